@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds and runs every test: native, native with ASan/UBSan, and the Windows
+# build under Wine. Installs what it needs first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+jobs=$(nproc)
+
+# Wine's prefix is made once, before tests start Wine in parallel.
+LANG=ja_JP.UTF-8 WINEDEBUG=-all wineboot -i >/dev/null 2>&1 || true
+
+bash scripts/build.sh native
+(cd build && ctest --output-on-failure -j "$jobs")
+
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKAGIROKU_SANITIZE=ON -DKAGIROKU_BENCH=OFF >/dev/null
+cmake --build build-asan -j "$jobs"
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$jobs")
+
+bash scripts/build.sh win
+(cd build-win && ctest --output-on-failure -j "$jobs")

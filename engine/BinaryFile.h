@@ -1,0 +1,56 @@
+// BinaryFile: one open byte file, read and written with checked operations.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kagiroku {
+
+// Every failure raises IoError. Files are opened so that other programs may
+// still read, write and delete them (Windows: FILE_SHARE_READ | WRITE | DELETE;
+// POSIX descriptors never lock). Paths are in the platform's encoding.
+//
+// Beneath the byte-level operations the file batches its system calls: reads
+// are served from a read-ahead buffer and writes are gathered before they go to
+// the system (both a few hundred KiB at most). What a caller sees is exactly an
+// unbuffered file: positions, sizes, end-of-file and errors behave the same,
+// except that a failing write may be reported by a later write, Size(), Seek()
+// or Close() (Close() then raises; the destructor swallows it).
+class BinaryFile {
+public:
+    BinaryFile();
+    ~BinaryFile();
+    BinaryFile(const BinaryFile&) = delete;
+    BinaryFile& operator=(const BinaryFile&) = delete;
+
+    // Opens an existing file for reading only.
+    void OpenRead(const std::string& path);
+    // Creates a file for writing, truncating an existing file of that name.
+    void Create(const std::string& path);
+
+    // Strict read: exactly count bytes, or IoError(IoReadBeyondEnd).
+    void ReadExact(void* buffer, int32_t count);
+    // Lenient read: up to count bytes; returns how many, 0 at the end of file.
+    int32_t Read(void* buffer, int32_t count);
+    // Writes count bytes; a short write raises IoError.
+    void Write(const void* buffer, int32_t count);
+    // Moves to an absolute offset; a negative offset raises IoError.
+    void Seek(int64_t offset);
+    // The file's size; IoError(IoFileTooLarge) when it does not fit 32 bits.
+    int32_t Size();
+    // Appends everything from the current position of source to the end of
+    // source at this file's position; returns the byte count. This is the
+    // batched form of a read/write loop (in-kernel copy where available).
+    int64_t CopyFrom(BinaryFile& source, int64_t limit = -1);
+
+    // Flushes and closes; a failing flush raises IoError. Closing twice is fine.
+    void Close();
+    bool IsOpen() const;
+
+    struct Impl;
+
+private:
+    Impl* impl_;
+};
+
+}  // namespace kagiroku

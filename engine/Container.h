@@ -1,0 +1,84 @@
+// The container: writing a file's encrypted body and header, and reading them back.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "engine/BinaryFile.h"
+
+namespace kagiroku {
+
+// The cipher's block size and the size of every copy buffer.
+constexpr int32_t BlockSize = 10240;
+
+// Negative results of ProbeContainer and DecryptContainer (and, for the last
+// two, of the writers). ContainerErrorText gives the first four their texts
+// and every other negative code "失敗です！".
+constexpr int32_t FileNameError = -1;  // stored name missing, or unsafe to restore
+constexpr int32_t PasswordError = -2;
+constexpr int32_t SizeError = -3;
+constexpr int32_t NotContainer = -4;
+// A name or password that CP932 cannot hold (Linux only; checked before any
+// file is opened or created). A stored name that is not valid CP932 is a
+// FileNameError instead.
+constexpr int32_t TextEncodingError = -5;
+// An output that names one of the operation's own inputs, refused before
+// anything is created: DecryptContainer when the restored file would be the
+// container itself, WriteContainer when the output is the body or stub temp
+// file, EncryptBody when the body temp file is the source.
+constexpr int32_t SameFileError = -6;
+
+// The password that puts ProbeContainer into test mode.
+extern const char* const TestModePassword;  // "_nyci_"
+// The resource that holds the self-decrypting stub image.
+extern const char* const StubResourceName;  // "DAT1"
+
+// The body temp file: the output path with its extension changed to ".~@@".
+std::string BodyTempPath(const std::string& outputPath);
+// The stub temp file "_#_.~@@" in the directory of programPath.
+std::string StubTempPath(const std::string& programPath);
+// True when the path's extension, ASCII lower-cased, is ".exe".
+bool IsExecutableContainerName(const std::string& path);
+
+// Called from the copy loops with the bytes done so far and the total of the
+// current step; never changes a result. May be empty.
+using ProgressCallback = std::function<void(int64_t done, int64_t total)>;
+
+// Paths and passwords are the platform's text (CP932 on Windows, UTF-8 on
+// Linux); the container always keeps CP932. Every file failure raises IoError.
+
+// Enciphers the source into the body temp file. Returns its size, 0 for an
+// empty source (no file created), TextEncodingError or SameFileError.
+int32_t EncryptBody(const std::string& sourcePath, const std::string& bodyTempPath,
+                    const std::string& password, const ProgressCallback& progress = {});
+// Writes the named program resource to targetPath; its size, or 0 when the
+// resource is missing (Windows: RCDATA of this module; Linux: the linked-in image).
+int32_t ExtractResourceToFile(const std::string& targetPath, const std::string& resourceName);
+// Creates targetPath holding buffer[0..count); returns the file's size.
+int32_t WriteBufferToFile(const std::string& targetPath, const void* buffer, int32_t count);
+// Copies the whole file at sourcePath to output's position; returns output's size after.
+int32_t AppendFile(BinaryFile& output, const std::string& sourcePath,
+                   const ProgressCallback& progress = {});
+// Assembles the container: [stub] header body trailer. stubPath may be empty.
+// Returns its size; 0 for an empty stub file (an empty output is left);
+// TextEncodingError or SameFileError before anything is written.
+int32_t WriteContainer(const std::string& stubPath, const std::string& bodyTempPath,
+                       const std::string& outputPath, const std::string& sourcePath,
+                       const std::string& password, const ProgressCallback& progress = {});
+
+// Reads trailer and header and checks the password: the body size, or a
+// negative code. With TestModePassword: 0 plain, 1 executable, or NotContainer.
+// name receives the stored name (platform text) once it has been read.
+int32_t ProbeContainer(const std::string& path, const std::string& password,
+                       std::uint8_t& formatByte, std::string& name);
+// Restores the stored file beside the container; outputPath receives its full
+// path. Returns the restored size or a negative code; a negative code never
+// creates or changes a file.
+int32_t DecryptContainer(const std::string& path, const std::string& password,
+                         std::uint8_t& formatByte, std::string& outputPath,
+                         const ProgressCallback& progress = {});
+// The text for a result code; "" for 0 or more.
+std::string ContainerErrorText(int32_t code);
+
+}  // namespace kagiroku

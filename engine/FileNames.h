@@ -1,0 +1,56 @@
+// File-name rules: directory, name and extension parts, and when two names are the same.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kagiroku {
+
+// Paths are in the platform's encoding. Windows: ANSI (CP932) bytes, the
+// directory part ends at the last "\" or ":", and scans step over double-byte
+// characters so that a trail byte 0x5C is never taken for "\". Linux: UTF-8,
+// "/" is the only separator (UTF-8 never hides "/" inside a character).
+
+// True for a Shift-JIS (CP932) lead byte: 0x81..0x9F and 0xE0..0xFC.
+bool IsCp932LeadByte(unsigned char c);
+// True when c ends a directory part on this platform.
+bool IsPathDelimiter(char c);
+
+// Index just past the last separator (0 when there is none).
+std::size_t NameStart(const std::string& path);
+// The directory part, up to and including the last separator ("" if none).
+std::string ExtractFilePath(const std::string& path);
+// The name part after the last separator.
+std::string ExtractFileName(const std::string& path);
+// From the last "." after the last separator, dot included ("" if none).
+std::string ExtractFileExt(const std::string& path);
+// Replaces the extension, or appends ext when the name has none.
+std::string ChangeFileExt(const std::string& path, const std::string& ext);
+// Resolves path against the current folder to a full path (lexically: "." and
+// ".." are folded, links are not followed, the file need not exist).
+std::string ExpandFileName(const std::string& path);
+// ASCII letters lower-cased, every other byte kept.
+std::string LowerAscii(const std::string& text);
+// Same name: the expanded forms are equal after ASCII lower-casing.
+bool SameFileName(const std::string& a, const std::string& b);
+// Extensions compared after ASCII lower-casing (".EXE" matches ".exe").
+bool SameExtension(const std::string& a, const std::string& b);
+// Same file: SameFileName on Windows (exact expanded names on Linux), or both
+// exist and are one file on disk (same volume and file index; same device and
+// inode), which also catches links and short names.
+bool SameFile(const std::string& a, const std::string& b);
+// True when a file (not a folder) of that name exists.
+bool FileExists(const std::string& path);
+// Full path of the running program ("" if it cannot be found).
+std::string ProgramPath();
+
+// CP932 byte rules for names stored in a container; used on both platforms.
+// The part of a CP932 path after its last "\" or ":" (Shift-JIS aware).
+std::string Cp932FileName(const std::string& path);
+// A stored name is safe to restore when it holds no "\", "/" or ":" outside
+// double-byte characters, no control byte (0x00..0x1F, 0x7F), is not "." or
+// "..", and on Windows is no reserved device name (CON, PRN, AUX, NUL,
+// COM1..COM9, LPT1..LPT9, also with an extension).
+bool IsSafeStoredName(const std::string& cp932Name);
+
+}  // namespace kagiroku

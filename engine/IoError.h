@@ -1,0 +1,52 @@
+// IoError: the one failure that file operations raise instead of returning.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <string>
+
+namespace kagiroku {
+
+// Codes with a text of their own. On Windows an IoError carries the value of
+// GetLastError(). On Linux errno is mapped onto these where the meaning matches:
+//   ENOENT, ENOTDIR              -> 2   (file not found)
+//   ENAMETOOLONG, EINVAL, EISDIR -> 3   (invalid file name)
+//   EMFILE, ENFILE               -> 4   (too many open files)
+//   EACCES, EPERM, EROFS         -> 5   (access denied)
+//   ENOSPC, EDQUOT               -> 101 (disk full)
+// and any other errno value travels unchanged. 100 is reading beyond the end
+// of a file on both platforms.
+constexpr int32_t IoFileNotFound = 2;
+constexpr int32_t IoInvalidName = 3;
+constexpr int32_t IoTooManyOpenFiles = 4;
+constexpr int32_t IoAccessDenied = 5;
+constexpr int32_t IoReadBeyondEnd = 100;
+constexpr int32_t IoDiskFull = 101;
+constexpr int32_t IoNotNumeric = 106;
+// A file of 2 GiB or more cannot be measured as a signed 32-bit size.
+#ifdef _WIN32
+constexpr int32_t IoFileTooLarge = 223;  // ERROR_FILE_TOO_LARGE
+#else
+constexpr int32_t IoFileTooLarge = 27;  // EFBIG
+#endif
+
+// The text shown for a code, in the platform's text encoding (Shift-JIS bytes
+// on Windows, UTF-8 on Linux), without a closing ".".
+std::string IoErrorText(int32_t code);
+
+// Maps an errno value onto the codes above (Linux; identity on Windows).
+int32_t IoCodeFromErrno(int err);
+
+class IoError : public std::exception {
+public:
+    explicit IoError(int32_t code);
+    int32_t Code() const noexcept { return code_; }
+    // IoErrorText(Code()).
+    const char* what() const noexcept override { return text_.c_str(); }
+
+private:
+    int32_t code_;
+    std::string text_;
+};
+
+}  // namespace kagiroku

@@ -1,0 +1,18 @@
+// Conversion between the platform's text encoding and the CP932 bytes kept in containers.
+#pragma once
+
+#include <string>
+
+namespace kagiroku {
+
+// Container names and passwords are CP932 bytes on every platform. On Windows
+// the program's text already is CP932 and both conversions copy. On Linux the
+// text is UTF-8 and iconv converts it. A conversion fails (false, out left
+// unspecified) when the text holds a character the target cannot represent or
+// a byte sequence that is not valid in the source encoding. The container
+// operations report such a failure as TextEncodingError (Container.h); callers
+// can check a name or password beforehand with ToContainerText.
+bool ToContainerText(const std::string& text, std::string& cp932);
+bool FromContainerText(const std::string& cp932, std::string& text);
+
+}  // namespace kagiroku

@@ -1,0 +1,93 @@
+// MainWindow: what the workflow needs of the main window, as one plain interface.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kagiroku {
+
+// The tabs of PageControl1. Anything but Encrypt counts as decrypt for a run.
+enum class Tab { Encrypt = 0, Decrypt = 1, Settings = 2 };
+
+// The text fields the workflow reads and writes. The numbers of the three
+// file-name boxes are their Tag values (and those of Button1..3 and Label1..3).
+enum class Field { ComboBox1 = 1, ComboBox2 = 2, ComboBox3 = 3, Edit1 = 4 };
+
+// Check boxes are named by their Tag.
+namespace CheckTag {
+constexpr int MakeExecutable = 1;  // CheckBox1
+constexpr int CompressFirst = 2;   // CheckBox2
+constexpr int DeleteSource = 3;    // CheckBox3
+constexpr int ExtractResult = 4;   // CheckBox4
+constexpr int HideHints = 5;       // CheckBox5
+constexpr int HidePassword = 6;    // CheckBox6
+constexpr int PwSymbols = 30;      // CheckBoxPW1
+constexpr int PwDigits = 31;       // CheckBoxPW2
+constexpr int PwUpper = 32;        // CheckBoxPW3
+}  // namespace CheckTag
+
+// The window as the workflow sees it. Texts are bytes in the platform's text
+// encoding (CP932 on Windows, UTF-8 on Linux). Every operation is a plain,
+// immediate call; none of them runs a handler of the workflow by itself:
+// setting a text never runs ComboBoxChange, selecting a tab never runs the
+// tab-change handling, ticking nothing here runs CheckBoxClick.
+class MainWindow {
+public:
+    virtual ~MainWindow() = default;
+
+    // --- tabs ---------------------------------------------------------------
+    virtual Tab ActiveTab() const = 0;
+    // Makes a tab active, nothing more.
+    virtual void SetActiveTab(Tab tab) = 0;
+    // Brings the run button's hint and picture and the visibility of Edit1
+    // and BitBtn1 up to date for the active tab (what PageControl1Change does).
+    virtual void UpdateForActiveTab() = 0;
+
+    // --- texts --------------------------------------------------------------
+    // Text of ComboBox1..3 or Edit1 (the password).
+    virtual std::string Text(Field field) const = 0;
+    virtual void SetText(Field field, const std::string& text) = 0;
+    // Caption of the label in front of ComboBox1..3 (Label1..3), exactly as
+    // shown, accelerator prefix ("&T.") and full-width colon included.
+    // For Edit1 the workflow never asks.
+    virtual std::string LabelCaption(Field box) const = 0;
+    // The hint text of Edit1 (the password rules).
+    virtual std::string PasswordHint() const = 0;
+    // Gives the keyboard focus to the field.
+    virtual void Focus(Field field) = 0;
+
+    // --- check boxes and options --------------------------------------------
+    // State of the check box with this tag (see CheckTag); false for others.
+    virtual bool Checked(int tag) const = 0;
+    // CheckBox5: the window's hints are shown exactly when `shown`.
+    virtual void SetHintsShown(bool shown) = 0;
+    // CheckBox6: masked: Edit1 shows "*" for every character, Button4,
+    // GroupBox3 and every control in GroupBox3 are disabled; not masked: the
+    // text shows plainly and all of them are enabled. Repaints GroupBox3.
+    virtual void SetPasswordMasked(bool masked) = 0;
+    // The working copy of the password flags word (MkpwFlg): bit 0 symbols,
+    // bit 1 digits, bit 2 upper case; bits 3..7 belong to no control.
+    virtual uint8_t PasswordFlags() const = 0;
+    virtual void SetPasswordFlags(uint8_t flags) = 0;
+    // SpinEdit1: its text as a number, or its minimum 4 when it is no number.
+    virtual int PasswordLengthSetting() const = 0;
+
+    // --- history lists (drop-down lists of ComboBox1..3) --------------------
+    virtual int ListCount(Field box) const = 0;
+    virtual std::string ListItem(Field box, int index) const = 0;
+    // Inserts before `index` (0 = first place).
+    virtual void ListInsert(Field box, int index, const std::string& text) = 0;
+    // Moves the entry at `from` so that it ends up at index `to`.
+    virtual void ListMove(Field box, int from, int to) = 0;
+    virtual void ListDelete(Field box, int index) = 0;
+    // Selects the first entry: the box's text becomes that entry. Like
+    // SetText this is no user change and runs no change handling.
+    virtual void ListSelectFirst(Field box) = 0;
+
+    // --- owner ----------------------------------------------------------------
+    // The main window's handle (HWND on Windows), passed as owner to message
+    // boxes, the open dialog and the LHA library. May be null (no window).
+    virtual void* Handle() const = 0;
+};
+
+}  // namespace kagiroku

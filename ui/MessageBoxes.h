@@ -1,0 +1,52 @@
+// Message boxes: the program's own modal boxes, behind one small interface.
+#pragma once
+
+#include <string>
+
+namespace kagiroku {
+
+// Style flags and results, with the values of the Windows message box.
+namespace BoxStyle {
+constexpr unsigned YesNo = 0x04;            // MB_YESNO
+constexpr unsigned IconError = 0x10;        // MB_ICONERROR (one OK button)
+constexpr unsigned IconQuestion = 0x20;     // MB_ICONQUESTION
+constexpr unsigned IconInformation = 0x40;  // MB_ICONINFORMATION (one OK button)
+}  // namespace BoxStyle
+namespace BoxResult {
+constexpr int Ok = 1;   // IDOK
+constexpr int Yes = 6;  // IDYES
+constexpr int No = 7;   // IDNO
+}  // namespace BoxResult
+
+// What the system offers for message boxes. Windows: Show is MessageBoxA and
+// ActiveWindow is GetActiveWindow. Tests record the calls and answer them.
+class MessageBoxApi {
+public:
+    virtual ~MessageBoxApi() = default;
+    // Shows a modal box and returns the code of the button pressed. The
+    // text and caption arrive exactly as they are to be shown ("\r" breaks).
+    virtual int Show(void* owner, const std::string& text, const std::string& caption,
+                     unsigned style) = 0;
+    // The currently active window, or null.
+    virtual void* ActiveWindow() = 0;
+};
+
+// Caption used when the caller passes none: with the error icon
+// "《 エラー 》", otherwise "《 確認 》".
+std::string DefaultBoxCaption(unsigned style);
+
+// An empty caption becomes DefaultBoxCaption(style); a null owner becomes the
+// active window. Returns the code of the button pressed.
+int ShowMessageBox(MessageBoxApi& api, void* owner, const std::string& text,
+                   const std::string& caption, unsigned style);
+// ShowMessageBox with BoxStyle::IconError.
+void ShowErrorBox(MessageBoxApi& api, void* owner, const std::string& text,
+                  const std::string& caption = "");
+// ShowMessageBox with BoxStyle::IconInformation.
+void ShowInfoBox(MessageBoxApi& api, void* owner, const std::string& text,
+                 const std::string& caption = "");
+// ShowMessageBox with IconQuestion | YesNo; true when Yes was pressed.
+bool AskYesNo(MessageBoxApi& api, void* owner, const std::string& text,
+              const std::string& caption = "");
+
+}  // namespace kagiroku

@@ -1,0 +1,85 @@
+// Run steps: the file work of one encryption or decryption, with plain
+// arguments, shared by the window's run command and the command line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kagiroku {
+
+// Encryption, in this order:
+//  1. compress first: make a new, uniquely named folder beside the source
+//     ("~kagiroku-" + 8 hex digits), and run the LHA command
+//     "u <folder>/<source name>.lzh <source>" into it. The archive is thus
+//     stored under the source's name with ".lzh", and no file that existed
+//     before the run is touched, whatever the source's own extension.
+//     A failed command ends the run (CompressFailed), nothing else is done.
+//  2. EncryptBody(file to encrypt, body temp, password); body temp = output
+//     with its extension changed to ".~@@".
+//  3. executable: ExtractResourceToFile(stub temp, "DAT1").
+//  4. WriteContainer(stub temp or "", body temp, output, file to encrypt,
+//     password).
+//  5. Only when the container was written: delete the body temp and the stub
+//     temp, and (delete source) the user's source file.
+// Any step that gives 0 or less ends the run as Failed and leaves the body
+// temp, the stub temp and a partial container on disk.
+// The compress folder and the archive in it are removed on every way out
+// (success, failure and IoError): they hold only what this run made.
+// IoError from a step propagates unchanged.
+struct EncryptOptions {
+    bool makeExecutable = false;
+    bool compressFirst = false;
+    bool deleteSource = false;
+};
+
+enum class EncryptStatus { CompressFailed, Failed, Succeeded };
+
+struct EncryptResult {
+    EncryptStatus status = EncryptStatus::Failed;
+    int32_t size = 0;            // the container's size on success
+    bool sourceDeleted = false;  // delete source asked and the file is gone
+};
+
+// stubTemp: the stub temp file's full name (StubTempName); used only when
+// making an executable container. owner: window handle for the LHA library
+// (null without a window).
+EncryptResult EncryptFile(const std::string& source, const std::string& output,
+                          const std::string& password, const EncryptOptions& options,
+                          const std::string& stubTemp, void* owner);
+
+// folder (with its trailing separator) + "_#_" + ".~@@".
+std::string StubTempName(const std::string& folder);
+// The running program's folder, with its trailing separator.
+std::string ProgramFolder();
+
+// Decryption: DecryptContainer(container, password) restores the stored file
+// beside the container (replacing a file of that name, as the container
+// format's reader does). With extract and a restored name whose extension is
+// ".lzh" in any letter case, the LHA command "e <restored> <its folder>/"
+// follows; the library never replaces an existing file silently: with a
+// window handle it asks the user, without one it keeps the file and fails.
+// replaceExisting adds the switch "-o" (replace without asking).
+struct DecryptOptions {
+    bool extract = false;
+    bool replaceExisting = false;
+};
+
+enum class ExtractStatus { NotRun, Extracted, Failed };
+
+struct DecryptResult {
+    int32_t code = 0;       // restored size (>= 0) or a container result code (< 0)
+    std::string restored;   // full name of the restored file; empty when code < 0
+    ExtractStatus extract = ExtractStatus::NotRun;
+};
+
+DecryptResult DecryptFile(const std::string& container, const std::string& password,
+                          const DecryptOptions& options, void* owner);
+
+// True when the name's extension, lower-cased, is ".lzh".
+bool IsLzhName(const std::string& name);
+
+// The password's length as the container counts it (bytes of its CP932 form;
+// on Windows simply its length).
+int PasswordByteLength(const std::string& password);
+
+}  // namespace kagiroku

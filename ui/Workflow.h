@@ -1,0 +1,73 @@
+// Workflow: the handlers behind the main window (run, check, routing, browse,
+// drop, option boxes, password button), written against MainWindow.
+#pragma once
+
+#include <string>
+
+#include "ui/FileDrop.h"
+#include "ui/MainWindow.h"
+#include "ui/MessageBoxes.h"
+#include "ui/OpenDialog.h"
+
+namespace kagiroku {
+
+// The window (TForm1) owns one Workflow and forwards its events to it:
+//   BitBtn1 click  -> BitBtn1Click()        Button5 click -> Button5Click()
+//   ComboBox1/3 change -> ComboBoxChange(Field::ComboBox1 / ComboBox3)
+//   Button1..3 click -> ButtonClick(tag)   WM_DROPFILES  -> WMDropFiles(drop)
+//   CheckBox1/5/6, CheckBoxPW1..3 click (also when ticked from code)
+//                  -> CheckBoxClick(tag)   Button4 click -> Button4Click()
+//   command-line file names at show      -> RouteFile(name) until one is placed
+// An IoError from the engine leaves every handler untouched; the window's
+// message loop reports it (error box, caption = application title) and goes
+// on. Whatever was written before stays on disk.
+//
+// When the window sets the option boxes from the saved flags at show, each
+// ticked CheckBoxPW runs CheckBoxClick, which reads all three boxes anew: the
+// window must keep the loaded word and restore it afterwards (or tick from a
+// copy), so that bits of boxes not yet ticked are not lost.
+class Workflow {
+public:
+    Workflow(MainWindow& window, MessageBoxApi& boxes, OpenFileDialog& dialog);
+
+    // --- run and check ---
+    void BitBtn1Click();
+    void Button5Click();
+    // True when a run may go on; on false the user was told and the focus moved.
+    bool ValidateRun();
+    // Shows one field error (kind 1..6) and gives the field the focus.
+    void ReportFieldError(Field field, const std::string& labelCaption, int kind);
+
+    // --- file selection ---
+    // Places a file on the tab it belongs to; true when it was placed.
+    bool RouteFile(const std::string& name);
+    // Change handler of ComboBox1 and ComboBox3.
+    void ComboBoxChange(Field box);
+    // Click handler of Button1..3 (tag 1..3).
+    void ButtonClick(int tag);
+    // WM_DROPFILES: the first file that can be placed wins.
+    void WMDropFiles(DroppedFiles& drop);
+
+    // --- options and password ---
+    void CheckBoxClick(int tag);
+    void Button4Click();
+
+    // Set while ComboBoxChange runs RouteFile; clear at all other times.
+    bool InChange() const { return FInChange; }
+    // Folder (with trailing separator) that holds the stub temp file of an
+    // executable container; the program's own folder unless set otherwise.
+    void SetStubFolder(const std::string& folder) { FStubFolder = folder; }
+
+private:
+    void EncryptRun();
+    void DecryptRun();
+    bool CheckOutputName();
+
+    MainWindow& FWindow;
+    MessageBoxApi& FBoxes;
+    OpenFileDialog& FDialog;
+    std::string FStubFolder;
+    bool FInChange = false;
+};
+
+}  // namespace kagiroku

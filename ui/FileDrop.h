@@ -11,8 +11,9 @@ public:
     virtual ~DroppedFiles() = default;
     // Number of files in the drop.
     virtual int Count() = 0;
-    // Name of the file at index (0-based, in the drop's order), at most 255
-    // bytes.
+    // Name of the file at index (0-based, in the drop's order), whole: ask
+    // DragQueryFileA for its length first, so a long name never arrives cut
+    // (a cut name might name another file).
     virtual std::string Name(int index) = 0;
     // Releases the drop. Called exactly once, however the handling ended.
     virtual void Finish() = 0;

@@ -14,19 +14,15 @@ constexpr uint8_t Digits = 0x02;   // CheckBoxPW2
 constexpr uint8_t Upper = 0x04;    // CheckBoxPW3: upper-case letters only
 }  // namespace PasswordFlag
 
-// A draw below k: a uniform number in 0 .. k-1.
+// A draw below k: a uniform number in 0 .. k-1 (k >= 1).
 using RandomBelow = std::function<uint32_t(uint32_t k)>;
-
-// Uniform draws from the operating system's random source (BCryptGenRandom
-// on Windows, getrandom on Linux), without modulo bias. A failing source
-// raises IoError with the system's code; there is no weaker fallback.
-uint32_t SystemRandomBelow(uint32_t k);
 
 // At most `length` characters: each drawn from 32..125 (32..94 with Upper),
 // rejected when it is the first and no letter, one of  space " ' < > ` |,
 // not a digit in third place when digits are wanted, a digit when they are
 // not, or a symbol when symbols are not wanted. "~" is never drawn. Stops
-// after 1000 draws, accepted or not, so the result may be shorter.
+// after 1000 draws, accepted or not, so the result may be shorter. Draws
+// come from the operating system's random source (SystemRandom.h).
 std::string GeneratePassword(uint8_t length, uint8_t flags);
 // The same rules with another source of draws (tests).
 std::string GeneratePassword(uint8_t length, uint8_t flags, const RandomBelow& draw);

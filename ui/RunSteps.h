@@ -40,22 +40,20 @@ struct EncryptResult {
     bool sourceDeleted = false;  // delete source asked and the file is gone
 };
 
-// stubTemp: the stub temp file's full name (StubTempName); used only when
-// making an executable container. owner: window handle for the LHA library
-// (null without a window).
+// stubTemp: the stub temp file's full name, normally
+// StubTempPath(ProgramPath()) (engine/Container.h, engine/FileNames.h); used
+// only for an executable container. owner: window handle for the LHA library
+// (null without a window). A negative size in a Failed result is the engine's
+// code (TextEncodingError, SameFileError); 0 means an empty source or stub.
+// The source is never deleted when it is the output file itself.
 EncryptResult EncryptFile(const std::string& source, const std::string& output,
                           const std::string& password, const EncryptOptions& options,
                           const std::string& stubTemp, void* owner);
 
-// folder (with its trailing separator) + "_#_" + ".~@@".
-std::string StubTempName(const std::string& folder);
-// The running program's folder, with its trailing separator.
-std::string ProgramFolder();
-
 // Decryption: DecryptContainer(container, password) restores the stored file
 // beside the container (replacing a file of that name, as the container
 // format's reader does). With extract and a restored name whose extension is
-// ".lzh" in any letter case, the LHA command "e <restored> <its folder>/"
+// ".lzh" in any letter case, the LHA command "e <restored> <its full folder + separator>"
 // follows; the library never replaces an existing file silently: with a
 // window handle it asks the user, without one it keeps the file and fails.
 // replaceExisting adds the switch "-o" (replace without asking).

@@ -54,9 +54,9 @@ public:
 
     // Set while ComboBoxChange runs RouteFile; clear at all other times.
     bool InChange() const { return FInChange; }
-    // Folder (with trailing separator) that holds the stub temp file of an
-    // executable container; the program's own folder unless set otherwise.
-    void SetStubFolder(const std::string& folder) { FStubFolder = folder; }
+    // The stub temp file of an executable container: "_#_.~@@" beside the
+    // program unless set otherwise (tests give each case its own).
+    void SetStubTempPath(const std::string& path) { FStubTemp = path; }
 
 private:
     void EncryptRun();
@@ -66,7 +66,7 @@ private:
     MainWindow& FWindow;
     MessageBoxApi& FBoxes;
     OpenFileDialog& FDialog;
-    std::string FStubFolder;
+    std::string FStubTemp;
     bool FInChange = false;
 };
 

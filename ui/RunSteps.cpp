@@ -1,0 +1,173 @@
+// Run steps: the file work of one encryption or decryption.
+#include "ui/RunSteps.h"
+
+#include <cstdio>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include "archiver/Archiver.h"
+#include "engine/Container.h"
+#include "engine/FileNames.h"
+#include "engine/IoError.h"
+#include "engine/TextCodec.h"
+#include "ui/SystemRandom.h"
+
+namespace kagiroku {
+
+namespace {
+
+#ifdef _WIN32
+constexpr char Separator = '\\';
+#else
+constexpr char Separator = '/';
+#endif
+
+// Deletion whose outcome nobody looks at.
+void RemoveFileQuietly(const std::string& path)
+{
+#ifdef _WIN32
+    DeleteFileA(path.c_str());
+#else
+    ::unlink(path.c_str());
+#endif
+}
+
+void RemoveEmptyFolderQuietly(const std::string& path)
+{
+#ifdef _WIN32
+    RemoveDirectoryA(path.c_str());
+#else
+    ::rmdir(path.c_str());
+#endif
+}
+
+// Creates the folder; false when something of that name exists already.
+bool CreateNewFolder(const std::string& path)
+{
+#ifdef _WIN32
+    if (CreateDirectoryA(path.c_str(), nullptr)) return true;
+    const DWORD error = GetLastError();
+    if (error == ERROR_ALREADY_EXISTS) return false;
+    throw IoError(static_cast<int32_t>(error));
+#else
+    if (::mkdir(path.c_str(), 0700) == 0) return true;
+    if (errno == EEXIST) return false;
+    throw IoError(IoCodeFromErrno(errno));
+#endif
+}
+
+std::string RandomSuffix()
+{
+    uint32_t value = 0;
+    FillSystemRandom(&value, sizeof value);
+    char text[9];
+    std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(value));
+    return text;
+}
+
+// The folder a compress-first run makes beside the source for its archive.
+// It holds only what this run made, so it goes on every way out.
+class CompressFolder {
+public:
+    CompressFolder() = default;
+    CompressFolder(const CompressFolder&) = delete;
+    CompressFolder& operator=(const CompressFolder&) = delete;
+    ~CompressFolder()
+    {
+        if (!archive_.empty()) RemoveFileQuietly(archive_);
+        if (!folder_.empty()) RemoveEmptyFolderQuietly(folder_);
+    }
+
+    // Makes the folder beside source and returns the archive's name in it:
+    // the source's own name with ".lzh".
+    std::string Create(const std::string& source)
+    {
+        const std::string base = ExtractFilePath(source) + "~kagiroku-";
+        for (int attempt = 0; folder_.empty(); ++attempt) {
+            const std::string candidate = base + RandomSuffix();
+            if (CreateNewFolder(candidate)) folder_ = candidate;
+            else if (attempt == 99) throw IoError(IoAccessDenied);
+        }
+        archive_ = folder_ + Separator + ChangeFileExt(ExtractFileName(source), ".lzh");
+        return archive_;
+    }
+
+private:
+    std::string folder_;
+    std::string archive_;
+};
+
+}  // namespace
+
+EncryptResult EncryptFile(const std::string& source, const std::string& output,
+                          const std::string& password, const EncryptOptions& options,
+                          const std::string& stubTemp, void* owner)
+{
+    EncryptResult result;
+    CompressFolder compressed;
+    std::string toEncrypt = source;
+    if (options.compressFirst) {
+        const std::string archive = compressed.Create(source);
+        if (!LhaCommand(owner, "u", archive, source)) {
+            result.status = EncryptStatus::CompressFailed;
+            return result;
+        }
+        toEncrypt = archive;
+    }
+    const std::string body = BodyTempPath(output);
+    int32_t size = EncryptBody(toEncrypt, body, password);
+    const std::string stub = options.makeExecutable ? stubTemp : std::string();
+    if (size > 0 && !stub.empty()) size = ExtractResourceToFile(stub, StubResourceName);
+    if (size > 0) size = WriteContainer(stub, body, output, toEncrypt, password);
+    result.size = size;
+    if (size <= 0) return result;
+
+    RemoveFileQuietly(body);
+    if (!stub.empty()) RemoveFileQuietly(stub);
+    result.status = EncryptStatus::Succeeded;
+    if (options.deleteSource && !SameFile(source, output)) {
+        RemoveFileQuietly(source);
+        result.sourceDeleted = !FileExists(source);
+    }
+    return result;
+}
+
+bool IsLzhName(const std::string& name)
+{
+    return LowerAscii(ExtractFileExt(name)) == ".lzh";
+}
+
+DecryptResult DecryptFile(const std::string& container, const std::string& password,
+                          const DecryptOptions& options, void* owner)
+{
+    DecryptResult result;
+    uint8_t format = 0;
+    result.code = DecryptContainer(container, password, format, result.restored);
+    if (result.code < 0) {
+        result.restored.clear();
+        return result;
+    }
+    if (options.extract && IsLzhName(result.restored)) {
+        const std::string command = options.replaceExisting ? "e -o" : "e";
+        const std::string folder = ExtractFilePath(ExpandFileName(result.restored));
+        result.extract = LhaCommand(owner, command, result.restored, folder)
+                             ? ExtractStatus::Extracted
+                             : ExtractStatus::Failed;
+    }
+    return result;
+}
+
+int PasswordByteLength(const std::string& password)
+{
+    std::string cp932;
+    if (ToContainerText(password, cp932)) return static_cast<int>(cp932.size());
+    return static_cast<int>(password.size());
+}
+
+}  // namespace kagiroku

@@ -1,0 +1,315 @@
+// Workflow: the run and check commands, routing, browsing, dropping, options.
+#include "ui/Workflow.h"
+
+#include <algorithm>
+
+#include "engine/Container.h"
+#include "engine/FileNames.h"
+#include "ui/History.h"
+#include "ui/OutputName.h"
+#include "ui/PasswordGenerator.h"
+#include "ui/RunSteps.h"
+
+namespace kagiroku {
+
+namespace {
+
+constexpr int MinPasswordBytes = 4;
+
+// A label caption is "&T." + field name + full-width colon; the colon is two
+// bytes in Shift-JIS (and three in UTF-8).
+constexpr std::size_t AcceleratorBytes = 3;
+constexpr std::size_t ColonBytes = sizeof("：") - 1;
+
+std::string FieldName(const std::string& caption)
+{
+    if (caption.size() <= AcceleratorBytes + ColonBytes) return std::string();
+    return caption.substr(AcceleratorBytes, caption.size() - AcceleratorBytes - ColonBytes);
+}
+
+std::string FieldErrorReason(int kind, const std::string& passwordHint)
+{
+    switch (kind) {
+    case 1: return "が有りません";
+    case 2: return "が不正です";
+    case 3: return "を .EXE にして下さい";
+    case 4: return "を .EXE 以外にして下さい";
+    case 5: return passwordHint;
+    case 6: return std::string("と") + "暗号化対象ファイル名" + "を別名にして下さい";
+    default: return std::string();
+    }
+}
+
+std::string SuccessText(int32_t size)
+{
+    return "成功です！　Size : " + std::to_string(size);
+}
+
+const char* const DocumentFilter = "*.*|*.*|*.txt|*.txt|*.doc|*.doc|*.log|*.log";
+const char* const ContainerFilter = "*.*|*.*|*.exe|*.exe|*.&*|*.&*";
+
+// Clears a flag on the way out, however that is.
+class FlagScope {
+public:
+    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~FlagScope() { flag_ = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& flag_;
+};
+
+// Releases a drop on the way out, however that is.
+class DropScope {
+public:
+    explicit DropScope(DroppedFiles& drop) : drop_(drop) {}
+    ~DropScope() { drop_.Finish(); }
+    DropScope(const DropScope&) = delete;
+    DropScope& operator=(const DropScope&) = delete;
+
+private:
+    DroppedFiles& drop_;
+};
+
+}  // namespace
+
+Workflow::Workflow(MainWindow& window, MessageBoxApi& boxes, OpenFileDialog& dialog)
+    : FWindow(window), FBoxes(boxes), FDialog(dialog), FStubTemp(StubTempPath(ProgramPath()))
+{
+}
+
+// --- validation -------------------------------------------------------------
+
+bool Workflow::ValidateRun()
+{
+    const bool encrypt = FWindow.ActiveTab() == Tab::Encrypt;
+    const Field input = encrypt ? Field::ComboBox1 : Field::ComboBox3;
+    if (!FileExists(FWindow.Text(input))) {
+        ReportFieldError(input, FWindow.LabelCaption(input), 1);
+        return false;
+    }
+    if (PasswordByteLength(FWindow.Text(Field::Edit1)) < MinPasswordBytes) {
+        ReportFieldError(Field::Edit1, std::string(), 5);
+        return false;
+    }
+    return encrypt ? CheckOutputName() : true;
+}
+
+// The output-name half of the validation, on the encrypt tab.
+bool Workflow::CheckOutputName()
+{
+    const std::string output = FWindow.Text(Field::ComboBox2);
+    const std::string caption = FWindow.LabelCaption(Field::ComboBox2);
+    const std::string ext = ExtractFileExt(output);
+    int kind = 0;
+    if (ExtractFileName(output).empty() || ext.empty()) kind = 2;
+    else if (FWindow.Checked(CheckTag::MakeExecutable) && !SameExtension(ext, ".exe")) kind = 3;
+    else if (!FWindow.Checked(CheckTag::MakeExecutable) && SameExtension(ext, ".exe")) kind = 4;
+    if (kind != 0) {
+        ReportFieldError(Field::ComboBox2, caption, kind);
+        return false;
+    }
+    if (!FileExists(output)) return true;
+    const std::string source = FWindow.Text(Field::ComboBox1);
+    // Links and short names are caught too: writing over the source would
+    // lose it (and "delete source" would then delete the container).
+    if (SameFileName(source, output) || SameFile(source, output)) {
+        ReportFieldError(Field::ComboBox2, caption, 6);
+        return false;
+    }
+    const std::string question = output + "\r" + "暗号化出力ファイル名" + "が既に存在します！" +
+                                 "\r" + "書き換えて宜しいですか？";
+    if (AskYesNo(FBoxes, FWindow.Handle(), question)) return true;
+    FWindow.Focus(Field::ComboBox2);
+    return false;
+}
+
+void Workflow::ReportFieldError(Field field, const std::string& labelCaption, int kind)
+{
+    // The password itself is never shown: one "*" per byte stands for it.
+    const std::string shown = field == Field::Edit1
+                                  ? std::string(PasswordByteLength(FWindow.Text(field)), '*')
+                                  : FWindow.Text(field);
+    const std::string text = shown + "\r\r" + FieldName(labelCaption) +
+                             FieldErrorReason(kind, FWindow.PasswordHint()) + "！";
+    ShowErrorBox(FBoxes, FWindow.Handle(), text);
+    FWindow.Focus(field);
+}
+
+// --- run and check ------------------------------------------------------------
+
+void Workflow::BitBtn1Click()
+{
+    if (!ValidateRun()) return;
+    if (FWindow.ActiveTab() == Tab::Encrypt) EncryptRun();
+    else DecryptRun();
+}
+
+void Workflow::EncryptRun()
+{
+    const std::string source = FWindow.Text(Field::ComboBox1);
+    EncryptOptions options;
+    options.makeExecutable = FWindow.Checked(CheckTag::MakeExecutable);
+    options.compressFirst = FWindow.Checked(CheckTag::CompressFirst);
+    options.deleteSource = FWindow.Checked(CheckTag::DeleteSource);
+    const EncryptResult run = EncryptFile(source, FWindow.Text(Field::ComboBox2),
+                                          FWindow.Text(Field::Edit1), options, FStubTemp,
+                                          FWindow.Handle());
+    if (run.status == EncryptStatus::CompressFailed) return;
+
+    std::string result;
+    if (run.status == EncryptStatus::Failed) {
+        result = "失敗です！";
+    } else {
+        AddToHistory(FWindow, Field::ComboBox1, FWindow.Text(Field::ComboBox1), HistoryMaximum);
+        AddToHistory(FWindow, Field::ComboBox2, FWindow.Text(Field::ComboBox2), HistoryMaximum);
+        AddToHistory(FWindow, Field::ComboBox3, FWindow.Text(Field::ComboBox2), HistoryMaximum);
+        result = SuccessText(run.size);
+        if (options.deleteSource) result += "\r\r" + source + "\r対象ﾌｧｲﾙを削除しました！";
+    }
+    const std::string head = FWindow.Text(Field::ComboBox2);
+    ShowInfoBox(FBoxes, FWindow.Handle(), head + "\r\r" + "作成" + result);
+}
+
+void Workflow::DecryptRun()
+{
+    DecryptOptions options;
+    options.extract = FWindow.Checked(CheckTag::ExtractResult);
+    const DecryptResult run = DecryptFile(FWindow.Text(Field::ComboBox3),
+                                          FWindow.Text(Field::Edit1), options, FWindow.Handle());
+    std::string result;
+    if (run.code < 0) {
+        result = ContainerErrorText(run.code);
+        if (run.code == PasswordError) FWindow.Focus(Field::Edit1);
+    } else {
+        AddToHistory(FWindow, Field::ComboBox3, FWindow.Text(Field::ComboBox3), HistoryMaximum);
+        result = SuccessText(run.code);
+        if (run.extract == ExtractStatus::Extracted)
+            result += "\r\r" + run.restored + "\r解凍しました！";
+        else if (run.extract == ExtractStatus::Failed)
+            result += "\r\r" + run.restored + "\r解凍失敗です！";
+    }
+    ShowInfoBox(FBoxes, FWindow.Handle(), run.restored + "\r\r" + "作成" + result);
+}
+
+void Workflow::Button5Click()
+{
+    if (!ValidateRun()) return;
+    const std::string container = FWindow.Text(Field::ComboBox3);
+    std::string name = container;
+    uint8_t format = 0;
+    const int32_t code = ProbeContainer(container, FWindow.Text(Field::Edit1), format, name);
+    std::string text;
+    if (code < 0) {
+        text = ContainerErrorText(code);
+        if (code == PasswordError) FWindow.Focus(Field::Edit1);
+    } else {
+        text = "ﾌｧｲﾙ名： " + name + "\r\rﾌｧｲﾙSize： " + std::to_string(code);
+    }
+    ShowInfoBox(FBoxes, FWindow.Handle(), text, "復号化ﾌｧｲﾙ名");
+}
+
+// --- file selection -------------------------------------------------------------
+
+bool Workflow::RouteFile(const std::string& name)
+{
+    std::string probed = name;
+    uint8_t format = 0;
+    const int32_t code = ProbeContainer(name, TestModePassword, format, probed);
+    if (code == NotContainer) {
+        FWindow.SetActiveTab(Tab::Encrypt);
+        FWindow.SetText(Field::ComboBox1, name);
+        FWindow.SetText(Field::ComboBox3, std::string());
+        if (!FInChange) ComboBoxChange(Field::ComboBox1);
+    } else if (code == 0 || code == 1) {
+        FWindow.SetActiveTab(Tab::Decrypt);
+        FWindow.SetText(Field::ComboBox1, std::string());
+        FWindow.SetText(Field::ComboBox2, std::string());
+        FWindow.SetText(Field::ComboBox3, name);
+    } else {
+        return false;
+    }
+    FWindow.UpdateForActiveTab();
+    return true;
+}
+
+void Workflow::ComboBoxChange(Field box)
+{
+    const std::string text = FWindow.Text(box);
+    if (!FileExists(text)) return;
+    {
+        FlagScope inChange(FInChange);
+        RouteFile(text);
+    }
+    if (FWindow.ActiveTab() == Tab::Encrypt) {
+        const bool executable = FWindow.Checked(CheckTag::MakeExecutable);
+        FWindow.SetText(Field::ComboBox2, MakeOutputName(text, executable));
+    }
+    if (PasswordByteLength(FWindow.Text(Field::Edit1)) < MinPasswordBytes)
+        FWindow.Focus(Field::Edit1);
+}
+
+void Workflow::ButtonClick(int tag)
+{
+    if (tag < 1 || tag > 3) return;
+    const Field box = static_cast<Field>(tag);
+    FDialog.SetTitle(FieldName(FWindow.LabelCaption(box)));
+    FDialog.SetOptions(true, tag % 2 == 1);
+    const std::string text = FWindow.Text(box);
+    const std::string folder = text.empty() ? std::string() : ExtractFilePath(ExpandFileName(text));
+    if (!folder.empty()) FDialog.SetInitialDir(folder);
+    const std::string fileName = ExtractFileName(text);
+    if (!fileName.empty()) FDialog.SetFileName(fileName);
+    FDialog.SetFilter(tag == 3 ? ContainerFilter : DocumentFilter);
+    if (!FDialog.Execute(FWindow.Handle())) return;
+    FWindow.SetText(box, FDialog.FileName());
+    if (tag != 2) ComboBoxChange(box);
+}
+
+void Workflow::WMDropFiles(DroppedFiles& drop)
+{
+    DropScope release(drop);
+    const int count = drop.Count();
+    for (int i = 0; i < count; ++i) {
+        if (RouteFile(drop.Name(i))) break;
+    }
+}
+
+// --- options and password ----------------------------------------------------------
+
+void Workflow::CheckBoxClick(int tag)
+{
+    switch (tag) {
+    case CheckTag::MakeExecutable:
+        ComboBoxChange(Field::ComboBox1);
+        break;
+    case CheckTag::HideHints:
+        FWindow.SetHintsShown(!FWindow.Checked(CheckTag::HideHints));
+        break;
+    case CheckTag::HidePassword:
+        FWindow.SetPasswordMasked(FWindow.Checked(CheckTag::HidePassword));
+        break;
+    case CheckTag::PwSymbols:
+    case CheckTag::PwDigits:
+    case CheckTag::PwUpper: {
+        uint8_t flags = FWindow.PasswordFlags() & ~uint8_t{0x07};
+        if (FWindow.Checked(CheckTag::PwSymbols)) flags |= PasswordFlag::Symbols;
+        if (FWindow.Checked(CheckTag::PwDigits)) flags |= PasswordFlag::Digits;
+        if (FWindow.Checked(CheckTag::PwUpper)) flags |= PasswordFlag::Upper;
+        FWindow.SetPasswordFlags(flags);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void Workflow::Button4Click()
+{
+    const int length = std::clamp(FWindow.PasswordLengthSetting(), 0, 255);
+    FWindow.SetText(Field::Edit1,
+                    GeneratePassword(static_cast<uint8_t>(length), FWindow.PasswordFlags()));
+}
+
+}  // namespace kagiroku

@@ -1,0 +1,24 @@
+// Fonts by face name, with a Japanese fallback where the named face is missing.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace kagiroku {
+
+enum FontStyle : int { fsNone = 0, fsBold = 1, fsUnderline = 2 };
+
+// A font of the given face and character height in pixels (the height
+// without internal leading, as a negative LOGFONT height). Fonts are made
+// once per (face, height, style) and live as long as the program.
+HFONT UiFont(const std::string& face, int pixels, int style = fsNone);
+
+// Points to pixels at the screen's resolution.
+int PointsToPixels(int points);
+
+// The face that UiFont actually asks for: the named face when the system has
+// it, otherwise the first installed face of its fallback list.
+std::string ResolveFace(const std::string& face);
+
+}  // namespace kagiroku

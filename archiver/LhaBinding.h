@@ -1,0 +1,58 @@
+// Run-time binding of the LHA archiver library: the entry table, its guards, load and unload.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#ifdef _WIN32
+#define KAGIROKU_LHA_CALL __stdcall
+#else
+#define KAGIROKU_LHA_CALL
+#endif
+
+namespace kagiroku {
+
+// Any entry of the table; cast it to the entry's own signature before calling.
+using LhaProc = void (*)();
+// One argument of an entry the program never calls (32 bits on Windows).
+using LhaWord = std::uintptr_t;
+
+using UnlhaGetVersionProc = std::int32_t(KAGIROKU_LHA_CALL*)();
+using UnlhaGetSubVersionProc = std::int32_t(KAGIROKU_LHA_CALL*)();
+using UnlhaProc = std::int32_t(KAGIROKU_LHA_CALL*)(void* window, const char* commandLine,
+                                                   char* output, std::uint32_t outputSize);
+
+constexpr std::size_t kLhaEntryCount = 41;
+
+// Positions in the entry table of the three entries the program calls.
+enum LhaEntryIndex : std::size_t {
+  kUnlhaGetVersion = 0,
+  kUnlhaGetSubVersion = 1,
+  kUnlha = 9,
+};
+
+// The entry's name as looked up in the library, and its number of arguments.
+const char* LhaEntryName(std::size_t index);
+int LhaEntryArguments(std::size_t index);
+
+// Loads the library and fills the table; entries the library lacks keep their guard.
+void LoadLha();
+// True if the last LoadLha succeeded.
+bool LhaLoaded();
+// Frees the library. No entry may be called afterwards, until the next LoadLha.
+void UnloadLha();
+// The report of a guard: the entry point `name` is not in the library.
+void LhaEntryMissing(const char* name);
+
+// The table's current reference for an entry: the library's function or its guard.
+LhaProc LhaEntry(std::size_t index);
+// True if the entry refers to the library's function rather than to its guard.
+bool LhaEntryFound(std::size_t index);
+
+// The three entries the program calls, through the table.
+std::int32_t CallUnlhaGetVersion();
+std::int32_t CallUnlhaGetSubVersion();
+std::int32_t CallUnlha(void* window, const char* commandLine, char* output,
+                       std::uint32_t outputSize);
+
+}  // namespace kagiroku

@@ -1,0 +1,49 @@
+// The operating-system side of the LHA binding: load, look up, free, and the missing-entry report.
+#pragma once
+
+#include <string>
+
+#include "archiver/LhaBinding.h"
+
+namespace kagiroku {
+
+// The library's file name: "UNLHA32.DLL" on Windows, "libunlha32.so" elsewhere.
+extern const char* const kLhaLibraryName;
+
+class LhaPlatform {
+ public:
+  virtual ~LhaPlatform() = default;
+  // Loads the library; a value below 32 means it could not be loaded.
+  virtual void* Open() = 0;
+  // The library's function of that name, or nullptr when it does not export it.
+  virtual LhaProc Find(void* module, const char* name) = 0;
+  virtual void Close(void* module) = 0;
+  // Shows a guard's report: a message box on Windows, a line on stderr elsewhere.
+  virtual void ReportMissing(const std::string& text) = 0;
+};
+
+// The real thing. On Windows the library is loaded with LoadLibraryA through the
+// usual search. Elsewhere a bare file name is tried in the program's own folder
+// first and then through dlopen's usual search; a name with a "/" is used as is.
+class SystemLhaPlatform : public LhaPlatform {
+ public:
+  explicit SystemLhaPlatform(std::string libraryName = kLhaLibraryName);
+  void* Open() override;
+  LhaProc Find(void* module, const char* name) override;
+  void Close(void* module) override;
+  void ReportMissing(const std::string& text) override;
+
+ private:
+  std::string libraryName_;
+};
+
+#ifndef _WIN32
+// The folder of the running program, without a trailing "/" ("" if unknown).
+// Windows needs none: its library search starts in the program's folder.
+std::string LhaProgramFolder();
+#endif
+
+// Makes the binding use `platform` (nullptr: the system's) and returns the one it used before.
+LhaPlatform* SetLhaPlatform(LhaPlatform* platform);
+
+}  // namespace kagiroku

@@ -1,0 +1,190 @@
+// The archive operations against fake libraries: availability, version text, command lines.
+#include "archiver/Archiver.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "tests/archiver/LhaTestSupport.h"
+
+namespace kagiroku {
+namespace {
+
+void* const kWindow = reinterpret_cast<void*>(std::uintptr_t{0x1234});
+
+TEST(LhaOperations, WithoutTheLibraryEverythingIsUnavailableAndSilent) {
+  RecordingPlatform platform(kNoSuchLibrary);
+  ScopedLhaPlatform use(&platform);
+  EXPECT_FALSE(LhaAvailable());
+  EXPECT_EQ(LhaVersionText(), "");
+  EXPECT_FALSE(LhaCommand(kWindow, "u", "a.lzh", "a.txt"));
+  EXPECT_EQ(platform.opens, 3);
+  EXPECT_TRUE(platform.reports.empty());
+}
+
+#ifndef _WIN32
+TEST(LhaOperations, WithoutTheLibraryNothingIsWrittenToStderr) {
+  SystemLhaPlatform system(kNoSuchLibrary);
+  ScopedLhaPlatform use(&system);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(LhaAvailable());
+  EXPECT_EQ(LhaVersionText(), "");
+  EXPECT_FALSE(LhaCommand(nullptr, "u", "a.lzh", "a.txt"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+#endif
+
+TEST(LhaOperations, ALibraryLackingEntriesIsAvailableAndNothingIsCalled) {
+  FakeLibrary fake(kFakeNoVersion);
+  RecordingPlatform platform(kFakeNoVersion);
+  ScopedLhaPlatform use(&platform);
+  EXPECT_TRUE(LhaAvailable());
+  EXPECT_EQ(fake.State().calls, 0);
+  EXPECT_TRUE(platform.reports.empty());
+}
+
+struct VersionCase {
+  std::int32_t version;
+  std::int32_t subVersion;
+  const char* text;
+};
+
+TEST(LhaOperations, VersionTextFromTheLowWordsOfBothVersions) {
+  const VersionCase cases[] = {
+      {152, 3, "1.52.03"},
+      {1000, 12, "10.00.12"},
+      {5, 0, "0.05.00"},
+      {0x7FFF0000 + 152, 0x00010003, "1.52.03"},  // high words are ignored
+      {-1, -1, "655.35.65535"},                   // low words are unsigned
+      {0, 123, "0.00.123"},
+  };
+  FakeLibrary fake(kFakeAll);
+  RecordingPlatform platform(kFakeAll);
+  ScopedLhaPlatform use(&platform);
+  for (const VersionCase& c : cases) {
+    fake.State().version = c.version;
+    fake.State().subVersion = c.subVersion;
+    EXPECT_EQ(LhaVersionText(), c.text) << c.version << "/" << c.subVersion;
+  }
+  EXPECT_TRUE(platform.reports.empty());
+}
+
+TEST(LhaOperations, WithoutUnlhaGetVersionOneReportAndVersionZero) {
+  FakeLibrary fake(kFakeNoVersion);
+  RecordingPlatform platform(kFakeNoVersion);
+  ScopedLhaPlatform use(&platform);
+  fake.State().subVersion = 7;
+  EXPECT_EQ(LhaVersionText(), "0.00.07");
+  EXPECT_EQ(platform.reports, std::vector<std::string>{MissingText("UnlhaGetVersion")});
+
+  platform.reports.clear();
+  EXPECT_FALSE(LhaCommand(kWindow, "u", "a.lzh", "a.txt"));
+  EXPECT_EQ(platform.reports, std::vector<std::string>{MissingText("UnlhaGetVersion")});
+  EXPECT_EQ(fake.State().unlhaCalls, 0);
+}
+
+TEST(LhaOperations, WithoutUnlhaTheCommandIsReportedAndFails) {
+  FakeLibrary fake(kFakeNoUnlha);
+  RecordingPlatform platform(kFakeNoUnlha);
+  ScopedLhaPlatform use(&platform);
+  EXPECT_FALSE(LhaCommand(kWindow, "u", "a.lzh", "a.txt"));
+  EXPECT_EQ(platform.reports, std::vector<std::string>{MissingText("Unlha")});
+}
+
+struct RefusalCase {
+  std::int32_t version;
+  const char* command;
+  const char* archive;
+  const char* file;
+};
+
+// Refused in the order loaded, version, command, archive: the version is asked
+// even when the command is empty, and Unlha is never reached.
+TEST(LhaOperations, RefusedCommandsNeverReachUnlha) {
+  const RefusalCase cases[] = {
+      {0, "u", "a.lzh", "a.txt"},
+      {0x10000, "u", "a.lzh", "a.txt"},  // the low word is 0
+      {152, "", "a.lzh", "a.txt"},
+      {152, "u", "", "a.txt"},
+      {152, "", "", ""},
+      {152, "u", "a\".lzh", "a.txt"},
+      {152, "u", "a.lzh", "a.txt\" -o \"b.txt"},
+  };
+  FakeLibrary fake(kFakeAll);
+  RecordingPlatform platform(kFakeAll);
+  ScopedLhaPlatform use(&platform);
+  for (const RefusalCase& c : cases) {
+    fake.State().version = c.version;
+    const int versionCalls = fake.State().versionCalls;
+    EXPECT_FALSE(LhaCommand(kWindow, c.command, c.archive, c.file))
+        << c.command << "|" << c.archive << "|" << c.file;
+    EXPECT_EQ(fake.State().versionCalls, versionCalls + 1);
+  }
+  EXPECT_EQ(fake.State().unlhaCalls, 0);
+  EXPECT_TRUE(platform.reports.empty());
+}
+
+struct LineCase {
+  const char* command;
+  const char* archive;
+  const char* file;
+  const char* line;
+};
+
+TEST(LhaOperations, CommandLineReachesUnlhaByteForByte) {
+  const LineCase cases[] = {
+      {"u", "C:\\data\\plan.lzh", "C:\\data\\plan.txt", "u C:\\data\\plan.lzh C:\\data\\plan.txt"},
+      {"e", "C:\\data\\plan.lzh", "C:\\data\\", "e C:\\data\\plan.lzh C:\\data\\"},
+      {"e -o", "/home/u/plan.lzh", "/home/u/", "e -o /home/u/plan.lzh /home/u/"},
+      {"u", "a.lzh", "", "u a.lzh "},
+      {"u", "C:\\my docs\\a b.lzh", "C:\\my docs\\a b.txt",
+       "u \"C:\\my docs\\a b.lzh\" \"C:\\my docs\\a b.txt\""},
+      {"e", "C:\\a b\\x.lzh", "C:\\a b\\", "e \"C:\\a b\\x.lzh\" \"C:\\a b\\\""},
+      {"u", "tab\there.lzh", "x", "u \"tab\there.lzh\" x"},
+      // Shift-JIS: the trail byte 0x5C of this character is no separator.
+      {"u", "\x83\x5C.lzh", "\x83\x5C.txt", "u \x83\x5C.lzh \x83\x5C.txt"},
+  };
+  FakeLibrary fake(kFakeAll);
+  RecordingPlatform platform(kFakeAll);
+  ScopedLhaPlatform use(&platform);
+  for (const LineCase& c : cases) {
+    const int unlhaCalls = fake.State().unlhaCalls;
+    EXPECT_TRUE(LhaCommand(kWindow, c.command, c.archive, c.file)) << c.line;
+    EXPECT_EQ(fake.State().unlhaCalls, unlhaCalls + 1);
+    EXPECT_EQ(std::string(fake.State().commandLine), c.line);
+    EXPECT_EQ(fake.State().window, kWindow);
+    EXPECT_EQ(fake.State().output, nullptr);
+    EXPECT_EQ(fake.State().outputSize, 0u);
+  }
+}
+
+TEST(LhaOperations, OnlyAZeroResultIsSuccess) {
+  FakeLibrary fake(kFakeAll);
+  RecordingPlatform platform(kFakeAll);
+  ScopedLhaPlatform use(&platform);
+  for (const std::int32_t result : {0x800E, 0x8013, 1, -1}) {
+    fake.State().result = result;
+    EXPECT_FALSE(LhaCommand(nullptr, "e", "a.lzh", "d/")) << result;
+  }
+  fake.State().result = 0;
+  EXPECT_TRUE(LhaCommand(nullptr, "e", "a.lzh", "d/"));
+}
+
+TEST(LhaOperations, EachOperationLoadsAndFreesTheLibraryOnce) {
+  RecordingPlatform platform(kFakeAll);
+  ScopedLhaPlatform use(&platform);
+  EXPECT_TRUE(LhaAvailable());
+  EXPECT_FALSE(FakeResident(kFakeAll));
+  EXPECT_TRUE(LhaCommand(nullptr, "u", "a.lzh", "a.txt"));
+  EXPECT_FALSE(FakeResident(kFakeAll));
+  EXPECT_FALSE(LhaCommand(nullptr, "", "a.lzh", "a.txt"));
+  EXPECT_FALSE(FakeResident(kFakeAll));
+
+  EXPECT_EQ(platform.opens, 3);
+  EXPECT_EQ(platform.closed, platform.opened);
+  EXPECT_EQ(platform.finds, 3 * static_cast<int>(kLhaEntryCount));
+}
+
+}  // namespace
+}  // namespace kagiroku

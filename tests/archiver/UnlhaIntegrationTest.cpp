@@ -1,0 +1,122 @@
+// The archive operations against our real LHA library, found beside the program as the product finds it.
+#include "archiver/Archiver.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#ifdef _WIN32
+#include <direct.h>
+#else
+#include <sys/stat.h>
+#endif
+
+namespace kagiroku {
+namespace {
+
+#ifdef _WIN32
+const std::string kSeparator = "\\";
+#else
+const std::string kSeparator = "/";
+#endif
+
+// Names are bytes in the system's encoding: this literal is Shift-JIS on Windows.
+const std::string kJapanese = "日本 語";
+
+bool MakeFolder(const std::string& path) {
+#ifdef _WIN32
+  return _mkdir(path.c_str()) == 0;
+#else
+  return mkdir(path.c_str(), 0700) == 0;
+#endif
+}
+
+bool WriteFile(const std::string& path, const std::string& bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return std::fclose(file) == 0 && written;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return "<missing>";
+  std::string bytes;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
+  std::fclose(file);
+  return bytes;
+}
+
+// Text that compresses, with a little noise so that the coder has work to do.
+std::string SampleText() {
+  std::string text;
+  for (unsigned i = 0; text.size() < 200000; ++i) {
+    text += "line " + std::to_string(i * 2654435761u % 1000) + " of the sample text\n";
+  }
+  return text;
+}
+
+class UnlhaIntegration : public testing::Test {
+ protected:
+  void SetUp() override {
+    namespace fs = std::filesystem;
+    // Test cases may run side by side, each in its own process.
+    const std::string unique = testing::UnitTest::GetInstance()->current_test_info()->name() +
+                               std::string("-") + std::to_string(std::random_device()());
+    base_ = fs::temp_directory_path() / ("kagiroku-archiver-" + unique);
+    fs::create_directories(base_);
+    folder_ = base_.string() + kSeparator + kJapanese;
+    ASSERT_TRUE(MakeFolder(folder_));
+  }
+  void TearDown() override { std::filesystem::remove_all(base_); }
+
+  std::string In(const std::string& name) const { return folder_ + kSeparator + name; }
+
+  std::filesystem::path base_;
+  std::string folder_;
+};
+
+TEST_F(UnlhaIntegration, TheLibraryBesideTheProgramIsAvailable) {
+  EXPECT_TRUE(LhaAvailable());
+  const std::string version = LhaVersionText();
+  EXPECT_NE(version, "");
+  EXPECT_NE(version.substr(0, 5), "0.00.");
+}
+
+TEST_F(UnlhaIntegration, CompressesAndExtractsThroughCommandLines) {
+  const std::string source = In("a b " + kJapanese + ".txt");
+  const std::string archive = In("a b.lzh");
+  const std::string text = SampleText();
+  ASSERT_TRUE(WriteFile(source, text));
+
+  ASSERT_TRUE(LhaCommand(nullptr, "u", archive, source));
+  const std::string packed = ReadFile(archive);
+  EXPECT_LT(packed.size(), text.size() / 2);
+
+  const std::string out = In("out " + kJapanese);
+  ASSERT_TRUE(MakeFolder(out));
+  ASSERT_TRUE(LhaCommand(nullptr, "e", archive, out + kSeparator));
+  const std::string extracted = out + kSeparator + "a b " + kJapanese + ".txt";
+  EXPECT_TRUE(ReadFile(extracted) == text);
+
+  // Without a window an existing file is kept, and the command reports it.
+  ASSERT_TRUE(WriteFile(extracted, "changed"));
+  EXPECT_FALSE(LhaCommand(nullptr, "e", archive, out + kSeparator));
+  EXPECT_EQ(ReadFile(extracted), "changed");
+  EXPECT_TRUE(LhaCommand(nullptr, "e -o", archive, out + kSeparator));
+  EXPECT_TRUE(ReadFile(extracted) == text);
+}
+
+TEST_F(UnlhaIntegration, AFailingCommandGivesFalse) {
+  const std::string notArchive = In("plain.lzh");
+  ASSERT_TRUE(WriteFile(notArchive, "this is no archive"));
+  EXPECT_FALSE(LhaCommand(nullptr, "e", notArchive, folder_ + kSeparator));
+  EXPECT_FALSE(LhaCommand(nullptr, "u", In("x.lzh"), In("no such file.txt")));
+}
+
+}  // namespace
+}  // namespace kagiroku

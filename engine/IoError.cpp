@@ -24,9 +24,9 @@ int32_t IoCodeFromErrno(int err) {
 #else
     switch (err) {
     case ENOENT: case ENOTDIR: return IoFileNotFound;
-    case ENAMETOOLONG: case EINVAL: case EISDIR: return IoInvalidName;
+    case ENAMETOOLONG: case EINVAL: return IoInvalidName;
     case EMFILE: case ENFILE: return IoTooManyOpenFiles;
-    case EACCES: case EPERM: case EROFS: return IoAccessDenied;
+    case EACCES: case EPERM: case EROFS: case EISDIR: return IoAccessDenied;
     case ENOSPC: case EDQUOT: return IoDiskFull;
     default: return err;
     }

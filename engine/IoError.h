@@ -10,9 +10,9 @@ namespace kagiroku {
 // Codes with a text of their own. On Windows an IoError carries the value of
 // GetLastError(). On Linux errno is mapped onto these where the meaning matches:
 //   ENOENT, ENOTDIR              -> 2   (file not found)
-//   ENAMETOOLONG, EINVAL, EISDIR -> 3   (invalid file name)
+//   ENAMETOOLONG, EINVAL         -> 3   (invalid file name)
 //   EMFILE, ENFILE               -> 4   (too many open files)
-//   EACCES, EPERM, EROFS         -> 5   (access denied)
+//   EACCES, EPERM, EROFS, EISDIR -> 5   (access denied; a folder, as on Windows)
 //   ENOSPC, EDQUOT               -> 101 (disk full)
 // and any other errno value travels unchanged. 100 is reading beyond the end
 // of a file on both platforms.
@@ -23,6 +23,8 @@ constexpr int32_t IoAccessDenied = 5;
 constexpr int32_t IoReadBeyondEnd = 100;
 constexpr int32_t IoDiskFull = 101;
 constexpr int32_t IoNotNumeric = 106;
+constexpr int32_t IoFileNotOpen = 103;
+constexpr int32_t IoNegativeSeek = 131;  // ERROR_NEGATIVE_SEEK, used on both platforms
 // A file of 2 GiB or more cannot be measured as a signed 32-bit size.
 #ifdef _WIN32
 constexpr int32_t IoFileTooLarge = 223;  // ERROR_FILE_TOO_LARGE

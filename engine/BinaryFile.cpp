@@ -1,0 +1,217 @@
+// BinaryFile: checked byte I/O with batched system calls over the platform's file handle.
+#include "engine/BinaryFile.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <memory>
+
+#include "engine/IoError.h"
+#include "engine/OsFile.h"
+
+namespace kagiroku {
+
+namespace {
+// Large enough that a 10240-byte block loop costs one system call per 25
+// blocks, small enough to stay in the second-level cache.
+constexpr int32_t BatchSize = 256 * 1024;
+}  // namespace
+
+struct BinaryFile::Impl {
+    os::Handle handle = os::NoHandle;
+    std::unique_ptr<std::uint8_t[]> batch;
+    int64_t position = 0;  // where the caller stands
+    int32_t readFrom = 0, readTo = 0;  // unread bytes batch[readFrom..readTo)
+    int32_t pending = 0;               // bytes batch[0..pending) not yet written
+
+    std::uint8_t* Batch() {
+        if (!batch) batch.reset(new std::uint8_t[BatchSize]);
+        return batch.get();
+    }
+    void Require() const {
+        if (handle == os::NoHandle) throw IoError(IoFileNotOpen);
+    }
+    void FlushWrites() {
+        if (pending == 0) return;
+        const int32_t n = pending;
+        pending = 0;
+        os::WriteAll(handle, batch.get(), n);
+    }
+    // Gives the system offset back to the caller's position.
+    void DropReadAhead() {
+        if (readTo == readFrom) {
+            readFrom = readTo = 0;
+            return;
+        }
+        readFrom = readTo = 0;
+        os::SeekTo(handle, position);
+    }
+    int32_t ReadBatched(std::uint8_t* out, int32_t count);
+    void WriteBatched(const std::uint8_t* in, int32_t count);
+};
+
+int32_t BinaryFile::Impl::ReadBatched(std::uint8_t* out, int32_t count) {
+    FlushWrites();
+    int32_t done = 0;
+    while (done < count) {
+        if (readFrom == readTo) {
+            const int32_t want = count - done;
+            if (want >= BatchSize) {
+                readFrom = readTo = 0;
+                const int32_t got = os::ReadSome(handle, out + done, want);
+                if (got == 0) break;
+                done += got;
+                position += got;
+                continue;
+            }
+            readFrom = 0;
+            readTo = os::ReadSome(handle, Batch(), BatchSize);
+            if (readTo == 0) break;
+        }
+        const int32_t n = std::min(count - done, readTo - readFrom);
+        std::memcpy(out + done, batch.get() + readFrom, static_cast<std::size_t>(n));
+        readFrom += n;
+        done += n;
+        position += n;
+    }
+    return done;
+}
+
+void BinaryFile::Impl::WriteBatched(const std::uint8_t* in, int32_t count) {
+    DropReadAhead();
+    if (pending + count > BatchSize) FlushWrites();
+    if (count >= BatchSize) {
+        os::WriteAll(handle, in, count);
+    } else {
+        std::memcpy(Batch() + pending, in, static_cast<std::size_t>(count));
+        pending += count;
+    }
+    position += count;
+}
+
+BinaryFile::BinaryFile() : impl_(new Impl) {}
+
+BinaryFile::~BinaryFile() {
+    try {
+        Close();
+    } catch (...) {
+        // An explicit Close() reports failures; a destructor cannot.
+    }
+    delete impl_;
+}
+
+void BinaryFile::OpenRead(const std::string& path) {
+    Close();
+    impl_->handle = os::OpenRead(path);
+    impl_->position = 0;
+}
+
+void BinaryFile::Create(const std::string& path) {
+    Close();
+    impl_->handle = os::Create(path);
+    impl_->position = 0;
+}
+
+void BinaryFile::ReadExact(void* buffer, int32_t count) {
+    impl_->Require();
+    if (count <= 0) return;
+    if (impl_->ReadBatched(static_cast<std::uint8_t*>(buffer), count) != count)
+        throw IoError(IoReadBeyondEnd);
+}
+
+int32_t BinaryFile::Read(void* buffer, int32_t count) {
+    impl_->Require();
+    if (count <= 0) return 0;
+    return impl_->ReadBatched(static_cast<std::uint8_t*>(buffer), count);
+}
+
+void BinaryFile::Write(const void* buffer, int32_t count) {
+    impl_->Require();
+    if (count <= 0) return;
+    impl_->WriteBatched(static_cast<const std::uint8_t*>(buffer), count);
+}
+
+void BinaryFile::Seek(int64_t offset) {
+    impl_->Require();
+    if (offset < 0) throw IoError(IoNegativeSeek);
+    Impl& f = *impl_;
+    f.FlushWrites();
+    // A target inside the read-ahead is served from it.
+    const int64_t batchStart = f.position - f.readFrom;
+    if (f.readTo > 0 && offset >= batchStart && offset <= batchStart + f.readTo) {
+        f.readFrom = static_cast<int32_t>(offset - batchStart);
+        f.position = offset;
+        return;
+    }
+    f.readFrom = f.readTo = 0;
+    os::SeekTo(f.handle, offset);
+    f.position = offset;
+}
+
+int32_t BinaryFile::Size() {
+    impl_->Require();
+    impl_->FlushWrites();
+    const int64_t size = os::FileSize(impl_->handle);
+    if (size > INT32_MAX) throw IoError(IoFileTooLarge);
+    return static_cast<int32_t>(size);
+}
+
+int64_t BinaryFile::CopyFrom(BinaryFile& source, int64_t limit) {
+    impl_->Require();
+    source.impl_->Require();
+    Impl& in = *source.impl_;
+    Impl& out = *impl_;
+    in.FlushWrites();
+    int64_t copied = 0;
+    auto left = [&] { return limit < 0 ? INT32_MAX : std::min<int64_t>(INT32_MAX, limit - copied); };
+    // What the source has read ahead goes first, through the write batch.
+    if (in.readTo > in.readFrom) {
+        const auto n = static_cast<int32_t>(std::min<int64_t>(in.readTo - in.readFrom, left()));
+        out.WriteBatched(in.batch.get() + in.readFrom, n);
+        in.readFrom += n;
+        in.position += n;
+        copied += n;
+        if (in.readTo > in.readFrom) return copied;  // the limit was reached
+    }
+    in.readFrom = in.readTo = 0;
+    out.DropReadAhead();
+    out.FlushWrites();
+    const int64_t rest = limit < 0 ? -1 : limit - copied;
+    const int64_t inSystem = rest == 0 ? 0 : os::CopyInSystem(in.handle, out.handle, rest);
+    if (inSystem >= 0) {
+        in.position += inSystem;
+        out.position += inSystem;
+        return copied + inSystem;
+    }
+    std::uint8_t* batch = in.Batch();
+    for (;;) {
+        const auto want = static_cast<int32_t>(std::min<int64_t>(BatchSize, left()));
+        const int32_t got = want > 0 ? os::ReadSome(in.handle, batch, want) : 0;
+        if (got == 0) return copied;
+        in.position += got;
+        os::WriteAll(out.handle, batch, got);
+        out.position += got;
+        copied += got;
+    }
+}
+
+void BinaryFile::Close() {
+    Impl& f = *impl_;
+    if (f.handle == os::NoHandle) return;
+    const os::Handle handle = f.handle;
+    f.handle = os::NoHandle;
+    f.readFrom = f.readTo = 0;
+    try {
+        const int32_t n = f.pending;
+        f.pending = 0;
+        if (n > 0) os::WriteAll(handle, f.batch.get(), n);
+    } catch (...) {
+        os::CloseFile(handle);
+        throw;
+    }
+    if (const int32_t code = os::CloseFile(handle)) throw IoError(code);
+}
+
+bool BinaryFile::IsOpen() const { return impl_->handle != os::NoHandle; }
+
+}  // namespace kagiroku

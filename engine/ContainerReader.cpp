@@ -1,0 +1,153 @@
+// Reading containers: the header probe, decryption, and the texts of their results.
+#include "engine/Container.h"
+
+#include <vector>
+
+#include "engine/Cipher.h"
+#include "engine/FileNames.h"
+#include "engine/TextCodec.h"
+
+namespace kagiroku {
+
+namespace {
+
+const std::string Magic = "KagiRoku";
+
+// The trailer, and where the header starts.
+struct Layout {
+    bool executable = false;
+    int32_t size = 0;
+    std::uint8_t passwordLength = 0;
+    int32_t stubSize = 0;
+};
+
+// Steps shared by both readers: variant, trailer and the seek to the header.
+// Returns 0, or SizeError for an unusable StubSize.
+int32_t ReadTrailer(BinaryFile& file, const std::string& path, Layout& layout) {
+    layout.executable = IsExecutableContainerName(path);
+    layout.size = file.Size();
+    if (layout.executable) {
+        std::uint8_t trailer[3];
+        file.Seek(static_cast<int64_t>(layout.size) - 3);
+        file.ReadExact(&layout.passwordLength, 1);
+        file.ReadExact(trailer + 1, 2);
+        layout.stubSize = trailer[1] | (trailer[2] << 8);
+        if (layout.stubSize == 0 || layout.stubSize >= layout.size) return SizeError;
+        file.Seek(layout.stubSize);
+    } else {
+        file.Seek(static_cast<int64_t>(layout.size) - 1);
+        file.ReadExact(&layout.passwordLength, 1);
+        file.Seek(0);
+        layout.stubSize = 0;
+    }
+    return 0;
+}
+
+int32_t BodySize(const Layout& layout, int32_t nameLength) {
+    return layout.executable ? layout.size - nameLength - layout.stubSize - 21
+                             : layout.size - nameLength - 19;
+}
+
+// Name, when it was read, converted to the platform's text; FileNameError when
+// nothing was read or it cannot be converted.
+int32_t ReadName(BinaryFile& file, const std::string& key, std::uint8_t nameLength,
+                 std::string& stored, std::string& text) {
+    stored = ReadDecipheredString(file, key, nameLength);
+    if (stored.empty() || !FromContainerText(stored, text)) return FileNameError;
+    return 0;
+}
+
+}  // namespace
+
+int32_t ProbeContainer(const std::string& path, const std::string& password,
+                       std::uint8_t& formatByte, std::string& name) {
+    std::string key;
+    if (!ToContainerText(password, key)) return TextEncodingError;
+    BinaryFile file;
+    file.OpenRead(path);
+    Layout layout;
+    if (const int32_t bad = ReadTrailer(file, path, layout)) return bad;
+    const std::string magic = ReadDecipheredString(file, std::string(), 8);
+    file.ReadExact(&formatByte, 1);
+    if (magic != Magic) return NotContainer;
+    if (password == TestModePassword) return layout.executable ? 1 : 0;
+    const std::string keyCheck = ReadDecipheredString(file, key, 8);
+    std::uint8_t nameLength = 0;
+    file.ReadExact(&nameLength, 1);
+    if (key.size() != layout.passwordLength || keyCheck != Magic || nameLength == 0)
+        return PasswordError;
+    std::string stored, text;
+    if (const int32_t bad = ReadName(file, key, nameLength, stored, text)) return bad;
+    name = text;
+    // A header without a body is no container this program wrote.
+    const int32_t bodySize = BodySize(layout, nameLength);
+    return bodySize >= 1 ? bodySize : SizeError;
+}
+
+namespace {
+
+// Copies the body block by block, each deciphered at the length it was enciphered with.
+void RestoreBody(BinaryFile& container, BinaryFile& out, const std::string& key, int32_t bodySize,
+                 const ProgressCallback& progress) {
+    std::vector<std::uint8_t> buffer(BlockSize);
+    int32_t left = bodySize;
+    for (int32_t blocks = 1; left > 0; ++blocks) {
+        const int32_t length = left < BlockSize ? left : BlockSize;
+        const int32_t got = ReadAndDecipher(container, key, buffer.data(), length);
+        if (got > 0) out.Write(buffer.data(), got);
+        left -= length;
+        if (progress && (blocks % 100 == 0 || left <= 0)) progress(bodySize - left, bodySize);
+    }
+}
+
+}  // namespace
+
+int32_t DecryptContainer(const std::string& path, const std::string& password,
+                         std::uint8_t& formatByte, std::string& outputPath,
+                         const ProgressCallback& progress) {
+    std::string key;
+    if (!ToContainerText(password, key)) return TextEncodingError;
+    BinaryFile container;
+    container.OpenRead(path);
+    Layout layout;
+    if (const int32_t bad = ReadTrailer(container, path, layout)) return bad;
+    const std::string magic = ReadDecipheredString(container, std::string(), 8);
+    container.ReadExact(&formatByte, 1);
+    const std::string keyCheck = ReadDecipheredString(container, key, 8);
+    std::uint8_t nameLength = 0;
+    container.ReadExact(&nameLength, 1);
+    if (key.size() != layout.passwordLength || magic != Magic || keyCheck != magic ||
+        nameLength == 0)
+        return PasswordError;
+    std::string stored, name;
+    if (const int32_t bad = ReadName(container, key, nameLength, stored, name)) return bad;
+    // The name must stay a plain name inside the container's folder.
+    if (!IsSafeStoredName(stored)) return FileNameError;
+    const int32_t bodySize = BodySize(layout, nameLength);
+    if (bodySize < 1) return SizeError;
+    const std::string target = ExtractFilePath(path) + name;
+    outputPath = target;
+    if (SameFile(target, path)) return SameFileError;
+    BinaryFile out;
+    out.Create(target);
+    RestoreBody(container, out, key, bodySize, progress);
+    const int32_t size = out.Size();
+    out.Close();
+    container.Close();
+    return size;
+}
+
+std::string ContainerErrorText(int32_t code) {
+    std::string text;
+    if (code >= 0) return text;
+    switch (code) {
+    case NotContainer: text = "暗号化ﾌｧｲﾙではない!"; break;
+    case SizeError: text = "サイズ エラー!"; break;
+    case PasswordError: text = "パスワ－ド エラー!"; break;
+    case FileNameError: text = "ﾌｧｲﾙ名 エラー!"; break;
+    default: text = "失敗です！"; break;
+    }
+    return text;
+}
+
+}  // namespace kagiroku

@@ -1,0 +1,152 @@
+// The encryption pipeline: body temp file, copying helpers, and the container's assembly.
+#include "engine/Container.h"
+
+#include <vector>
+
+#include "engine/Cipher.h"
+#include "engine/FileNames.h"
+#include "engine/TextCodec.h"
+
+namespace kagiroku {
+
+const char* const TestModePassword = "_nyci_";
+const char* const StubResourceName = "DAT1";
+
+namespace {
+
+const char Magic[] = "KagiRoku";
+constexpr int32_t MagicLength = 8;
+constexpr std::uint8_t FormatByteValue = 0x0A;
+constexpr int32_t MaxNameLength = 255;
+// PasswordLength is one byte; a longer password would wrap and weaken the cipher.
+constexpr std::size_t MaxPasswordLength = 255;
+// Progress is reported about once per MiB.
+constexpr int32_t ProgressEvery = 100;
+// AppendFile copies in steps of this size when someone watches the progress.
+constexpr int64_t ProgressStep = 8 << 20;
+
+// The stored name: the name part of the source, in CP932, cut to 255 bytes.
+bool StoredName(const std::string& sourcePath, std::string& name) {
+#ifdef _WIN32
+    name = Cp932FileName(sourcePath);
+#else
+    if (!ToContainerText(ExtractFileName(sourcePath), name)) return false;
+#endif
+    if (name.size() > MaxNameLength) name.resize(MaxNameLength);
+    return true;
+}
+
+void WriteByte(BinaryFile& file, std::uint8_t value) { file.Write(&value, 1); }
+
+// Writes Magic, FormatByte, KeyCheck, NameLength and Name.
+void WriteHeader(BinaryFile& out, const std::string& key, const std::string& name) {
+    out.Write(Magic, MagicLength);
+    WriteByte(out, FormatByteValue);
+    std::uint8_t keyCheck[MagicLength];
+    std::copy(Magic, Magic + MagicLength, keyCheck);
+    EncipherAndWrite(out, key, keyCheck, MagicLength);
+    WriteByte(out, static_cast<std::uint8_t>(name.size()));
+    std::vector<std::uint8_t> copy(name.begin(), name.end());
+    EncipherAndWrite(out, key, copy.data(), static_cast<int32_t>(copy.size()));
+}
+
+}  // namespace
+
+std::string BodyTempPath(const std::string& outputPath) { return ChangeFileExt(outputPath, ".~@@"); }
+
+std::string StubTempPath(const std::string& programPath) {
+    return ExtractFilePath(programPath) + "_#_" + ".~@@";
+}
+
+bool IsExecutableContainerName(const std::string& path) {
+    return SameExtension(ExtractFileExt(path), ".exe");
+}
+
+int32_t EncryptBody(const std::string& sourcePath, const std::string& bodyTempPath,
+                    const std::string& password, const ProgressCallback& progress) {
+    std::string key;
+    if (!ToContainerText(password, key)) return TextEncodingError;
+    if (key.size() > MaxPasswordLength) return PasswordError;
+    // Creating the body temp file would truncate the source while it is read.
+    if (SameFile(sourcePath, bodyTempPath)) return SameFileError;
+    BinaryFile source;
+    source.OpenRead(sourcePath);
+    const int32_t total = source.Size();
+    if (total <= 0) return 0;
+    std::vector<std::uint8_t> buffer(BlockSize, 0);
+    BinaryFile body;
+    body.Create(bodyTempPath);
+    int64_t done = 0;
+    for (int32_t blocks = 1;; ++blocks) {
+        const int32_t got = source.Read(buffer.data(), BlockSize);
+        if (got <= 0) break;
+        EncipherAndWrite(body, key, buffer.data(), got);
+        done += got;
+        if (progress && (blocks % ProgressEvery == 0 || got < BlockSize)) progress(done, total);
+    }
+    const int32_t size = body.Size();
+    body.Close();
+    return size;
+}
+
+int32_t WriteBufferToFile(const std::string& targetPath, const void* buffer, int32_t count) {
+    BinaryFile target;
+    target.Create(targetPath);
+    target.Write(buffer, count);
+    const int32_t size = target.Size();
+    target.Close();
+    return size;
+}
+
+int32_t AppendFile(BinaryFile& output, const std::string& sourcePath,
+                   const ProgressCallback& progress) {
+    BinaryFile source;
+    source.OpenRead(sourcePath);
+    if (!progress) {
+        output.CopyFrom(source);
+    } else {
+        const int64_t total = source.Size();
+        int64_t done = 0;
+        while (const int64_t n = output.CopyFrom(source, ProgressStep)) {
+            done += n;
+            progress(done, total);
+        }
+    }
+    return output.Size();
+}
+
+int32_t WriteContainer(const std::string& stubPath, const std::string& bodyTempPath,
+                       const std::string& outputPath, const std::string& sourcePath,
+                       const std::string& password, const ProgressCallback& progress) {
+    std::string key, name;
+    if (!ToContainerText(password, key) || !StoredName(sourcePath, name)) return TextEncodingError;
+    if (key.size() > MaxPasswordLength) return PasswordError;
+    // A name no reader would restore is refused before anything is written.
+    if (!IsSafeStoredName(name)) return FileNameError;
+    // Creating the output must not truncate one of the files it is made from.
+    if (SameFile(outputPath, bodyTempPath) || (!stubPath.empty() && SameFile(outputPath, stubPath)))
+        return SameFileError;
+    BinaryFile out;
+    out.Create(outputPath);
+    int32_t stubSize = 0;
+    if (!stubPath.empty()) {
+        stubSize = AppendFile(out, stubPath);
+        if (stubSize == 0) {
+            out.Close();
+            return 0;
+        }
+    }
+    WriteHeader(out, key, name);
+    AppendFile(out, bodyTempPath, progress);
+    WriteByte(out, static_cast<std::uint8_t>(key.size() & 0xFF));
+    if (stubSize > 2) {
+        const std::uint8_t trailer[2] = {static_cast<std::uint8_t>(stubSize & 0xFF),
+                                         static_cast<std::uint8_t>((stubSize >> 8) & 0xFF)};
+        out.Write(trailer, 2);
+    }
+    const int32_t size = out.Size();
+    out.Close();
+    return size;
+}
+
+}  // namespace kagiroku

@@ -1,0 +1,128 @@
+// File-name rules shared by both platforms: parts of a name, extensions, sameness, stored names.
+#include "engine/FileNames.h"
+
+#include <cstring>
+
+namespace kagiroku {
+
+bool IsCp932LeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+bool IsPathDelimiter(char c) {
+#ifdef _WIN32
+    return c == '\\' || c == ':';
+#else
+    return c == '/';
+#endif
+}
+
+namespace {
+
+// Index past the last "\" or ":" of CP932 bytes, stepping over double-byte characters.
+std::size_t Cp932NameStart(const std::string& path) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const auto c = static_cast<unsigned char>(path[i]);
+        if (IsCp932LeadByte(c)) {
+            ++i;
+        } else if (c == '\\' || c == ':') {
+            start = i + 1;
+        }
+    }
+    return start;
+}
+
+}  // namespace
+
+std::size_t NameStart(const std::string& path) {
+#ifdef _WIN32
+    return Cp932NameStart(path);
+#else
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? 0 : slash + 1;
+#endif
+}
+
+std::string ExtractFilePath(const std::string& path) { return path.substr(0, NameStart(path)); }
+
+std::string ExtractFileName(const std::string& path) { return path.substr(NameStart(path)); }
+
+namespace {
+
+// Index of the extension's dot, or npos. A dot is never a trail byte.
+std::size_t ExtensionStart(const std::string& path) {
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || dot < NameStart(path)) return std::string::npos;
+    return dot;
+}
+
+}  // namespace
+
+std::string ExtractFileExt(const std::string& path) {
+    const std::size_t dot = ExtensionStart(path);
+    return dot == std::string::npos ? std::string() : path.substr(dot);
+}
+
+std::string ChangeFileExt(const std::string& path, const std::string& ext) {
+    const std::size_t dot = ExtensionStart(path);
+    return (dot == std::string::npos ? path : path.substr(0, dot)) + ext;
+}
+
+std::string LowerAscii(const std::string& text) {
+    std::string lower = text;
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
+
+bool SameFileName(const std::string& a, const std::string& b) {
+    return LowerAscii(ExpandFileName(a)) == LowerAscii(ExpandFileName(b));
+}
+
+bool SameExtension(const std::string& a, const std::string& b) { return LowerAscii(a) == LowerAscii(b); }
+
+std::string Cp932FileName(const std::string& path) { return path.substr(Cp932NameStart(path)); }
+
+namespace {
+
+#ifdef _WIN32
+// Windows maps these names, with any extension, to devices in every folder.
+bool IsReservedDeviceName(const std::string& name) {
+    std::string base = LowerAscii(name.substr(0, name.find('.')));
+    while (!base.empty() && base.back() == ' ') base.pop_back();
+    static const char* const fixed[] = {"con", "prn", "aux", "nul", "conin$", "conout$"};
+    for (const char* device : fixed)
+        if (base == device) return true;
+    return base.size() == 4 && (base.compare(0, 3, "com") == 0 || base.compare(0, 3, "lpt") == 0) &&
+           base[3] >= '1' && base[3] <= '9';
+}
+
+// Windows drops trailing dots and spaces, so such a name would be the folder itself.
+bool IsOnlyDotsAndSpaces(const std::string& name) {
+    return name.find_first_not_of(". ") == std::string::npos;
+}
+#endif
+
+bool HasSeparatorOrControl(const std::string& name) {
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (IsCp932LeadByte(c)) {
+            ++i;
+        } else if (c < 0x20 || c == 0x7F || c == '\\' || c == '/' || c == ':') {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool IsSafeStoredName(const std::string& cp932Name) {
+    if (cp932Name.empty() || cp932Name == "." || cp932Name == "..") return false;
+    if (HasSeparatorOrControl(cp932Name)) return false;
+#ifdef _WIN32
+    if (IsOnlyDotsAndSpaces(cp932Name) || IsReservedDeviceName(cp932Name)) return false;
+#endif
+    return true;
+}
+
+}  // namespace kagiroku

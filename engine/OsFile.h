@@ -1,0 +1,29 @@
+// The operating system's file calls beneath BinaryFile (internal to the engine).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kagiroku {
+namespace os {
+
+// A descriptor (POSIX) or a HANDLE (Windows). Every call raises IoError.
+using Handle = std::intptr_t;
+constexpr Handle NoHandle = -1;
+
+Handle OpenRead(const std::string& path);
+Handle Create(const std::string& path);
+// Up to count bytes at the current offset; 0 at the end of the file.
+int32_t ReadSome(Handle h, void* buffer, int32_t count);
+void WriteAll(Handle h, const void* buffer, int32_t count);
+void SeekTo(Handle h, int64_t offset);
+int64_t FileSize(Handle h);
+// Closes; returns 0, or the IoError code of the system's failure.
+int32_t CloseFile(Handle h);
+// Copies up to `limit` bytes (or to the end when limit < 0) from `from`'s
+// offset to `to`'s offset inside the system. Returns the bytes copied, or -1
+// when the system cannot do it for this pair before anything was copied.
+int64_t CopyInSystem(Handle from, Handle to, int64_t limit);
+
+}  // namespace os
+}  // namespace kagiroku

@@ -1,0 +1,164 @@
+// POSIX descriptors beneath BinaryFile, and the Linux side of the file-name helpers.
+#ifndef _WIN32
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "engine/FileNames.h"
+#include "engine/IoError.h"
+#include "engine/OsFile.h"
+
+namespace kagiroku {
+namespace os {
+
+namespace {
+
+[[noreturn]] void RaiseErrno() { throw IoError(IoCodeFromErrno(errno)); }
+
+int Fd(Handle h) { return static_cast<int>(h); }
+
+// A folder opens on Linux but reads as EISDIR; refuse it at once, as Windows does.
+void RefuseDirectory(int fd) {
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        close(fd);
+        throw IoError(IoAccessDenied);
+    }
+}
+
+}  // namespace
+
+Handle OpenRead(const std::string& path) {
+    int fd;
+    do fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) RaiseErrno();
+    RefuseDirectory(fd);
+#ifdef POSIX_FADV_SEQUENTIAL
+    posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+#endif
+    return fd;
+}
+
+Handle Create(const std::string& path) {
+    int fd;
+    do fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        if (errno == EISDIR) throw IoError(IoAccessDenied);
+        RaiseErrno();
+    }
+    return fd;
+}
+
+int32_t ReadSome(Handle h, void* buffer, int32_t count) {
+    for (;;) {
+        const ssize_t got = read(Fd(h), buffer, static_cast<size_t>(count));
+        if (got >= 0) return static_cast<int32_t>(got);
+        if (errno != EINTR) RaiseErrno();
+    }
+}
+
+void WriteAll(Handle h, const void* buffer, int32_t count) {
+    const auto* p = static_cast<const char*>(buffer);
+    while (count > 0) {
+        const ssize_t put = write(Fd(h), p, static_cast<size_t>(count));
+        if (put < 0 && errno == EINTR) continue;
+        if (put < 0) RaiseErrno();
+        if (put == 0) throw IoError(IoDiskFull);
+        p += put;
+        count -= static_cast<int32_t>(put);
+    }
+}
+
+void SeekTo(Handle h, int64_t offset) {
+    if (lseek(Fd(h), static_cast<off_t>(offset), SEEK_SET) < 0) RaiseErrno();
+}
+
+int64_t FileSize(Handle h) {
+    struct stat st;
+    if (fstat(Fd(h), &st) != 0) RaiseErrno();
+    return static_cast<int64_t>(st.st_size);
+}
+
+int32_t CloseFile(Handle h) {
+    if (close(Fd(h)) == 0 || errno == EINTR) return 0;
+    return IoCodeFromErrno(errno);
+}
+
+int64_t CopyInSystem(Handle from, Handle to, int64_t limit) {
+    int64_t total = 0;
+    for (;;) {
+        size_t chunk = 1 << 30;
+        if (limit >= 0 && static_cast<int64_t>(chunk) > limit - total)
+            chunk = static_cast<size_t>(limit - total);
+        if (chunk == 0) return total;
+        const ssize_t n = copy_file_range(Fd(from), nullptr, Fd(to), nullptr, chunk, 0);
+        if (n == 0) return total;
+        if (n > 0) {
+            total += n;
+            continue;
+        }
+        if (errno == EINTR) continue;
+        const bool unsupported = errno == EXDEV || errno == EINVAL || errno == ENOSYS ||
+                                 errno == EOPNOTSUPP || errno == EBADF || errno == ETXTBSY;
+        if (unsupported && total == 0) return -1;
+        RaiseErrno();
+    }
+}
+
+}  // namespace os
+
+bool FileExists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+std::string ExpandFileName(const std::string& path) {
+    std::string full = path;
+    if (full.empty() || full[0] != '/') {
+        std::vector<char> cwd(PATH_MAX + 1);
+        if (getcwd(cwd.data(), cwd.size()) == nullptr) return path;
+        full = std::string(cwd.data()) + "/" + path;
+    }
+    // Fold "." and ".." and repeated separators; keep a trailing "/".
+    std::vector<std::string> parts;
+    std::size_t start = 1;
+    const bool trailing = full.size() > 1 && full.back() == '/';
+    while (start <= full.size()) {
+        std::size_t end = full.find('/', start);
+        if (end == std::string::npos) end = full.size();
+        const std::string part = full.substr(start, end - start);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    std::string out;
+    for (const auto& part : parts) out += "/" + part;
+    if (out.empty() || trailing) out += "/";
+    return out;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    if (ExpandFileName(a) == ExpandFileName(b)) return true;
+    struct stat sa, sb;
+    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+std::string ProgramPath() {
+    std::vector<char> buffer(PATH_MAX + 1);
+    const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+    if (n <= 0) return std::string();
+    return std::string(buffer.data(), static_cast<std::size_t>(n));
+}
+
+}  // namespace kagiroku
+#endif

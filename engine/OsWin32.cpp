@@ -1,0 +1,125 @@
+// Win32 handles beneath BinaryFile, and the Windows side of the file-name helpers.
+#ifdef _WIN32
+#include <windows.h>
+
+#include <vector>
+
+#include "engine/FileNames.h"
+#include "engine/IoError.h"
+#include "engine/OsFile.h"
+
+namespace kagiroku {
+namespace os {
+
+namespace {
+
+[[noreturn]] void RaiseLastError() { throw IoError(static_cast<int32_t>(GetLastError())); }
+
+HANDLE H(Handle h) { return reinterpret_cast<HANDLE>(h); }
+
+constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+Handle OpenWith(const std::string& path, DWORD access, DWORD disposition) {
+    HANDLE h = CreateFileA(path.c_str(), access, ShareAll, nullptr, disposition,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (h == INVALID_HANDLE_VALUE) RaiseLastError();
+    return reinterpret_cast<Handle>(h);
+}
+
+}  // namespace
+
+Handle OpenRead(const std::string& path) { return OpenWith(path, GENERIC_READ, OPEN_EXISTING); }
+
+Handle Create(const std::string& path) { return OpenWith(path, GENERIC_WRITE, CREATE_ALWAYS); }
+
+int32_t ReadSome(Handle h, void* buffer, int32_t count) {
+    DWORD got = 0;
+    if (!ReadFile(H(h), buffer, static_cast<DWORD>(count), &got, nullptr)) {
+        if (GetLastError() == ERROR_HANDLE_EOF) return 0;
+        RaiseLastError();
+    }
+    return static_cast<int32_t>(got);
+}
+
+void WriteAll(Handle h, const void* buffer, int32_t count) {
+    const auto* p = static_cast<const char*>(buffer);
+    while (count > 0) {
+        DWORD put = 0;
+        if (!WriteFile(H(h), p, static_cast<DWORD>(count), &put, nullptr)) RaiseLastError();
+        if (put == 0) throw IoError(IoDiskFull);
+        p += put;
+        count -= static_cast<int32_t>(put);
+    }
+}
+
+void SeekTo(Handle h, int64_t offset) {
+    LARGE_INTEGER to;
+    to.QuadPart = offset;
+    if (!SetFilePointerEx(H(h), to, nullptr, FILE_BEGIN)) RaiseLastError();
+}
+
+int64_t FileSize(Handle h) {
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(H(h), &size)) RaiseLastError();
+    return size.QuadPart;
+}
+
+int32_t CloseFile(Handle h) {
+    return CloseHandle(H(h)) ? 0 : static_cast<int32_t>(GetLastError());
+}
+
+int64_t CopyInSystem(Handle, Handle, int64_t) { return -1; }
+
+}  // namespace os
+
+bool FileExists(const std::string& path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::string ExpandFileName(const std::string& path) {
+    if (path.empty()) return path;
+    std::vector<char> buffer(MAX_PATH + 1);
+    for (;;) {
+        const DWORD n = GetFullPathNameA(path.c_str(), static_cast<DWORD>(buffer.size()),
+                                         buffer.data(), nullptr);
+        if (n == 0) return path;
+        if (n < buffer.size()) return std::string(buffer.data(), n);
+        buffer.resize(n + 1);
+    }
+}
+
+namespace {
+
+// Volume serial and file index of an existing file, for identity checks.
+bool FileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
+    HANDLE h = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const bool ok = GetFileInformationByHandle(h, &info) != 0;
+    CloseHandle(h);
+    return ok;
+}
+
+}  // namespace
+
+bool SameFile(const std::string& a, const std::string& b) {
+    if (SameFileName(a, b)) return true;
+    BY_HANDLE_FILE_INFORMATION ia, ib;
+    return FileIdentity(a, ia) && FileIdentity(b, ib) &&
+           ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
+           ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
+}
+
+std::string ProgramPath() {
+    std::vector<char> buffer(MAX_PATH + 1);
+    for (;;) {
+        const DWORD n = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (n == 0) return std::string();
+        if (n < buffer.size() - 1) return std::string(buffer.data(), n);
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+}  // namespace kagiroku
+#endif

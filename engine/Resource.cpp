@@ -1,0 +1,53 @@
+// The stub image as a program resource: RCDATA on Windows, a linked-in byte array on Linux.
+#include "engine/Container.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cstddef>
+
+// Defined by the stub image's object library when a program links it in; a
+// program without it finds no resource.
+extern "C" const unsigned char* kagiroku_linked_resource(const char* name, std::size_t* size)
+    __attribute__((weak));
+#endif
+
+namespace kagiroku {
+
+#ifdef _WIN32
+
+int32_t ExtractResourceToFile(const std::string& targetPath, const std::string& resourceName) {
+    HRSRC info = FindResourceA(nullptr, resourceName.c_str(), RT_RCDATA);
+    if (info == nullptr) return 0;
+    const DWORD size = SizeofResource(nullptr, info);
+    HGLOBAL loaded = LoadResource(nullptr, info);
+    if (loaded == nullptr) return 0;
+    const void* data = LockResource(loaded);
+    if (data == nullptr) {
+        FreeResource(loaded);
+        return 0;
+    }
+    int32_t result = 0;
+    try {
+        result = WriteBufferToFile(targetPath, data, static_cast<int32_t>(size));
+    } catch (...) {
+        FreeResource(loaded);
+        throw;
+    }
+    FreeResource(loaded);
+    return result;
+}
+
+#else
+
+int32_t ExtractResourceToFile(const std::string& targetPath, const std::string& resourceName) {
+    if (kagiroku_linked_resource == nullptr) return 0;
+    std::size_t size = 0;
+    const unsigned char* data = kagiroku_linked_resource(resourceName.c_str(), &size);
+    if (data == nullptr || size > 0x7FFFFFFF) return 0;
+    return WriteBufferToFile(targetPath, data, static_cast<int32_t>(size));
+}
+
+#endif
+
+}  // namespace kagiroku

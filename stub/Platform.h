@@ -1,0 +1,51 @@
+/* What the stub needs of its operating system: its own path, its command
+   tail, the console, a handful of file operations and the exit. */
+#ifndef KAGIROKU_STUB_PLATFORM_H
+#define KAGIROKU_STUB_PLATFORM_H
+
+#include <stdint.h>
+
+/* A file handle, or a negative error code in the results below. Every
+   operation that can fail returns its result when it is 0 or more, and the
+   system's error code negated when it fails. */
+typedef int32_t StubFile;
+
+/* Error code for a read that ends before the bytes the layout promises. */
+#define STUB_READ_BEYOND_END 100
+/* Error code for a write that could not place every byte (disk full). */
+#define STUB_DISK_FULL 101
+
+/* Path of the running program's own file, as the system reports it. */
+const char* PlatformOwnPath(void);
+/* The command tail: every argument in one NUL-terminated byte string. */
+const char* PlatformCommandTail(void);
+/* Writes n bytes to standard output at once (no buffering). */
+void PlatformWrite(const char* bytes, uint32_t n);
+
+/* Standard input. PlatformBeginKeys returns nonzero when the input is an
+   interactive console; it then delivers keys one by one without echo until
+   PlatformEndKeys restores it. PlatformReadKey gives the next byte, or -1 at
+   the end of the input. */
+int PlatformBeginKeys(void);
+int PlatformReadKey(void);
+void PlatformEndKeys(void);
+
+StubFile PlatformOpenRead(const char* path);
+StubFile PlatformCreate(const char* path);
+int32_t PlatformSize(StubFile file);
+int32_t PlatformSeek(StubFile file, int32_t offset);
+/* Reads up to n bytes; the count read, 0 at the end of the file. */
+int32_t PlatformRead(StubFile file, void* buffer, uint32_t n);
+/* Writes n bytes; the count written, which may fall short. */
+int32_t PlatformWriteFile(StubFile file, const void* buffer, uint32_t n);
+int32_t PlatformClose(StubFile file);
+/* Nonzero when both paths name one existing file. */
+int PlatformSameFile(const char* a, const char* b);
+void PlatformExit(int status) __attribute__((noreturn));
+
+/* The separators that end a path's directory part on this platform, and
+   whether its paths step over Shift-JIS double-byte characters. */
+extern const char PlatformSeparators[];
+extern const int PlatformShiftJisPaths;
+
+#endif

@@ -1,0 +1,172 @@
+/* The stub as a POSIX console program, for tests: the same logic as the
+   MS-DOS image, with its own path taken from argv[0] and "/" as separator. */
+#define _POSIX_C_SOURCE 200809L
+#include <errno.h>
+#include <fcntl.h>
+#include <stdint.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "stub/PlatformPosix.h"
+#include "stub/Stub.h"
+
+const char PlatformSeparators[] = "/";
+const int PlatformShiftJisPaths = 0;
+
+static const char* ownPath = "";
+/* The words joined by blanks, cut like the MS-DOS command tail is. */
+static char commandTail[1024];
+static struct termios savedTerminal;
+static int terminalChanged;
+
+const char* PlatformOwnPath(void)
+{
+    return ownPath;
+}
+
+const char* PlatformCommandTail(void)
+{
+    return commandTail;
+}
+
+void PlatformWrite(const char* bytes, uint32_t n)
+{
+    while (n) {
+        ssize_t w = write(1, bytes, n);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return;
+        bytes += w;
+        n -= (uint32_t)w;
+    }
+}
+
+int PlatformBeginKeys(void)
+{
+    if (!isatty(0) || tcgetattr(0, &savedTerminal) != 0)
+        return 0;
+    struct termios keys = savedTerminal;
+    /* Keys arrive one by one, unechoed; Ctrl-C arrives as a byte. */
+    keys.c_lflag &= ~(tcflag_t)(ECHO | ICANON | ISIG | IEXTEN);
+    keys.c_cc[VMIN] = 1;
+    keys.c_cc[VTIME] = 0;
+    if (tcsetattr(0, TCSANOW, &keys) != 0)
+        return 0;
+    terminalChanged = 1;
+    return 1;
+}
+
+int PlatformReadKey(void)
+{
+    unsigned char c;
+    for (;;) {
+        ssize_t r = read(0, &c, 1);
+        if (r == 1)
+            return c;
+        if (r < 0 && errno == EINTR)
+            continue;
+        return -1;
+    }
+}
+
+void PlatformEndKeys(void)
+{
+    if (terminalChanged)
+        tcsetattr(0, TCSANOW, &savedTerminal);
+    terminalChanged = 0;
+}
+
+StubFile PlatformOpenRead(const char* path)
+{
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    return fd < 0 ? -errno : fd;
+}
+
+StubFile PlatformCreate(const char* path)
+{
+    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    return fd < 0 ? -errno : fd;
+}
+
+int32_t PlatformSize(StubFile file)
+{
+    struct stat st;
+    if (fstat(file, &st) != 0)
+        return -errno;
+    if (st.st_size > INT32_MAX)
+        return -EFBIG;
+    return (int32_t)st.st_size;
+}
+
+int32_t PlatformSeek(StubFile file, int32_t offset)
+{
+    if (offset < 0)
+        return -EINVAL;
+    return lseek(file, offset, SEEK_SET) < 0 ? -errno : 0;
+}
+
+int32_t PlatformRead(StubFile file, void* buffer, uint32_t n)
+{
+    uint32_t got = 0;
+    while (got < n) {
+        ssize_t r = read(file, (char*)buffer + got, n - got);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            return -errno;
+        if (r == 0)
+            break;
+        got += (uint32_t)r;
+    }
+    return (int32_t)got;
+}
+
+int32_t PlatformWriteFile(StubFile file, const void* buffer, uint32_t n)
+{
+    uint32_t put = 0;
+    while (put < n) {
+        ssize_t w = write(file, (const char*)buffer + put, n - put);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w < 0)
+            return -errno;
+        if (w == 0)
+            break;
+        put += (uint32_t)w;
+    }
+    return (int32_t)put;
+}
+
+int32_t PlatformClose(StubFile file)
+{
+    return close(file) != 0 ? -errno : 0;
+}
+
+int PlatformSameFile(const char* a, const char* b)
+{
+    struct stat sa, sb;
+    return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev
+        && sa.st_ino == sb.st_ino;
+}
+
+void PlatformExit(int status)
+{
+    PlatformEndKeys();
+    _exit(status);
+}
+
+void PlatformPosixStart(int argc, char** argv)
+{
+    if (argc > 0)
+        ownPath = argv[0];
+    uint32_t at = 0;
+    for (int i = 1; i < argc; ++i) {
+        for (const char* c = argv[i]; *c && at + 1 < sizeof commandTail; ++c)
+            commandTail[at++] = *c;
+        if (at + 1 < sizeof commandTail)
+            commandTail[at++] = ' ';
+    }
+    commandTail[at] = 0;
+}

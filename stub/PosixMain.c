@@ -1,0 +1,9 @@
+/* Entry of the stub's POSIX console build. */
+#include "stub/PlatformPosix.h"
+#include "stub/Stub.h"
+
+int main(int argc, char** argv)
+{
+    PlatformPosixStart(argc, argv);
+    PlatformExit(StubMain());
+}

@@ -1,0 +1,79 @@
+/* The self-decrypting stub's logic: it finds the container behind its own
+   image, checks the password and restores the stored file beside itself. */
+#ifndef KAGIROKU_STUB_STUB_H
+#define KAGIROKU_STUB_STUB_H
+
+#include <stdint.h>
+
+#include "stub/Platform.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The cipher's block size: every body block but the last holds this many. */
+#define STUB_BLOCK_SIZE 10240
+/* Longest password, path and stored name the stub keeps. */
+#define STUB_TEXT_MAX 255
+
+/* Exit statuses of the stub. The three messages of the format checks
+   ("Size Error!", "PassWord Error!", "FileName Error!") end with 0. */
+enum {
+    STUB_EXIT_OK = 0,
+    STUB_EXIT_IO_FAILURE = 1,   /* "I/O Error! (code)" */
+    STUB_EXIT_NO_OUTPUT = 2,    /* "Same File Error! path", "Create Error! path" */
+    STUB_EXIT_SHORT_DATA = 3,   /* "Data Error!" */
+    STUB_EXIT_BREAK = 255       /* Ctrl-C at the prompt */
+};
+
+/* A password: up to 255 bytes, blanks and all. */
+typedef struct {
+    unsigned char bytes[STUB_TEXT_MAX];
+    uint32_t length;
+} StubPassword;
+
+/* Cipher (deciphering only). */
+uint8_t Rotate(uint8_t value, uint32_t count);   /* to the right */
+uint8_t KeyChecksum(const StubPassword* password);
+void DecipherBlock(const StubPassword* password, unsigned char* block, uint32_t n);
+int32_t ReadAndDecipher(StubFile file, const StubPassword* password,
+                        unsigned char* buffer, uint32_t n);
+/* Reads n (at most 255) bytes into text; returns the count read. */
+uint32_t ReadDecipheredString(StubFile file, const StubPassword* password,
+                              unsigned char* text, uint32_t n);
+
+/* Names. */
+/* Length of path's directory part, its last separator included. The separators
+   and the stepping over Shift-JIS double-byte characters are given. */
+uint32_t DirPartLength(const char* path, const char* separators, int shiftJis);
+/* Copies the directory part of path (the platform's rules) into dir, which has
+   room for STUB_TEXT_MAX + 1 bytes; returns its length. */
+uint32_t ExtractDir(const char* path, char* dir);
+/* Nonzero when a stored name is safe to restore: no "\", ":", "/" or control
+   byte outside double-byte characters, well-formed Shift-JIS, not "." or "..". */
+int StoredNameIsSafe(const unsigned char* name, uint32_t n);
+
+/* Console and flow. */
+void Say(const char* text);
+void SayBytes(const char* bytes, uint32_t n);
+void SayLine(const char* text);
+void StubFail(const char* text, int status) __attribute__((noreturn));
+/* The failure report for a file operation: "I/O Error! (code)", exit 1. */
+void IoFailure(int32_t code) __attribute__((noreturn));
+/* Passes a platform result through, or ends with the failure report. */
+int32_t Checked(int32_t result);
+
+/* Takes the first word of the command tail into password; 0 when there is none. */
+int PasswordFromTail(const char* tail, StubPassword* password);
+/* Writes the prompt and reads one line of standard input into password. */
+void PasswordFromPrompt(StubPassword* password);
+/* The whole restore. */
+void DecryptSelf(const char* ownPath, const StubPassword* password);
+/* Banner, password, restore; returns the exit status. */
+int StubMain(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

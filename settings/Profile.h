@@ -1,0 +1,38 @@
+// The profile functions the store reads and writes the settings file through.
+#pragma once
+
+#ifdef _WIN32
+#include <windows.h>
+
+namespace kagiroku {
+using ::GetPrivateProfileIntA;
+using ::GetPrivateProfileStringA;
+using ::WritePrivateProfileStringA;
+}  // namespace kagiroku
+
+#else
+#include <cstdint>
+
+// Our own INI file layer with the behaviour of the Windows functions of the
+// same names (ProfileFile.cpp). Section and key names match without regard to
+// ASCII letter case; values are bytes.
+namespace kagiroku {
+
+// The key's value read as an integer: optional blanks and sign, then decimal
+// digits or "0x" and hexadecimal digits, up to the first other character.
+// The default when the file, section or key is missing or the value is empty.
+uint32_t GetPrivateProfileIntA(const char* section, const char* key, int32_t defaultValue,
+                               const char* file);
+// Copies the key's value (or the default when the key is missing) into buffer,
+// cut to size - 1 bytes and ended by a zero. Returns the bytes copied.
+uint32_t GetPrivateProfileStringA(const char* section, const char* key, const char* defaultText,
+                                  char* buffer, uint32_t size, const char* file);
+// Sets key to value, creating the file, section and key as needed. A null value
+// removes the key; a null key and value remove the whole section. The file is
+// replaced as a whole; false (and the old file untouched) when that fails or
+// when a name or value cannot be kept on one line.
+bool WritePrivateProfileStringA(const char* section, const char* key, const char* value,
+                                const char* file);
+
+}  // namespace kagiroku
+#endif

@@ -1,0 +1,297 @@
+// Our INI file layer for platforms without the Windows profile functions.
+//
+// The file is kept as its lines, byte for byte: lines the layer does not
+// understand (comments, blank lines, text before the first section, keys of
+// other programs) come back unchanged after a write. A line is
+//   [name]        a section header (blanks around the name are ignored)
+//   name=value    a key of the section above it (blanks around both ignored)
+//   ;anything     a comment
+// Names match without regard to ASCII letter case; the first section and the
+// first key of a name win. Lines that a write adds use the file's own line
+// break ("\r\n" or "\n"). A write replaces the whole file through a temporary
+// file beside it, so a failed write leaves the old file as it was.
+#include "settings/Profile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace kagiroku {
+namespace {
+
+struct Line {
+  std::string text;  // without its line break
+  std::string end;   // "\r\n", "\n", or "" for a last line without one
+};
+
+struct IniFile {
+  std::vector<Line> lines;
+  std::string lineBreak = "\n";
+};
+
+enum class ReadResult { Read, Missing, Unreadable };
+
+constexpr std::size_t None = static_cast<std::size_t>(-1);
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string Trim(const std::string& text) {
+  std::size_t first = 0, last = text.size();
+  while (first < last && IsBlank(text[first])) ++first;
+  while (last > first && IsBlank(text[last - 1])) --last;
+  return text.substr(first, last - first);
+}
+
+char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+  return true;
+}
+
+bool ParseHeader(const std::string& text, std::string& name) {
+  std::string line = Trim(text);
+  std::size_t close = line.find(']');
+  if (line.empty() || line[0] != '[' || close == std::string::npos) return false;
+  name = Trim(line.substr(1, close - 1));
+  return true;
+}
+
+bool ParseKey(const std::string& text, std::string& name, std::string& value) {
+  std::string line = Trim(text);
+  std::size_t equals = line.find('=');
+  if (line.empty() || line[0] == ';' || line[0] == '[' || equals == std::string::npos) return false;
+  name = Trim(line.substr(0, equals));
+  value = Trim(line.substr(equals + 1));
+  return !name.empty();
+}
+
+void SplitLines(const std::string& bytes, IniFile& ini) {
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t newline = bytes.find('\n', start);
+    std::size_t stop = newline == std::string::npos ? bytes.size() : newline;
+    std::size_t textEnd = (stop > start && bytes[stop - 1] == '\r') ? stop - 1 : stop;
+    std::size_t next = newline == std::string::npos ? bytes.size() : newline + 1;
+    ini.lines.push_back({bytes.substr(start, textEnd - start), bytes.substr(textEnd, next - textEnd)});
+    start = next;
+  }
+  if (!ini.lines.empty() && ini.lines.front().end == "\r\n") ini.lineBreak = "\r\n";
+}
+
+ReadResult ReadIniFile(const char* path, IniFile& ini) {
+  std::FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) return errno == ENOENT ? ReadResult::Missing : ReadResult::Unreadable;
+  std::string bytes;
+  char buffer[4096];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
+  bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) return ReadResult::Unreadable;
+  SplitLines(bytes, ini);
+  return ReadResult::Read;
+}
+
+std::string JoinLines(const IniFile& ini) {
+  std::string bytes;
+  for (const Line& line : ini.lines) bytes += line.text + line.end;
+  return bytes;
+}
+
+// Index of the header of the first section called name at or after from.
+std::size_t FindSection(const IniFile& ini, const std::string& name, std::size_t from = 0) {
+  std::string header;
+  for (std::size_t i = from; i < ini.lines.size(); ++i)
+    if (ParseHeader(ini.lines[i].text, header) && SameName(header, name)) return i;
+  return None;
+}
+
+// Index one past the last line of the section whose header is at header.
+std::size_t SectionEnd(const IniFile& ini, std::size_t header) {
+  std::string name;
+  std::size_t i = header + 1;
+  while (i < ini.lines.size() && !ParseHeader(ini.lines[i].text, name)) ++i;
+  return i;
+}
+
+std::size_t FindKey(const IniFile& ini, std::size_t header, const std::string& key, std::string* value) {
+  std::string name, text;
+  std::size_t end = SectionEnd(ini, header);
+  for (std::size_t i = header + 1; i < end; ++i) {
+    if (ParseKey(ini.lines[i].text, name, text) && SameName(name, key)) {
+      if (value != nullptr) *value = text;
+      return i;
+    }
+  }
+  return None;
+}
+
+void AddLine(IniFile& ini, std::size_t at, const std::string& text) {
+  if (at > 0 && ini.lines[at - 1].end.empty()) ini.lines[at - 1].end = ini.lineBreak;
+  ini.lines.insert(ini.lines.begin() + static_cast<std::ptrdiff_t>(at), Line{text, ini.lineBreak});
+}
+
+void SetKey(IniFile& ini, const std::string& section, const std::string& key, const std::string& value) {
+  std::size_t header = FindSection(ini, section);
+  if (header == None) {
+    AddLine(ini, ini.lines.size(), "[" + section + "]");
+    AddLine(ini, ini.lines.size(), key + "=" + value);
+    return;
+  }
+  std::string name, old;
+  std::size_t at = FindKey(ini, header, key, nullptr);
+  if (at != None) {
+    ParseKey(ini.lines[at].text, name, old);
+    ini.lines[at].text = name + "=" + value;
+    return;
+  }
+  // A new key goes after the section's last non-blank line, before any blank
+  // lines that separate it from the next section.
+  std::size_t end = SectionEnd(ini, header);
+  while (end > header + 1 && Trim(ini.lines[end - 1].text).empty()) --end;
+  AddLine(ini, end, key + "=" + value);
+}
+
+bool RemoveKey(IniFile& ini, const std::string& section, const std::string& key) {
+  std::size_t header = FindSection(ini, section);
+  std::size_t at = header == None ? None : FindKey(ini, header, key, nullptr);
+  if (at == None) return false;
+  ini.lines.erase(ini.lines.begin() + static_cast<std::ptrdiff_t>(at));
+  return true;
+}
+
+// Removes every section of that name: its header and all lines up to the next header.
+bool RemoveSection(IniFile& ini, const std::string& section) {
+  bool removed = false;
+  std::size_t header;
+  while ((header = FindSection(ini, section)) != None) {
+    auto first = ini.lines.begin() + static_cast<std::ptrdiff_t>(header);
+    ini.lines.erase(first, ini.lines.begin() + static_cast<std::ptrdiff_t>(SectionEnd(ini, header)));
+    removed = true;
+  }
+  return removed;
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return false;
+    done += static_cast<std::size_t>(wrote);
+  }
+  return true;
+}
+
+// The file a write replaces: a symbolic link's target, so the link stays.
+std::string ReplaceTarget(const char* path, struct stat& info, bool& exists) {
+  std::string target = path;
+  char real[PATH_MAX];
+  struct stat link;
+  if (::lstat(path, &link) == 0 && S_ISLNK(link.st_mode) && ::realpath(path, real) != nullptr)
+    target = real;
+  exists = ::stat(target.c_str(), &info) == 0;
+  return target;
+}
+
+// Writes bytes to a temporary file beside path, flushes it to disk and renames
+// it over path. An existing file keeps its permissions; a read-only one is not
+// replaced.
+bool ReplaceFile(const char* path, const std::string& bytes) {
+  struct stat info;
+  bool exists = false;
+  std::string target = ReplaceTarget(path, info, exists);
+  if (exists && ::access(target.c_str(), W_OK) != 0) return false;
+  std::string temp = target + "." + std::to_string(::getpid()) + ".tmp";
+  ::unlink(temp.c_str());  // left by an earlier run that had our process id
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (fd < 0) return false;
+  bool ok = (!exists || ::fchmod(fd, info.st_mode & 07777) == 0) && WriteAll(fd, bytes) &&
+            ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
+}
+
+bool HasLineBreak(const char* text) {
+  return text != nullptr && std::strpbrk(text, "\r\n") != nullptr;
+}
+
+// Names and values that the line format can hold.
+bool Storable(const char* section, const char* key, const char* value) {
+  if (section == nullptr || *section == '\0' || std::strchr(section, ']') != nullptr) return false;
+  if (key != nullptr && (*key == '\0' || std::strchr(key, '=') != nullptr)) return false;
+  return !HasLineBreak(section) && !HasLineBreak(key) && !HasLineBreak(value);
+}
+
+bool FindValue(const char* file, const char* section, const char* key, std::string& value) {
+  IniFile ini;
+  if (file == nullptr || section == nullptr || key == nullptr) return false;
+  if (ReadIniFile(file, ini) != ReadResult::Read) return false;
+  std::size_t header = FindSection(ini, section);
+  return header != None && FindKey(ini, header, key, &value) != None;
+}
+
+}  // namespace
+
+uint32_t GetPrivateProfileIntA(const char* section, const char* key, int32_t defaultValue,
+                               const char* file) {
+  std::string text;
+  if (!FindValue(file, section, key, text) || text.empty()) return static_cast<uint32_t>(defaultValue);
+  const char* p = text.c_str();
+  while (*p != '\0' && static_cast<unsigned char>(*p) <= ' ') ++p;
+  bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  uint32_t base = 10, value = 0;
+  if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+    base = 16;
+    p += 2;
+  }
+  for (;; ++p) {
+    uint32_t digit;
+    if (*p >= '0' && *p <= '9') digit = static_cast<uint32_t>(*p - '0');
+    else if (base == 16 && FoldAscii(*p) >= 'a' && FoldAscii(*p) <= 'f') digit = static_cast<uint32_t>(FoldAscii(*p) - 'a' + 10);
+    else break;
+    value = value * base + digit;  // wraps modulo 2^32, as the Windows function does
+  }
+  return negative ? 0u - value : value;
+}
+
+uint32_t GetPrivateProfileStringA(const char* section, const char* key, const char* defaultText,
+                                  char* buffer, uint32_t size, const char* file) {
+  if (buffer == nullptr || size == 0) return 0;
+  std::string text;
+  if (!FindValue(file, section, key, text)) text = defaultText != nullptr ? defaultText : "";
+  std::size_t count = text.size() < size - 1 ? text.size() : size - 1;
+  std::memcpy(buffer, text.data(), count);
+  buffer[count] = '\0';
+  return static_cast<uint32_t>(count);
+}
+
+bool WritePrivateProfileStringA(const char* section, const char* key, const char* value,
+                                const char* file) {
+  IniFile ini;
+  if (file == nullptr || !Storable(section, key, value)) return false;
+  ReadResult read = ReadIniFile(file, ini);
+  if (read == ReadResult::Unreadable) return false;
+  bool changed = true;
+  if (key == nullptr) changed = RemoveSection(ini, section);
+  else if (value == nullptr) changed = RemoveKey(ini, section, key);
+  else SetKey(ini, section, key, value);
+  if (!changed) return true;
+  return ReplaceFile(file, JoinLines(ini));
+}
+
+}  // namespace kagiroku

@@ -1,0 +1,149 @@
+// Our own INI layer (Linux): byte-exact rewrites, line breaks, and safe whole-file replacement.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "settings/Profile.h"
+#include "tests/settings/SettingsTestFiles.h"
+
+namespace kagiroku {
+namespace {
+
+using ProfileFileTest = SettingsFileTest;
+
+bool Write(const std::string& file, const char* section, const char* key, const char* value) {
+  return WritePrivateProfileStringA(section, key, value, file.c_str());
+}
+
+TEST_F(ProfileFileTest, LinesItDoesNotTouchKeepEveryByte) {
+  const std::string before =
+      "; top comment\r\n"
+      "\r\n"
+      "  [ Main ]  \r\n"
+      "  Key = spaced value  \r\n"
+      "junk without equals\r\n"
+      "\r\n"
+      "[Other]\r\n"
+      "x=1";  // no line break at the end
+  WriteBytes(ini_, before);
+  EXPECT_EQ(ReadSettingText(ini_, "main", "key", ""), "spaced value");
+  ASSERT_TRUE(Write(ini_, "Main", "New", "n"));
+  ASSERT_TRUE(Write(ini_, "Third", "y", "2"));
+  const std::string after =
+      "; top comment\r\n"
+      "\r\n"
+      "  [ Main ]  \r\n"
+      "  Key = spaced value  \r\n"
+      "junk without equals\r\n"
+      "New=n\r\n"
+      "\r\n"
+      "[Other]\r\n"
+      "x=1\r\n"
+      "[Third]\r\n"
+      "y=2\r\n";
+  EXPECT_EQ(ReadBytes(ini_), after);
+}
+
+TEST_F(ProfileFileTest, ReplacingAValueKeepsTheKeysSpellingAndTheLineBreak) {
+  WriteBytes(ini_, "[S]\nMyKey = old\nz=1\n");
+  ASSERT_TRUE(Write(ini_, "s", "MYKEY", "new"));
+  ASSERT_TRUE(Write(ini_, "s", "added", "a"));
+  EXPECT_EQ(ReadBytes(ini_), "[S]\nMyKey=new\nz=1\nadded=a\n");
+}
+
+TEST_F(ProfileFileTest, NullValueRemovesOneKeyAndFirstSectionAndKeyWin) {
+  WriteBytes(ini_, "[S]\na=1\na=2\n[S]\nb=3\n");
+  EXPECT_EQ(ReadSettingInt(ini_, "S", "a", 0), 1);
+  EXPECT_EQ(ReadSettingInt(ini_, "S", "b", 0), 0);  // only the first [S] is searched
+  ASSERT_TRUE(Write(ini_, "S", "a", nullptr));
+  EXPECT_EQ(ReadBytes(ini_), "[S]\na=2\n[S]\nb=3\n");
+  ASSERT_TRUE(Write(ini_, "S", nullptr, nullptr));  // every [S] goes
+  EXPECT_EQ(ReadBytes(ini_), "");
+}
+
+TEST_F(ProfileFileTest, IntegerFormsOfTheWindowsFunction) {
+  struct Case {
+    const char* stored;
+    uint32_t expected;
+  };
+  const Case cases[] = {{"+7", 7},          {"-0x10", 0xFFFFFFF0u}, {"12AB", 12},
+                        {"abc", 0},         {"0x", 0},              {"4294967297", 1},
+                        {"0xFFFFFFFF", 0xFFFFFFFFu}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(Write(ini_, "S", "k", c.stored));
+    EXPECT_EQ(GetPrivateProfileIntA("S", "k", 5, ini_.c_str()), c.expected) << c.stored;
+  }
+}
+
+TEST_F(ProfileFileTest, StringReadCutsToTheBufferAndCountsTheBytes) {
+  ASSERT_TRUE(Write(ini_, "S", "k", "abcdef"));
+  char buffer[4];
+  EXPECT_EQ(GetPrivateProfileStringA("S", "k", "", buffer, sizeof buffer, ini_.c_str()), 3u);
+  EXPECT_STREQ(buffer, "abc");
+  EXPECT_EQ(GetPrivateProfileStringA("S", "missing", "default", buffer, sizeof buffer, ini_.c_str()), 3u);
+  EXPECT_STREQ(buffer, "def");
+}
+
+TEST_F(ProfileFileTest, NamesAndValuesThatWouldBreakTheLineFormatAreRefused) {
+  WriteBytes(ini_, "[S]\nk=v\n");
+  EXPECT_FALSE(Write(ini_, "S", "k", "two\nlines"));
+  EXPECT_FALSE(Write(ini_, "S", "k", "cr\rhere"));
+  EXPECT_FALSE(Write(ini_, "S]x", "k", "v"));
+  EXPECT_FALSE(Write(ini_, "S\n[T", "k", "v"));
+  EXPECT_FALSE(Write(ini_, "S", "k=x", "v"));
+  EXPECT_FALSE(Write(ini_, "", "k", "v"));
+  EXPECT_FALSE(Write(ini_, "S", "", "v"));
+  EXPECT_EQ(ReadBytes(ini_), "[S]\nk=v\n");
+}
+
+TEST_F(ProfileFileTest, FailedWriteLeavesTheOldFileAndNoTemporaryFile) {
+  const std::string before = "[S]\nk=" + std::string(200, 'o') + "\n";
+  WriteBytes(ini_, before);
+  // A file-size limit below the new contents makes the write fail like a full disk.
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct rlimit small = saved;
+  small.rlim_cur = 64;
+  auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  bool wrote = Write(ini_, "S", "k", std::string(300, 'n').c_str());
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(wrote);
+  EXPECT_EQ(ReadBytes(ini_), before);
+  std::size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_)) files += entry.is_regular_file();
+  EXPECT_EQ(files, 1u);
+}
+
+TEST_F(ProfileFileTest, SomethingUnreadableInThePlaceOfTheFileIsNotReplaced) {
+  std::filesystem::create_directory(ini_);
+  EXPECT_FALSE(Write(ini_, "S", "k", "v"));
+  EXPECT_TRUE(std::filesystem::is_directory(ini_));
+}
+
+TEST_F(ProfileFileTest, ReplacementKeepsPermissionsAndLinks) {
+  const std::string real = Path("real.INI");
+  WriteBytes(real, "[S]\nk=1\n");
+  ASSERT_EQ(chmod(real.c_str(), 0640), 0);
+  std::filesystem::create_symlink(real, ini_);
+  ASSERT_TRUE(Write(ini_, "S", "k", "2"));
+  EXPECT_TRUE(std::filesystem::is_symlink(ini_));
+  EXPECT_EQ(ReadBytes(real), "[S]\nk=2\n");
+  struct stat info;
+  ASSERT_EQ(stat(real.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+TEST_F(ProfileFileTest, EraseOfAMissingSectionCreatesNoFile) {
+  EXPECT_TRUE(Write(ini_, "S", nullptr, nullptr));
+  EXPECT_FALSE(Exists(ini_));
+}
+
+}  // namespace
+}  // namespace kagiroku

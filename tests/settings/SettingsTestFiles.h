@@ -1,0 +1,40 @@
+// A fresh folder per test and small file helpers, the same in the Windows and Linux builds.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "settings/OptionWords.h"
+#include "settings/SettingsStore.h"
+
+namespace kagiroku {
+
+class SettingsFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // A name in this test's folder.
+  std::string Path(const std::string& name) const;
+  static void WriteBytes(const std::string& path, const std::string& bytes);
+  static std::string ReadBytes(const std::string& path);
+  static bool Exists(const std::string& path);
+  // The file's lines, blanks trimmed at both ends, blank lines left out.
+  static std::vector<std::string> Lines(const std::string& path);
+  // The section headers of the file, in order.
+  static std::vector<std::string> Headers(const std::string& path);
+
+  std::string dir_;
+  // The settings file most tests use.
+  std::string ini_;
+};
+
+// Joins lines with CRLF, the Windows profile format.
+std::string IniText(const std::vector<std::string>& lines);
+
+// True when every line of wanted occurs in lines, in the same order.
+bool KeepsInOrder(const std::vector<std::string>& lines, const std::vector<std::string>& wanted);
+
+}  // namespace kagiroku

@@ -1,0 +1,231 @@
+// Parsing of the command line: a command word, then options and one operand
+// in any order; "--" ends the options.
+#include "cli/CommandLine.h"
+
+#include <cstring>
+#include <vector>
+
+#include "cli/Terminal.h"
+
+namespace kagiroku {
+namespace cli {
+
+namespace {
+
+enum class Opt { Help, Exe, Force, Output, PasswordFile };
+
+struct OptionSpec {
+    Opt id;
+    char shortName;  // 0: none
+    const char* longName;
+    bool takesValue;
+};
+
+struct CommandSpec {
+    Command command;
+    const char* name;
+    const char* operandName;  // nullptr: no operand
+    std::vector<OptionSpec> options;
+};
+
+const OptionSpec HelpOption{Opt::Help, 'h', "help", false};
+const OptionSpec ForceOption{Opt::Force, 'f', "force", false};
+const OptionSpec PasswordFileOption{Opt::PasswordFile, 0, "password-file", true};
+
+const std::vector<CommandSpec>& Commands() {
+    static const std::vector<CommandSpec> commands = {
+        {Command::Encrypt, "encrypt", "SOURCE",
+         {HelpOption, {Opt::Exe, 'x', "exe", false}, {Opt::Output, 'o', "output", true}, ForceOption,
+          PasswordFileOption}},
+        {Command::Decrypt, "decrypt", "CONTAINER", {HelpOption, ForceOption, PasswordFileOption}},
+        {Command::Check, "check", "CONTAINER", {HelpOption, PasswordFileOption}},
+        {Command::Info, "info", "CONTAINER", {HelpOption}},
+    };
+    return commands;
+}
+
+const CommandSpec* FindCommand(const std::string& name) {
+    for (const CommandSpec& spec : Commands())
+        if (name == spec.name) return &spec;
+    return nullptr;
+}
+
+std::string HelpHint(const CommandSpec& spec) {
+    return std::string("see 'kagiroku ") + spec.name + " --help'";
+}
+
+void Apply(Opt id, const std::string& value, Options& options) {
+    switch (id) {
+    case Opt::Help: options.help = true; break;
+    case Opt::Exe: options.makeExecutable = true; break;
+    case Opt::Force: options.force = true; break;
+    case Opt::Output:
+        options.hasOutput = true;
+        options.output = value;
+        break;
+    case Opt::PasswordFile:
+        options.hasPasswordFile = true;
+        options.passwordFile = value;
+        break;
+    }
+}
+
+class Parser {
+public:
+    Parser(const CommandSpec& spec, int argc, char** argv, Options& options)
+        : spec_(spec), argc_(argc), argv_(argv), options_(options) {}
+
+    void Run(int first) {
+        std::vector<std::string> operands;
+        bool optionsEnded = false;
+        for (next_ = first; next_ < argc_;) {
+            std::string word = argv_[next_++];
+            if (optionsEnded || word == "-" || word.empty() || word[0] != '-')
+                operands.push_back(word);
+            else if (word == "--")
+                optionsEnded = true;
+            else if (word[1] == '-')
+                LongOption(word.substr(2));
+            else
+                ShortOptions(word.substr(1));
+        }
+        if (!options_.help) TakeOperand(operands);
+    }
+
+private:
+    const OptionSpec* ByLong(const std::string& name) const {
+        for (const OptionSpec& o : spec_.options)
+            if (name == o.longName) return &o;
+        return nullptr;
+    }
+    const OptionSpec* ByShort(char name) const {
+        for (const OptionSpec& o : spec_.options)
+            if (o.shortName == name) return &o;
+        return nullptr;
+    }
+
+    std::string NextValue(const std::string& shown) {
+        if (next_ >= argc_) FailUsage("option " + shown + " needs a value", HelpHint(spec_));
+        return argv_[next_++];
+    }
+
+    void LongOption(const std::string& text) {
+        std::size_t eq = text.find('=');
+        std::string name = text.substr(0, eq);
+        const OptionSpec* o = ByLong(name);
+        if (!o) FailUsage("unknown option --" + name + " for " + spec_.name, HelpHint(spec_));
+        if (!o->takesValue && eq != std::string::npos)
+            FailUsage("option --" + name + " takes no value", HelpHint(spec_));
+        std::string value;
+        if (o->takesValue) value = eq != std::string::npos ? text.substr(eq + 1) : NextValue("--" + name);
+        Apply(o->id, value, options_);
+    }
+
+    void ShortOptions(const std::string& cluster) {
+        for (std::size_t i = 0; i < cluster.size(); ++i) {
+            const OptionSpec* o = ByShort(cluster[i]);
+            if (!o) FailUsage(std::string("unknown option -") + cluster[i] + " for " + spec_.name, HelpHint(spec_));
+            if (!o->takesValue) {
+                Apply(o->id, "", options_);
+                continue;
+            }
+            std::string rest = cluster.substr(i + 1);
+            Apply(o->id, rest.empty() ? NextValue(std::string("-") + cluster[i]) : rest, options_);
+            return;
+        }
+    }
+
+    void TakeOperand(const std::vector<std::string>& operands) {
+        if (operands.empty()) FailUsage(std::string("missing ") + spec_.operandName, HelpHint(spec_));
+        if (operands.size() > 1)
+            FailUsage("too many arguments: " + operands[1],
+                      "one file at a time; a password is never an argument (use --password-file FILE, "
+                      "standard input, or the prompt)");
+        options_.operand = operands[0];
+        if (options_.hasOutput && options_.output.empty()) FailUsage("option -o needs a file name", HelpHint(spec_));
+    }
+
+    const CommandSpec& spec_;
+    int argc_;
+    char** argv_;
+    Options& options_;
+    int next_ = 0;
+};
+
+}  // namespace
+
+Options ParseCommandLine(int argc, char** argv) {
+    Options options;
+    if (argc < 2) FailUsage("no command given", "see 'kagiroku --help'");
+    std::string word = argv[1];
+    if (word == "-h" || word == "--help" || word == "help") {
+        options.command = Command::Help;
+        return options;
+    }
+    if (word == "--version") {
+        options.command = Command::Version;
+        return options;
+    }
+    const CommandSpec* spec = FindCommand(word);
+    if (!spec) FailUsage("unknown command " + word, "see 'kagiroku --help'");
+    options.command = spec->command;
+    Parser(*spec, argc, argv, options).Run(2);
+    return options;
+}
+
+std::string HelpText(Command command) {
+    switch (command) {
+    case Command::Encrypt:
+        return "usage: kagiroku encrypt [-x|--exe] [-o OUT] [-f|--force] [--password-file FILE] SOURCE\n"
+               "\n"
+               "Enciphers SOURCE into a container that also keeps its name.\n"
+               "\n"
+               "  -x, --exe             write a self-decrypting MS-DOS program (OUT ends in .exe)\n"
+               "  -o, --output OUT      the container's name; default: SOURCE with its extension's\n"
+               "                        first letter turned into \"&\" (a.txt -> a.&xt), or .exe\n"
+               "  -f, --force           replace an existing OUT\n"
+               "      --password-file FILE\n"
+               "                        take the password from the first line of FILE\n"
+               "\n"
+               "The password (4 to 255 bytes) is asked twice on the terminal, or read as one\n"
+               "line from standard input when that is not a terminal.\n";
+    case Command::Decrypt:
+        return "usage: kagiroku decrypt [-f|--force] [--password-file FILE] CONTAINER\n"
+               "\n"
+               "Restores the file kept in CONTAINER beside it, under its stored name.\n"
+               "\n"
+               "  -f, --force           replace an existing file of the stored name\n"
+               "      --password-file FILE\n"
+               "                        take the password from the first line of FILE\n";
+    case Command::Check:
+        return "usage: kagiroku check [--password-file FILE] CONTAINER\n"
+               "\n"
+               "Checks the password and prints the stored name and the body size. Writes nothing.\n"
+               "\n"
+               "      --password-file FILE\n"
+               "                        take the password from the first line of FILE\n";
+    case Command::Info:
+        return "usage: kagiroku info CONTAINER\n"
+               "\n"
+               "Tells whether CONTAINER is a plain container, an executable container, or not\n"
+               "a container (exit status 1). Needs no password.\n";
+    case Command::Help:
+    case Command::Version:
+        break;
+    }
+    return "usage: kagiroku COMMAND [OPTIONS] FILE\n"
+           "\n"
+           "Protects one file at a time with a password.\n"
+           "\n"
+           "commands:\n"
+           "  encrypt   encipher a file into a container\n"
+           "  decrypt   restore the file kept in a container\n"
+           "  check     check a password and show the stored name and size\n"
+           "  info      tell whether a file is a container, and which kind\n"
+           "\n"
+           "'kagiroku COMMAND --help' describes a command. Exit status: 0 success,\n"
+           "1 failure, 2 usage error. Passwords are never given as arguments.\n";
+}
+
+}  // namespace cli
+}  // namespace kagiroku

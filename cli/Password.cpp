@@ -1,0 +1,81 @@
+// Password sources and the checks every password passes before it reaches the engine.
+#include "cli/Password.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "cli/Terminal.h"
+#include "engine/TextCodec.h"
+
+namespace kagiroku {
+namespace cli {
+
+namespace {
+
+constexpr std::size_t MinEncryptLength = 4;
+constexpr std::size_t MaxLength = 255;
+
+void Wipe(std::string& text) {
+    explicit_bzero(&text[0], text.size());
+    text.clear();
+}
+
+void ReadFromFile(const std::string& path, std::string& password) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) Fail("cannot read the password file " + path + ": " + std::strerror(errno));
+    LineResult result = ReadLine(fd, password);
+    int err = errno;
+    close(fd);
+    if (result == LineResult::Error)
+        Fail("cannot read the password file " + path + ": " + std::strerror(err));
+    if (result == LineResult::TooLong) Fail("the first line of " + path + " is too long for a password");
+    if (result == LineResult::Empty) password.clear();
+}
+
+void ReadFromStdin(std::string& password) {
+    LineResult result = ReadLine(STDIN_FILENO, password);
+    if (result == LineResult::Empty || result == LineResult::Error)
+        Fail("no password given",
+             "type it on a terminal, give --password-file FILE, or pipe one line into standard input");
+    if (result == LineResult::TooLong) Fail("the password line on standard input is too long");
+}
+
+void ReadFromTerminal(bool confirm, std::string& password) {
+    if (!ReadSecretLine("password: ", password)) Fail("no password given");
+    if (!confirm) return;
+    Secret again;
+    if (!ReadSecretLine("password again: ", again.Text())) Fail("no password given");
+    if (again.Text() != password) Fail("passwords didn't match");
+}
+
+void CheckLength(const std::string& password, bool forEncrypt) {
+    std::string cp932;
+    bool ok = ToContainerText(password, cp932);
+    std::size_t length = cp932.size();
+    Wipe(cp932);
+    if (!ok)
+        Fail("the password holds characters that a container cannot keep",
+             "containers keep passwords in Shift-JIS (CP932)");
+    if (length > MaxLength) Fail("the password is longer than 255 bytes");
+    if (forEncrypt && length < MinEncryptLength) Fail("the password is shorter than 4 bytes");
+}
+
+}  // namespace
+
+Secret::~Secret() { Wipe(text_); }
+
+void ReadPassword(const PasswordRequest& request, Secret& password) {
+    if (request.file)
+        ReadFromFile(*request.file, password.Text());
+    else if (isatty(STDIN_FILENO))
+        ReadFromTerminal(request.confirm, password.Text());
+    else
+        ReadFromStdin(password.Text());
+    CheckLength(password.Text(), request.forEncrypt);
+}
+
+}  // namespace cli
+}  // namespace kagiroku

@@ -1,0 +1,37 @@
+// Where a password comes from: the first line of a file, a prompt without
+// echo on the terminal, or one line of standard input. Never an argument.
+#pragma once
+
+#include <string>
+
+namespace kagiroku {
+namespace cli {
+
+// A password held in memory only as long as needed, wiped when it goes.
+class Secret {
+public:
+    Secret() = default;
+    ~Secret();
+    Secret(const Secret&) = delete;
+    Secret& operator=(const Secret&) = delete;
+
+    std::string& Text() { return text_; }
+    const std::string& Text() const { return text_; }
+
+private:
+    std::string text_;
+};
+
+struct PasswordRequest {
+    const std::string* file = nullptr;  // --password-file, when given
+    bool confirm = false;               // ask twice on the terminal (encrypt)
+    bool forEncrypt = false;            // at least 4 bytes
+};
+
+// Reads the password and checks its length as the container counts it
+// (bytes of its CP932 form): at most 255, and at least 4 for encryption.
+// Fails with a message for the user otherwise.
+void ReadPassword(const PasswordRequest& request, Secret& password);
+
+}  // namespace cli
+}  // namespace kagiroku

@@ -1,0 +1,167 @@
+// Messages on standard error, password prompts on the terminal, and the progress bar.
+#include "cli/Terminal.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace kagiroku {
+namespace cli {
+
+namespace {
+
+constexpr int64_t ProgressThreshold = 64LL * 1024 * 1024;
+constexpr int BarWidth = 30;
+constexpr std::size_t MaxLine = 4096;
+
+void WriteAll(int fd, const std::string& text) {
+    const char* p = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        ssize_t n = write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+}
+
+// While echo is off, a signal that ends the program must give the terminal
+// its echo back first.
+int g_ttyFd = -1;
+struct termios g_savedTermios;
+const int g_restoreSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr std::size_t SignalCount = sizeof g_restoreSignals / sizeof g_restoreSignals[0];
+
+void RestoreTerminalAndReraise(int sig) {
+    if (g_ttyFd >= 0) tcsetattr(g_ttyFd, TCSAFLUSH, &g_savedTermios);
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+class EchoOff {
+public:
+    explicit EchoOff(int fd) : fd_(fd) {
+        if (tcgetattr(fd, &g_savedTermios) != 0) return;
+        struct termios quiet = g_savedTermios;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        quiet.c_lflag |= ECHONL | ICANON;
+        g_ttyFd = fd;
+        for (std::size_t i = 0; i < SignalCount; ++i) {
+            struct sigaction action {};
+            action.sa_handler = RestoreTerminalAndReraise;
+            sigaction(g_restoreSignals[i], &action, &old_[i]);
+        }
+        active_ = tcsetattr(fd, TCSAFLUSH, &quiet) == 0;
+    }
+    ~EchoOff() {
+        if (g_ttyFd < 0) return;
+        if (active_) tcsetattr(fd_, TCSAFLUSH, &g_savedTermios);
+        for (std::size_t i = 0; i < SignalCount; ++i) sigaction(g_restoreSignals[i], &old_[i], nullptr);
+        g_ttyFd = -1;
+    }
+    EchoOff(const EchoOff&) = delete;
+    EchoOff& operator=(const EchoOff&) = delete;
+
+private:
+    int fd_;
+    bool active_ = false;
+    struct sigaction old_[SignalCount];
+};
+
+}  // namespace
+
+void Fail(const std::string& message, const std::string& hint) {
+    throw Failure{message, hint, ExitFailure};
+}
+
+void FailUsage(const std::string& message, const std::string& hint) {
+    throw Failure{message, hint, ExitUsage};
+}
+
+void Note(const std::string& text) {
+    WriteAll(STDERR_FILENO, "kagiroku: " + text + "\n");
+}
+
+void Warn(const std::string& text) {
+    Note("warning: " + text);
+}
+
+void ReportFailure(const Failure& failure) {
+    std::string text = "kagiroku: error: " + failure.message + "\n";
+    if (!failure.hint.empty()) text += "kagiroku: hint: " + failure.hint + "\n";
+    WriteAll(STDERR_FILENO, text);
+}
+
+LineResult ReadLine(int fd, std::string& line) {
+    line.clear();
+    line.reserve(MaxLine);
+    for (;;) {
+        char c;
+        ssize_t n = read(fd, &c, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return LineResult::Error;
+        if (n == 0) {
+            if (line.empty()) return LineResult::Empty;
+            break;
+        }
+        if (c == '\n') break;
+        if (line.size() >= MaxLine) return LineResult::TooLong;
+        line.push_back(c);
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return LineResult::Line;
+}
+
+bool ReadSecretLine(const std::string& prompt, std::string& line) {
+    int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    bool own = fd >= 0;
+    if (!own) {
+        if (!isatty(STDIN_FILENO)) return false;
+        fd = STDIN_FILENO;
+    }
+    bool ok;
+    {
+        // Echo goes off before the prompt shows, so that nothing typed after
+        // the prompt can be echoed.
+        EchoOff quiet(fd);
+        WriteAll(fd == STDIN_FILENO ? STDERR_FILENO : fd, prompt);
+        ok = ReadLine(fd, line) == LineResult::Line;
+    }
+    if (own) close(fd);
+    return ok;
+}
+
+ProgressBar::ProgressBar(int64_t fileSize)
+    : shown_(fileSize > ProgressThreshold && isatty(STDERR_FILENO)) {}
+
+ProgressBar::~ProgressBar() {
+    if (shown_ && lastPercent_ >= 0) WriteAll(STDERR_FILENO, "\r\033[K");
+}
+
+ProgressCallback ProgressBar::Step(const std::string& label) {
+    if (!shown_) return {};
+    return [this, label](int64_t done, int64_t total) { Draw(label, done, total); };
+}
+
+void ProgressBar::Draw(const std::string& label, int64_t done, int64_t total) {
+    if (total <= 0) return;
+    int percent = static_cast<int>(done * 100 / total);
+    if (percent == lastPercent_ && label == lastLabel_) return;
+    lastPercent_ = percent;
+    lastLabel_ = label;
+    int filled = percent * BarWidth / 100;
+    char tail[16];
+    std::snprintf(tail, sizeof tail, "] %3d%%", percent);
+    WriteAll(STDERR_FILENO, "\rkagiroku: " + label + " [" + std::string(filled, '#') +
+                                std::string(BarWidth - filled, '.') + tail + "\033[K");
+}
+
+}  // namespace cli
+}  // namespace kagiroku

@@ -1,0 +1,71 @@
+// The terminal side of the command line. The rules:
+//  - what needs the user (password prompts) goes to the terminal itself
+//    (/dev/tty) and never to standard output or standard error;
+//  - every other message goes to standard error, prefixed "kagiroku: ",
+//    short, lowercase and without a closing period;
+//  - results meant for scripts (check, info, genpass) go to standard output.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/Container.h"
+
+namespace kagiroku {
+namespace cli {
+
+constexpr int ExitSuccess = 0;
+constexpr int ExitFailure = 1;
+constexpr int ExitUsage = 2;
+
+// A failure that ends the command. main reports it and exits with status.
+struct Failure {
+    std::string message;
+    std::string hint;
+    int status = ExitFailure;
+};
+
+[[noreturn]] void Fail(const std::string& message, const std::string& hint = "");
+[[noreturn]] void FailUsage(const std::string& message, const std::string& hint);
+
+// "kagiroku: <text>" on standard error.
+void Note(const std::string& text);
+void Warn(const std::string& text);
+// "kagiroku: error: <message>" and "kagiroku: hint: <hint>" on standard error.
+void ReportFailure(const Failure& failure);
+
+enum class LineResult { Line, Empty, TooLong, Error };
+
+// One line from fd, read byte by byte so that nothing after it is consumed,
+// without its "\n" or "\r\n". Empty: the input ended before any byte.
+// TooLong: more than 4096 bytes before the line ending.
+LineResult ReadLine(int fd, std::string& line);
+
+// Shows prompt on the terminal and reads one line there without echo; the
+// line ending is dropped. False when there is no terminal to ask on, or it
+// was closed before a line ended.
+bool ReadSecretLine(const std::string& prompt, std::string& line);
+
+// A progress bar on standard error for one long run: drawn only when standard
+// error is a terminal and the file is above 64 MiB, cleared when it goes.
+class ProgressBar {
+public:
+    explicit ProgressBar(int64_t fileSize);
+    ~ProgressBar();
+    ProgressBar(const ProgressBar&) = delete;
+    ProgressBar& operator=(const ProgressBar&) = delete;
+
+    // A callback that draws the bar under label; empty when no bar is shown,
+    // so that the engine runs without one.
+    ProgressCallback Step(const std::string& label);
+
+private:
+    void Draw(const std::string& label, int64_t done, int64_t total);
+
+    bool shown_;
+    int lastPercent_ = -1;
+    std::string lastLabel_;
+};
+
+}  // namespace cli
+}  // namespace kagiroku

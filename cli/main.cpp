@@ -1,0 +1,28 @@
+// kagiroku: the command line's entry; the one place that reports failures and exits.
+#include <unistd.h>
+
+#include <cstdio>
+#include <new>
+
+#include "cli/CommandLine.h"
+#include "cli/Commands.h"
+#include "cli/Terminal.h"
+#include "engine/IoError.h"
+
+using namespace kagiroku;
+using namespace kagiroku::cli;
+
+int main(int argc, char** argv) {
+    try {
+        return RunCommand(ParseCommandLine(argc, argv));
+    } catch (const Failure& failure) {
+        ReportFailure(failure);
+        return failure.status;
+    } catch (const IoError& error) {
+        ReportFailure({error.what(), "", ExitFailure});
+        return ExitFailure;
+    } catch (const std::bad_alloc&) {
+        ReportFailure({"out of memory", "", ExitFailure});
+        return ExitFailure;
+    }
+}

@@ -1,0 +1,155 @@
+// The password prompt of the command line, driven through a pseudo-terminal.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// One run of the program with a terminal for all of its standard streams,
+// as a user at a shell would have it.
+class TerminalSession {
+public:
+    TerminalSession(const std::string& folder, const std::vector<std::string>& args) {
+        pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
+        if (pid_ == 0) {
+            if (chdir(folder.c_str()) != 0) _exit(126);
+            std::vector<char*> argv{const_cast<char*>(KAGIROKU_PROGRAM)};
+            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(KAGIROKU_PROGRAM, argv.data());
+            _exit(127);
+        }
+    }
+    ~TerminalSession() {
+        if (pid_ > 0 && status_ < 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (master_ >= 0) close(master_);
+    }
+
+    bool Started() const { return pid_ > 0; }
+
+    // Reads what the terminal shows until text appears; false after 20 s or
+    // when the program ended first.
+    bool WaitFor(const std::string& text) {
+        auto deadline = Clock::now() + std::chrono::seconds(20);
+        while (shown_.find(text, seen_) == std::string::npos) {
+            if (Clock::now() > deadline || ReadSome() == Got::Closed) return false;
+        }
+        seen_ = shown_.find(text, seen_) + text.size();
+        return true;
+    }
+
+    void Type(const std::string& text) {
+        ASSERT_EQ(write(master_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+
+    // Waits for the program to end (20 s at most), keeping what it shows;
+    // its exit status.
+    int Finish() {
+        auto deadline = Clock::now() + std::chrono::seconds(20);
+        while (ReadSome() != Got::Closed && Clock::now() < deadline) {
+        }
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, &status, 0);
+        }
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return status_;
+    }
+
+    const std::string& Shown() const { return shown_; }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    enum class Got { Data, Nothing, Closed };
+
+    Got ReadSome() {
+        struct pollfd p {master_, POLLIN, 0};
+        if (poll(&p, 1, 200) <= 0) return Got::Nothing;
+        char buffer[512];
+        ssize_t n = read(master_, buffer, sizeof buffer);
+        if (n <= 0) return Got::Closed;  // EIO once the program's side is closed
+        shown_.append(buffer, static_cast<std::size_t>(n));
+        return Got::Data;
+    }
+
+    int master_ = -1;
+    pid_t pid_ = -1;
+    int status_ = -1;
+    std::string shown_;
+    std::size_t seen_ = 0;
+};
+
+class PromptTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/kagiroku-prompt-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+        std::ofstream(folder_ + "/a.txt") << "the plain text of a.txt\n";
+    }
+    void TearDown() override { std::system(("rm -rf '" + folder_ + "'").c_str()); }
+
+    bool Exists(const std::string& name) const { return access((folder_ + "/" + name).c_str(), F_OK) == 0; }
+
+    std::string folder_;
+};
+
+TEST_F(PromptTest, EncryptAsksTwiceWithoutEchoAndDecryptOnce) {
+    {
+        TerminalSession run(folder_, {"encrypt", "a.txt"});
+        ASSERT_TRUE(run.Started());
+        ASSERT_TRUE(run.WaitFor("password: ")) << run.Shown();
+        run.Type("Sesame-42\n");
+        ASSERT_TRUE(run.WaitFor("password again: ")) << run.Shown();
+        run.Type("Sesame-42\n");
+        EXPECT_EQ(run.Finish(), 0) << run.Shown();
+        EXPECT_EQ(run.Shown().find("Sesame"), std::string::npos) << run.Shown();
+        EXPECT_NE(run.Shown().find("wrote a.&xt"), std::string::npos) << run.Shown();
+    }
+    ASSERT_EQ(std::rename((folder_ + "/a.txt").c_str(), (folder_ + "/a.orig").c_str()), 0);
+    {
+        TerminalSession run(folder_, {"decrypt", "a.&xt"});
+        ASSERT_TRUE(run.WaitFor("password: ")) << run.Shown();
+        run.Type("Sesame-42\n");
+        EXPECT_EQ(run.Finish(), 0) << run.Shown();
+        EXPECT_EQ(run.Shown().find("Sesame"), std::string::npos) << run.Shown();
+        EXPECT_EQ(run.Shown().find("again"), std::string::npos) << run.Shown();
+    }
+    EXPECT_TRUE(Exists("a.txt"));
+}
+
+TEST_F(PromptTest, DifferentSecondEntryWritesNothing) {
+    TerminalSession run(folder_, {"encrypt", "a.txt"});
+    ASSERT_TRUE(run.WaitFor("password: ")) << run.Shown();
+    run.Type("Sesame-42\n");
+    ASSERT_TRUE(run.WaitFor("password again: ")) << run.Shown();
+    run.Type("Sesame-43\n");
+    EXPECT_EQ(run.Finish(), 1) << run.Shown();
+    EXPECT_NE(run.Shown().find("passwords didn't match"), std::string::npos) << run.Shown();
+    EXPECT_FALSE(Exists("a.&xt"));
+    EXPECT_FALSE(Exists("a.~@@"));
+}
+
+TEST_F(PromptTest, EndOfInputAtThePromptIsNoPassword) {
+    TerminalSession run(folder_, {"decrypt", "a.txt"});
+    ASSERT_TRUE(run.WaitFor("password: ")) << run.Shown();
+    run.Type("\x04");
+    EXPECT_EQ(run.Finish(), 1) << run.Shown();
+    EXPECT_NE(run.Shown().find("no password given"), std::string::npos) << run.Shown();
+}
+
+}  // namespace

@@ -155,6 +155,7 @@ int Encrypt(const Options& options) {
     if (n < 0) FailResult(output, n);
     if (n == 0) Fail(output + ": " + RunFailedText(), "the stub image is empty");
 
+    bar.Clear();
     DeleteTemp(bodyTemp);
     if (!stubTemp.empty()) DeleteTemp(stubTemp);
     Note("wrote " + output + " (" + std::to_string(n) + " bytes)");
@@ -191,6 +192,7 @@ int Decrypt(const Options& options) {
     code = Step("restoring from " + container, [&] {
         return DecryptContainer(container, password.Text(), format, restored, bar.Step("restoring"));
     });
+    bar.Clear();
     if (code < 0) FailResult(container, code);
     Note("restored " + restored + " (" + std::to_string(code) + " bytes)");
     return ExitSuccess;

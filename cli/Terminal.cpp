@@ -141,8 +141,11 @@ bool ReadSecretLine(const std::string& prompt, std::string& line) {
 ProgressBar::ProgressBar(int64_t fileSize)
     : shown_(fileSize > ProgressThreshold && isatty(STDERR_FILENO)) {}
 
-ProgressBar::~ProgressBar() {
+ProgressBar::~ProgressBar() { Clear(); }
+
+void ProgressBar::Clear() {
     if (shown_ && lastPercent_ >= 0) WriteAll(STDERR_FILENO, "\r\033[K");
+    lastPercent_ = -1;
 }
 
 ProgressCallback ProgressBar::Step(const std::string& label) {

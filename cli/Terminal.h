@@ -58,6 +58,8 @@ public:
     // A callback that draws the bar under label; empty when no bar is shown,
     // so that the engine runs without one.
     ProgressCallback Step(const std::string& label);
+    // Takes the bar off the screen (also done when it goes).
+    void Clear();
 
 private:
     void Draw(const std::string& label, int64_t done, int64_t total);

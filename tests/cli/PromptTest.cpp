@@ -119,6 +119,7 @@ TEST_F(PromptTest, EncryptAsksTwiceWithoutEchoAndDecryptOnce) {
         EXPECT_EQ(run.Finish(), 0) << run.Shown();
         EXPECT_EQ(run.Shown().find("Sesame"), std::string::npos) << run.Shown();
         EXPECT_NE(run.Shown().find("wrote a.&xt"), std::string::npos) << run.Shown();
+        EXPECT_EQ(run.Shown().find("enciphering ["), std::string::npos) << "a bar for a small file";
     }
     ASSERT_EQ(std::rename((folder_ + "/a.txt").c_str(), (folder_ + "/a.orig").c_str()), 0);
     {
@@ -150,6 +151,23 @@ TEST_F(PromptTest, EndOfInputAtThePromptIsNoPassword) {
     run.Type("\x04");
     EXPECT_EQ(run.Finish(), 1) << run.Shown();
     EXPECT_NE(run.Shown().find("no password given"), std::string::npos) << run.Shown();
+}
+
+// Above 64 MiB a bar on the terminal shows each step and is cleared at the end.
+TEST_F(PromptTest, LargeFileShowsProgressOnTheTerminal) {
+    const std::string big = folder_ + "/big.bin";
+    std::ofstream(big).close();
+    ASSERT_EQ(truncate(big.c_str(), 64 * 1024 * 1024 + 1), 0);
+    std::ofstream(folder_ + "/pw") << "Sesame-42\n";
+
+    TerminalSession run(folder_, {"encrypt", "--password-file", "pw", "big.bin"});
+    EXPECT_EQ(run.Finish(), 0) << run.Shown();
+    const std::string& shown = run.Shown();
+    EXPECT_NE(shown.find("enciphering [##############################] 100%"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("writing ["), std::string::npos) << shown;
+    std::size_t wrote = shown.find("kagiroku: wrote big.&in");
+    ASSERT_NE(wrote, std::string::npos) << shown;
+    EXPECT_EQ(shown.rfind("\r\033[K", wrote), wrote - 4) << "the bar is cleared before the last message";
 }
 
 }  // namespace

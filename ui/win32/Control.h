@@ -59,6 +59,8 @@ public:
     int Height() const;
     void SetBounds(int left, int top, int width, int height);
     void SetWidth(int width);
+    // The height that SetWindowPos takes (a combo box's includes its list).
+    virtual int LayoutHeight() const { return Height(); }
     RECT ClientRect() const;
     POINT ClientToScreen(POINT p) const;
 

@@ -1,0 +1,144 @@
+// Compress first and extract after decryption, with the real LHA library beside this test.
+#include "WorkflowFixture.h"
+
+#include "archiver/Archiver.h"
+#include <cstdio>
+
+#include "engine/Container.h"
+#include "ui/OutputName.h"
+#include "ui/RunSteps.h"
+
+namespace kagiroku::test {
+namespace {
+
+using Compress = WorkflowTest;
+
+const std::string Text(3000, 'x');
+
+// The name a container stores, read with the right password.
+std::string StoredName(const std::string& container, const std::string& password)
+{
+    std::string name;
+    uint8_t format = 0;
+    EXPECT_GE(ProbeContainer(container, password, format, name), 0);
+    return name;
+}
+
+TEST_F(Compress, LibraryIsThere)
+{
+    ASSERT_TRUE(LhaAvailable());
+}
+
+TEST_F(Compress, StoresTheArchiveUnderTheSourceNameAndCleansUp)
+{
+    const std::string source = File("a.txt", Text);
+    const std::string output = dir / "a.&xt";
+    w.Check(CheckTag::CompressFirst);
+    Encrypt(source, output, "pass");
+    wf.BitBtn1Click();
+    ASSERT_EQ(boxes.calls.size(), 1u);
+    EXPECT_EQ(OnlyBox().text.rfind(output + "\r\r作成成功です！　Size : ", 0), 0u) << OnlyBox().text;
+    EXPECT_EQ(StoredName(output, "pass"), "a.lzh");
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.&xt", "a.txt"}));
+    EXPECT_EQ(w.List(Field::ComboBox1), std::vector<std::string>{source});
+    EXPECT_EQ(TempFolder::Read(source), Text);
+}
+
+TEST_F(Compress, PreExistingFilesAreNeverTouched)
+{
+    // The source's own ".lzh" name, and an ".lzh" beside a source.
+    const std::string lzh = File("old.lzh", "an archive the user keeps");
+    const std::string txt = File("b.txt", Text);
+    const std::string besides = File("b.lzh", "another archive the user keeps");
+    w.Check(CheckTag::CompressFirst);
+    for (const auto& source : {lzh, txt}) {
+        SCOPED_TRACE(source);
+        boxes.calls.clear();
+        const std::string output = MakeOutputName(source, false);
+        Encrypt(source, output, "pass");
+        wf.BitBtn1Click();
+        EXPECT_EQ(boxes.calls.size(), 1u);
+        EXPECT_EQ(StoredName(output, "pass"), source == lzh ? "old.lzh" : "b.lzh");
+    }
+    EXPECT_EQ(TempFolder::Read(lzh), "an archive the user keeps");
+    EXPECT_EQ(TempFolder::Read(besides), "another archive the user keeps");
+    EXPECT_EQ(TempFolder::Read(txt), Text);
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"b.&xt", "b.lzh", "b.txt", "old.&zh", "old.lzh"}));
+}
+
+TEST_F(Compress, DeleteSourceDeletesTheUsersFile)
+{
+    const std::string source = File("a.txt", Text);
+    const std::string keep = File("a.lzh", "kept");
+    w.Check(CheckTag::CompressFirst);
+    w.Check(CheckTag::DeleteSource);
+    Encrypt(source, dir / "a.&xt", "pass");
+    wf.BitBtn1Click();
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.&xt", "a.lzh"}));
+    EXPECT_EQ(TempFolder::Read(keep), "kept");
+}
+
+TEST_F(Compress, RoundTripWithExtraction)
+{
+    const std::string source = File("a.txt", Text);
+    w.Check(CheckTag::CompressFirst);
+    Encrypt(source, dir / "a.&xt", "pass");
+    wf.BitBtn1Click();
+
+    // Decrypt a copy in a folder of its own: a.lzh is restored, then extracted.
+    TempFolder other;
+    const std::string container = other / "a.&xt";
+    TempFolder::Write(container, TempFolder::Read(dir / "a.&xt"));
+    boxes.calls.clear();
+    w.Check(CheckTag::ExtractResult);
+    Decrypt(container, "pass");
+    wf.BitBtn1Click();
+    const std::string restored = other / "a.lzh";
+    EXPECT_NE(OnlyBox().text.find("\r\r" + restored + "\r解凍しました！"), std::string::npos)
+        << OnlyBox().text;
+    EXPECT_EQ(TempFolder::Read(other / "a.txt"), Text);
+    EXPECT_TRUE(TempFolder::Exists(restored));
+}
+
+TEST_F(Compress, ExtractionNeverReplacesAnExistingFile)
+{
+    // a.txt is still beside the container when a.lzh is extracted there.
+    const std::string source = File("a.txt", Text);
+    w.Check(CheckTag::CompressFirst);
+    Encrypt(source, dir / "a.&xt", "pass");
+    wf.BitBtn1Click();
+    TempFolder::Write(source, "changed since");
+    boxes.calls.clear();
+    w.Check(CheckTag::ExtractResult);
+    Decrypt(dir / "a.&xt", "pass");
+    wf.BitBtn1Click();
+    EXPECT_NE(OnlyBox().text.find("\r解凍失敗です！"), std::string::npos) << OnlyBox().text;
+    EXPECT_EQ(TempFolder::Read(source), "changed since");
+
+    // The command line's consent: replace without asking.
+    DecryptOptions force;
+    force.extract = true;
+    force.replaceExisting = true;
+    const DecryptResult result = DecryptFile(dir / "a.&xt", "pass", force, nullptr);
+    EXPECT_EQ(result.extract, ExtractStatus::Extracted);
+    EXPECT_EQ(TempFolder::Read(source), Text);
+}
+
+TEST_F(Compress, UpperCaseLzhIsExtracted)
+{
+    const std::string member = File("m.txt", Text);
+    TempFolder other;
+    const std::string archive = other / "DATA.LZH";
+    ASSERT_TRUE(LhaCommand(nullptr, "u", archive, member));
+    const std::string container = Container(archive, other / "d.&ZH", "pass");
+    std::remove(archive.c_str());
+    w.Check(CheckTag::ExtractResult);
+    Decrypt(container, "pass");
+    wf.BitBtn1Click();
+    EXPECT_NE(OnlyBox().text.find("\r\r" + archive + "\r解凍しました！"), std::string::npos)
+        << OnlyBox().text;
+    EXPECT_EQ(TempFolder::Read(other / "m.txt"), Text);
+}
+
+}  // namespace
+}  // namespace kagiroku::test

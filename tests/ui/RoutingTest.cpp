@@ -1,0 +1,209 @@
+// File selection: routing by content, change handling, browse dialog, drops.
+#include "WorkflowFixture.h"
+
+#include "engine/IoError.h"
+
+namespace kagiroku::test {
+namespace {
+
+using Routing = WorkflowTest;
+
+const std::string Text = "a text file of some length\n";
+
+// An ordinary program whose last two bytes, read as the stub size, are 0.
+std::string BadExe() { return std::string("MZ program bytes") + '\0' + '\0'; }
+
+TEST_F(Routing, TextFileGoesToTheEncryptTab)
+{
+    const std::string file = File("a.txt", Text);
+    w.tab = Tab::Decrypt;
+    w.SetText(Field::ComboBox3, "old container");
+    EXPECT_TRUE(wf.RouteFile(file));
+    EXPECT_EQ(w.tab, Tab::Encrypt);
+    EXPECT_EQ(w.Text(Field::ComboBox1), file);
+    EXPECT_EQ(w.Text(Field::ComboBox2), dir / "a.&xt");
+    EXPECT_EQ(w.Text(Field::ComboBox3), "");
+    EXPECT_TRUE(w.LastFocusIs(Field::Edit1));
+    EXPECT_FALSE(w.updatedFor.empty());
+    EXPECT_EQ(w.updatedFor.back(), Tab::Encrypt);
+    EXPECT_FALSE(wf.InChange());
+}
+
+TEST_F(Routing, ContainersGoToTheDecryptTab)
+{
+    const std::string source = File("a.txt", Text);
+    const std::string stub = File("stub.bin", std::string(100, 'S'));
+    const std::string names[] = {Container(source, dir / "a.&xt", "pass"),
+                                 Container(source, dir / "a.exe", "pass", stub)};
+    for (const auto& container : names) {
+        SCOPED_TRACE(container);
+        Encrypt(source, dir / "a.&xt", "");
+        w.updatedFor.clear();
+        EXPECT_TRUE(wf.RouteFile(container));
+        EXPECT_EQ(w.tab, Tab::Decrypt);
+        EXPECT_EQ(w.Text(Field::ComboBox1), "");
+        EXPECT_EQ(w.Text(Field::ComboBox2), "");
+        EXPECT_EQ(w.Text(Field::ComboBox3), container);
+        EXPECT_EQ(w.updatedFor, std::vector<Tab>{Tab::Decrypt});
+    }
+}
+
+TEST_F(Routing, ExeWithBadSizeFieldIsNotPlaced)
+{
+    const std::string exe = File("prog.exe", BadExe());
+    Encrypt("keep", "keep.&", "");
+    EXPECT_FALSE(wf.RouteFile(exe));
+    EXPECT_EQ(w.Text(Field::ComboBox1), "keep");
+    EXPECT_EQ(w.Text(Field::ComboBox2), "keep.&");
+    EXPECT_TRUE(w.updatedFor.empty());
+}
+
+TEST_F(Routing, MissingFileRaisesAndChangesNothing)
+{
+    Encrypt("keep", "keep.&", "");
+    EXPECT_THROW(wf.RouteFile(dir / "missing.txt"), IoError);
+    EXPECT_EQ(w.Text(Field::ComboBox1), "keep");
+    EXPECT_TRUE(w.updatedFor.empty());
+}
+
+TEST_F(Routing, ChangeHandlingClearsItsFlagAfterAFileError)
+{
+    // Too short to be probed: the probe raises.
+    const std::string tiny = File("tiny.txt", "abc");
+    Encrypt(tiny, "", "");
+    EXPECT_THROW(wf.ComboBoxChange(Field::ComboBox1), IoError);
+    EXPECT_FALSE(wf.InChange());
+    EXPECT_EQ(w.Text(Field::ComboBox2), "");
+    EXPECT_TRUE(w.focus.empty());
+}
+
+TEST_F(Routing, ChangeHandlingIgnoresNamesOfNoFile)
+{
+    Encrypt(dir / "missing.txt", "keep", "");
+    wf.ComboBoxChange(Field::ComboBox1);
+    Encrypt(dir.Path(), "keep", "");  // a folder is no file
+    wf.ComboBoxChange(Field::ComboBox1);
+    EXPECT_EQ(w.Text(Field::ComboBox2), "keep");
+    EXPECT_TRUE(w.focus.empty());
+}
+
+TEST_F(Routing, ContainerTypedAsSourceMovesToTheDecryptTab)
+{
+    const std::string container = ContainerOf("a.txt", Text, dir / "a.&xt", "pass");
+    Encrypt(container, "old.&", "");
+    wf.ComboBoxChange(Field::ComboBox1);
+    EXPECT_EQ(w.tab, Tab::Decrypt);
+    EXPECT_EQ(w.Text(Field::ComboBox1), "");
+    EXPECT_EQ(w.Text(Field::ComboBox2), "");
+    EXPECT_EQ(w.Text(Field::ComboBox3), container);
+    EXPECT_TRUE(w.LastFocusIs(Field::Edit1));
+}
+
+TEST_F(Routing, TypedPasswordKeepsTheFocusWhereItWas)
+{
+    const std::string file = File("a.txt", Text);
+    Encrypt(file, "", "abcd");
+    w.Check(CheckTag::MakeExecutable);
+    wf.ComboBoxChange(Field::ComboBox1);
+    EXPECT_EQ(w.Text(Field::ComboBox2), dir / "a.exe");
+    EXPECT_TRUE(w.focus.empty());
+}
+
+TEST_F(Routing, DropPlacesTheFirstFileThatFits)
+{
+    const std::string text = File("a.txt", Text);
+    const std::string container = ContainerOf("b.txt", Text, dir / "b.&xt", "pass");
+    const std::string badExe = File("prog.exe", BadExe());
+
+    FakeDrop textFirst({text, container});
+    wf.WMDropFiles(textFirst);
+    EXPECT_EQ(textFirst.asked, std::vector<int>{0});
+    EXPECT_EQ(textFirst.finished, 1);
+    EXPECT_EQ(w.tab, Tab::Encrypt);
+    EXPECT_EQ(w.Text(Field::ComboBox1), text);
+    EXPECT_EQ(w.Text(Field::ComboBox2), dir / "a.&xt");
+
+    FakeDrop badFirst({badExe, container});
+    wf.WMDropFiles(badFirst);
+    EXPECT_EQ(badFirst.asked, (std::vector<int>{0, 1}));
+    EXPECT_EQ(w.tab, Tab::Decrypt);
+    EXPECT_EQ(w.Text(Field::ComboBox1), "");
+    EXPECT_EQ(w.Text(Field::ComboBox3), container);
+
+    FakeDrop missingFirst({dir / "missing.txt", text});
+    EXPECT_THROW(wf.WMDropFiles(missingFirst), IoError);
+    EXPECT_EQ(missingFirst.asked, std::vector<int>{0});
+    EXPECT_EQ(missingFirst.finished, 1);
+    EXPECT_EQ(w.tab, Tab::Decrypt);
+
+    FakeDrop nothingFits({badExe});
+    wf.WMDropFiles(nothingFits);
+    EXPECT_EQ(nothingFits.finished, 1);
+}
+
+TEST_F(Routing, BrowseSettingsFollowTheTag)
+{
+    const std::string text = File("a.txt", Text);
+    const std::string doc = "*.*|*.*|*.txt|*.txt|*.doc|*.doc|*.log|*.log";
+    const std::string con = "*.*|*.*|*.exe|*.exe|*.&*|*.&*";
+    Encrypt(text, dir / "a.&xt", "");
+    Decrypt(dir / "c.&xt", "");
+    w.tab = Tab::Encrypt;
+    for (int tag = 1; tag <= 3; ++tag) wf.ButtonClick(tag);  // all cancelled
+    ASSERT_EQ(dialog.runs.size(), 3u);
+    const char* titles[] = {"暗号化対象ファイル名", "暗号化出力ファイル名", "復号化対象ファイル名"};
+    const char* files[] = {"a.txt", "a.&xt", "c.&xt"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_EQ(dialog.runs[i].title, titles[i]);
+        EXPECT_TRUE(dialog.runs[i].hideReadOnly);
+        EXPECT_EQ(dialog.runs[i].fileMustExist, i != 1);
+        EXPECT_EQ(dialog.runs[i].initialDir, dir.Path());
+        EXPECT_EQ(dialog.runs[i].fileName, files[i]);
+        EXPECT_EQ(dialog.runs[i].filter, i == 2 ? con : doc);
+    }
+    // Cancelled: nothing changed.
+    EXPECT_EQ(w.Text(Field::ComboBox1), text);
+    EXPECT_EQ(w.tab, Tab::Encrypt);
+}
+
+TEST_F(Routing, EmptyBoxKeepsTheDialogsLastFolderAndName)
+{
+    dialog.initialDir = "previous folder";
+    dialog.fileName = "previous.txt";
+    wf.ButtonClick(2);
+    ASSERT_EQ(dialog.runs.size(), 1u);
+    EXPECT_EQ(dialog.runs[0].initialDir, "previous folder");
+    EXPECT_EQ(dialog.runs[0].fileName, "previous.txt");
+}
+
+TEST_F(Routing, ChosenFilesAreRoutedExceptForTheOutput)
+{
+    const std::string text = File("a.txt", Text);
+    const std::string container = ContainerOf("b.txt", Text, dir / "b.&xt", "pass");
+
+    // A plain file chosen as container goes to the encrypt tab.
+    w.tab = Tab::Decrypt;
+    dialog.answer = text;
+    wf.ButtonClick(3);
+    EXPECT_EQ(w.tab, Tab::Encrypt);
+    EXPECT_EQ(w.Text(Field::ComboBox1), text);
+    EXPECT_EQ(w.Text(Field::ComboBox2), dir / "a.&xt");
+    EXPECT_EQ(w.Text(Field::ComboBox3), "");
+
+    // The output dialog only sets the output box, even for a container.
+    dialog.answer = container;
+    wf.ButtonClick(2);
+    EXPECT_EQ(w.tab, Tab::Encrypt);
+    EXPECT_EQ(w.Text(Field::ComboBox2), container);
+    EXPECT_EQ(w.Text(Field::ComboBox1), text);
+
+    // A container chosen as source goes to the decrypt tab.
+    wf.ButtonClick(1);
+    EXPECT_EQ(w.tab, Tab::Decrypt);
+    EXPECT_EQ(w.Text(Field::ComboBox3), container);
+    EXPECT_EQ(w.Text(Field::ComboBox1), "");
+}
+
+}  // namespace
+}  // namespace kagiroku::test

@@ -1,0 +1,209 @@
+// The run and check commands against real files: results, temps, histories, focus.
+#include "WorkflowFixture.h"
+
+#include <cstdio>
+
+#include "engine/Container.h"
+#include "engine/IoError.h"
+
+namespace kagiroku::test {
+namespace {
+
+using RunCommand = WorkflowTest;
+
+const std::string Text = "KagiRoku keeps this text safe.\n";
+
+std::string Success(int32_t size) { return "作成成功です！　Size : " + std::to_string(size); }
+
+TEST_F(RunCommand, EncryptsAndDecryptsBack)
+{
+    const std::string source = File("a.txt", Text);
+    const std::string output = dir / "a.&xt";
+    Encrypt(source, output, "pass");
+    wf.BitBtn1Click();
+
+    const int32_t size = PlainContainerSize("a.txt", Text.size());
+    EXPECT_EQ(OnlyBox().text, output + "\r\r" + Success(size));
+    EXPECT_EQ(OnlyBox().caption, "《 確認 》");
+    EXPECT_EQ(OnlyBox().style, 64u);
+    EXPECT_FALSE(TempFolder::Exists(dir / "a.~@@"));
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.&xt", "a.txt"}));
+    // The new container heads the output and the container list, and is shown.
+    EXPECT_EQ(w.List(Field::ComboBox1), std::vector<std::string>{source});
+    EXPECT_EQ(w.List(Field::ComboBox2), std::vector<std::string>{output});
+    EXPECT_EQ(w.List(Field::ComboBox3), std::vector<std::string>{output});
+    EXPECT_EQ(w.Text(Field::ComboBox3), output);
+
+    std::remove(source.c_str());
+    boxes.calls.clear();
+    Decrypt(output, "pass");
+    wf.BitBtn1Click();
+    EXPECT_EQ(OnlyBox().text, source + "\r\r" + Success(static_cast<int32_t>(Text.size())));
+    EXPECT_EQ(TempFolder::Read(source), Text);
+    EXPECT_EQ(w.List(Field::ComboBox3), std::vector<std::string>{output});
+}
+
+TEST_F(RunCommand, EmptySourceFailsAndWritesNothing)
+{
+    const std::string source = File("empty.txt", "");
+    const std::string output = dir / "empty.&xt";
+    Encrypt(source, output, "pass");
+    wf.BitBtn1Click();
+    EXPECT_EQ(OnlyBox().text, output + "\r\r作成失敗です！");
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"empty.txt"});
+    EXPECT_TRUE(w.List(Field::ComboBox1).empty());
+    EXPECT_TRUE(w.List(Field::ComboBox3).empty());
+}
+
+TEST_F(RunCommand, DeleteSourceAfterSuccessOnly)
+{
+    const std::string source = File("a.txt", Text);
+    const std::string output = dir / "a.&xt";
+    w.Check(CheckTag::DeleteSource);
+    Encrypt(source, output, "pass");
+    wf.BitBtn1Click();
+    EXPECT_EQ(OnlyBox().text, output + "\r\r" + Success(PlainContainerSize("a.txt", Text.size())) +
+                                  "\r\r" + source + "\r対象ﾌｧｲﾙを削除しました！");
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.&xt"});
+
+    // A failed run keeps the source.
+    boxes.calls.clear();
+    const std::string empty = File("empty.txt", "");
+    Encrypt(empty, dir / "empty.&xt", "pass");
+    wf.BitBtn1Click();
+    EXPECT_EQ(OnlyBox().text, dir / "empty.&xt" + "\r\r作成失敗です！");
+    EXPECT_TRUE(TempFolder::Exists(empty));
+}
+
+#ifdef KAGIROKU_UI_HAS_STUB
+TEST_F(RunCommand, ExecutableContainerStartsWithTheStub)
+{
+    const std::string source = File("a.txt", Text);
+    const std::string output = dir / "a.exe";
+    w.Check(CheckTag::MakeExecutable);
+    Encrypt(source, output, "pass");
+    wf.BitBtn1Click();
+    const std::string stub = dir / "stub.bin";
+    const int32_t stubSize = ExtractResourceToFile(stub, "DAT1");
+    ASSERT_GT(stubSize, 0);
+    const std::string container = TempFolder::Read(output);
+    EXPECT_EQ(OnlyBox().text,
+              output + "\r\r" + Success(PlainContainerSize("a.txt", Text.size()) + stubSize + 2));
+    EXPECT_EQ(container.substr(0, stubSize), TempFolder::Read(stub));
+    EXPECT_FALSE(TempFolder::Exists(dir / "_#_.~@@"));
+    EXPECT_FALSE(TempFolder::Exists(dir / "a.~@@"));
+}
+#else
+TEST_F(RunCommand, MissingStubImageFailsAndKeepsTheBodyTemp)
+{
+    const std::string source = File("a.txt", Text);
+    const std::string output = dir / "a.exe";
+    w.Check(CheckTag::MakeExecutable);
+    Encrypt(source, output, "pass");
+    wf.BitBtn1Click();
+    EXPECT_EQ(OnlyBox().text, output + "\r\r作成失敗です！");
+    EXPECT_TRUE(TempFolder::Exists(dir / "a.~@@"));
+    EXPECT_FALSE(TempFolder::Exists(output));
+    EXPECT_TRUE(w.List(Field::ComboBox2).empty());
+}
+#endif
+
+TEST_F(RunCommand, FileErrorLeavesTheHandlerWithoutMessageOrHistory)
+{
+    const std::string source = File("a.txt", Text);
+    const std::string output = dir.Path() + "no-such-folder" + Sep + "a.&xt";
+    Encrypt(source, output, "pass");
+    try {
+        wf.BitBtn1Click();
+        ADD_FAILURE() << "no IoError";
+    } catch (const IoError& e) {
+        EXPECT_EQ(e.Code(), IoFileNotFound);
+    }
+    EXPECT_TRUE(boxes.calls.empty());
+    EXPECT_TRUE(w.List(Field::ComboBox1).empty());
+    EXPECT_TRUE(TempFolder::Exists(source));
+}
+
+TEST_F(RunCommand, WrongPasswordShowsTwoEmptyLinesAndFocusesThePassword)
+{
+    const std::string container = ContainerOf("a.txt", Text, dir / "a.&xt", "right");
+    Decrypt(container, "wrong");
+    wf.BitBtn1Click();
+    EXPECT_EQ(OnlyBox().text, "\r\r作成パスワ－ド エラー!");
+    EXPECT_TRUE(w.LastFocusIs(Field::Edit1));
+    EXPECT_TRUE(w.List(Field::ComboBox3).empty());
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.&xt"});
+}
+
+TEST_F(RunCommand, ExtractIsTriedForAnUpperCaseLzh)
+{
+    // Without the LHA library beside this test the extraction fails, and says so.
+    const std::string container = ContainerOf("DATA.LZH", "not really an archive", dir / "d.&ZH", "pass");
+    w.Check(CheckTag::ExtractResult);
+    Decrypt(container, "pass");
+    wf.BitBtn1Click();
+    const std::string restored = dir / "DATA.LZH";
+    EXPECT_EQ(OnlyBox().text, restored + "\r\r" + Success(21) + "\r\r" + restored + "\r解凍失敗です！");
+    EXPECT_TRUE(TempFolder::Exists(restored));
+}
+
+TEST_F(RunCommand, NoExtractionForOtherNames)
+{
+    const std::string container = ContainerOf("a.txt", Text, dir / "a.&xt", "pass");
+    w.Check(CheckTag::ExtractResult);
+    Decrypt(container, "pass");
+    wf.BitBtn1Click();
+    EXPECT_EQ(OnlyBox().text, dir / "a.txt" + "\r\r" + Success(static_cast<int32_t>(Text.size())));
+}
+
+TEST_F(RunCommand, CompressWithoutTheLibraryEndsSilently)
+{
+    const std::string source = File("a.txt", Text);
+    w.Check(CheckTag::CompressFirst);
+    Encrypt(source, dir / "a.&xt", "pass");
+    wf.BitBtn1Click();
+    EXPECT_TRUE(boxes.calls.empty());
+    EXPECT_TRUE(w.List(Field::ComboBox1).empty());
+    // The folder made for the archive is gone again.
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.txt"});
+}
+
+TEST_F(RunCommand, CheckShowsStoredNameAndSizeAndWritesNothing)
+{
+    const std::string container = ContainerOf("日本語.txt", Text, dir / "c.&xt", "pass");
+    Decrypt(container, "pass");
+    wf.Button5Click();
+    EXPECT_EQ(OnlyBox().text, "ﾌｧｲﾙ名： 日本語.txt\r\rﾌｧｲﾙSize： " + std::to_string(Text.size()));
+    EXPECT_EQ(OnlyBox().caption, "復号化ﾌｧｲﾙ名");
+    EXPECT_EQ(OnlyBox().style, 64u);
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"c.&xt"});
+
+    boxes.calls.clear();
+    w.SetText(Field::Edit1, "PASS");
+    wf.Button5Click();
+    EXPECT_EQ(OnlyBox().text, "パスワ－ド エラー!");
+    EXPECT_TRUE(w.LastFocusIs(Field::Edit1));
+}
+
+TEST_F(RunCommand, CheckValidatesFirst)
+{
+    Decrypt(dir / "missing.&xt", "pass");
+    wf.Button5Click();
+    EXPECT_EQ(OnlyBox().caption, "《 エラー 》");
+    EXPECT_TRUE(w.LastFocusIs(Field::ComboBox3));
+}
+
+#ifdef _WIN32
+TEST_F(RunCommand, ResultTextsAreShiftJisBytes)
+{
+    const std::string container = ContainerOf("a.txt", Text, dir / "a.&xt", "right");
+    Decrypt(container, "wrong");
+    wf.BitBtn1Click();
+    // "\r\r" + "作成" + "パスワ－ド エラー!"
+    EXPECT_EQ(OnlyBox().text, "\r\r\x8D\xEC\x90\xAC"
+                              "\x83\x70\x83\x58\x83\x8F\x81\x7C\x83\x68\x20\x83\x47\x83\x89\x81\x5B\x21");
+}
+#endif
+
+}  // namespace
+}  // namespace kagiroku::test

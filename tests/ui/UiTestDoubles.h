@@ -1,0 +1,134 @@
+// Test doubles of the window, the message boxes, the open dialog and a drop.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ui/FileDrop.h"
+#include "ui/MainWindow.h"
+#include "ui/MessageBoxes.h"
+#include "ui/OpenDialog.h"
+
+namespace kagiroku::test {
+
+// The captions and the password hint as the window shows them.
+extern const char* const Label1Caption;  // "&T.暗号化対象ファイル名："
+extern const char* const Label2Caption;  // "&S.暗号化出力ファイル名："
+extern const char* const Label3Caption;  // "&T.復号化対象ファイル名："
+extern const char* const Edit1Hint;
+
+// Records every operation the workflow asks of the window.
+class FakeWindow : public MainWindow {
+public:
+    FakeWindow();
+
+    Tab ActiveTab() const override { return tab; }
+    void SetActiveTab(Tab t) override { tab = t; }
+    void UpdateForActiveTab() override { updatedFor.push_back(tab); }
+    std::string Text(Field field) const override;
+    void SetText(Field field, const std::string& text) override { texts[field] = text; }
+    std::string LabelCaption(Field box) const override;
+    std::string PasswordHint() const override { return Edit1Hint; }
+    void Focus(Field field) override { focus.push_back(field); }
+    bool Checked(int tag) const override;
+    void SetHintsShown(bool shown) override { hintsShown = shown; }
+    void SetPasswordMasked(bool masked) override { passwordMasked = masked; }
+    uint8_t PasswordFlags() const override { return passwordFlags; }
+    void SetPasswordFlags(uint8_t flags) override { passwordFlags = flags; }
+    int PasswordLengthSetting() const override { return spinValue; }
+    int ListCount(Field box) const override;
+    std::string ListItem(Field box, int index) const override;
+    void ListInsert(Field box, int index, const std::string& text) override;
+    void ListMove(Field box, int from, int to) override;
+    void ListDelete(Field box, int index) override;
+    void ListSelectFirst(Field box) override;
+    void* Handle() const override { return handle; }
+
+    void Check(int tag, bool on = true) { checks[tag] = on; }
+    std::vector<std::string>& List(Field box) { return lists[box]; }
+    // The last field that got the focus, or none.
+    bool LastFocusIs(Field field) const { return !focus.empty() && focus.back() == field; }
+
+    Tab tab = Tab::Encrypt;
+    std::vector<Tab> updatedFor;  // one entry per UpdateForActiveTab
+    std::map<Field, std::string> texts;
+    std::vector<Field> focus;
+    std::map<int, bool> checks;
+    bool hintsShown = true;
+    bool passwordMasked = false;
+    uint8_t passwordFlags = 0;
+    int spinValue = 8;
+    std::map<Field, std::vector<std::string>> lists;
+    void* handle = nullptr;
+};
+
+struct BoxCall {
+    void* owner;
+    std::string text;
+    std::string caption;
+    unsigned style;
+};
+
+// Records every message box and answers from a queue (OK, or Yes for a
+// question, when the queue is empty).
+class RecordingBoxes : public MessageBoxApi {
+public:
+    int Show(void* owner, const std::string& text, const std::string& caption,
+             unsigned style) override;
+    void* ActiveWindow() override { return activeWindow; }
+
+    std::vector<BoxCall> calls;
+    std::deque<int> answers;
+    void* activeWindow = reinterpret_cast<void*>(0xA11CE);
+};
+
+// Records the dialog's settings at each run and answers with a chosen file
+// (or a cancel when the answer is empty). Settings persist between runs, as
+// in the one dialog object the window has.
+class FakeDialog : public OpenFileDialog {
+public:
+    struct Run {
+        std::string title, initialDir, fileName, filter;
+        bool hideReadOnly, fileMustExist;
+    };
+    void SetTitle(const std::string& t) override { title = t; }
+    void SetOptions(bool hide, bool mustExist) override
+    {
+        hideReadOnly = hide;
+        fileMustExist = mustExist;
+    }
+    void SetInitialDir(const std::string& folder) override { initialDir = folder; }
+    void SetFileName(const std::string& name) override { fileName = name; }
+    void SetFilter(const std::string& f) override { filter = f; }
+    bool Execute(void*) override;
+    std::string FileName() const override { return chosen; }
+
+    std::string title, initialDir, fileName, filter;
+    bool hideReadOnly = false, fileMustExist = false;
+    std::string answer;  // empty: cancel
+    std::string chosen;
+    std::vector<Run> runs;
+};
+
+// A drop of given names; counts the releases.
+class FakeDrop : public DroppedFiles {
+public:
+    explicit FakeDrop(std::vector<std::string> names) : names_(std::move(names)) {}
+    int Count() override { return static_cast<int>(names_.size()); }
+    std::string Name(int index) override
+    {
+        asked.push_back(index);
+        return names_.at(static_cast<std::size_t>(index));
+    }
+    void Finish() override { ++finished; }
+
+    std::vector<int> asked;
+    int finished = 0;
+
+private:
+    std::vector<std::string> names_;
+};
+
+}  // namespace kagiroku::test

@@ -1,0 +1,145 @@
+// The toolkit's form: window creation, alignment, close handling and keyboard navigation.
+#include "ui/win32/Form.h"
+
+#include <shellapi.h>
+
+#include "ui/win32/ExtCtrls.h"
+
+namespace kagiroku {
+namespace {
+
+void CollectTabStops(TControl* control, std::vector<TControl*>& list) {
+    for (TControl* child : control->Controls()) {
+        if (!child->Showing() || !child->Enabled()) continue;
+        if (child->TabStop) list.push_back(child);
+        if (!child->Controls().empty()) CollectTabStops(child, list);
+    }
+}
+
+bool DialogCharIn(TControl* control, char key) {
+    for (TControl* child : control->Controls()) {
+        if (!child->Showing()) continue;
+        if (child->DialogChar(key) || DialogCharIn(child, key)) return true;
+    }
+    return false;
+}
+
+bool KeyDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+
+}  // namespace
+
+TForm::TForm(const char* className, const std::string& caption, int left, int top, int clientWidth,
+             int clientHeight)
+    : TControl(nullptr) {
+    RegisterToolkitClass(className, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, GetSysColorBrush(COLOR_BTNFACE));
+    DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+    DWORD exStyle = WS_EX_CONTROLPARENT;
+    RECT r = {0, 0, clientWidth, clientHeight};
+    AdjustWindowRectEx(&r, style, FALSE, exStyle);
+    CreateWnd(className, style, exStyle, {left, top, r.right - r.left, r.bottom - r.top}, 0, caption);
+    SetShowHint(true);
+}
+
+void TForm::Show() {
+    if (!shown_) {
+        shown_ = true;
+        FormShow();
+    }
+    ShowWindow(Handle(), SW_SHOW);
+    UpdateWindow(Handle());
+    if (!ContainsFocus()) {
+        std::vector<TControl*> list = TabList();
+        if (!list.empty()) list.front()->SetFocus();
+    }
+}
+
+void TForm::Close() { PostMessageA(Handle(), WM_CLOSE, 0, 0); }
+
+void TForm::AlignControls() {
+    RECT client = ClientRect();
+    for (TControl* child : Controls())
+        if (child->Align == TAlign::alClient) child->SetBounds(0, 0, client.right, client.bottom);
+}
+
+LRESULT TForm::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_SIZE:
+        AlignControls();
+        FormResize();
+        return 0;
+    case WM_GETMINMAXINFO:
+        if (WMGetMinMaxInfo(*reinterpret_cast<MINMAXINFO*>(lParam))) return 0;
+        break;
+    case WM_DROPFILES:
+        WMDropFiles(reinterpret_cast<HDROP>(wParam));
+        return 0;
+    case WM_CLOSE: {
+        bool canClose = true;
+        FormCloseQuery(canClose);
+        if (canClose) DestroyWindow(Handle());
+        return 0;
+    }
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    }
+    return TControl::WndProc(msg, wParam, lParam);
+}
+
+std::vector<TControl*> TForm::TabList() {
+    std::vector<TControl*> list;
+    CollectTabStops(this, list);
+    return list;
+}
+
+void TForm::SelectNext(TControl* current, bool forward) {
+    std::vector<TControl*> list = TabList();
+    if (list.empty()) return;
+    int count = static_cast<int>(list.size());
+    int index = -1;
+    for (int i = 0; i < count; ++i)
+        if (list[static_cast<std::size_t>(i)] == current) index = i;
+    int next = index < 0 ? (forward ? 0 : count - 1) : (index + (forward ? 1 : count - 1)) % count;
+    list[static_cast<std::size_t>(next)]->SetFocus();
+}
+
+void TForm::DefocusControl(TControl* control) {
+    for (TControl* candidate : TabList()) {
+        bool inside = false;
+        for (TControl* c = candidate; c; c = c->Parent())
+            if (c == control) inside = true;
+        if (!inside) {
+            candidate->SetFocus();
+            return;
+        }
+    }
+    ::SetFocus(Handle());
+}
+
+bool TForm::DialogChar(char key) { return DialogCharIn(this, key); }
+
+bool TForm::PreTranslate(const MSG& msg) {
+    if (!IsChild(Handle(), msg.hwnd) && msg.hwnd != Handle()) return false;
+    TControl* focused = TControl::FromInnerHandle(GetFocus());
+    if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && !KeyDown(VK_MENU)) {
+        // A dropped-down list keeps its keys.
+        if (dynamic_cast<TComboBox*>(focused) && SendMessageA(focused->Handle(), CB_GETDROPPEDSTATE, 0, 0))
+            return false;
+        if (KeyDown(VK_CONTROL)) {
+            if (TPageControl* pages = TabbedPages()) pages->SelectNextPage(!KeyDown(VK_SHIFT));
+        } else {
+            SelectNext(focused, !KeyDown(VK_SHIFT));
+        }
+        return true;
+    }
+    bool alt = msg.message == WM_SYSCHAR;
+    bool plain = msg.message == WM_CHAR && focused && !focused->WantsChars();
+    if (alt || plain) {
+        char key = static_cast<char>(msg.wParam);
+        if (key >= 'a' && key <= 'z') key = static_cast<char>(key - 'a' + 'A');
+        return DialogChar(key);
+    }
+    return false;
+}
+
+}  // namespace kagiroku

@@ -1,0 +1,49 @@
+// The toolkit's form: a top-level window with create, show, resize and close-query events.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ui/win32/Control.h"
+
+namespace kagiroku {
+
+// A form is created at a place with a client size, in a window class named
+// after the form's class. Its handlers are virtual; keyboard navigation (Tab,
+// Shift+Tab, Ctrl+Tab, Alt+accelerator) follows the controls' creation order.
+class TForm : public TControl {
+public:
+    TForm(const char* className, const std::string& caption, int left, int top, int clientWidth,
+          int clientHeight);
+
+    // Shows the form; the first time, FormShow runs before it becomes visible.
+    void Show();
+    void Close();
+
+    // Keyboard handling that the message loop asks for first; true when the
+    // message was taken.
+    bool PreTranslate(const MSG& msg);
+    // Gives the focus away from a control that is being hidden.
+    void DefocusControl(TControl* control);
+    // The focusable controls in keyboard order.
+    std::vector<TControl*> TabList();
+    void SelectNext(TControl* current, bool forward);
+
+protected:
+    LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    virtual void FormShow() {}
+    virtual void FormResize() {}
+    virtual void FormCloseQuery(bool& /*canClose*/) {}
+    // WM_GETMINMAXINFO; true when handled (the message is then not passed on).
+    virtual bool WMGetMinMaxInfo(MINMAXINFO& /*info*/) { return false; }
+    virtual void WMDropFiles(HDROP /*drop*/) {}
+    // The control whose keyboard page switching Ctrl+Tab drives.
+    virtual class TPageControl* TabbedPages() { return nullptr; }
+
+private:
+    void AlignControls();
+    bool DialogChar(char key) override;
+    bool shown_ = false;
+};
+
+}  // namespace kagiroku

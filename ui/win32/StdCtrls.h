@@ -1,0 +1,104 @@
+// The toolkit's standard controls: label, button, check box, edit, combo box, group box.
+#pragma once
+
+#include <string>
+
+#include "ui/win32/Control.h"
+
+namespace kagiroku {
+
+// A static text sized to its caption; its accelerator moves the focus.
+class TLabel : public TControl {
+public:
+    TLabel(TControl* parent, int id, int left, int top, const std::string& caption);
+    TControl* FocusControl = nullptr;
+    // Sizes the label to its caption in its font (line breaks at "\r").
+    void AutoSize();
+    bool DialogChar(char key) override;
+};
+
+class TButton : public TControl {
+public:
+    TButton(TControl* parent, int id, const TBounds& bounds, const std::string& caption);
+    TNotifyEvent OnClick;
+    void Click();
+    bool DialogChar(char key) override;
+
+protected:
+    TButton(TControl* parent, int id, const TBounds& bounds, const std::string& caption, DWORD style);
+    void CommandNotify(WORD code) override;
+};
+
+// A check box; changing its state from code runs OnClick as a user click does.
+class TCheckBox : public TControl {
+public:
+    TCheckBox(TControl* parent, int id, const TBounds& bounds, const std::string& caption);
+    TNotifyEvent OnClick;
+    bool Checked() const;
+    void SetChecked(bool checked);
+    bool DialogChar(char key) override;
+
+protected:
+    void CommandNotify(WORD code) override;
+};
+
+// A one-line edit. MaxLength counts bytes of the ANSI text.
+class TEdit : public TControl {
+public:
+    TEdit(TControl* parent, int id, const TBounds& bounds);
+    std::string Text() const { return Caption(); }
+    void SetText(const std::string& text) { SetCaption(text); }
+    void SetMaxLength(int bytes);
+    char PasswordChar() const { return passwordChar_; }
+    void SetPasswordChar(char c);
+    bool WantsChars() const override { return true; }
+    TNotifyEvent OnExit;
+
+protected:
+    TEdit(TControl* parent, int id, const TBounds& bounds, DWORD style);
+    void CommandNotify(WORD code) override;
+    HBRUSH CtlColor(HDC dc) override;
+
+private:
+    int maxLength_ = 0;
+    char passwordChar_ = 0;
+};
+
+// An editable combo box with a drop-down list. OnChange runs when the user
+// types or picks an entry, never when the text is set from code.
+class TComboBox : public TControl {
+public:
+    TComboBox(TControl* parent, int id, const TBounds& bounds);
+    TNotifyEvent OnChange;
+    std::string Text() const { return Caption(); }
+    void SetText(const std::string& text) { SetCaption(text); }
+    bool WantsChars() const override { return true; }
+    int LayoutHeight() const override { return droppedHeight_; }
+
+    int Count() const;
+    std::string Item(int index) const;
+    void Insert(int index, const std::string& item);
+    void Add(const std::string& item) { Insert(Count(), item); }
+    void Delete(int index);
+    void Clear();
+    // Whole entries compared without regard to letter case; -1 if absent.
+    int IndexOf(const std::string& item) const;
+    void Move(int from, int to);
+    // Selects an entry, so that the text becomes it; runs no OnChange.
+    void SetItemIndex(int index);
+
+protected:
+    void CommandNotify(WORD code) override;
+    HBRUSH CtlColor(HDC dc) override;
+
+private:
+    int droppedHeight_;
+};
+
+// A frame with a caption that holds other controls.
+class TGroupBox : public TControl {
+public:
+    TGroupBox(TControl* parent, int id, const TBounds& bounds, const std::string& caption);
+};
+
+}  // namespace kagiroku

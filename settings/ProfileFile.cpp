@@ -138,7 +138,9 @@ std::size_t FindKey(const IniFile& ini, std::size_t header, const std::string& k
 }
 
 void AddLine(IniFile& ini, std::size_t at, const std::string& text) {
-  if (at > 0 && ini.lines[at - 1].end.empty()) ini.lines[at - 1].end = ini.lineBreak;
+  // A line before the new one that ends the file without a line feed gets one.
+  if (at > 0 && (ini.lines[at - 1].end.empty() || ini.lines[at - 1].end.back() != '\n'))
+    ini.lines[at - 1].end = ini.lineBreak;
   ini.lines.insert(ini.lines.begin() + static_cast<std::ptrdiff_t>(at), Line{text, ini.lineBreak});
 }
 

@@ -54,6 +54,9 @@ TEST_F(ProfileFileTest, ReplacingAValueKeepsTheKeysSpellingAndTheLineBreak) {
   ASSERT_TRUE(Write(ini_, "s", "MYKEY", "new"));
   ASSERT_TRUE(Write(ini_, "s", "added", "a"));
   EXPECT_EQ(ReadBytes(ini_), "[S]\nMyKey=new\nz=1\nadded=a\n");
+  WriteBytes(ini_, "[S]\nk=1\r");
+  ASSERT_TRUE(Write(ini_, "T", "y", "2"));
+  EXPECT_EQ(ReadBytes(ini_), "[S]\nk=1\n[T]\ny=2\n");
 }
 
 TEST_F(ProfileFileTest, NullValueRemovesOneKeyAndFirstSectionAndKeyWin) {

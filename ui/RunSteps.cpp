@@ -105,7 +105,7 @@ private:
 
 }  // namespace
 
-EncryptResult EncryptFile(const std::string& source, const std::string& output,
+EncryptResult RunEncryption(const std::string& source, const std::string& output,
                           const std::string& password, const EncryptOptions& options,
                           const std::string& stubTemp, void* owner)
 {
@@ -143,7 +143,7 @@ bool IsLzhName(const std::string& name)
     return LowerAscii(ExtractFileExt(name)) == ".lzh";
 }
 
-DecryptResult DecryptFile(const std::string& container, const std::string& password,
+DecryptResult RunDecryption(const std::string& container, const std::string& password,
                           const DecryptOptions& options, void* owner)
 {
     DecryptResult result;

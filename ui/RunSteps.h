@@ -46,7 +46,7 @@ struct EncryptResult {
 // (null without a window). A negative size in a Failed result is the engine's
 // code (TextEncodingError, SameFileError); 0 means an empty source or stub.
 // The source is never deleted when it is the output file itself.
-EncryptResult EncryptFile(const std::string& source, const std::string& output,
+EncryptResult RunEncryption(const std::string& source, const std::string& output,
                           const std::string& password, const EncryptOptions& options,
                           const std::string& stubTemp, void* owner);
 
@@ -70,7 +70,7 @@ struct DecryptResult {
     ExtractStatus extract = ExtractStatus::NotRun;
 };
 
-DecryptResult DecryptFile(const std::string& container, const std::string& password,
+DecryptResult RunDecryption(const std::string& container, const std::string& password,
                           const DecryptOptions& options, void* owner);
 
 // True when the name's extension, lower-cased, is ".lzh".

@@ -153,7 +153,7 @@ void Workflow::EncryptRun()
     options.makeExecutable = FWindow.Checked(CheckTag::MakeExecutable);
     options.compressFirst = FWindow.Checked(CheckTag::CompressFirst);
     options.deleteSource = FWindow.Checked(CheckTag::DeleteSource);
-    const EncryptResult run = EncryptFile(source, FWindow.Text(Field::ComboBox2),
+    const EncryptResult run = RunEncryption(source, FWindow.Text(Field::ComboBox2),
                                           FWindow.Text(Field::Edit1), options, FStubTemp,
                                           FWindow.Handle());
     if (run.status == EncryptStatus::CompressFailed) return;
@@ -176,7 +176,7 @@ void Workflow::DecryptRun()
 {
     DecryptOptions options;
     options.extract = FWindow.Checked(CheckTag::ExtractResult);
-    const DecryptResult run = DecryptFile(FWindow.Text(Field::ComboBox3),
+    const DecryptResult run = RunDecryption(FWindow.Text(Field::ComboBox3),
                                           FWindow.Text(Field::Edit1), options, FWindow.Handle());
     std::string result;
     if (run.code < 0) {

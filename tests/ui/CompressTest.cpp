@@ -119,7 +119,7 @@ TEST_F(Compress, ExtractionNeverReplacesAnExistingFile)
     DecryptOptions force;
     force.extract = true;
     force.replaceExisting = true;
-    const DecryptResult result = DecryptFile(dir / "a.&xt", "pass", force, nullptr);
+    const DecryptResult result = RunDecryption(dir / "a.&xt", "pass", force, nullptr);
     EXPECT_EQ(result.extract, ExtractStatus::Extracted);
     EXPECT_EQ(TempFolder::Read(source), Text);
 }

@@ -27,13 +27,19 @@ void CheckRules(const std::string& pw, uint8_t length, uint8_t flags)
     ASSERT_EQ(pw.size(), length) << pw;
     if (length == 0) return;
     EXPECT_TRUE(IsUpper(pw[0]) || IsLower(pw[0])) << pw;
-    if ((flags & Digits) != 0 && length >= 3) EXPECT_TRUE(IsDigit(pw[2])) << pw;
+    if ((flags & Digits) != 0 && length >= 3) {
+        EXPECT_TRUE(IsDigit(pw[2])) << pw;
+    }
     for (char c : pw) {
         EXPECT_EQ(Excluded.find(c), std::string::npos) << pw;
         EXPECT_NE(c, '~') << pw;
         EXPECT_TRUE(IsUpper(c) || IsLower(c) || IsDigit(c) || IsSymbol(c)) << pw;
-        if ((flags & Digits) == 0) EXPECT_FALSE(IsDigit(c)) << pw;
-        if ((flags & Symbols) == 0) EXPECT_FALSE(IsSymbol(c)) << pw;
+        if ((flags & Digits) == 0) {
+            EXPECT_FALSE(IsDigit(c)) << pw;
+        }
+        if ((flags & Symbols) == 0) {
+            EXPECT_FALSE(IsSymbol(c)) << pw;
+        }
         if ((flags & Upper) != 0) {
             EXPECT_FALSE(IsLower(c)) << pw;
             EXPECT_EQ(std::string("_{}~").find(c), std::string::npos) << pw;

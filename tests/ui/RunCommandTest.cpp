@@ -117,7 +117,8 @@ TEST_F(RunCommand, FileErrorLeavesTheHandlerWithoutMessageOrHistory)
         wf.BitBtn1Click();
         ADD_FAILURE() << "no IoError";
     } catch (const IoError& e) {
-        EXPECT_EQ(e.Code(), IoFileNotFound);
+        // Windows tells a missing folder (3) from a missing file (2).
+        EXPECT_TRUE(e.Code() == IoFileNotFound || e.Code() == IoInvalidName) << e.Code();
     }
     EXPECT_TRUE(boxes.calls.empty());
     EXPECT_TRUE(w.List(Field::ComboBox1).empty());

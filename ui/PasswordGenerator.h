@@ -14,6 +14,11 @@ constexpr uint8_t Digits = 0x02;   // CheckBoxPW2
 constexpr uint8_t Upper = 0x04;    // CheckBoxPW3: upper-case letters only
 }  // namespace PasswordFlag
 
+// The length setting's bounds and first value (SpinEdit1, MkpwNum).
+constexpr int PasswordLengthMinimum = 4;
+constexpr int PasswordLengthMaximum = 255;
+constexpr int PasswordLengthDefault = 8;
+
 // A draw below k: a uniform number in 0 .. k-1 (k >= 1).
 using RandomBelow = std::function<uint32_t(uint32_t k)>;
 

@@ -1,0 +1,38 @@
+// Shared pieces of the container tests: a reference builder and a scratch folder with helpers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "TestFiles.h"
+#include "engine/Cipher.h"
+#include "engine/Container.h"
+#include "engine/IoError.h"
+
+namespace kagiroku {
+namespace test {
+
+// The container layout built independently of the writer, from the reference
+// cipher: [stub] "KagiRoku" 0x0A KeyCheck N Name Body PasswordLength [StubSize].
+// name and key are the CP932 bytes the container keeps.
+Bytes ReferenceContainer(const std::string& name, const std::string& key, const Bytes& body,
+                         const Bytes& stub = {});
+
+// A stand-in for the stub image: "MZ" and pattern bytes, 6848 bytes by default.
+Bytes StandInStub(std::size_t size = 6848);
+
+// A password of n ASCII bytes.
+std::string AsciiPassword(std::size_t n);
+
+// The IoError code that `action` raises, or 0 when it returns.
+template <typename Action>
+int32_t IoCodeOf(Action action) {
+    try {
+        action();
+    } catch (const IoError& e) {
+        return e.Code();
+    }
+    return 0;
+}
+
+}  // namespace test
+}  // namespace kagiroku

@@ -1,0 +1,268 @@
+// Reading containers: the probe and its test mode, decryption, bad input, and the decryptor's refusals.
+#include <cstdio>
+
+#include "ContainerFixture.h"
+#include "engine/FileNames.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+namespace kagiroku {
+namespace {
+
+using test::Bytes;
+
+constexpr int32_t Raised = 1000;  // stands for "raised IoError" in the tables below
+
+class ReaderTest : public ::testing::Test {
+protected:
+    std::string Craft(const std::string& file, const std::string& name, const std::string& key,
+                      const Bytes& body, const Bytes& stub = {}) {
+        test::WriteFileBytes(dir_ / file, test::ReferenceContainer(name, key, body, stub));
+        return dir_ / file;
+    }
+    int32_t Probe(const std::string& path, const std::string& password) {
+        std::uint8_t format = 0;
+        name_ = "(unchanged)";
+        try {
+            return ProbeContainer(path, password, format, name_);
+        } catch (const IoError&) {
+            return Raised;
+        }
+    }
+    int32_t Decrypt(const std::string& path, const std::string& password) {
+        std::uint8_t format = 0;
+        output_ = "(unchanged)";
+        try {
+            return DecryptContainer(path, password, format, output_);
+        } catch (const IoError&) {
+            return Raised;
+        }
+    }
+    test::TempDir dir_;
+    std::string name_, output_;
+};
+
+TEST_F(ReaderTest, TestModeTellsTheVariant) {
+    Craft("p.&xt", "a.txt", "pass", {1, 2, 3});
+    Craft("e.EXE", "a.txt", "pass", {1, 2, 3}, test::StandInStub());
+    test::WriteFileBytes(dir_ / "text.txt", test::FromString("just text"));
+    test::WriteFileBytes(dir_ / "zero.exe", {'M', 'Z', 1, 2, 3, 4, 5, 6, 7, 8, 0, 0});
+    test::WriteFileBytes(dir_ / "big.exe", {'M', 'Z', 1, 2, 3, 4, 5, 6, 7, 8, 12, 0});
+    EXPECT_EQ(Probe(dir_ / "p.&xt", TestModePassword), 0);
+    EXPECT_EQ(Probe(dir_ / "e.EXE", TestModePassword), 1);
+    EXPECT_EQ(Probe(dir_ / "text.txt", TestModePassword), NotContainer);
+    EXPECT_EQ(name_, "(unchanged)");
+    EXPECT_EQ(Probe(dir_ / "zero.exe", TestModePassword), SizeError);
+    EXPECT_EQ(Probe(dir_ / "big.exe", TestModePassword), SizeError);
+}
+
+TEST_F(ReaderTest, ShortFilesRaiseIoError) {
+    struct Case {
+        const char* file;
+        Bytes content;
+        int32_t code;
+    };
+    const Case cases[] = {
+        {"empty.&xt", {}, IoNegativeSeek},
+        {"two.exe", {1, 2}, IoNegativeSeek},
+        {"eight.txt", test::FromString("12345678"), IoReadBeyondEnd},
+    };
+    for (const auto& c : cases) {
+        test::WriteFileBytes(dir_ / c.file, c.content);
+        std::uint8_t format = 0;
+        std::string name;
+        EXPECT_EQ(test::IoCodeOf([&] { ProbeContainer(dir_ / c.file, TestModePassword, format, name); }), c.code)
+            << c.file;
+    }
+    test::WriteFileBytes(dir_ / "seventeen.txt", test::FromString("0123456789abcdefg"));
+    std::uint8_t format = 0;
+    std::string out;
+    EXPECT_EQ(test::IoCodeOf([&] { DecryptContainer(dir_ / "seventeen.txt", "pass", format, out); }),
+              IoReadBeyondEnd);
+}
+
+TEST_F(ReaderTest, WrongPasswordsGivePasswordError) {
+    const std::string path = Craft("p.&xt", "a.txt", "pass", {1, 2, 3});
+    const auto before = test::Snapshot(dir_);
+    for (const char* wrong : {"pasS", "pas", "passw", ""}) {
+        EXPECT_EQ(Probe(path, wrong), PasswordError) << wrong;
+        EXPECT_EQ(name_, "(unchanged)");
+        EXPECT_EQ(Decrypt(path, wrong), PasswordError) << wrong;
+        EXPECT_EQ(output_, "(unchanged)");
+    }
+    test::WriteFileBytes(dir_ / "text.txt", test::FromString("a text of eighteen bytes or more"));
+    EXPECT_EQ(Decrypt(dir_ / "text.txt", "pass"), PasswordError);
+    std::remove((dir_ / "text.txt").c_str());
+    EXPECT_EQ(test::Snapshot(dir_), before);
+}
+
+TEST_F(ReaderTest, TestModePasswordIsAnOrdinaryPasswordForDecryption) {
+    const std::string path = Craft("p.&xt", "a.txt", TestModePassword, {9, 8, 7});
+    EXPECT_EQ(Probe(path, TestModePassword), 0);
+    EXPECT_EQ(Decrypt(path, TestModePassword), 3);
+    EXPECT_EQ(test::ReadFileBytes(dir_ / "a.txt"), (Bytes{9, 8, 7}));
+}
+
+TEST_F(ReaderTest, DecryptionReplacesAFileOfTheStoredName) {
+    const std::string path = Craft("p.&xt", "a.txt", "pass", {1, 2, 3});
+    test::WriteFileBytes(dir_ / "a.txt", test::PatternBytes(50000, 1));
+    EXPECT_EQ(Decrypt(path, "pass"), 3);
+    EXPECT_EQ(output_, dir_ / "a.txt");
+    EXPECT_EQ(test::ReadFileBytes(dir_ / "a.txt"), (Bytes{1, 2, 3}));
+}
+
+TEST_F(ReaderTest, RenamedContainersAreReadAsTheOtherVariant) {
+    Craft("plain.exe", "a.txt", "pass", test::PatternBytes(100, 1));
+    Craft("exe.&xt", "a.txt", "pass", test::PatternBytes(100, 1), test::StandInStub());
+    const auto before = test::Snapshot(dir_);
+    EXPECT_LT(Probe(dir_ / "plain.exe", "pass"), 0);
+    EXPECT_LT(Decrypt(dir_ / "plain.exe", "pass"), 0);
+    EXPECT_EQ(Probe(dir_ / "exe.&xt", TestModePassword), NotContainer);
+    EXPECT_EQ(Decrypt(dir_ / "exe.&xt", "pass"), PasswordError);
+    EXPECT_EQ(test::Snapshot(dir_), before);
+}
+
+TEST_F(ReaderTest, ExecutableLastBlocksJustBelowABlockAreRestored) {
+    for (int32_t size : {10238, 10239, 20478, 20479}) {
+        const Bytes body = test::PatternBytes(static_cast<std::size_t>(size), 3);
+        const std::string path = Craft("x.exe", "b.bin", "12345", body, test::StandInStub());
+        EXPECT_EQ(Probe(path, "12345"), size);
+        EXPECT_EQ(Decrypt(path, "12345"), size);
+        EXPECT_EQ(test::ReadFileBytes(dir_ / "b.bin"), body);
+    }
+}
+
+// A truncated container may still read as one when its new last byte happens
+// to equal the password's length: then the format cannot tell, and the shorter
+// body is restored as specified. Every other cut must change nothing.
+bool CutStillReads(const Bytes& full, std::size_t cut, std::size_t nameLength, const Bytes& stub,
+                   std::uint8_t keyLength) {
+    if (stub.empty()) return cut >= 20 + nameLength && full[cut - 1] == keyLength;
+    return cut >= stub.size() + 22 + nameLength && full[cut - 3] == keyLength &&
+           (full[cut - 2] | (full[cut - 1] << 8)) == static_cast<int>(stub.size());
+}
+
+TEST_F(ReaderTest, TruncatedContainersChangeNothing) {
+    const Bytes body = test::PatternBytes(200, 5);
+    for (bool executable : {false, true}) {
+        const Bytes stub = executable ? test::StandInStub(300) : Bytes();
+        const Bytes full = test::ReferenceContainer("a.txt", "pass", body, stub);
+        const std::string file = executable ? "cut.exe" : "cut.&xt";
+        for (std::size_t cut = 0; cut < full.size(); ++cut) {
+            test::WriteFileBytes(dir_ / file, Bytes(full.begin(), full.begin() + static_cast<long>(cut)));
+            const auto before = test::Snapshot(dir_);
+            const bool reads = CutStillReads(full, cut, 5, stub, 4);
+            const int32_t probed = Probe(dir_ / file, "pass");
+            const int32_t decrypted = Decrypt(dir_ / file, "pass");
+            Probe(dir_ / file, TestModePassword);
+            if (reads) {
+                EXPECT_EQ(decrypted, probed) << cut;
+                EXPECT_EQ(std::remove((dir_ / "a.txt").c_str()), 0) << cut;
+            } else {
+                EXPECT_TRUE(probed < 0 || probed == Raised) << cut << " " << probed;
+                EXPECT_TRUE(decrypted < 0 || decrypted == Raised) << cut << " " << decrypted;
+                EXPECT_EQ(test::Snapshot(dir_), before) << cut;
+            }
+        }
+    }
+}
+
+TEST_F(ReaderTest, RandomFilesChangeNothing) {
+    for (const char* file : {"r.&xt", "r.exe", "r"}) {
+        for (std::size_t size : {1u, 2u, 3u, 9u, 17u, 18u, 19u, 40u, 1000u, 70000u}) {
+            test::WriteFileBytes(dir_ / file, test::PatternBytes(size, static_cast<std::uint32_t>(size)));
+            const auto before = test::Snapshot(dir_);
+            for (const char* password : {"pass", TestModePassword}) {
+                const int32_t probed = Probe(dir_ / file, password);
+                EXPECT_TRUE(probed < 0 || probed == Raised) << file << size;
+                const int32_t decrypted = Decrypt(dir_ / file, password);
+                EXPECT_TRUE(decrypted < 0 || decrypted == Raised) << file << size;
+            }
+            EXPECT_EQ(test::Snapshot(dir_), before) << file << size;
+        }
+    }
+}
+
+TEST_F(ReaderTest, HeaderWithoutABodyIsASizeError) {
+    const std::string path = Craft("p.&xt", "a.txt", "pass", {});
+    const auto before = test::Snapshot(dir_);
+    EXPECT_EQ(Probe(path, "pass"), SizeError);
+    EXPECT_EQ(Decrypt(path, "pass"), SizeError);
+    EXPECT_EQ(test::Snapshot(dir_), before);
+}
+
+// Stored names come from outside: one that would leave the container's folder
+// or name a device is refused before any file is created.
+TEST_F(ReaderTest, UnsafeStoredNamesAreRefused) {
+    std::vector<std::string> names = {"..\\up.txt", "../up.txt", "sub/x.txt", "sub\\x.txt", "C:x.txt",
+                                      ".", "..", "a\tb", "\\\\srv\\share"};
+#ifdef _WIN32
+    names.insert(names.end(), {"CON", "nul.txt", "..."});
+#endif
+    for (const auto& name : names) {
+        test::TempDir dir;
+        test::WriteFileBytes(dir / "c.&xt", test::ReferenceContainer(name, "pass", {1, 2, 3}));
+        const auto before = test::Snapshot(dir);
+        std::uint8_t format = 0;
+        std::string out = "(unchanged)";
+        EXPECT_EQ(DecryptContainer(dir / "c.&xt", "pass", format, out), FileNameError) << test::Hex(name);
+        EXPECT_EQ(out, "(unchanged)");
+        EXPECT_EQ(test::Snapshot(dir), before);
+        EXPECT_FALSE(test::PathExists(dir / "../up.txt"));
+    }
+}
+
+TEST_F(ReaderTest, TrailByteBackslashBelongsToTheName) {
+    // 表 (95 5C) and ソ (83 5C) end in a backslash byte.
+    const std::string path = Craft("c.&xt", "\x95\x5C\x83\x5C.txt", "pass", {4, 5});
+    EXPECT_EQ(Decrypt(path, "pass"), 2);
+    const std::string expected = ExtractFilePath(path) + "表ソ.txt";
+    EXPECT_EQ(output_, expected);
+    EXPECT_EQ(test::ReadFileBytes(expected), (Bytes{4, 5}));
+    EXPECT_EQ(Probe(path, "pass"), 2);
+    EXPECT_EQ(name_, "表ソ.txt");
+}
+
+TEST_F(ReaderTest, ContainerIsNeverItsOwnOutput) {
+    std::vector<std::pair<std::string, std::string>> cases = {{"x.&xt", "x.&xt"}};
+#ifdef _WIN32
+    cases.push_back({"Y.&XT", "y.&xt"});
+#endif
+    for (const auto& c : cases) {
+        const std::string path = Craft(c.first, c.second, "pass", test::PatternBytes(30000, 8));
+        const auto before = test::Snapshot(dir_);
+        EXPECT_EQ(Decrypt(path, "pass"), SameFileError) << c.first;
+        EXPECT_TRUE(SameFileName(output_, path));
+        EXPECT_EQ(test::Snapshot(dir_), before);
+    }
+#ifndef _WIN32
+    const std::string path = Craft("c.&xt", "h.txt", "pass", {1});
+    ASSERT_EQ(link(path.c_str(), (dir_ / "h.txt").c_str()), 0);
+    const auto before = test::Snapshot(dir_);
+    EXPECT_EQ(Decrypt(path, "pass"), SameFileError);
+    EXPECT_EQ(test::Snapshot(dir_), before);
+#endif
+}
+
+#ifndef _WIN32
+TEST_F(ReaderTest, LinuxConvertsNamesAndPasswordsThroughCp932) {
+    const std::string path = Craft("c.&xt", "\x93\xFA\x96\x7B.txt", "\xCA\xDF\xBD\x8C\xAE", {1, 2});
+    EXPECT_EQ(Probe(path, "ﾊﾟｽ鍵"), 2);
+    EXPECT_EQ(name_, "日本.txt");
+    EXPECT_EQ(Probe(path, "\xF0\x9F\x94\x91"), TextEncodingError);
+    EXPECT_EQ(Decrypt(path, "\xF0\x9F\x94\x91"), TextEncodingError);
+    EXPECT_EQ(Decrypt(path, "ﾊﾟｽ鍵"), 2);
+    EXPECT_EQ(output_, dir_ / "日本.txt");
+    // A stored name that is no valid CP932 cannot become a Linux name.
+    const std::string broken = Craft("b.&xt", "ab\x81", "pass", {1});
+    const auto before = test::Snapshot(dir_);
+    EXPECT_EQ(Probe(broken, "pass"), FileNameError);
+    EXPECT_EQ(Decrypt(broken, "pass"), FileNameError);
+    EXPECT_EQ(test::Snapshot(dir_), before);
+}
+#endif
+
+}  // namespace
+}  // namespace kagiroku

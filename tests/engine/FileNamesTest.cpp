@@ -1,0 +1,164 @@
+// File-name rules: parts of a name, extension changes, sameness and safe stored names.
+#include <gtest/gtest.h>
+
+#include "TestFiles.h"
+#include "engine/Container.h"
+#include "engine/FileNames.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+namespace kagiroku {
+namespace {
+
+struct PartsCase {
+    const char* path;
+    const char* dir;
+    const char* name;
+    const char* ext;
+    const char* bodyTemp;
+};
+
+#ifdef _WIN32
+// "\x95" "\x5C" is 表: its trail byte is a backslash and must not split the name.
+const PartsCase partsCases[] = {
+    {"C:\\doc\\a.txt", "C:\\doc\\", "a.txt", ".txt", "C:\\doc\\a.~@@"},
+    {"C:a.b.c", "C:", "a.b.c", ".c", "C:a.b.~@@"},
+    {"C:\\doc.d\\README", "C:\\doc.d\\", "README", "", "C:\\doc.d\\README.~@@"},
+    {"C:\\doc\\\x95" "\x5C.txt", "C:\\doc\\", "\x95" "\x5C.txt", ".txt", "C:\\doc\\\x95" "\x5C.~@@"},
+    {"\x83" "\x5C" "\x83" "\x5C", "", "\x83" "\x5C" "\x83" "\x5C", "", "\x83" "\x5C" "\x83" "\x5C.~@@"},
+    {"a.", "", "a.", ".", "a.~@@"},
+    {"C:\\doc\\", "C:\\doc\\", "", "", "C:\\doc\\.~@@"},
+};
+#else
+const PartsCase partsCases[] = {
+    {"/doc/a.txt", "/doc/", "a.txt", ".txt", "/doc/a.~@@"},
+    {"a.b.c", "", "a.b.c", ".c", "a.b.~@@"},
+    {"/doc.d/README", "/doc.d/", "README", "", "/doc.d/README.~@@"},
+    {"/doc/表.txt", "/doc/", "表.txt", ".txt", "/doc/表.~@@"},
+    {"C:\\doc\\a.txt", "", "C:\\doc\\a.txt", ".txt", "C:\\doc\\a.~@@"},
+    {"a.", "", "a.", ".", "a.~@@"},
+    {"/doc/", "/doc/", "", "", "/doc/.~@@"},
+};
+#endif
+
+TEST(FileNames, SplitsAndChangesNames) {
+    for (const auto& c : partsCases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(ExtractFilePath(c.path), c.dir);
+        EXPECT_EQ(ExtractFileName(c.path), c.name);
+        EXPECT_EQ(ExtractFileExt(c.path), c.ext);
+        EXPECT_EQ(BodyTempPath(c.path), c.bodyTemp);
+    }
+}
+
+TEST(FileNames, ExtensionsCompareWithoutAsciiCase) {
+    EXPECT_TRUE(IsExecutableContainerName("x.EXE"));
+    EXPECT_TRUE(IsExecutableContainerName("x.Exe"));
+    EXPECT_FALSE(IsExecutableContainerName("x.exe.&xt"));
+    EXPECT_FALSE(IsExecutableContainerName("exe"));
+    EXPECT_TRUE(SameExtension(".LZH", ".lzh"));
+    // Only ASCII letters fold: a double-byte letter stays as it is.
+    EXPECT_EQ(LowerAscii("AbC\x82\x60Z"), "abc\x82\x60z");
+}
+
+TEST(FileNames, StubTempLiesBesideTheProgram) {
+#ifdef _WIN32
+    EXPECT_EQ(StubTempPath("C:\\Tools\\KagiRoku.exe"), "C:\\Tools\\_#_.~@@");
+#else
+    EXPECT_EQ(StubTempPath("/opt/kagiroku/bin/kagiroku"), "/opt/kagiroku/bin/_#_.~@@");
+#endif
+    EXPECT_FALSE(ExtractFileName(ProgramPath()).empty());
+}
+
+TEST(FileNames, SameNameAfterExpansionAndAsciiLowerCase) {
+    EXPECT_TRUE(SameFileName("a.txt", "A.TXT"));
+#ifdef _WIN32
+    EXPECT_TRUE(SameFileName("dir\\..\\a.txt", ".\\a.txt"));
+    EXPECT_EQ(ExpandFileName("C:\\x\\.\\y\\..\\z"), "C:\\x\\z");
+#else
+    EXPECT_TRUE(SameFileName("dir/../a.txt", "./a.txt"));
+    EXPECT_EQ(ExpandFileName("/x/./y/../z"), "/x/z");
+    EXPECT_EQ(ExpandFileName("/x//y/"), "/x/y/");
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    EXPECT_EQ(ExpandFileName("q"), std::string(cwd) + "/q");
+#endif
+    EXPECT_FALSE(SameFileName("a.txt", "b.txt"));
+}
+
+TEST(FileNames, SameFileFindsOneFileUnderTwoNames) {
+    test::TempDir dir;
+    test::WriteFileBytes(dir / "one", {1});
+    test::WriteFileBytes(dir / "two", {1});
+    EXPECT_TRUE(SameFile(dir / "one", dir / "one"));
+    EXPECT_FALSE(SameFile(dir / "one", dir / "two"));
+    EXPECT_FALSE(SameFile(dir / "one", dir / "missing"));
+#ifndef _WIN32
+    ASSERT_EQ(link((dir / "one").c_str(), (dir / "link").c_str()), 0);
+    EXPECT_TRUE(SameFile(dir / "one", dir / "link"));
+    ASSERT_EQ(symlink((dir / "two").c_str(), (dir / "sym").c_str()), 0);
+    EXPECT_TRUE(SameFile(dir / "sym", dir / "two"));
+    EXPECT_FALSE(SameFile(dir / "one", dir / "ONE"));  // Linux names keep their case
+#else
+    EXPECT_TRUE(SameFile(dir / "one", dir / "ONE"));
+#endif
+    EXPECT_TRUE(FileExists(dir / "one"));
+    EXPECT_FALSE(FileExists(dir.Path()));
+}
+
+TEST(FileNames, StoredNameIsThePartAfterTheLastBackslashOrColon) {
+    EXPECT_EQ(Cp932FileName("C:\\doc\\a.txt"), "a.txt");
+    EXPECT_EQ(Cp932FileName("C:a.txt"), "a.txt");
+    EXPECT_EQ(Cp932FileName("C:\\\x95\x5C\\\x95\x5C"), "\x95\x5C");
+}
+
+struct StoredNameCase {
+    const char* name;
+    bool safe;
+};
+
+TEST(FileNames, StoredNamesThatLeaveTheFolderAreUnsafe) {
+    const StoredNameCase cases[] = {
+        {"a.txt", true},
+        {"\x95\x5C.txt", true},  // trail byte 0x5C inside 表
+        {"\x83\x5C", true},      // ソ
+        {"...", false},
+        {"..a", true},
+        {"", false},
+        {".", false},
+        {"..", false},
+        {"..\\a.txt", false},
+        {"dir/a.txt", false},
+        {"C:a.txt", false},
+        {"\\\\server\\share", false},
+        {"a\tb", false},
+        {"a\x7F", false},
+        {"a\nb", false},
+        {"\x5C" "a", false},  // a backslash not preceded by a lead byte
+    };
+    for (const auto& c : cases) {
+#ifndef _WIN32
+        // Linux keeps names of dots only; only "." and ".." name folders there.
+        if (std::string(c.name) == "...") continue;
+#endif
+        EXPECT_EQ(IsSafeStoredName(c.name), c.safe) << test::Hex(c.name);
+    }
+    EXPECT_FALSE(IsSafeStoredName(std::string("a\0b", 3)));
+}
+
+TEST(FileNames, ReservedDeviceNamesAreUnsafeOnWindows) {
+    const char* devices[] = {"CON", "con.txt", "Nul", "aux.tar.gz", "COM1", "lpt9.x", "PRN ", "CONOUT$"};
+#ifdef _WIN32
+    for (const char* d : devices) EXPECT_FALSE(IsSafeStoredName(d)) << d;
+#else
+    for (const char* d : devices) EXPECT_TRUE(IsSafeStoredName(d)) << d;
+#endif
+    EXPECT_TRUE(IsSafeStoredName("COM0"));
+    EXPECT_TRUE(IsSafeStoredName("console.txt"));
+    EXPECT_TRUE(IsSafeStoredName("LPT10"));
+}
+
+}  // namespace
+}  // namespace kagiroku

@@ -1,0 +1,14 @@
+// A program without the stub image finds no DAT1: ExtractResourceToFile gives 0 and writes nothing.
+#include "ContainerFixture.h"
+
+namespace kagiroku {
+namespace {
+
+TEST(ExtractResourceToFile, WithoutTheImageGivesZero) {
+    test::TempDir dir;
+    EXPECT_EQ(ExtractResourceToFile(dir / "_#_.~@@", StubResourceName), 0);
+    EXPECT_FALSE(test::PathExists(dir / "_#_.~@@"));
+}
+
+}  // namespace
+}  // namespace kagiroku

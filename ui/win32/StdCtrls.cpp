@@ -212,4 +212,20 @@ TGroupBox::TGroupBox(TControl* parent, int id, const TBounds& bounds, const std:
     CreateWnd("BUTTON", WS_VISIBLE | BS_GROUPBOX | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, bounds, id, caption);
 }
 
+LRESULT TGroupBox::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_ERASEBKGND) {
+        RECT r = ClientRect();
+        FillRect(reinterpret_cast<HDC>(wParam), &r, FaceBrush());
+        return 1;
+    }
+    if (msg == WM_PAINT) {
+        // Painting without an erase request still needs the face behind the frame.
+        RECT r = ClientRect();
+        HDC dc = GetDC(Handle());
+        FillRect(dc, &r, FaceBrush());
+        ReleaseDC(Handle(), dc);
+    }
+    return TControl::WndProc(msg, wParam, lParam);
+}
+
 }  // namespace kagiroku

@@ -99,6 +99,10 @@ private:
 class TGroupBox : public TControl {
 public:
     TGroupBox(TControl* parent, int id, const TBounds& bounds, const std::string& caption);
+
+protected:
+    // The system's group box leaves its inside unpainted.
+    LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 };
 
 }  // namespace kagiroku

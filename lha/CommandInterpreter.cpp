@@ -1,0 +1,42 @@
+// The command interpreter: parse, dispatch, and turn every failure into a result code.
+#include "lha/CommandInterpreter.h"
+
+#include <new>
+
+#include "lha/CommandLine.h"
+#include "lha/LhaResult.h"
+#include "lha/UpdateCommand.h"
+
+namespace kagiroku {
+namespace {
+
+constexpr int kLhaNoMemory = 0x801E;
+
+int Dispatch(const UnlhaCommandLine& c, const ReplaceQuestion& ask) {
+  if (c.command == 'u') return UpdateArchive({c.archive, c.folder, c.names});
+  ExtractRequest request;
+  request.archive = c.archive;
+  request.folder = c.folder;
+  request.names = c.names;
+  request.overwrite = c.overwrite;
+  request.ask = ask;
+  return ExtractArchive(request);
+}
+
+}  // namespace
+
+int RunUnlhaCommand(const std::string& line, const ReplaceQuestion& ask) {
+  try {
+    UnlhaCommandLine c;
+    if (const int code = ParseCommandLine(line, c); code != kLhaOk) return code;
+    return Dispatch(c, ask);
+  } catch (const LhaError& e) {
+    return e.Code();
+  } catch (const std::bad_alloc&) {
+    return kLhaNoMemory;
+  } catch (...) {
+    return kLhaCannotWrite;
+  }
+}
+
+}  // namespace kagiroku

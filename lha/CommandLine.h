@@ -1,0 +1,23 @@
+// The command line given to Unlha: "u [switches] ARCHIVE [FOLDER\] FILE..." and
+// "e [switches] ARCHIVE [FOLDER\] [NAME...]".
+#pragma once
+#include <string>
+#include <vector>
+
+namespace kagiroku {
+
+struct UnlhaCommandLine {
+  char command = 0;         // 'u' or 'e'
+  bool overwrite = false;   // -o: "e" replaces existing files without asking
+  std::string archive;
+  std::string folder;       // base folder of "u", output folder of "e"; "" is the current folder
+  std::vector<std::string> names;  // files to add, or members to extract (none: all)
+};
+
+// Splits at blanks and tabs; double quotes group and are dropped, a backslash is an ordinary byte.
+std::vector<std::string> SplitCommandLine(const std::string& line);
+
+// Returns 0, or kLhaCommandName for an unknown command or switch or a missing archive or file.
+int ParseCommandLine(const std::string& line, UnlhaCommandLine& out);
+
+}  // namespace kagiroku

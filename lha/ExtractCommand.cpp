@@ -1,0 +1,107 @@
+// Extraction. Each member is decoded into a temporary file in the output folder and renamed to
+// its name only after its CRC has checked, so a broken member leaves nothing behind and a link
+// planted under the member's name is replaced, never followed.
+#include "lha/ExtractCommand.h"
+
+#include "lha/FileIo.h"
+#include "lha/LhaResult.h"
+#include "lha/MemberDecoder.h"
+#include "lha/MemberHeader.h"
+#include "lha/Names.h"
+#include "lha/ResultKeeper.h"
+#include "lha/TemporaryFile.h"
+
+namespace kagiroku {
+namespace {
+
+bool IsSelected(const ExtractRequest& request, const std::string& name) {
+  if (request.names.empty()) return true;
+  for (const std::string& wanted : request.names)
+    if (SameMemberName(NamePart(wanted), name)) return true;
+  return false;
+}
+
+// Whether the member may go to `target`: a free name, or an existing file the caller lets go.
+int MayWrite(const ExtractRequest& request, const std::string& target, bool& replace) {
+  replace = PathExists(target);
+  if (!replace || request.overwrite) return kLhaOk;
+  if (IsDirectoryPath(target)) return kLhaMoreFresh;
+  return request.ask && request.ask(target) ? kLhaOk : kLhaMoreFresh;
+}
+
+int ExtractMember(FileReader& in, const MemberHeader& h, const LhaMethod& method, const std::string& folder,
+                  const std::string& target, bool replace) {
+  TemporaryFile temp;
+  if (!temp.Create(folder)) return kLhaFileOpen;
+  try {
+    FileWriter out(temp.File());
+    LimitedSource packed(in, h.dataSize);
+    const uint16_t crc = DecodeMember(method, packed, h.originalSize, out);
+    out.Flush();
+    if (crc != h.fileCrc) return kLhaFileCrc;
+  } catch (const LhaError& e) {
+    return e.Code();
+  }
+  temp.File().SetModifiedTime(h.modified);
+  if (temp.MoveTo(target, replace)) return kLhaOk;
+  return !replace && PathExists(target) ? kLhaMoreFresh : kLhaCannotWrite;
+}
+
+// Handles the member whose header was just read; the caller moves on to the next header.
+int HandleMember(FileReader& in, const MemberHeader& h, const ExtractRequest& request) {
+  if (h.IsDirectoryOrLink()) return kLhaOk;
+  std::string name;
+  const int nameCode = ExtractionName(h, name);
+  if (nameCode != kLhaOk) return nameCode;
+  if (!IsSelected(request, name)) return kLhaOk;
+  const LhaMethod* method = FindMethod(h.method);
+  if (method == nullptr) return kLhaMethod;
+  const std::string target = JoinPath(request.folder, name);
+  bool replace = false;
+  const int may = MayWrite(request, target, replace);
+  if (may != kLhaOk) return may;
+  return ExtractMember(in, h, *method, request.folder, target, replace);
+}
+
+bool PrepareFolder(const std::string& folder) {
+  if (folder.empty() || IsDirectoryPath(folder)) return true;
+  // Creates the missing levels one by one.
+  std::string path = folder;
+  while (!path.empty() && EndsWithFolderMark(path)) path.pop_back();
+  const std::string parent = FolderPart(path);
+  if (!parent.empty() && parent != folder && !PrepareFolder(parent)) return false;
+  return MakeDirectory(path);
+}
+
+}  // namespace
+
+int ExtractArchive(const ExtractRequest& request) {
+  NativeFile file;
+  if (!file.OpenRead(request.archive) || !file.IsRegularFile()) return kLhaArchiveOpen;
+  if (file.Size() == 0) return kLhaNotArchive;
+  if (!PrepareFolder(request.folder)) return kLhaMakeDirectory;
+
+  FileReader in(file);
+  ResultKeeper result;
+  for (bool first = true;; first = false) {
+    const uint64_t start = in.Position();
+    MemberHeader h;
+    try {
+      if (ReadMemberHeader(in, h) == HeaderRead::kEnd) {
+        // An end marker right at the start followed by more bytes is no archive.
+        if (first && file.Size() > 1) result.Note(kLhaNotArchive);
+        break;
+      }
+    } catch (const LhaError& e) {
+      // Nothing after a damaged header can be trusted.
+      result.Note(e.Code() == kLhaNotArchive && !first ? kLhaHeaderBroken : e.Code());
+      break;
+    }
+    const uint64_t dataStart = start + h.headerSize;
+    result.Note(HandleMember(in, h, request));
+    in.Seek(dataStart + h.dataSize);
+  }
+  return result.Code();
+}
+
+}  // namespace kagiroku

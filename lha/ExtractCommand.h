@@ -1,0 +1,23 @@
+// The "e" command: every member (or the named ones) into one folder, stored paths dropped.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kagiroku {
+
+// Asked before an existing file is replaced; true allows it.
+using ReplaceQuestion = std::function<bool(const std::string& path)>;
+
+struct ExtractRequest {
+  std::string archive;
+  std::string folder;               // "" is the current folder
+  std::vector<std::string> names;   // members to extract by name; empty: all
+  bool overwrite = false;           // replace existing files without asking
+  ReplaceQuestion ask;              // without it (and without overwrite) existing files are kept
+};
+
+// Returns 0, or the first error (else the first warning) met; members that fail leave no file.
+int ExtractArchive(const ExtractRequest& request);
+
+}  // namespace kagiroku

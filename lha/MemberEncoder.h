@@ -1,0 +1,27 @@
+// Compressing one member's data with -lh5-.
+#pragma once
+#include <cstdint>
+
+#include "lha/ByteStream.h"
+
+namespace kagiroku {
+
+struct EncodedMember {
+  uint64_t originalSize = 0;
+  uint16_t crc = 0;
+};
+
+// Tuning of the match search; the defaults are the library's.
+struct MatchTuning {
+  int maxChain = 48;        // candidates looked at per position
+  int goodLength = 16;      // a pending match this long quarters the search
+  int lazyLength = 64;      // a pending match this long is taken without looking one byte further
+  int niceLength = 128;     // a match this long ends the search
+  unsigned tooFar = 1024;   // three-byte matches further back cost more than three literals
+  unsigned codesPerBlock = 24000;
+};
+
+// Reads `in` to its end and writes the -lh5- stream to `out`. The sink may throw to stop early.
+EncodedMember EncodeLh5(ByteSource& in, ByteSink& out, const MatchTuning& tuning = MatchTuning());
+
+}  // namespace kagiroku

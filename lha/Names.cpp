@@ -1,0 +1,183 @@
+// Path and member-name rules. Stored names are bytes: Shift-JIS from Windows tools, UTF-8 from
+// others. A name that is not valid UTF-8 is scanned as Shift-JIS, so that a trail byte 0x5C is
+// never taken for "\"; a valid UTF-8 name never holds such a trail byte.
+#include "lha/Names.h"
+
+#include <cstring>
+#include <vector>
+
+#include "lha/LhaResult.h"
+
+namespace kagiroku {
+namespace {
+
+constexpr size_t kMaxNameBytes = 255;
+
+bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+bool IsValidUtf8(const std::string& s) {
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    const int extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
+    if (extra < 0 || i + static_cast<size_t>(extra) >= s.size()) return false;
+    for (int k = 1; k <= extra; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    i += static_cast<size_t>(extra) + 1;
+  }
+  return true;
+}
+
+// Splits at "\", "/" and 0xFF, stepping over Shift-JIS pairs when the name is no UTF-8.
+std::vector<std::string> StoredComponents(const std::string& path) {
+  const bool pairs = !IsValidUtf8(path);
+  std::vector<std::string> parts(1);
+  for (size_t i = 0; i < path.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(path[i]);
+    if (pairs && IsLeadByte(c) && i + 1 < path.size()) {
+      parts.back() += path.substr(i++, 2);
+    } else if (c == '\\' || c == '/' || c == 0xFF) {
+      parts.emplace_back();
+    } else {
+      parts.back() += static_cast<char>(c);
+    }
+  }
+  return parts;
+}
+
+bool HasForbiddenByte(const std::string& name) {
+  const bool pairs = !IsValidUtf8(name);
+  for (size_t i = 0; i < name.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    if (pairs && IsLeadByte(c) && i + 1 < name.size()) {
+      ++i;
+      continue;
+    }
+    if (c < 0x20 || c == 0x7F || c == ':' || c == '/' || c == '\\') return true;
+#ifdef _WIN32
+    if (std::strchr("*?\"<>|", c) != nullptr) return true;
+#endif
+  }
+  return false;
+}
+
+#ifdef _WIN32
+// Device names that Windows opens instead of a file, whatever the extension.
+bool IsReservedOnWindows(const std::string& name) {
+  std::string stem = name.substr(0, name.find('.'));
+  while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+  for (char& c : stem)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+  for (const char* d : kDevices)
+    if (stem == d) return true;
+  return stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) &&
+         stem[3] >= '0' && stem[3] <= '9';
+}
+#endif
+
+bool IsUnsafeComponent(const std::string& name) {
+  if (name.empty() || name == "." || name == ".." || HasForbiddenByte(name)) return true;
+#ifdef _WIN32
+  // Windows drops trailing dots and blanks, which would make a different name.
+  if (name.back() == '.' || name.back() == ' ' || IsReservedOnWindows(name)) return true;
+#endif
+  return false;
+}
+
+}  // namespace
+
+bool IsSystemSeparator(char c) {
+#ifdef _WIN32
+  return c == '\\' || c == '/';
+#else
+  return c == '/';
+#endif
+}
+
+bool EndsWithFolderMark(const std::string& path) {
+  if (path.empty()) return false;
+  const char last = path.back();
+  if (last == '/') return true;
+  if (last != '\\') return false;
+#ifdef _WIN32
+  // A 0x5C that ends a double-byte character is no separator.
+  for (size_t i = 0; i + 1 < path.size(); ++i) {
+    if (!IsLeadByte(static_cast<unsigned char>(path[i]))) continue;
+    if (++i == path.size() - 1) return false;
+  }
+#endif
+  return true;
+}
+
+bool IsAbsolutePath(const std::string& path) {
+#ifdef _WIN32
+  return (path.size() >= 2 && path[1] == ':') || (!path.empty() && (path[0] == '\\' || path[0] == '/'));
+#else
+  return !path.empty() && path[0] == '/';
+#endif
+}
+
+std::string FolderPart(const std::string& path) {
+  size_t cut = 0;
+  for (size_t i = 0; i < path.size(); ++i) {
+#ifdef _WIN32
+    if (IsLeadByte(static_cast<unsigned char>(path[i])) && i + 1 < path.size()) {
+      ++i;
+      continue;
+    }
+    if (path[i] == ':') cut = i + 1;
+#endif
+    if (IsSystemSeparator(path[i])) cut = i + 1;
+  }
+  return path.substr(0, cut);
+}
+
+std::string NamePart(const std::string& path) { return path.substr(FolderPart(path).size()); }
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  std::string joined = folder;
+#ifndef _WIN32
+  if (joined.back() == '\\') joined.back() = '/';
+#endif
+  if (!EndsWithFolderMark(joined)) joined += IsSystemSeparator('\\') ? '\\' : '/';
+  return joined + name;
+}
+
+bool SameMemberName(const std::string& a, const std::string& b) {
+#ifdef _WIN32
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (IsLeadByte(x)) {
+      if (x != y || i + 1 >= a.size() || a[i + 1] != b[i + 1]) return false;
+      ++i;
+      continue;
+    }
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+#else
+  return a == b;
+#endif
+}
+
+int ExtractionName(const MemberHeader& h, std::string& name) {
+  // A path that climbs out of its folder or starts at a root marks a hostile archive: refused
+  // as a whole rather than silently flattened.
+  for (const std::string* stored : {&h.directory, &h.name}) {
+    const std::vector<std::string> parts = StoredComponents(*stored);
+    if (stored->find(':') != std::string::npos) return kLhaHeaderBroken;
+    if (parts.size() > 1 && parts.front().empty()) return kLhaHeaderBroken;
+    for (const std::string& part : parts)
+      if (part == "..") return kLhaHeaderBroken;
+  }
+  name = StoredComponents(h.name).back();
+  if (name.size() > kMaxNameBytes) return kLhaLongFileName;
+  return IsUnsafeComponent(name) ? kLhaHeaderBroken : kLhaOk;
+}
+
+}  // namespace kagiroku
+

@@ -1,0 +1,147 @@
+// POSIX side of Platform.h: file descriptors, O_EXCL creation, rename and link.
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <ctime>
+
+#include "lha/LhaResult.h"
+#include "lha/Platform.h"
+
+namespace kagiroku {
+
+NativeFile::~NativeFile() { Close(); }
+
+bool NativeFile::OpenRead(const std::string& path) {
+  Close();
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  return fd_ >= 0;
+}
+
+NativeFile::CreateResult NativeFile::CreateNew(const std::string& path) {
+  Close();
+  // O_EXCL with O_CREAT also refuses a symbolic link at that name, dangling or not.
+  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (fd_ >= 0) return kCreated;
+  return errno == EEXIST ? kCreateExists : kCreateFailed;
+}
+
+bool NativeFile::IsOpen() const { return fd_ >= 0; }
+
+size_t NativeFile::Read(uint8_t* data, size_t n) {
+  for (;;) {
+    const ssize_t got = ::read(fd_, data, n);
+    if (got >= 0) return static_cast<size_t>(got);
+    if (errno != EINTR) throw LhaError(kLhaCannotRead);
+  }
+}
+
+void NativeFile::Write(const uint8_t* data, size_t n) {
+  while (n > 0) {
+    const ssize_t put = ::write(fd_, data, n);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) throw LhaError(kLhaCannotWrite);
+    data += put;
+    n -= static_cast<size_t>(put);
+  }
+}
+
+void NativeFile::Seek(uint64_t offset) {
+  if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) throw LhaError(kLhaCannotRead);
+}
+
+uint64_t NativeFile::Size() {
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) throw LhaError(kLhaCannotRead);
+  return static_cast<uint64_t>(st.st_size);
+}
+
+bool NativeFile::IsRegularFile() {
+  struct stat st;
+  return ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int64_t NativeFile::ModifiedTime() {
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) throw LhaError(kLhaCannotRead);
+  return static_cast<int64_t>(st.st_mtime);
+}
+
+void NativeFile::SetModifiedTime(int64_t unixTime) {
+  struct timespec times[2];
+  times[0].tv_sec = static_cast<time_t>(unixTime);
+  times[0].tv_nsec = 0;
+  times[1] = times[0];
+  ::futimens(fd_, times);  // a time that cannot be set leaves the file as written
+}
+
+void NativeFile::FlushToDisk() {
+  if (::fsync(fd_) != 0 && errno != EINVAL) throw LhaError(kLhaCannotWrite);
+}
+
+void NativeFile::CopyPermissionsFrom(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) ::fchmod(fd_, st.st_mode & 07777);
+}
+
+void NativeFile::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+bool PathExists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool IsDirectoryPath(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool MakeDirectory(const std::string& path) {
+  return ::mkdir(path.c_str(), 0777) == 0 || IsDirectoryPath(path);
+}
+
+bool RenameReplacing(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool RenameKeeping(const std::string& from, const std::string& to) {
+  // link() never replaces; file systems without hard links fall back to a checked rename.
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    ::unlink(from.c_str());
+    return true;
+  }
+  if (errno == EEXIST || PathExists(to)) return false;
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+void RemoveFile(const std::string& path) { ::unlink(path.c_str()); }
+
+int64_t DosTimeToUnix(uint32_t dosTime) {
+  struct tm t {};
+  t.tm_sec = static_cast<int>((dosTime & 0x1F) * 2);
+  t.tm_min = static_cast<int>((dosTime >> 5) & 0x3F);
+  t.tm_hour = static_cast<int>((dosTime >> 11) & 0x1F);
+  t.tm_mday = static_cast<int>((dosTime >> 16) & 0x1F);
+  t.tm_mon = static_cast<int>(((dosTime >> 21) & 0x0F)) - 1;
+  t.tm_year = static_cast<int>((dosTime >> 25) & 0x7F) + 80;
+  t.tm_isdst = -1;
+  const time_t unixTime = ::mktime(&t);
+  return unixTime == static_cast<time_t>(-1) ? 0 : static_cast<int64_t>(unixTime);
+}
+
+uint32_t TemporarySalt() {
+  static std::atomic<uint32_t> counter{0};
+  struct timespec now;
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<uint32_t>(now.tv_nsec) ^ (static_cast<uint32_t>(::getpid()) << 16) ^ (counter++ * 0x9E3779B9u);
+}
+
+bool AskReplaceFile(void*, const std::string&) { return false; }
+
+}  // namespace kagiroku

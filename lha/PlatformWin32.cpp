@@ -1,0 +1,150 @@
+// Win32 side of Platform.h: ANSI file API with full sharing, CREATE_NEW, MoveFileEx and MessageBoxA.
+#include <windows.h>
+
+#include <atomic>
+
+#include "lha/LhaResult.h"
+#include "lha/Platform.h"
+
+namespace kagiroku {
+namespace {
+
+constexpr int64_t kFileTimeTo1970 = 116444736000000000LL;  // 100 ns ticks from 1601 to 1970
+
+HANDLE AsHandle(void* h) { return static_cast<HANDLE>(h); }
+
+int64_t FileTimeToUnix(const FILETIME& ft) {
+  const int64_t ticks = (static_cast<int64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+  return (ticks - kFileTimeTo1970) / 10000000;
+}
+
+FILETIME UnixToFileTime(int64_t unixTime) {
+  const uint64_t ticks = static_cast<uint64_t>(unixTime * 10000000 + kFileTimeTo1970);
+  FILETIME ft;
+  ft.dwLowDateTime = static_cast<DWORD>(ticks);
+  ft.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+  return ft;
+}
+
+}  // namespace
+
+NativeFile::~NativeFile() { Close(); }
+
+bool NativeFile::OpenRead(const std::string& path) {
+  Close();
+  handle_ = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  return IsOpen();
+}
+
+NativeFile::CreateResult NativeFile::CreateNew(const std::string& path) {
+  Close();
+  // CREATE_NEW refuses any existing name, links and junctions included.
+  handle_ = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                        nullptr);
+  if (IsOpen()) return kCreated;
+  const DWORD err = GetLastError();
+  return (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) ? kCreateExists : kCreateFailed;
+}
+
+bool NativeFile::IsOpen() const { return AsHandle(handle_) != INVALID_HANDLE_VALUE; }
+
+size_t NativeFile::Read(uint8_t* data, size_t n) {
+  DWORD got = 0;
+  if (!ReadFile(AsHandle(handle_), data, static_cast<DWORD>(n), &got, nullptr)) throw LhaError(kLhaCannotRead);
+  return got;
+}
+
+void NativeFile::Write(const uint8_t* data, size_t n) {
+  while (n > 0) {
+    DWORD put = 0;
+    if (!WriteFile(AsHandle(handle_), data, static_cast<DWORD>(n), &put, nullptr) || put == 0)
+      throw LhaError(kLhaCannotWrite);
+    data += put;
+    n -= put;
+  }
+}
+
+void NativeFile::Seek(uint64_t offset) {
+  LARGE_INTEGER to;
+  to.QuadPart = static_cast<LONGLONG>(offset);
+  if (!SetFilePointerEx(AsHandle(handle_), to, nullptr, FILE_BEGIN)) throw LhaError(kLhaCannotRead);
+}
+
+uint64_t NativeFile::Size() {
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(AsHandle(handle_), &size)) throw LhaError(kLhaCannotRead);
+  return static_cast<uint64_t>(size.QuadPart);
+}
+
+bool NativeFile::IsRegularFile() {
+  BY_HANDLE_FILE_INFORMATION info;
+  return GetFileType(AsHandle(handle_)) == FILE_TYPE_DISK &&
+         GetFileInformationByHandle(AsHandle(handle_), &info) &&
+         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+int64_t NativeFile::ModifiedTime() {
+  FILETIME written;
+  if (!GetFileTime(AsHandle(handle_), nullptr, nullptr, &written)) throw LhaError(kLhaCannotRead);
+  return FileTimeToUnix(written);
+}
+
+void NativeFile::SetModifiedTime(int64_t unixTime) {
+  const FILETIME ft = UnixToFileTime(unixTime);
+  SetFileTime(AsHandle(handle_), nullptr, nullptr, &ft);  // a time that cannot be set leaves the file as written
+}
+
+void NativeFile::FlushToDisk() {
+  if (!FlushFileBuffers(AsHandle(handle_))) throw LhaError(kLhaCannotWrite);
+}
+
+void NativeFile::CopyPermissionsFrom(const std::string&) {}
+
+void NativeFile::Close() {
+  if (IsOpen()) CloseHandle(AsHandle(handle_));
+  handle_ = INVALID_HANDLE_VALUE;
+}
+
+bool PathExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+bool IsDirectoryPath(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool MakeDirectory(const std::string& path) {
+  return CreateDirectoryA(path.c_str(), nullptr) || IsDirectoryPath(path);
+}
+
+bool RenameReplacing(const std::string& from, const std::string& to) {
+  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+bool RenameKeeping(const std::string& from, const std::string& to) {
+  return MoveFileExA(from.c_str(), to.c_str(), 0) != 0;
+}
+
+void RemoveFile(const std::string& path) { DeleteFileA(path.c_str()); }
+
+int64_t DosTimeToUnix(uint32_t dosTime) {
+  FILETIME local, utc;
+  if (!DosDateTimeToFileTime(static_cast<WORD>(dosTime >> 16), static_cast<WORD>(dosTime), &local) ||
+      !LocalFileTimeToFileTime(&local, &utc))
+    return 0;
+  return FileTimeToUnix(utc);
+}
+
+uint32_t TemporarySalt() {
+  static std::atomic<uint32_t> counter{0};
+  return GetTickCount() ^ (static_cast<uint32_t>(GetCurrentProcessId()) << 16) ^ (counter++ * 0x9E3779B9u);
+}
+
+bool AskReplaceFile(void* owner, const std::string& path) {
+  if (owner == nullptr) return false;
+  const std::string text = path + "\r\nは既に存在します。\r\n置き換えますか?";
+  return MessageBoxA(static_cast<HWND>(owner), text.c_str(), "UNLHA32.DLL",
+                     MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
+}  // namespace kagiroku

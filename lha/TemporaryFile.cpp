@@ -1,0 +1,37 @@
+// Temporary files beside their final place, so that renaming them there is one step.
+#include "lha/TemporaryFile.h"
+
+#include <cstdio>
+
+#include "lha/Names.h"
+
+namespace kagiroku {
+
+TemporaryFile::~TemporaryFile() {
+  file_.Close();
+  if (!path_.empty()) RemoveFile(path_);
+}
+
+bool TemporaryFile::Create(const std::string& folder) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char name[24];
+    std::snprintf(name, sizeof name, "~lh%08x.tmp", static_cast<unsigned>(TemporarySalt()));
+    const std::string path = JoinPath(folder, name);
+    const NativeFile::CreateResult r = file_.CreateNew(path);
+    if (r == NativeFile::kCreated) {
+      path_ = path;
+      return true;
+    }
+    if (r == NativeFile::kCreateFailed) return false;
+  }
+  return false;
+}
+
+bool TemporaryFile::MoveTo(const std::string& target, bool replace) {
+  file_.Close();
+  if (!(replace ? RenameReplacing(path_, target) : RenameKeeping(path_, target))) return false;
+  path_.clear();
+  return true;
+}
+
+}  // namespace kagiroku

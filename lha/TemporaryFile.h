@@ -1,0 +1,27 @@
+// A new file under a fresh name in a given folder, removed again unless it is renamed into place.
+#pragma once
+#include <string>
+
+#include "lha/Platform.h"
+
+namespace kagiroku {
+
+class TemporaryFile {
+ public:
+  TemporaryFile() = default;
+  ~TemporaryFile();
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  // Creates the file exclusively (no existing name or link is ever reused). False when it cannot.
+  bool Create(const std::string& folder);
+  NativeFile& File() { return file_; }
+  // Closes the file and renames it to `target`; `replace` allows an existing target to be replaced.
+  bool MoveTo(const std::string& target, bool replace);
+
+ private:
+  NativeFile file_;
+  std::string path_;
+};
+
+}  // namespace kagiroku

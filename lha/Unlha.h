@@ -1,0 +1,44 @@
+/* The library's exported entry points: UNLHA32.DLL on Windows (stdcall, undecorated names),
+ * libunlha32.so elsewhere (C linkage). Not reentrant: a call made while another runs returns
+ * 0x801F at once. */
+#ifndef KAGIROKU_LHA_UNLHA_H
+#define KAGIROKU_LHA_UNLHA_H
+
+#include <stdint.h>
+
+#ifdef _WIN32
+#define UNLHA_CALL __stdcall
+#define UNLHA_EXPORT
+#else
+#define UNLHA_CALL
+#define UNLHA_EXPORT __attribute__((visibility("default")))
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Version x 100 in the low 16 bits (100 is 1.00). */
+UNLHA_EXPORT int UNLHA_CALL UnlhaGetVersion(void);
+
+/* The third part of the version. */
+UNLHA_EXPORT int UNLHA_CALL UnlhaGetSubVersion(void);
+
+/* Non-zero while a command runs. */
+UNLHA_EXPORT int UNLHA_CALL UnlhaGetRunning(void);
+
+/* Carries out one command line and returns 0 or a result code (0x8005-0x8011 warnings, 0x8012
+ * and up errors):
+ *   u [-switches] ARCHIVE [FOLDER\] FILE...   add files, or replace members with newer files
+ *   e [-switches] ARCHIVE [FOLDER\] [NAME...] extract into FOLDER, dropping stored paths
+ * Names with blanks go in double quotes. Switch -o (also /o on Windows): "e" replaces existing
+ * files without asking. Otherwise "e" asks before replacing, in a message box owned by `window`;
+ * without a window existing files are kept and the result is 0x800E. On Windows `window` is an
+ * HWND; elsewhere it is not used. `output`, when given, receives an empty text. */
+UNLHA_EXPORT int UNLHA_CALL Unlha(void* window, const char* commandLine, char* output, uint32_t outputSize);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,224 @@
+// Updating an archive: existing members are copied byte for byte, new and newer files are
+// compressed with -lh5- (stored as -lh0- when that is not smaller) under level-2 headers.
+#include "lha/UpdateCommand.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "lha/Crc16.h"
+#include "lha/FileIo.h"
+#include "lha/LhaResult.h"
+#include "lha/MemberEncoder.h"
+#include "lha/MemberHeader.h"
+#include "lha/Methods.h"
+#include "lha/Names.h"
+#include "lha/TemporaryFile.h"
+
+namespace kagiroku {
+namespace {
+
+#ifdef _WIN32
+constexpr uint8_t kOsId = 'M';
+#else
+constexpr uint8_t kOsId = 'U';
+#endif
+constexpr size_t kMaxStoredName = 1024;
+
+struct FileToAdd {
+  std::string path;
+  std::string name;  // stored: the base name
+  int64_t modified = 0;
+  bool handled = false;
+};
+
+struct ExistingMember {
+  uint64_t start = 0, length = 0;
+  MemberHeader header;
+  const FileToAdd* replacement = nullptr;
+};
+
+int CollectFiles(const UpdateRequest& request, std::vector<FileToAdd>& files) {
+  for (const std::string& given : request.files) {
+    FileToAdd f;
+    f.path = IsAbsolutePath(given) ? given : JoinPath(request.folder, given);
+    f.name = NamePart(f.path);
+    NativeFile file;
+    if (f.name.empty() || f.name.size() > kMaxStoredName || !file.OpenRead(f.path) || !file.IsRegularFile() ||
+        file.Size() > kMaxMemberSize)
+      return kLhaFileOpen;
+    f.modified = file.ModifiedTime();
+    // A name given twice is added once, from its last mention.
+    files.erase(std::remove_if(files.begin(), files.end(),
+                               [&](const FileToAdd& o) { return SameMemberName(o.name, f.name); }),
+                files.end());
+    files.push_back(f);
+  }
+  return kLhaOk;
+}
+
+// Lists the members of an existing archive; any damage stops the update before anything is written.
+int ScanArchive(NativeFile& file, std::vector<ExistingMember>& members) {
+  if (file.Size() == 0) return kLhaNotArchive;
+  FileReader in(file);
+  try {
+    for (;;) {
+      ExistingMember m;
+      m.start = in.Position();
+      if (ReadMemberHeader(in, m.header) == HeaderRead::kEnd) break;
+      m.length = m.header.headerSize + m.header.dataSize;
+      if (m.start + m.length > file.Size()) return kLhaHeaderBroken;
+      members.push_back(m);
+      in.Seek(m.start + m.length);
+    }
+  } catch (const LhaError& e) {
+    return e.Code() == kLhaNotArchive && !members.empty() ? kLhaHeaderBroken : e.Code();
+  }
+  return members.empty() && file.Size() > 1 ? kLhaNotArchive : kLhaOk;
+}
+
+// Pairs files with members of the same name: a newer file replaces its member, an older one
+// is left out. Returns whether anything is to be written.
+bool PlanUpdate(std::vector<ExistingMember>& members, std::vector<FileToAdd>& files) {
+  bool changes = false;
+  for (FileToAdd& f : files) {
+    for (ExistingMember& m : members) {
+      if (!m.header.directory.empty() || !SameMemberName(m.header.name, f.name)) continue;
+      f.handled = true;
+      if (f.modified > m.header.modified) {
+        m.replacement = &f;
+        changes = true;
+      }
+    }
+    changes = changes || !f.handled;
+  }
+  return changes;
+}
+
+// Stops compression as soon as its output would be no smaller than the data.
+class LimitedSink : public ByteSink {
+ public:
+  struct Full {};
+  LimitedSink(ByteSink& inner, uint64_t limit) : inner_(inner), limit_(limit) {}
+  void Write(const uint8_t* data, size_t n) override {
+    if (written_ + n >= limit_) throw Full();
+    inner_.Write(data, n);
+    written_ += n;
+  }
+  uint64_t Written() const { return written_; }
+
+ private:
+  ByteSink& inner_;
+  uint64_t limit_;
+  uint64_t written_ = 0;
+};
+
+void StoreRaw(NativeFile& source, FileWriter& out, MemberHeader& h) {
+  source.Seek(0);
+  FileReader in(source);
+  std::vector<uint8_t> buffer(size_t{1} << 16);
+  uint16_t crc = 0;
+  uint64_t total = 0;
+  while (const size_t got = in.Read(buffer.data(), buffer.size())) {
+    total += got;
+    if (total > kMaxMemberSize) throw LhaError(kLhaCannotWrite);
+    crc = Crc16Update(crc, buffer.data(), got);
+    out.Write(buffer.data(), got);
+  }
+  std::copy_n(kMethodLh0.name, 5, h.method);
+  h.dataSize = h.originalSize = static_cast<uint32_t>(total);
+  h.fileCrc = crc;
+}
+
+// Writes one new member at the writer's position: header, data, then the header again with
+// the sizes and CRC now known.
+void WriteMember(const FileToAdd& f, FileWriter& out) {
+  NativeFile source;
+  if (!source.OpenRead(f.path)) throw LhaError(kLhaFileOpen);
+  MemberHeader h;
+  h.name = f.name;
+  h.modified = f.modified;
+  h.osId = kOsId;
+  const uint64_t headerStart = out.Position();
+  const std::vector<uint8_t> placeholder = MakeLevel2Header(h);
+  out.Write(placeholder.data(), placeholder.size());
+  const uint64_t dataStart = out.Position();
+
+  bool stored = true;
+  if (const uint64_t size = source.Size(); size > 0) {
+    FileReader in(source);
+    LimitedSink sink(out, size);
+    try {
+      const EncodedMember e = EncodeLh5(in, sink);
+      std::copy_n(kMethodLh5.name, 5, h.method);
+      h.dataSize = static_cast<uint32_t>(sink.Written());
+      h.originalSize = static_cast<uint32_t>(e.originalSize);
+      h.fileCrc = e.crc;
+      stored = false;
+    } catch (const LimitedSink::Full&) {
+      out.Seek(dataStart);
+    }
+  }
+  if (stored) StoreRaw(source, out, h);
+  const std::vector<uint8_t> header = MakeLevel2Header(h);
+  out.Seek(headerStart);
+  out.Write(header.data(), header.size());
+  out.Seek(dataStart + h.dataSize);
+}
+
+void CopyBytes(FileReader& in, uint64_t start, uint64_t length, FileWriter& out) {
+  in.Seek(start);
+  std::vector<uint8_t> buffer(size_t{1} << 16);
+  while (length > 0) {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(length, buffer.size()));
+    if (!in.ReadExact(buffer.data(), want)) throw LhaError(kLhaCannotRead);
+    out.Write(buffer.data(), want);
+    length -= want;
+  }
+}
+
+void WriteArchive(NativeFile* existing, const std::vector<ExistingMember>& members,
+                  const std::vector<FileToAdd>& files, NativeFile& target) {
+  FileWriter out(target);
+  if (existing != nullptr) {
+    FileReader in(*existing);
+    for (const ExistingMember& m : members) {
+      if (m.replacement) WriteMember(*m.replacement, out);
+      else CopyBytes(in, m.start, m.length, out);
+    }
+  }
+  for (const FileToAdd& f : files)
+    if (!f.handled) WriteMember(f, out);
+  const uint8_t endMark = 0;
+  out.Write(&endMark, 1);
+  out.Flush();
+  target.FlushToDisk();
+}
+
+}  // namespace
+
+int UpdateArchive(const UpdateRequest& request) {
+  std::vector<FileToAdd> files;
+  if (const int code = CollectFiles(request, files); code != kLhaOk) return code;
+
+  NativeFile existing;
+  std::vector<ExistingMember> members;
+  const bool exists = PathExists(request.archive);
+  if (exists) {
+    if (!existing.OpenRead(request.archive) || !existing.IsRegularFile()) return kLhaArchiveOpen;
+    if (const int code = ScanArchive(existing, members); code != kLhaOk) return code;
+  }
+  if (!PlanUpdate(members, files)) return kLhaOk;
+
+  TemporaryFile temp;
+  if (!temp.Create(FolderPart(request.archive))) return kLhaCannotWrite;
+  try {
+    WriteArchive(exists ? &existing : nullptr, members, files, temp.File());
+  } catch (const LhaError& e) {
+    return e.Code();
+  }
+  if (exists) temp.File().CopyPermissionsFrom(request.archive);
+  existing.Close();
+  return temp.MoveTo(request.archive, true) ? kLhaOk : kLhaCannotWrite;
+}
+
+}  // namespace kagiroku

@@ -80,9 +80,12 @@ TEST_F(WriterTest, ShortLastBlockIsFolded) {
     EXPECT_EQ(container.back(), 5);
 }
 
+// Only the source path's name is used, so the name need not be a file the system can hold.
 TEST_F(WriterTest, LongNameIsStoredUnderItsFirst255Bytes) {
-    const std::string name = std::string(250, 'n') + ".text";
-    ASSERT_EQ(Encrypt(name, {7}, "o.&xt", "pass"), 19 + 255 + 1);
+    const std::string name = std::string(296, 'n') + ".text";
+    test::WriteFileBytes(dir_ / "a.txt", {7});
+    ASSERT_EQ(EncryptBody(dir_ / "a.txt", dir_ / "o.~@@", "pass"), 1);
+    ASSERT_EQ(WriteContainer("", dir_ / "o.~@@", dir_ / "o.&xt", dir_ / name, "pass"), 19 + 255 + 1);
     EXPECT_EQ(test::ReadFileBytes(dir_ / "o.&xt"),
               test::ReferenceContainer(name.substr(0, 255), "pass", {7}));
 }

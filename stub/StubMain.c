@@ -104,8 +104,9 @@ int PasswordFromTail(const char* tail, StubPassword* password)
 
 void PasswordFromPrompt(StubPassword* password)
 {
-    Say("PassWord = ");
+    /* Echo goes off before the prompt shows, so keys typed ahead stay hidden. */
     int console = PlatformBeginKeys();
+    Say("PassWord = ");
     password->length = 0;
     for (;;) {
         int c = PlatformReadKey();

@@ -1,0 +1,99 @@
+// Runs the stub's POSIX console build as its own process, with its input from a
+// pipe or from a pseudo-terminal.
+#include "StubProcess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+
+namespace kagiroku::stubtest {
+namespace {
+
+[[noreturn]] void ExecStub(const StubLaunch& launch) {
+    if (!launch.workingDir.empty() && chdir(launch.workingDir.c_str()) != 0) _exit(126);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(launch.ownPath.c_str()));
+    for (const std::string& word : launch.words) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    execv(KAGIROKU_STUB_PROGRAM, argv.data());
+    _exit(127);
+}
+
+int WaitStatus(pid_t pid) {
+    int raw = 0;
+    while (waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 1000 + WTERMSIG(raw);
+}
+
+// Reads from fd until it ends or 20 seconds pass; stops early once `until`
+// appears (when given).
+void ReadInto(int fd, std::string& output, const std::string& until = {}) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    char buffer[4096];
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (!until.empty() && output.find(until) != std::string::npos) return;
+        pollfd ready{fd, POLLIN, 0};
+        if (poll(&ready, 1, 100) <= 0) continue;
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;  // end of output (EIO once a terminal's last user is gone)
+        output.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+}  // namespace
+
+StubRun RunWithInput(const StubLaunch& launch, const std::string& input) {
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        close(in[0]), close(in[1]), close(out[0]), close(out[1]);
+        ExecStub(launch);
+    }
+    close(in[0]);
+    close(out[1]);
+    signal(SIGPIPE, SIG_IGN);  // the stub may not read all of its input
+    if (!input.empty() && write(in[1], input.data(), input.size()) < 0) {
+    }
+    close(in[1]);
+    StubRun run;
+    ReadInto(out[0], run.output);
+    close(out[0]);
+    run.status = WaitStatus(pid);
+    return run;
+}
+
+StubRun RunAtTerminal(const StubLaunch& launch, const std::string& keys) {
+    int terminal = -1;
+    const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (pid < 0) return {};
+    if (pid == 0) {
+        // Output bytes pass untranslated; input keeps the terminal's defaults.
+        termios mode{};
+        tcgetattr(0, &mode);
+        mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+        tcsetattr(0, TCSANOW, &mode);
+        ExecStub(launch);
+    }
+    StubRun run;
+    ReadInto(terminal, run.output, "PassWord = ");
+    if (write(terminal, keys.data(), keys.size()) < 0) {
+    }
+    ReadInto(terminal, run.output);
+    close(terminal);
+    run.status = WaitStatus(pid);
+    return run;
+}
+
+}  // namespace kagiroku::stubtest

@@ -1,0 +1,27 @@
+// Runs the stub's POSIX console build as its own process, the way a user runs
+// the MS-DOS program: argv[0] names the container (the stub's own file).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kagiroku::stubtest {
+
+struct StubRun {
+    int status = -1;     // exit status; 1000 + signal when killed
+    std::string output;  // everything written to standard output
+};
+
+struct StubLaunch {
+    std::string ownPath;               // argv[0]
+    std::vector<std::string> words;    // the command-line words
+    std::string workingDir;            // "" keeps the test's folder
+};
+
+// Standard input is a pipe holding input, closed after it.
+StubRun RunWithInput(const StubLaunch& launch, const std::string& input);
+// Standard input and output are a terminal; keys are typed once the prompt
+// shows ("PassWord = ").
+StubRun RunAtTerminal(const StubLaunch& launch, const std::string& keys);
+
+}  // namespace kagiroku::stubtest

@@ -1,0 +1,265 @@
+// The stub's console program run on containers written by the engine: the
+// restore, where the password comes from, and every line of its failure table.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+
+#include "StubProcess.h"
+#include "StubTestFiles.h"
+#include "engine/Cipher.h"
+
+namespace kagiroku::stubtest {
+namespace {
+
+const std::string kPrompt = "PassWord = ";
+const std::string kPasswordError = "PassWord Error!\r\n";
+const std::string kSizeError = "Size Error!\r\n";
+const std::string kFileNameError = "FileName Error!\r\n";
+const std::string kDataError = "Data Error!\r\n";
+
+class StubRunTest : public ::testing::Test {
+protected:
+    TempDir dir{"run"};
+    const fs::path container = dir / "c.exe";
+
+    StubRun Run(const std::vector<std::string>& words, const fs::path& own = {}) {
+        return RunWithInput({own.empty() ? container.string() : own.string(), words, ""}, "");
+    }
+    StubRun Prompt(const std::string& input) {
+        return RunWithInput({container.string(), {}, ""}, input);
+    }
+    // Names in the folder other than the container.
+    std::vector<std::string> OtherFiles() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir.Path()))
+            if (entry.path() != container) names.push_back(entry.path().filename().string());
+        return names;
+    }
+};
+
+TEST_F(StubRunTest, RestoresBodiesAroundTheBlockSizeByteForByte) {
+    struct Case {
+        size_t size, passwordLength;
+    } cases[] = {
+        {1, 4},     {3, 10},    {8, 8},     {10239, 8},  {10240, 9},   {10241, 40},
+        {10242, 4}, {10243, 10}, {20479, 9}, {20480, 255}, {20481, 4}, {30722, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("size " + std::to_string(c.size) + ", password " + std::to_string(c.passwordLength));
+        const std::string data = TestData(c.size, static_cast<uint32_t>(c.size));
+        const std::string password = TestPassword(c.passwordLength);
+        MakeContainer(container, "f.bin", data, password);
+        const StubRun run = Run({password});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.output, kBanner + ResultLine((dir / "f.bin").string(), c.size));
+        EXPECT_TRUE(ReadBytes(dir / "f.bin") == data);
+        fs::remove(dir / "f.bin");
+    }
+}
+
+TEST_F(StubRunTest, TakesThePasswordFromTheFirstOfSeveralWords) {
+    MakeContainer(container, "f.bin", "hello", "first");
+    const StubRun run = Run({"first", "second", "third"});
+    EXPECT_EQ(run.output, kBanner + ResultLine((dir / "f.bin").string(), 5));
+    EXPECT_EQ(ReadBytes(dir / "f.bin"), "hello");
+}
+
+TEST_F(StubRunTest, BlanksBelongToThePasswordOnlyAtThePrompt) {
+    MakeContainer(container, "f.bin", "hello", " ab cd ");
+    EXPECT_EQ(Run({"ab", "cd"}).output, kBanner + kPasswordError);
+    EXPECT_TRUE(OtherFiles().empty());
+
+    const StubRun run = Prompt(" ab cd \r\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, kBanner + kPrompt + "\r\n" + ResultLine((dir / "f.bin").string(), 5));
+    EXPECT_EQ(ReadBytes(dir / "f.bin"), "hello");
+}
+
+TEST_F(StubRunTest, APromptLineEndsAtCarriageReturnLineFeedEndMarkOrEndOfInput) {
+    const std::string password = TestPassword(255);
+    MakeContainer(container, "f.bin", "hello", password);
+    const std::string inputs[] = {
+        password + "\r\n", password + "\rrest", password + "\n", password + "\x1a" + "rest",
+        password, password + "beyond 255 bytes\r\n",
+    };
+    for (const std::string& input : inputs) {
+        const StubRun run = Prompt(input);
+        EXPECT_EQ(run.output, kBanner + kPrompt + "\r\n" + ResultLine((dir / "f.bin").string(), 5))
+            << input.substr(password.size());
+        fs::remove(dir / "f.bin");
+    }
+    EXPECT_EQ(Prompt("\r\n").output, kBanner + kPrompt + "\r\n" + kPasswordError);
+    EXPECT_EQ(Prompt("").output, kBanner + kPrompt + "\r\n" + kPasswordError);
+}
+
+TEST_F(StubRunTest, ATerminalShowsOneStarPerByteAndBackspaceTakesOneBack) {
+    MakeContainer(container, "f.bin", "hello", "pass wd");
+    // Backspace on nothing does nothing; DEL and BS each remove one byte.
+    const StubRun run = RunAtTerminal({container.string(), {}, ""}, "\x7fpX\x7f" "asY\bs wd\r");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, kBanner + kPrompt + "**\b \b***\b \b****\r\n" +
+                              ResultLine((dir / "f.bin").string(), 5));
+    EXPECT_EQ(run.output.find("pass"), std::string::npos);
+    EXPECT_EQ(ReadBytes(dir / "f.bin"), "hello");
+}
+
+TEST_F(StubRunTest, CtrlCAtTheTerminalPromptEndsWithStatus255) {
+    MakeContainer(container, "f.bin", "hello", "pass");
+    const StubRun run = RunAtTerminal({container.string(), {}, ""}, "pa\x03ss\r");
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.output, kBanner + kPrompt + "**");
+    EXPECT_TRUE(OtherFiles().empty());
+}
+
+TEST_F(StubRunTest, ReplacesAnExistingFileWithoutAsking) {
+    MakeContainer(container, "f.bin", "hello", "pass");
+    WriteBytes(dir / "f.bin", "an older and longer file");
+    EXPECT_EQ(Run({"pass"}).status, 0);
+    EXPECT_EQ(ReadBytes(dir / "f.bin"), "hello");
+}
+
+// A 254-byte name fits the 255-byte output path only beside an own path
+// without a directory: the file goes to the current folder.
+TEST_F(StubRunTest, NameLength254IsRestoredAndTheNextByteIsRefused) {
+    const std::string name254(254, 'n');
+    MakeContainer(container, name254, "hello", "pass");
+    StubRun run = RunWithInput({"c.exe", {"pass"}, dir.Path().string()}, "");
+    EXPECT_EQ(run.output, kBanner + ResultLine(name254, 5));
+    EXPECT_EQ(ReadBytes(dir / name254), "hello");
+
+    MakeContainer(container, name254 + "n", "hello", "pass");
+    run = RunWithInput({"c.exe", {"pass"}, dir.Path().string()}, "");
+    EXPECT_EQ(run.output, kBanner + kPasswordError);
+}
+
+TEST_F(StubRunTest, AShiftJisNameWithTrailByte5CIsRestoredAsOneName) {
+    MakeContainer(container, "表.txt", "hello", "pass");  // CP932 95 5C
+    EXPECT_EQ(Run({"pass"}).output, kBanner + ResultLine((dir / "\x95\x5c.txt").string(), 5));
+    EXPECT_EQ(ReadBytes(dir / "\x95\x5c.txt"), "hello");
+}
+
+TEST_F(StubRunTest, AnEmptyBodyGivesAnEmptyFile) {
+    MakeContainer(container, "f.bin", "x", "pass");
+    std::string bytes = ReadBytes(container);
+    bytes.erase(bytes.size() - 4, 1);  // the one body byte, just before the trailer
+    WriteBytes(container, bytes);
+    EXPECT_EQ(Run({"pass"}).output, kBanner + ResultLine((dir / "f.bin").string(), 0));
+    EXPECT_TRUE(fs::exists(dir / "f.bin"));
+    EXPECT_EQ(fs::file_size(dir / "f.bin"), 0u);
+}
+
+struct Failure {
+    const char* what;
+    std::function<void(const fs::path&)> damage;  // applied to a container of "f.bin" under "pass"
+    std::vector<std::string> words;
+    std::string line;  // what follows the banner
+    int status;
+};
+
+TEST_F(StubRunTest, EachFailureEndsWithItsLineAndStatusAndWritesNothing) {
+    const size_t stub = StubImage().size();
+    const auto stubSize = [](size_t value) {
+        return std::string{static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
+    };
+    const Failure failures[] = {
+        {"stub size 0", [&](const fs::path& c) { Patch(c, -2, stubSize(0)); }, {"pass"}, kSizeError, 0},
+        {"stub size = file size",
+         [&](const fs::path& c) { Patch(c, -2, stubSize(fs::file_size(c))); }, {"pass"}, kSizeError, 0},
+        {"stub size above file size", [&](const fs::path& c) { Patch(c, -2, stubSize(0xFFFF)); },
+         {"pass"}, kSizeError, 0},
+        {"wrong password", [](const fs::path&) {}, {"pasS"}, kPasswordError, 0},
+        {"password length", [](const fs::path&) {}, {"passw"}, kPasswordError, 0},
+        {"password length byte", [](const fs::path& c) { Patch(c, -3, "\x05"); }, {"pass"},
+         kPasswordError, 0},
+        {"magic", [&](const fs::path& c) { Patch(c, stub, "k"); }, {"pass"}, kPasswordError, 0},
+        {"name length 0", [&](const fs::path& c) { Patch(c, stub + 17, std::string(1, '\0')); },
+         {"pass"}, kPasswordError, 0},
+        {"name length 255", [&](const fs::path& c) { Patch(c, stub + 17, "\xff"); }, {"pass"},
+         kPasswordError, 0},
+        {"body shorter than the trailer says",
+         [&](const fs::path& c) { Patch(c, stub + 17, std::string(1, 5 + 5 + 1)); }, {"pass"}, kDataError, 3},
+        {"header reaching into the trailer",
+         [&](const fs::path& c) { Patch(c, -2, stubSize(fs::file_size(c) - 3)); }, {"pass"},
+         "I/O Error! (100)\r\n", 1},
+        {"file of two bytes", [](const fs::path& c) { WriteBytes(c, "MZ"); }, {"pass"},
+         "I/O Error! (100)\r\n", 1},
+        {"own file missing", [](const fs::path& c) { fs::remove(c); }, {"pass"}, "", 0},
+    };
+    for (const Failure& f : failures) {
+        SCOPED_TRACE(f.what);
+        MakeContainer(container, "f.bin", "hello", "pass");
+        f.damage(container);
+        const StubRun run = Run(f.words);
+        EXPECT_EQ(run.output, kBanner + f.line);
+        EXPECT_EQ(run.status, f.status);
+        EXPECT_TRUE(OtherFiles().empty());
+    }
+}
+
+TEST_F(StubRunTest, UnsafeStoredNamesAreRefusedAndNothingIsWritten) {
+    const std::string names[] = {
+        "..", "a\\b.txt", "C:autoexec.bat", "../f.bin", "f\x01.bin", "x\x95",
+        "\x95\x0a.txt",
+    };
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        MakeContainer(container, std::string(name.size(), 'n'), "hello", "pass");
+        ReplaceStoredName(container, "pass", name);
+        const StubRun run = Run({"pass"});
+        EXPECT_EQ(run.output, kBanner + kFileNameError);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_TRUE(OtherFiles().empty());
+        EXPECT_FALSE(fs::exists(dir.Path().parent_path() / "f.bin"));
+    }
+}
+
+// The name is read right after NameLength, where the file ends: nothing comes.
+// KeyCheck's last two bytes and NameLength double as the trailer.
+TEST_F(StubRunTest, ANameThatCannotBeReadIsAFileNameError) {
+    std::mt19937 random(7);
+    std::string password, keyCheck;
+    for (int tries = 0; tries < 100000; ++tries) {
+        password.assign(4 + random() % 9, ' ');
+        for (char& c : password) c = static_cast<char>(0x21 + random() % 94);
+        keyCheck = "KagiRoku";
+        EncipherBlock(password, reinterpret_cast<uint8_t*>(keyCheck.data()), 8);
+        if (static_cast<uint8_t>(keyCheck[6]) == password.size()) break;
+    }
+    ASSERT_EQ(static_cast<uint8_t>(keyCheck[6]), password.size());
+    const size_t stubSize = 0x100 + static_cast<uint8_t>(keyCheck[7]);
+    WriteBytes(container, std::string(stubSize, 'S') + "KagiRoku\x0a" + keyCheck + "\x01");
+    const StubRun run = Run({password});
+    EXPECT_EQ(run.output, kBanner + kFileNameError);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(OtherFiles().empty());
+}
+
+TEST_F(StubRunTest, AnOutputNamingTheStubsOwnFileIsRefused) {
+    const fs::path self = dir / "self.exe";
+    MakeContainer(self, "self.exe", "hello", "pass");
+    const std::string before = ReadBytes(self);
+    const StubRun run = Run({"pass"}, self);
+    EXPECT_EQ(run.output, kBanner + "Same File Error! " + self.string() + "\r\n");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(ReadBytes(self) == before);
+}
+
+TEST_F(StubRunTest, AnOutputThatCannotBeCreatedIsReported) {
+    MakeContainer(container, "sub", "hello", "pass");
+    fs::create_directory(dir / "sub");
+    StubRun run = Run({"pass"});
+    EXPECT_EQ(run.output, kBanner + "Create Error! " + (dir / "sub").string() + "\r\n");
+    EXPECT_EQ(run.status, 2);
+
+    // A path beyond 255 bytes is refused whole rather than cut to another name.
+    const std::string name(250, 'n');
+    MakeContainer(container, name, "hello", "pass");
+    run = Run({"pass"});
+    EXPECT_EQ(run.output, kBanner + "Create Error! " + (dir / name).string() + "\r\n");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_FALSE(fs::exists(dir / name));
+}
+
+}  // namespace
+}  // namespace kagiroku::stubtest

@@ -1,0 +1,51 @@
+// Test helpers for the stub: containers written by the engine, byte patches,
+// and the expected Shift-JIS lines.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace kagiroku::stubtest {
+
+namespace fs = std::filesystem;
+
+// The lines the stub prints, in Shift-JIS bytes, each ended by CR LF.
+extern const std::string kBanner;
+std::string ResultLine(const std::string& outputPath, int64_t size);
+
+// A fresh, empty folder for one test; removed with everything in it.
+class TempDir {
+public:
+    explicit TempDir(const std::string& tag);
+    ~TempDir();
+    const fs::path& Path() const { return path_; }
+    fs::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    fs::path path_;
+};
+
+std::string ReadBytes(const fs::path& path);
+void WriteBytes(const fs::path& path, const std::string& bytes);
+// Deterministic test data of n bytes.
+std::string TestData(size_t n, uint32_t seed = 1);
+// A password of n bytes, no blanks.
+std::string TestPassword(size_t n);
+
+// The stub image as the engine writes it: ExtractResourceToFile(..., "DAT1").
+std::string StubImage();
+
+// Writes an executable container at containerPath with the engine: data stored
+// under storedName (the source file's name), enciphered under password.
+void MakeContainer(const fs::path& containerPath, const std::string& storedName,
+                   const std::string& data, const std::string& password);
+
+// Overwrites bytes of a file at offset (negative: from the end).
+void Patch(const fs::path& path, int64_t offset, const std::string& bytes);
+// Replaces the stored name of a container made by MakeContainer with a name
+// of the same length, enciphered under password as the engine would.
+void ReplaceStoredName(const fs::path& path, const std::string& password,
+                       const std::string& name);
+
+}  // namespace kagiroku::stubtest

@@ -12,7 +12,7 @@ namespace cli {
 
 namespace {
 
-enum class Opt { Help, Exe, Force, Output, PasswordFile };
+enum class Opt { Help, Exe, Force, Output, PasswordFile, Compress, DeleteSource, Extract, Length, Symbols, Digits, Upper };
 
 struct OptionSpec {
     Opt id;
@@ -36,10 +36,14 @@ const std::vector<CommandSpec>& Commands() {
     static const std::vector<CommandSpec> commands = {
         {Command::Encrypt, "encrypt", "SOURCE",
          {HelpOption, {Opt::Exe, 'x', "exe", false}, {Opt::Output, 'o', "output", true}, ForceOption,
-          PasswordFileOption}},
-        {Command::Decrypt, "decrypt", "CONTAINER", {HelpOption, ForceOption, PasswordFileOption}},
+          PasswordFileOption, {Opt::Compress, 'z', "compress", false}, {Opt::DeleteSource, 0, "delete-source", false}}},
+        {Command::Decrypt, "decrypt", "CONTAINER",
+         {HelpOption, ForceOption, PasswordFileOption, {Opt::Extract, 0, "extract", false}}},
         {Command::Check, "check", "CONTAINER", {HelpOption, PasswordFileOption}},
         {Command::Info, "info", "CONTAINER", {HelpOption}},
+        {Command::Genpass, "genpass", nullptr,
+         {HelpOption, {Opt::Length, 'n', "length", true}, {Opt::Symbols, 0, "symbols", false},
+          {Opt::Digits, 0, "digits", false}, {Opt::Upper, 0, "upper", false}}},
     };
     return commands;
 }
@@ -54,8 +58,27 @@ std::string HelpHint(const CommandSpec& spec) {
     return std::string("see 'kagiroku ") + spec.name + " --help'";
 }
 
+// The password length of genpass: a whole number from 4 to 255, as in the window.
+int ParseLength(const std::string& value) {
+    int length = 0;
+    for (char c : value) {
+        if (c < '0' || c > '9' || length > 255) length = 256;
+        else length = length * 10 + (c - '0');
+    }
+    if (value.empty() || length < PasswordLengthMinimum || length > PasswordLengthMaximum)
+        FailUsage("invalid length " + value + ": a number from 4 to 255", "see 'kagiroku genpass --help'");
+    return length;
+}
+
 void Apply(Opt id, const std::string& value, Options& options) {
     switch (id) {
+    case Opt::Compress: options.compress = true; break;
+    case Opt::DeleteSource: options.deleteSource = true; break;
+    case Opt::Extract: options.extract = true; break;
+    case Opt::Length: options.length = ParseLength(value); break;
+    case Opt::Symbols: options.symbols = true; break;
+    case Opt::Digits: options.digits = true; break;
+    case Opt::Upper: options.upper = true; break;
     case Opt::Help: options.help = true; break;
     case Opt::Exe: options.makeExecutable = true; break;
     case Opt::Force: options.force = true; break;
@@ -136,6 +159,10 @@ private:
     }
 
     void TakeOperand(const std::vector<std::string>& operands) {
+        if (!spec_.operandName) {
+            if (!operands.empty()) FailUsage("unexpected argument " + operands[0], HelpHint(spec_));
+            return;
+        }
         if (operands.empty()) FailUsage(std::string("missing ") + spec_.operandName, HelpHint(spec_));
         if (operands.size() > 1)
             FailUsage("too many arguments: " + operands[1],
@@ -176,11 +203,15 @@ Options ParseCommandLine(int argc, char** argv) {
 std::string HelpText(Command command) {
     switch (command) {
     case Command::Encrypt:
-        return "usage: kagiroku encrypt [-x|--exe] [-o OUT] [-f|--force] [--password-file FILE] SOURCE\n"
+        return "usage: kagiroku encrypt [-x|--exe] [-z|--compress] [--delete-source] [-o OUT]\n"
+               "                        [-f|--force] [--password-file FILE] SOURCE\n"
                "\n"
                "Enciphers SOURCE into a container that also keeps its name.\n"
                "\n"
                "  -x, --exe             write a self-decrypting MS-DOS program (OUT ends in .exe)\n"
+               "  -z, --compress        compress SOURCE into an LHA archive first; the container\n"
+               "                        keeps SOURCE's name with .lzh\n"
+               "      --delete-source   delete SOURCE once the container is written\n"
                "  -o, --output OUT      the container's name; default: SOURCE with its extension's\n"
                "                        first letter turned into \"&\" (a.txt -> a.&xt), or .exe\n"
                "  -f, --force           replace an existing OUT\n"
@@ -190,11 +221,13 @@ std::string HelpText(Command command) {
                "The password (4 to 255 bytes) is asked twice on the terminal, or read as one\n"
                "line from standard input when that is not a terminal.\n";
     case Command::Decrypt:
-        return "usage: kagiroku decrypt [-f|--force] [--password-file FILE] CONTAINER\n"
+        return "usage: kagiroku decrypt [--extract] [-f|--force] [--password-file FILE] CONTAINER\n"
                "\n"
                "Restores the file kept in CONTAINER beside it, under its stored name.\n"
                "\n"
-               "  -f, --force           replace an existing file of the stored name\n"
+               "      --extract         extract a restored .lzh archive beside it (kept itself)\n"
+               "  -f, --force           replace an existing file of the stored name, and with\n"
+               "                        --extract existing files of the archive's members\n"
                "      --password-file FILE\n"
                "                        take the password from the first line of FILE\n";
     case Command::Check:
@@ -209,6 +242,16 @@ std::string HelpText(Command command) {
                "\n"
                "Tells whether CONTAINER is a plain container, an executable container, or not\n"
                "a container (exit status 1). Needs no password.\n";
+    case Command::Genpass:
+        return "usage: kagiroku genpass [-n LEN] [--symbols] [--digits] [--upper]\n"
+               "\n"
+               "Prints a random password of LEN characters (4 to 255, default 8) that starts\n"
+               "with a letter. Never holds a space or any of \" ' < > ` |.\n"
+               "\n"
+               "  -n, --length LEN      the number of characters\n"
+               "      --symbols         symbols too\n"
+               "      --digits          digits too, one of them third\n"
+               "      --upper           upper-case letters only\n";
     case Command::Help:
     case Command::Version:
         break;
@@ -222,6 +265,7 @@ std::string HelpText(Command command) {
            "  decrypt   restore the file kept in a container\n"
            "  check     check a password and show the stored name and size\n"
            "  info      tell whether a file is a container, and which kind\n"
+           "  genpass   print a random password\n"
            "\n"
            "'kagiroku COMMAND --help' describes a command. Exit status: 0 success,\n"
            "1 failure, 2 usage error. Passwords are never given as arguments.\n";

@@ -3,21 +3,30 @@
 
 #include <string>
 
+#include "ui/PasswordGenerator.h"
+
 namespace kagiroku {
 namespace cli {
 
-enum class Command { Encrypt, Decrypt, Check, Info, Help, Version };
+enum class Command { Encrypt, Decrypt, Check, Info, Genpass, Help, Version };
 
 struct Options {
     Command command = Command::Help;
     bool help = false;             // -h, --help
     bool makeExecutable = false;   // encrypt -x, --exe
     bool force = false;            // -f, --force
+    bool compress = false;         // encrypt -z, --compress
+    bool deleteSource = false;     // encrypt --delete-source
+    bool extract = false;          // decrypt --extract
     bool hasOutput = false;        // encrypt -o OUT
     std::string output;
     bool hasPasswordFile = false;  // --password-file FILE
     std::string passwordFile;
     std::string operand;           // SOURCE or CONTAINER
+    int length = PasswordLengthDefault;  // genpass -n LEN, 4 to 255
+    bool symbols = false;          // genpass --symbols
+    bool digits = false;           // genpass --digits
+    bool upper = false;            // genpass --upper
 };
 
 // Parses argv. Usage errors raise Failure with ExitUsage.

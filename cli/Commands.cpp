@@ -1,5 +1,5 @@
-// encrypt, decrypt, check and info: the checks a terminal user expects before
-// anything is written, then the engine's steps in the run command's order.
+// The commands: the checks a terminal user expects before anything is
+// written, then the run steps the window's run command uses as well.
 #include "cli/Commands.h"
 
 #include <sys/stat.h>
@@ -13,6 +13,10 @@
 #include "engine/Container.h"
 #include "engine/FileNames.h"
 #include "engine/IoError.h"
+#include "archiver/Archiver.h"
+#include "ui/OutputName.h"
+#include "ui/PasswordGenerator.h"
+#include "ui/RunSteps.h"
 
 namespace kagiroku {
 namespace cli {
@@ -55,7 +59,7 @@ std::string RunFailedText() {
 
 // Runs one engine step; a file error becomes a failure that names the step.
 template <class Operation>
-int32_t Step(const std::string& what, Operation operation) {
+auto Step(const std::string& what, Operation operation) -> decltype(operation()) {
     try {
         return operation();
     } catch (const IoError& error) {
@@ -83,33 +87,11 @@ void RefuseExisting(const std::string& path, bool force) {
     if (!force) Fail(path + ": file exists", "add --force to replace it");
 }
 
-// Length of the UTF-8 character that starts with lead (1 for any other byte).
-std::size_t Utf8Length(unsigned char lead) {
-    if (lead >= 0xF0 && lead < 0xF8) return 4;
-    if (lead >= 0xE0) return 3;
-    if (lead >= 0xC0) return 2;
-    return 1;
-}
-
-// The output-name rule on POSIX names: ".exe" for an executable container;
-// otherwise the first character after the dot becomes "&" (a.txt -> a.&xt),
-// a whole UTF-8 character so that the name stays valid text, and a short
-// or missing extension becomes ".&".
-std::string SuggestOutputName(const std::string& source, bool makeExecutable) {
-    if (ExtractFileName(source).empty()) return "";
-    std::string ext = ExtractFileExt(source);
-    if (makeExecutable) return ChangeFileExt(source, ".exe");
-    if (ext.size() < 3) return ChangeFileExt(source, ".&");
-    std::size_t skip = Utf8Length(static_cast<unsigned char>(ext[1]));
-    std::string rest = skip + 1 < ext.size() ? ext.substr(1 + skip) : "";
-    return ChangeFileExt(source, rest.empty() ? ".&" : ".&" + rest);
-}
-
 // The window's checks on the output name, in its order, plus the temp name.
 void CheckOutputName(const std::string& source, const std::string& output, const Options& options) {
     if (ExtractFileName(output).empty() || ExtractFileExt(output).empty())
         Fail(output + ": the output name needs a file name and an extension",
-             "for example " + SuggestOutputName(source, options.makeExecutable));
+             "for example " + MakeOutputName(source, options.makeExecutable));
     bool exe = IsExecutableContainerName(output);
     if (options.makeExecutable && !exe) Fail(output + ": with --exe the output name must end in .exe");
     if (!options.makeExecutable && exe)
@@ -121,44 +103,51 @@ void CheckOutputName(const std::string& source, const std::string& output, const
     RefuseExisting(output, options.force);
 }
 
-void DeleteTemp(const std::string& path) {
-    if (std::remove(path.c_str()) != 0) Warn("could not delete the temp file " + path);
+// Whether a stub image is built into this program (the contract with the
+// stub's object library, which engine/ also relies on).
+extern "C" const unsigned char* kagiroku_linked_resource(const char* name, std::size_t* size)
+    __attribute__((weak));
+
+bool HasStubImage() {
+    std::size_t size = 0;
+    return kagiroku_linked_resource && kagiroku_linked_resource(StubResourceName, &size) && size > 0;
+}
+
+// Checks what a run needs beyond its files before the password is asked.
+void RequireTools(bool lha, bool stub) {
+    if (stub && !HasStubImage())
+        Fail("this kagiroku has no self-decrypting stub image built in", "encrypt without --exe");
+    if (lha && !LhaAvailable())
+        Fail("the LHA library cannot be loaded", "libunlha32.so belongs beside kagiroku");
 }
 
 int Encrypt(const Options& options) {
     const std::string& source = options.operand;
     int64_t size = RequireFile(source);
-    std::string output = options.hasOutput ? options.output : SuggestOutputName(source, options.makeExecutable);
+    std::string output = options.hasOutput ? options.output : MakeOutputName(source, options.makeExecutable);
     CheckOutputName(source, output, options);
+    RequireTools(options.compress, options.makeExecutable);
+    if (size == 0 && !options.compress)
+        Fail(source + ": " + RunFailedText(), "the file is empty; there is nothing to encrypt");
 
     Secret password;
     ReadPassword({options.hasPasswordFile ? &options.passwordFile : nullptr, true, true}, password);
 
-    ProgressBar bar(size);
-    std::string bodyTemp = BodyTempPath(output);
-    int32_t n = Step("enciphering " + source, [&] {
-        return EncryptBody(source, bodyTemp, password.Text(), bar.Step("enciphering"));
+    const std::string bodyTemp = BodyTempPath(output);
+    ProgressWatch watch(size, {{"enciphering", bodyTemp, options.compress ? 0 : size}, {"writing", output, 0}});
+    EncryptOptions run{options.makeExecutable, options.compress, options.deleteSource};
+    EncryptResult result = Step("encrypting " + source, [&] {
+        return RunEncryption(source, output, password.Text(), run, StubTempPath(ProgramPath()), nullptr);
     });
-    if (n == 0) Fail(source + ": " + RunFailedText(), "the file is empty; there is nothing to encrypt");
-    if (n < 0) FailResult(source, n);
+    watch.Stop();
+    if (result.status == EncryptStatus::CompressFailed)
+        Fail(source + ": compression failed", "the LHA library could not make the archive");
+    if (result.status == EncryptStatus::Failed && result.size < 0) FailResult(output, result.size);
+    if (result.status == EncryptStatus::Failed) Fail(output + ": " + RunFailedText());
 
-    std::string stubTemp;
-    if (options.makeExecutable) {
-        stubTemp = StubTempPath(ProgramPath());
-        n = Step("writing " + stubTemp, [&] { return ExtractResourceToFile(stubTemp, StubResourceName); });
-        if (n <= 0)
-            Fail("this kagiroku has no self-decrypting stub image built in", "encrypt without --exe");
-    }
-    n = Step("writing " + output, [&] {
-        return WriteContainer(stubTemp, bodyTemp, output, source, password.Text(), bar.Step("writing"));
-    });
-    if (n < 0) FailResult(output, n);
-    if (n == 0) Fail(output + ": " + RunFailedText(), "the stub image is empty");
-
-    bar.Clear();
-    DeleteTemp(bodyTemp);
-    if (!stubTemp.empty()) DeleteTemp(stubTemp);
-    Note("wrote " + output + " (" + std::to_string(n) + " bytes)");
+    Note("wrote " + output + " (" + std::to_string(result.size) + " bytes)");
+    if (options.deleteSource && result.sourceDeleted) Note("deleted " + source);
+    if (options.deleteSource && !result.sourceDeleted) Fail(source + ": could not delete the source");
     return ExitSuccess;
 }
 
@@ -172,9 +161,20 @@ bool IsTestModePassword(const Secret& password) {
     return password.Text() == TestModePassword;
 }
 
+void ReportExtraction(const Options& options, const DecryptResult& result) {
+    if (!options.extract) return;
+    if (result.extract == ExtractStatus::Extracted) Note("extracted " + result.restored);
+    if (result.extract == ExtractStatus::NotRun) Warn(result.restored + " is no .lzh archive; nothing to extract");
+    if (result.extract == ExtractStatus::Failed)
+        Fail(result.restored + ": extraction failed",
+             options.force ? "the LHA library could not extract the archive"
+                           : "files that exist are kept; add --force to replace them");
+}
+
 int Decrypt(const Options& options) {
     const std::string& container = options.operand;
     int64_t size = RequireFile(container);
+    RequireTools(options.extract, false);
     Secret password;
     AskPassword(options, password);
 
@@ -185,16 +185,18 @@ int Decrypt(const Options& options) {
              "add --force to decrypt anyway (a file of the stored name is replaced)");
     int32_t code = Step("reading " + container, [&] { return ProbeContainer(container, password.Text(), format, name); });
     if (code < 0) FailResult(container, code);
-    if (!IsTestModePassword(password)) RefuseExisting(ExtractFilePath(container) + name, options.force);
+    const std::string target = ExtractFilePath(container) + name;
+    if (!IsTestModePassword(password)) RefuseExisting(target, options.force);
 
-    ProgressBar bar(size);
-    std::string restored;
-    code = Step("restoring from " + container, [&] {
-        return DecryptContainer(container, password.Text(), format, restored, bar.Step("restoring"));
+    ProgressWatch watch(size, {{"restoring", IsTestModePassword(password) ? "" : target, code}});
+    DecryptOptions run{options.extract, options.force};
+    DecryptResult result = Step("restoring from " + container, [&] {
+        return RunDecryption(container, password.Text(), run, nullptr);
     });
-    bar.Clear();
-    if (code < 0) FailResult(container, code);
-    Note("restored " + restored + " (" + std::to_string(code) + " bytes)");
+    watch.Stop();
+    if (result.code < 0) FailResult(container, result.code);
+    Note("restored " + result.restored + " (" + std::to_string(result.code) + " bytes)");
+    ReportExtraction(options, result);
     return ExitSuccess;
 }
 
@@ -224,6 +226,19 @@ int Info(const Options& options) {
     return ExitSuccess;
 }
 
+int Genpass(const Options& options) {
+    std::uint8_t flags = 0;
+    if (options.symbols) flags |= PasswordFlag::Symbols;
+    if (options.digits) flags |= PasswordFlag::Digits;
+    if (options.upper) flags |= PasswordFlag::Upper;
+    Secret password;
+    password.Text() = Step("drawing random numbers", [&] {
+        return GeneratePassword(static_cast<std::uint8_t>(options.length), flags);
+    });
+    std::cout << password.Text() << std::endl;
+    return ExitSuccess;
+}
+
 }  // namespace
 
 int RunCommand(const Options& options) {
@@ -236,6 +251,7 @@ int RunCommand(const Options& options) {
     case Command::Decrypt: return Decrypt(options);
     case Command::Check: return Check(options);
     case Command::Info: return Info(options);
+    case Command::Genpass: return Genpass(options);
     case Command::Version: std::cout << "kagiroku " KAGIROKU_VERSION << std::endl; return ExitSuccess;
     case Command::Help: break;
     }

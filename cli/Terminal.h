@@ -6,10 +6,12 @@
 //  - results meant for scripts (check, info, genpass) go to standard output.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
-
-#include "engine/Container.h"
+#include <thread>
+#include <vector>
 
 namespace kagiroku {
 namespace cli {
@@ -46,27 +48,39 @@ LineResult ReadLine(int fd, std::string& line);
 // was closed before a line ended.
 bool ReadSecretLine(const std::string& prompt, std::string& line);
 
-// A progress bar on standard error for one long run: drawn only when standard
-// error is a terminal and the file is above 64 MiB, cleared when it goes.
-class ProgressBar {
+// A progress bar on standard error for one long run, drawn only when standard
+// error is a terminal and the file is above 64 MiB. The run's steps report no
+// progress of their own, so a thread watches the files they write grow: each
+// stage is a file that the run creates or rewrites, in order, and the bar
+// follows the last stage whose file has been touched since the watch began.
+class ProgressWatch {
 public:
-    explicit ProgressBar(int64_t fileSize);
-    ~ProgressBar();
-    ProgressBar(const ProgressBar&) = delete;
-    ProgressBar& operator=(const ProgressBar&) = delete;
+    struct Stage {
+        std::string label;
+        std::string path;
+        int64_t total;  // 0: the size the previous stage's file ended with
+    };
 
-    // A callback that draws the bar under label; empty when no bar is shown,
-    // so that the engine runs without one.
-    ProgressCallback Step(const std::string& label);
-    // Takes the bar off the screen (also done when it goes).
-    void Clear();
+    ProgressWatch(int64_t fileSize, std::vector<Stage> stages);
+    ~ProgressWatch();
+    ProgressWatch(const ProgressWatch&) = delete;
+    ProgressWatch& operator=(const ProgressWatch&) = delete;
+
+    // Stops watching and takes the bar off the screen (also done when it goes).
+    void Stop();
 
 private:
-    void Draw(const std::string& label, int64_t done, int64_t total);
+    struct Watched;
+    void Run();
+    void DrawOnce();
 
-    bool shown_;
-    int lastPercent_ = -1;
-    std::string lastLabel_;
+    std::vector<Watched> stages_;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    bool drawn_ = false;
+    std::string lastFrame_;
 };
 
 }  // namespace cli

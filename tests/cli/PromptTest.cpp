@@ -153,7 +153,9 @@ TEST_F(PromptTest, EndOfInputAtThePromptIsNoPassword) {
     EXPECT_NE(run.Shown().find("no password given"), std::string::npos) << run.Shown();
 }
 
-// Above 64 MiB a bar on the terminal shows each step and is cleared at the end.
+// Above 64 MiB a bar on the terminal shows the run's stages and is cleared
+// before the closing message. (How many frames a quick run shows depends on
+// timing; the first one always comes.)
 TEST_F(PromptTest, LargeFileShowsProgressOnTheTerminal) {
     const std::string big = folder_ + "/big.bin";
     std::ofstream(big).close();
@@ -163,11 +165,21 @@ TEST_F(PromptTest, LargeFileShowsProgressOnTheTerminal) {
     TerminalSession run(folder_, {"encrypt", "--password-file", "pw", "big.bin"});
     EXPECT_EQ(run.Finish(), 0) << run.Shown();
     const std::string& shown = run.Shown();
-    EXPECT_NE(shown.find("enciphering [##############################] 100%"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("writing ["), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("\rkagiroku: enciphering [..............................]   0%"), 0u) << shown;
     std::size_t wrote = shown.find("kagiroku: wrote big.&in");
     ASSERT_NE(wrote, std::string::npos) << shown;
     EXPECT_EQ(shown.rfind("\r\033[K", wrote), wrote - 4) << "the bar is cleared before the last message";
+}
+
+TEST_F(PromptTest, FileAtTheThresholdShowsNoBar) {
+    const std::string big = folder_ + "/big.bin";
+    std::ofstream(big).close();
+    ASSERT_EQ(truncate(big.c_str(), 64 * 1024 * 1024), 0);
+    std::ofstream(folder_ + "/pw") << "Sesame-42\n";
+
+    TerminalSession run(folder_, {"encrypt", "--password-file", "pw", "big.bin"});
+    EXPECT_EQ(run.Finish(), 0) << run.Shown();
+    EXPECT_EQ(run.Shown().find("["), std::string::npos) << run.Shown();
 }
 
 }  // namespace

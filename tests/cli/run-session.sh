@@ -20,8 +20,8 @@
 #   unchanged             no file was created, deleted or changed since
 #   [!] exec COMMAND...   run a shell command line; it must succeed (or fail)
 #
-# Names with shell characters (a.&xt) must be quoted. $PROGRAM_DIR is the
-# program's folder.
+# Names with shell characters (a.&xt) must be quoted. In exec lines
+# $KAGIROKU is the program and $PROGRAM_DIR its folder.
 #
 # Arguments are split as the shell splits them, quotes included. Any exit
 # status other than 0, 1 and 2 from kagiroku (a crash) fails the session.
@@ -29,7 +29,9 @@ set -uo pipefail
 
 program=$(realpath "$1")
 script=$2
-# The folder that holds the program (and its stub temp file during --exe).
+# The program, for exec lines, and its folder (which holds the stub temp file
+# during --exe).
+export KAGIROKU=$program
 export PROGRAM_DIR=${program%/*}
 # A sanitizer's report must not pass for an ordinary failure (exit status 1).
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}exitcode=86

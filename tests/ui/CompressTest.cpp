@@ -39,6 +39,7 @@ TEST_F(Compress, StoresTheArchiveUnderTheSourceNameAndCleansUp)
     ASSERT_EQ(boxes.calls.size(), 1u);
     EXPECT_EQ(OnlyBox().text.rfind(output + "\r\r作成成功です！　Size : ", 0), 0u) << OnlyBox().text;
     EXPECT_EQ(StoredName(output, "pass"), "a.lzh");
+    EXPECT_LT(TempFolder::Read(output).size(), Text.size());  // compressed indeed
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.&xt", "a.txt"}));
     EXPECT_EQ(w.List(Field::ComboBox1), std::vector<std::string>{source});
     EXPECT_EQ(TempFolder::Read(source), Text);

@@ -2,6 +2,7 @@
 #include "engine/Cipher.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "engine/CipherKernels.h"
@@ -19,55 +20,83 @@ std::uint8_t Rotate(std::uint8_t value, int32_t count, RotateDirection direction
 }
 
 std::uint8_t KeyChecksum(const std::string& password) {
-    std::uint8_t c = 0;
-    for (char b : password) c ^= static_cast<std::uint8_t>(b);
+    // Eight bytes at a time, then the lanes folded together.
+    std::uint64_t wide = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= password.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, password.data() + i, 8);
+        wide ^= word;
+    }
+    wide ^= wide >> 32;
+    wide ^= wide >> 16;
+    wide ^= wide >> 8;
+    auto c = static_cast<std::uint8_t>(wide);
+    for (; i < password.size(); ++i) c ^= static_cast<std::uint8_t>(password[i]);
     return c;
 }
 
 namespace {
 
-// Fold rule: every password byte is folded onto the block cyclically. It is
-// its own inverse, so both directions use it.
-void FoldBlock(const std::string& password, std::uint8_t* buffer, int32_t length) {
-    const std::uint8_t c = KeyChecksum(password);
-    const int32_t l = static_cast<int32_t>(password.size() & 0xFF);
-    for (int32_t i = 0; i < l; ++i)
-        buffer[i % length] ^= static_cast<std::uint8_t>(password[i]) ^ c;
+// The password as the rules see it: L = length mod 256 and C = checksum.
+struct Key {
+    const std::uint8_t* bytes;
+    int32_t length;
+    std::uint8_t checksum;
+};
+
+// Fold rule, byte by byte as it is defined: B[i mod n] ^= P[i] ^ C. It is its
+// own inverse, so both directions use it.
+void FoldReference(const Key& key, std::uint8_t* buffer, int32_t length) {
+    for (int32_t i = 0; i < key.length; ++i) buffer[i % length] ^= key.bytes[i] ^ key.checksum;
 }
 
-int32_t KeyLength(const std::string& password) {
-    return static_cast<int32_t>(password.size() & 0xFF);
+// The same, laying the key onto the block in runs of `length` bytes, eight at a time.
+void FoldFast(const Key& key, std::uint8_t* buffer, int32_t length) {
+    const std::uint64_t c = key.checksum * 0x0101010101010101ull;
+    for (int32_t start = 0; start < key.length; start += length) {
+        const int32_t run = std::min(length, key.length - start);
+        int32_t j = 0;
+        for (; j + 8 <= run; j += 8) {
+            std::uint64_t b, k;
+            std::memcpy(&b, buffer + j, 8);
+            std::memcpy(&k, key.bytes + start + j, 8);
+            b ^= k ^ c;
+            std::memcpy(buffer + j, &b, 8);
+        }
+        for (; j < run; ++j) buffer[j] ^= key.bytes[start + j] ^ key.checksum;
+    }
 }
 
 // The rotate rule from position `from` to the end, one byte at a time.
-void RotateRuleScalar(const std::string& password, std::uint8_t* buffer, int32_t from,
-                      int32_t length, bool decipher) {
-    const std::uint8_t c = KeyChecksum(password);
-    const int32_t l = KeyLength(password);
+void RotateReference(const Key& key, std::uint8_t* buffer, int32_t from, int32_t length,
+                     bool decipher) {
     for (int32_t i = from; i < length; ++i) {
-        const auto k = static_cast<std::uint8_t>(static_cast<std::uint8_t>(password[i % l]) ^ c);
-        const int32_t count = (i + c) % 8;
+        const auto k = static_cast<std::uint8_t>(key.bytes[i % key.length] ^ key.checksum);
+        const int32_t count = (i + key.checksum) % 8;
         buffer[i] = decipher ? Rotate(buffer[i], count, RotateDirection::Right) ^ k
                              : Rotate(buffer[i] ^ k, count, RotateDirection::Left);
     }
 }
 
 void TransformBlock(const std::string& password, std::uint8_t* buffer, int32_t length,
-                    bool decipher, bool allowVector) {
-    const int32_t l = KeyLength(password);
-    if (password.empty() || length < 1) return;
-    // A password of 256 bytes wraps to length 0; callers never pass one.
-    if (l == 0) return;
-    if (l > length) {
-        FoldBlock(password, buffer, length);
+                    bool decipher, bool fast) {
+    const Key key{reinterpret_cast<const std::uint8_t*>(password.data()),
+                  static_cast<int32_t>(password.size() & 0xFF), KeyChecksum(password)};
+    // An empty password means no transform; one of 256 bytes wraps to length
+    // 0, and callers never pass one.
+    if (key.length == 0 || length < 1) return;
+    if (key.length > length) {
+        if (fast) {
+            FoldFast(key, buffer, length);
+        } else {
+            FoldReference(key, buffer, length);
+        }
         return;
     }
     int32_t done = 0;
-    if (allowVector) {
-        const auto* key = reinterpret_cast<const std::uint8_t*>(password.data());
-        done = RotateRuleVector(key, l, KeyChecksum(password), buffer, length, decipher);
-    }
-    RotateRuleScalar(password, buffer, done, length, decipher);
+    if (fast) done = RotateRuleVector(key.bytes, key.length, key.checksum, buffer, length, decipher);
+    if (done < length) RotateReference(key, buffer, done, length, decipher);
 }
 
 }  // namespace

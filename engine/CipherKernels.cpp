@@ -31,8 +31,8 @@ struct KeyStream {
 
 void PrepareKeyStream(KeyStream& ks, const std::uint8_t* key, int32_t keyLength,
                       std::uint8_t checksum, bool decipher) {
-    for (int32_t t = 0; t < keyLength + MaxVector; ++t)
-        ks.stream[t] = key[t % keyLength] ^ checksum;
+    for (int32_t t = 0; t < keyLength; ++t) ks.stream[t] = key[t] ^ checksum;
+    for (int32_t t = keyLength; t < keyLength + MaxVector; ++t) ks.stream[t] = ks.stream[t - keyLength];
     for (int32_t q = 0; q < MaxVector / 2; ++q) {
         unsigned even = (2u * q + checksum) & 7u, odd = (2u * q + 1 + checksum) & 7u;
         if (decipher) {

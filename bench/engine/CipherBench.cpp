@@ -1,0 +1,72 @@
+// Cipher throughput on 10240-byte blocks: both directions, vector kernel and byte-by-byte reference.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/Cipher.h"
+#include "engine/CipherKernels.h"
+#include "engine/Container.h"
+
+namespace {
+
+using kagiroku::BlockSize;
+using Transform = void (*)(const std::string&, std::uint8_t*, int32_t);
+
+std::string Password(int64_t length) {
+    std::string password;
+    for (int64_t i = 0; i < length; ++i) password += static_cast<char>(0x21 + (i * 37) % 94);
+    return password;
+}
+
+std::vector<std::uint8_t> Block(std::size_t size) {
+    std::vector<std::uint8_t> block(size);
+    std::uint32_t x = 12345;
+    for (auto& b : block) b = static_cast<std::uint8_t>((x = x * 1103515245u + 12345u) >> 16);
+    return block;
+}
+
+// The kernel in use must agree with the reference before it is timed.
+bool AgreesWithReference(Transform fast, Transform reference, const std::string& password, int32_t n) {
+    auto a = Block(static_cast<std::size_t>(n));
+    auto b = a;
+    fast(password, a.data(), n);
+    reference(password, b.data(), n);
+    return a == b;
+}
+
+void Run(benchmark::State& state, Transform transform, Transform reference, int32_t blockLength) {
+    const std::string password = Password(state.range(0));
+    if (!AgreesWithReference(transform, reference, password, blockLength)) {
+        state.SkipWithError("kernel differs from the reference");
+        return;
+    }
+    auto block = Block(static_cast<std::size_t>(blockLength));
+    for (auto _ : state) {
+        transform(password, block.data(), blockLength);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * blockLength);
+    state.SetLabel(kagiroku::RotateRuleKernelName());
+}
+
+// Rotate rule: whole blocks under passwords of 1, 8 and 255 bytes.
+void BM_EncipherRotate(benchmark::State& s) { Run(s, kagiroku::EncipherBlock, kagiroku::EncipherBlockScalar, BlockSize); }
+void BM_DecipherRotate(benchmark::State& s) { Run(s, kagiroku::DecipherBlock, kagiroku::DecipherBlockScalar, BlockSize); }
+void BM_EncipherRotateReference(benchmark::State& s) { Run(s, kagiroku::EncipherBlockScalar, kagiroku::EncipherBlockScalar, BlockSize); }
+void BM_DecipherRotateReference(benchmark::State& s) { Run(s, kagiroku::DecipherBlockScalar, kagiroku::DecipherBlockScalar, BlockSize); }
+// Fold rule: a last block one byte shorter than the password.
+void BM_EncipherFold(benchmark::State& s) { Run(s, kagiroku::EncipherBlock, kagiroku::EncipherBlockScalar, static_cast<int32_t>(s.range(0)) - 1); }
+void BM_DecipherFold(benchmark::State& s) { Run(s, kagiroku::DecipherBlock, kagiroku::DecipherBlockScalar, static_cast<int32_t>(s.range(0)) - 1); }
+
+BENCHMARK(BM_EncipherRotate)->Arg(1)->Arg(8)->Arg(255);
+BENCHMARK(BM_DecipherRotate)->Arg(1)->Arg(8)->Arg(255);
+BENCHMARK(BM_EncipherRotateReference)->Arg(8);
+BENCHMARK(BM_DecipherRotateReference)->Arg(8);
+BENCHMARK(BM_EncipherFold)->Arg(9)->Arg(255);
+BENCHMARK(BM_DecipherFold)->Arg(9)->Arg(255);
+
+}  // namespace
+
+BENCHMARK_MAIN();

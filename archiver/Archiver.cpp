@@ -20,12 +20,13 @@ class LhaSession {
 
 unsigned LowWord(std::int32_t value) { return static_cast<std::uint32_t>(value) & 0xFFFFu; }
 
+// The library splits its line at blanks, tabs and line ends.
 bool NeedsQuotes(const std::string& name) {
-  return name.find_first_of(" \t") != std::string::npos;
+  return name.find_first_of(" \t\r\n") != std::string::npos;
 }
 
-// The library splits its line at blanks and groups with double quotes, so a
-// name that holds a quote could smuggle switches or further names in.
+// Double quotes only group on the library's line, so a name that holds one
+// could smuggle switches or further names in.
 bool Passable(const std::string& name) { return name.find('"') == std::string::npos; }
 
 std::string Quoted(const std::string& name) {

@@ -141,7 +141,7 @@ TEST(LhaOperations, CommandLineReachesUnlhaByteForByte) {
       {"u", "C:\\my docs\\a b.lzh", "C:\\my docs\\a b.txt",
        "u \"C:\\my docs\\a b.lzh\" \"C:\\my docs\\a b.txt\""},
       {"e", "C:\\a b\\x.lzh", "C:\\a b\\", "e \"C:\\a b\\x.lzh\" \"C:\\a b\\\""},
-      {"u", "tab\there.lzh", "x", "u \"tab\there.lzh\" x"},
+      {"u", "tab\there.lzh", "line\nend", "u \"tab\there.lzh\" \"line\nend\""},
       // Shift-JIS: the trail byte 0x5C of this character is no separator.
       {"u", "\x83\x5C.lzh", "\x83\x5C.txt", "u \x83\x5C.lzh \x83\x5C.txt"},
   };

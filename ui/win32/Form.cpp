@@ -47,10 +47,23 @@ void TForm::Show() {
     }
     ShowWindow(Handle(), SW_SHOW);
     UpdateWindow(Handle());
-    if (!ContainsFocus()) {
-        std::vector<TControl*> list = TabList();
-        if (!list.empty()) list.front()->SetFocus();
+    RestoreFocus();
+}
+
+void TForm::SetActiveControl(TControl* control) {
+    activeControl_ = control;
+    if (control && IsWindowVisible(Handle()) && control->CanFocus()) control->SetFocus();
+}
+
+// The form keeps its focused control across deactivation (a message box, a
+// dialog, another program) and gives it the focus back on return.
+void TForm::RestoreFocus() {
+    if (activeControl_ && activeControl_->CanFocus()) {
+        activeControl_->SetFocus();
+        return;
     }
+    std::vector<TControl*> list = TabList();
+    if (!list.empty()) list.front()->SetFocus();
 }
 
 void TForm::Close() { PostMessageA(Handle(), WM_CLOSE, 0, 0); }
@@ -81,6 +94,17 @@ LRESULT TForm::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_DESTROY:
         PostQuitMessage(0);
+        return 0;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            TControl* focused = TControl::FromInnerHandle(GetFocus());
+            if (focused && focused != this && focused->Form() == this) activeControl_ = focused;
+            return 0;
+        }
+        if (!HIWORD(wParam)) RestoreFocus();
+        return 0;
+    case WM_SETFOCUS:
+        RestoreFocus();
         return 0;
     }
     return TControl::WndProc(msg, wParam, lParam);

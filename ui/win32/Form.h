@@ -28,6 +28,10 @@ public:
     bool PreTranslate(const MSG& msg);
     // Gives the focus away from a control that is being hidden.
     void DefocusControl(TControl* control);
+    // The control that has or gets the focus while the form is active; set
+    // before the form is shown, it is focused when the form appears.
+    TControl* ActiveControl() const { return activeControl_; }
+    void SetActiveControl(TControl* control);
     // The focusable controls in keyboard order.
     std::vector<TControl*> TabList();
     void SelectNext(TControl* current, bool forward);
@@ -46,7 +50,9 @@ protected:
 private:
     void AlignControls();
     bool DialogChar(char key) override;
+    void RestoreFocus();
     bool shown_ = false;
+    TControl* activeControl_ = nullptr;
 };
 
 }  // namespace kagiroku

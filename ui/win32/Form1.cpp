@@ -315,7 +315,7 @@ std::string TForm1::PasswordHint() const { return Edit1->Hint; }
 
 void TForm1::Focus(Field field) {
     TControl* target = field == Field::Edit1 ? static_cast<TControl*>(Edit1.get()) : Box(field);
-    if (target->CanFocus()) target->SetFocus();
+    SetActiveControl(target);
 }
 
 bool TForm1::Checked(int tag) const {

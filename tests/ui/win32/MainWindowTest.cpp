@@ -1,0 +1,325 @@
+// The main window driven through window messages: start-up, routing, runs, field errors, options, settings, sizing.
+#include <gtest/gtest.h>
+
+#include <cctype>
+
+#include "engine/Container.h"
+#include "engine/IoError.h"
+#include "tests/ui/win32/UiDriver.h"
+#include "ui/win32/ControlIds.h"
+
+namespace kagiroku {
+namespace {
+
+const std::string PasswordHintText =
+    "ﾊﾟｽﾜｰﾄﾞは、4 - 255 Byte範囲にして下さい！\r　　（記号,数字,全角,英字大小区別有り）\r"
+    "　　※文章をﾊﾟｽﾜｰﾄﾞに出来ます";
+// (A text that starts with "KagiRoku" would pass for a plain container.)
+const std::string Text = "Quarterly figures: 12, 15, 9.\r\n";
+
+// A plain container of name.txt, written by the engine beside it.
+std::string MakeContainer(UiDriver& ui, const std::string& name, const std::string& password) {
+    ui.WriteFile(name + ".txt", Text);
+    std::string body = ui.Path(name + ".~@@");
+    EXPECT_GT(EncryptBody(ui.Path(name + ".txt"), body, password), 0);
+    EXPECT_GT(WriteContainer("", body, ui.Path(name + ".&xt"), ui.Path(name + ".txt"), password), 0);
+    DeleteFileA(body.c_str());
+    return ui.Path(name + ".&xt");
+}
+
+const int AllBoxes[] = {IdCheckBox1, IdCheckBox2, IdCheckBox3, IdCheckBox4, IdCheckBox5,
+                        IdCheckBox6, IdCheckBoxPW1, IdCheckBoxPW2, IdCheckBoxPW3};
+
+TEST(MainWindow, FirstStartWithoutSettings) {
+    UiDriver ui("FirstStart");
+    ui.Start();
+    ui.MainWindow();
+    EXPECT_EQ(ui.ActiveTab(), 0);
+    for (int id : AllBoxes) EXPECT_FALSE(ui.Checked(id)) << id;
+    EXPECT_EQ(ui.Text(IdSpinEdit1), "8");
+    EXPECT_TRUE(ui.Visible(IdEdit1));
+    EXPECT_TRUE(ui.Visible(IdBitBtn1));
+    EXPECT_EQ(ui.Text(IdLabel8), "　KagiRoku　");
+    EXPECT_NE(ui.Text(IdLabel11).find("Version"), std::string::npos);
+    // Hints: the run button's, the output box's (ends in ")", so no "！"),
+    // and the generator's with the current length.
+    EXPECT_EQ(ui.Hint(IdBitBtn1), "暗号化を実行します！");
+    EXPECT_EQ(ui.Hint(IdComboBox2), "暗号化対象ﾌｧｲﾙ名を指定すると自動的に登録されます！\r　　( 基本拡張子：.&* )");
+    ui.Close();
+    EXPECT_TRUE(ui.Exists("KagiRoku.INI"));
+}
+
+TEST(MainWindow, CommandLineContainerOpensDecryptTab) {
+    UiDriver ui("CommandLineContainer");
+    std::string container = MakeContainer(ui, "memo", "secret");
+    ui.Start({container});
+    ui.MainWindow();
+    EXPECT_EQ(ui.ActiveTab(), 1);
+    EXPECT_EQ(ui.Text(IdComboBox3), container);
+    EXPECT_EQ(ui.Text(IdComboBox1), "");
+    EXPECT_EQ(ui.Hint(IdBitBtn1), "復号化を実行します！");
+    ui.Close();
+}
+
+TEST(MainWindow, CommandLineTextFileSuggestsOutputName) {
+    UiDriver ui("CommandLineText");
+    ui.WriteFile("a.txt", Text);
+    ui.Start({ui.Path("a.txt")});
+    ui.MainWindow();
+    EXPECT_EQ(ui.ActiveTab(), 0);
+    EXPECT_EQ(ui.Text(IdComboBox1), ui.Path("a.txt"));
+    EXPECT_EQ(ui.Text(IdComboBox2), ui.Path("a.&xt"));
+    // No password yet: the focus waits in the password field.
+    EXPECT_EQ(ui.FocusId(), IdEdit1);
+    ui.Close();
+}
+
+TEST(MainWindow, MissingFileThenContainerShowsErrorAndStaysOnEncryptTab) {
+    UiDriver ui("MissingThenContainer");
+    std::string container = MakeContainer(ui, "memo", "secret");
+    ui.Start({ui.Path("missing.txt"), container});
+    MessageBoxSeen box = ui.WaitBox();
+    ASSERT_TRUE(box.Handle);
+    EXPECT_EQ(box.Caption, "KagiRoku");
+    EXPECT_EQ(box.Text, IoErrorText(IoFileNotFound) + ".");
+    ui.Answer(box, IDOK);
+    ui.MainWindow();
+    EXPECT_EQ(ui.ActiveTab(), 0);
+    EXPECT_EQ(ui.Text(IdComboBox1), "");
+    EXPECT_EQ(ui.Text(IdComboBox3), "");
+    // The window was shown all the same: it can be made wider.
+    RECT before = ui.Rect(0);
+    SetWindowPos(ui.MainWindow(), nullptr, 0, 0, before.right - before.left + 80, before.bottom - before.top,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    ui.Sync();
+    RECT after = ui.Rect(0);
+    EXPECT_EQ(after.right - after.left, before.right - before.left + 80);
+    ui.Close();
+}
+
+TEST(MainWindow, ExecutableContainerRoundTripThroughTheWindow) {
+    UiDriver ui("ExeRoundTrip");
+    ui.WriteFile("plan.txt", Text);
+    ui.Start({ui.Path("plan.txt")});
+    ui.MainWindow();
+    ui.Click(IdCheckBox1);
+    EXPECT_EQ(ui.Text(IdComboBox2), ui.Path("plan.exe"));
+    ui.Type(IdEdit1, "pass word");
+    ui.Click(IdBitBtn1);
+    MessageBoxSeen done = ui.WaitBox();
+    ASSERT_TRUE(done.Handle);
+    EXPECT_EQ(done.Caption, "《 確認 》");
+    EXPECT_EQ(done.Text.rfind(ui.Path("plan.exe") + "\r\r作成成功です！　Size : ", 0), 0u) << done.Text;
+    ui.Answer(done, IDOK);
+    ASSERT_TRUE(ui.Exists("plan.exe"));
+    EXPECT_EQ(ui.ReadFile("plan.exe").substr(0, 2), "MZ");
+    EXPECT_FALSE(ui.Exists("plan.~@@"));
+    // The new container heads the decrypt tab's list.
+    EXPECT_EQ(ui.ListItems(IdComboBox3).at(0), ui.Path("plan.exe"));
+
+    ui.Remove("plan.txt");
+    ui.SelectTab(1);
+    EXPECT_EQ(ui.Text(IdComboBox3), ui.Path("plan.exe"));
+    ui.Click(IdBitBtn1);
+    MessageBoxSeen restored = ui.WaitBox();
+    ASSERT_TRUE(restored.Handle);
+    EXPECT_EQ(restored.Text.rfind(ui.Path("plan.txt") + "\r\r作成成功です！　Size : ", 0), 0u) << restored.Text;
+    ui.Answer(restored, IDOK);
+    EXPECT_EQ(ui.ReadFile("plan.txt"), Text);
+    ui.Close();
+}
+
+TEST(MainWindow, WrongPasswordShowsResultTextAndFocusesPassword) {
+    UiDriver ui("WrongPassword");
+    std::string container = MakeContainer(ui, "memo", "secret");
+    ui.Remove("memo.txt");
+    ui.Start({container});
+    ui.MainWindow();
+    ui.Type(IdEdit1, "wrong!");
+    ui.Click(IdBitBtn1);
+    MessageBoxSeen box = ui.WaitBox();
+    ASSERT_TRUE(box.Handle);
+    EXPECT_EQ(box.Text, "\r\r作成" + ContainerErrorText(-2));
+    ui.Answer(box, IDOK);
+    EXPECT_EQ(ui.FocusId(), IdEdit1);
+    EXPECT_FALSE(ui.Exists("memo.txt"));
+    ui.Close();
+}
+
+TEST(MainWindow, TooShortPasswordIsAFieldError) {
+    UiDriver ui("ShortPassword");
+    ui.WriteFile("a.txt", Text);
+    ui.Start({ui.Path("a.txt")});
+    ui.MainWindow();
+    ui.Type(IdEdit1, "abc");
+    ui.Click(IdBitBtn1);
+    MessageBoxSeen box = ui.WaitBox();
+    ASSERT_TRUE(box.Handle);
+    EXPECT_EQ(box.Caption, "《 エラー 》");
+    // The password itself is shown as one "*" per byte.
+    EXPECT_EQ(box.Text, "***\r\r" + PasswordHintText + "！");
+    ui.Answer(box, IDOK);
+    EXPECT_EQ(ui.FocusId(), IdEdit1);
+    EXPECT_FALSE(ui.Exists("a.&xt"));
+    ui.Close();
+}
+
+TEST(MainWindow, OverwriteQuestionNoKeepsYesReplaces) {
+    UiDriver ui("Overwrite");
+    ui.WriteFile("a.txt", Text);
+    ui.WriteFile("a.&xt", "old");
+    ui.Start({ui.Path("a.txt")});
+    ui.MainWindow();
+    ui.Type(IdEdit1, "secret");
+    const std::string question =
+        ui.Path("a.&xt") + "\r暗号化出力ファイル名が既に存在します！\r書き換えて宜しいですか？";
+
+    ui.Click(IdBitBtn1);
+    MessageBoxSeen ask = ui.WaitBox();
+    ASSERT_TRUE(ask.Handle);
+    EXPECT_TRUE(ask.HasYesNo);
+    EXPECT_EQ(ask.Text, question);
+    ui.Answer(ask, IDNO);
+    EXPECT_EQ(ui.FocusId(), IdComboBox2);
+    EXPECT_EQ(ui.ReadFile("a.&xt"), "old");
+
+    ui.Click(IdBitBtn1);
+    ask = ui.WaitBox();
+    ASSERT_TRUE(ask.Handle);
+    ui.Answer(ask, IDYES);
+    MessageBoxSeen done = ui.WaitBox();
+    ASSERT_TRUE(done.Handle);
+    EXPECT_NE(done.Text.find("作成成功です！"), std::string::npos) << done.Text;
+    ui.Answer(done, IDOK);
+    EXPECT_NE(ui.ReadFile("a.&xt"), "old");
+    ui.Close();
+}
+
+TEST(MainWindow, HidePasswordMasksAndDisablesGenerator) {
+    UiDriver ui("HidePassword");
+    ui.Start();
+    ui.MainWindow();
+    ui.SelectTab(2);
+    EXPECT_FALSE(ui.Visible(IdEdit1));
+    EXPECT_FALSE(ui.Visible(IdBitBtn1));
+    ui.Click(IdCheckBox6);
+    EXPECT_EQ(ui.PasswordChar(IdEdit1), '*');
+    for (int id : {IdButton4, IdGroupBox3, IdCheckBoxPW1, IdCheckBoxPW2, IdCheckBoxPW3, IdLabel7, IdSpinEdit1})
+        EXPECT_FALSE(ui.Enabled(id)) << id;
+    ui.Click(IdCheckBox6);
+    EXPECT_EQ(ui.PasswordChar(IdEdit1), '\0');
+    for (int id : {IdButton4, IdGroupBox3, IdCheckBoxPW1, IdSpinEdit1}) EXPECT_TRUE(ui.Enabled(id)) << id;
+    ui.SelectTab(0);
+    EXPECT_TRUE(ui.Visible(IdEdit1));
+    EXPECT_TRUE(ui.Visible(IdBitBtn1));
+    ui.Close();
+}
+
+TEST(MainWindow, GeneratorFillsPasswordWithTheSetLength) {
+    UiDriver ui("Generator");
+    ui.Start();
+    ui.MainWindow();
+    ui.SelectTab(2);
+    ui.Click(IdCheckBoxPW2);  // digits
+    ui.Type(IdSpinEdit1, "12");
+    ui.SelectTab(0);
+    EXPECT_EQ(ui.Hint(IdButton4), "ﾗﾝﾀﾞﾑに12文字のﾊﾟｽﾜｰﾄﾞを作ります！");
+    ui.Click(IdButton4);
+    std::string password = ui.Text(IdEdit1);
+    ASSERT_EQ(password.size(), 12u);
+    EXPECT_TRUE(std::isalpha(static_cast<unsigned char>(password[0]))) << password;
+    EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(password[2]))) << password;
+    ui.Close();
+}
+
+TEST(MainWindow, HideHintsSuppressesHints) {
+    UiDriver ui("HideHints");
+    ui.Start();
+    ui.MainWindow();
+    ui.SelectTab(2);
+    ui.Click(IdCheckBox5);
+    ui.SelectTab(0);
+    EXPECT_EQ(ui.Hint(IdBitBtn1, 1500), "");
+    ui.Close();
+    EXPECT_EQ(ui.Setting("KagiRoku", "ChkBFlg"), "0x10");
+}
+
+TEST(MainWindow, SettingsSavedAtCloseAndRestoredAtStart) {
+    UiDriver ui("Settings");
+    ui.WriteFile("a.txt", Text);
+    ui.WriteFile("b.txt", Text);
+    // A word with a bit of no control, which survives the round trip.
+    ui.WriteSetting("KagiRoku", "ChkBFlg", "0x40");
+    ui.WriteSetting("KagiRoku", "MkpwFlg", "0x03");
+    ui.Start({ui.Path("a.txt")});
+    ui.MainWindow();
+    EXPECT_TRUE(ui.Checked(IdCheckBoxPW1));
+    EXPECT_TRUE(ui.Checked(IdCheckBoxPW2));
+    EXPECT_FALSE(ui.Checked(IdCheckBoxPW3));
+    ui.Type(IdEdit1, "secret");
+    ui.Click(IdBitBtn1);
+    MessageBoxSeen done = ui.WaitBox();
+    ASSERT_TRUE(done.Handle);
+    ui.Answer(done, IDOK);
+    ui.Click(IdCheckBox3);
+    ui.SelectTab(2);
+    ui.Click(IdCheckBoxPW3);
+    ui.Type(IdSpinEdit1, "12");
+    SetWindowPos(ui.MainWindow(), nullptr, 40, 30, ui.Rect(0).right - ui.Rect(0).left + 100, 100,
+                 SWP_NOZORDER);
+    ui.Sync();
+    RECT r = ui.Rect(0);
+    ui.Close();
+
+    EXPECT_EQ(ui.Setting("KagiRoku", "XYWH"), "40,30," + std::to_string(r.right - r.left) + "," +
+                                                  std::to_string(r.bottom - r.top));
+    EXPECT_EQ(ui.Setting("KagiRoku", "ChkBFlg"), "0x44");
+    EXPECT_EQ(ui.Setting("KagiRoku", "MkpwFlg"), "0x07");
+    EXPECT_EQ(ui.Setting("KagiRoku", "MkpwNum"), "12");
+    EXPECT_EQ(ui.Setting("ComboBoxA", "ComboBoxA1"), ui.Path("a.txt"));
+    EXPECT_EQ(ui.Setting("ComboBoxB", "ComboBoxB1"), ui.Path("a.&xt"));
+    EXPECT_EQ(ui.Setting("ComboBoxC", "ComboBoxC1"), ui.Path("a.&xt"));
+
+    ui.Start();
+    ui.MainWindow();
+    EXPECT_TRUE(ui.Checked(IdCheckBox3));
+    EXPECT_TRUE(ui.Checked(IdCheckBoxPW3));
+    EXPECT_EQ(ui.Text(IdSpinEdit1), "12");
+    RECT again = ui.Rect(0);
+    EXPECT_EQ(again.left, 40);
+    EXPECT_EQ(again.top, 30);
+    EXPECT_EQ(again.right - again.left, r.right - r.left);
+    EXPECT_EQ(ui.ListItems(IdComboBox1), std::vector<std::string>{ui.Path("a.txt")});
+    EXPECT_EQ(ui.ListItems(IdComboBox3), std::vector<std::string>{ui.Path("a.&xt")});
+    ui.Close();
+}
+
+TEST(MainWindow, HeightIsFixedAndWidthStopsAtTheCreatedWidth) {
+    UiDriver ui("Sizing");
+    ui.Start();
+    HWND window = ui.MainWindow();
+    RECT created = ui.Rect(0);
+    int width = created.right - created.left, height = created.bottom - created.top;
+    int comboWidth = ui.Rect(IdComboBox1).right - ui.Rect(IdComboBox1).left;
+
+    SetWindowPos(window, nullptr, 0, 0, width - 100, height + 150, SWP_NOMOVE | SWP_NOZORDER);
+    ui.Sync();
+    EXPECT_EQ(ui.Rect(0).right - ui.Rect(0).left, width);
+    EXPECT_EQ(ui.Rect(0).bottom - ui.Rect(0).top, height);
+
+    SetWindowPos(window, nullptr, 0, 0, width + 60, height - 50, SWP_NOMOVE | SWP_NOZORDER);
+    ui.Sync();
+    EXPECT_EQ(ui.Rect(0).right - ui.Rect(0).left, width + 60);
+    EXPECT_EQ(ui.Rect(0).bottom - ui.Rect(0).top, height);
+    // The file-name boxes and the password field follow the width.
+    EXPECT_EQ(ui.Rect(IdComboBox1).right - ui.Rect(IdComboBox1).left, comboWidth + 60);
+    EXPECT_EQ(ui.Rect(IdEdit1).right - ui.Rect(IdEdit1).left, comboWidth + 60 - 2);
+
+    SetWindowPos(window, nullptr, 0, 0, 5000, height, SWP_NOMOVE | SWP_NOZORDER);
+    ui.Sync();
+    EXPECT_EQ(ui.Rect(0).right - ui.Rect(0).left, GetSystemMetrics(SM_CXSCREEN));
+    ui.Close();
+}
+
+}  // namespace
+}  // namespace kagiroku

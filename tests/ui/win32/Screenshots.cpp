@@ -1,0 +1,69 @@
+// Screenshots of the main window's three tabs, taken from the screen as a user sees them.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <vector>
+
+#include "tests/ui/win32/UiDriver.h"
+#include "ui/win32/ControlIds.h"
+
+namespace kagiroku {
+namespace {
+
+// Writes the screen area of a window as a 24-bit bottom-up BMP file.
+bool SaveWindowImage(HWND window, const std::string& path) {
+    RECT r;
+    GetWindowRect(window, &r);
+    int width = r.right - r.left, height = r.bottom - r.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+    SelectObject(memory, old);
+
+    BITMAPINFOHEADER info = {};
+    info.biSize = sizeof info;
+    info.biWidth = width;
+    info.biHeight = height;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    int stride = (width * 3 + 3) & ~3;
+    std::vector<char> pixels(static_cast<std::size_t>(stride) * height);
+    int lines = GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(),
+                          reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    if (lines != height) return false;
+
+    BITMAPFILEHEADER file = {};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof info;
+    file.bfSize = file.bfOffBits + static_cast<DWORD>(pixels.size());
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&file), sizeof file);
+    out.write(reinterpret_cast<const char*>(&info), sizeof info);
+    out.write(pixels.data(), static_cast<std::streamsize>(pixels.size()));
+    return static_cast<bool>(out);
+}
+
+TEST(Screenshots, ThreeTabs) {
+    UiDriver ui("Screenshots");
+    ui.WriteFile("report.txt", "quarterly figures\r\n");
+    ui.Start({ui.Path("report.txt")});
+    HWND window = ui.MainWindow();
+    SetWindowPos(window, HWND_TOP, 40, 40, 0, 0, SWP_NOSIZE);
+    ui.Type(IdEdit1, "Kagi-2024");
+    const char* names[] = {"encrypt", "decrypt", "settings"};
+    for (int tab = 0; tab < 3; ++tab) {
+        ui.SelectTab(tab);
+        ui.Click(IdPageControl1 == 0 ? 0 : IdPageControl1);
+        Sleep(400);
+        EXPECT_TRUE(SaveWindowImage(window, ui.Path(std::string(names[tab]) + ".bmp"))) << names[tab];
+    }
+    ui.Close();
+}
+
+}  // namespace
+}  // namespace kagiroku

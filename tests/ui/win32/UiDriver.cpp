@@ -1,0 +1,306 @@
+// UiDriver: program start in a case folder, control lookup, typing, clicks, tabs, boxes and hints.
+#include "tests/ui/win32/UiDriver.h"
+
+#include <commctrl.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "ui/win32/ControlIds.h"
+
+namespace kagiroku {
+namespace {
+
+const int StepMs = 20;
+
+std::string ClassOf(HWND w) {
+    char name[64] = "";
+    GetClassNameA(w, name, sizeof name);
+    return name;
+}
+
+std::string WindowText(HWND w) {
+    // WM_GETTEXT crosses processes; GetWindowTextA would not for a foreign child.
+    int length = static_cast<int>(SendMessageA(w, WM_GETTEXTLENGTH, 0, 0));
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    int got = static_cast<int>(SendMessageA(w, WM_GETTEXT, static_cast<WPARAM>(length + 1),
+                                            reinterpret_cast<LPARAM>(&text[0])));
+    text.resize(static_cast<std::size_t>(got > 0 ? got : 0));
+    return text;
+}
+
+struct FindChild {
+    int id;
+    HWND found;
+};
+
+BOOL CALLBACK FindChildProc(HWND w, LPARAM param) {
+    auto* find = reinterpret_cast<FindChild*>(param);
+    if (GetDlgCtrlID(w) == find->id) {
+        find->found = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+struct FindTop {
+    DWORD pid;
+    std::string className;
+    bool visibleOnly;
+    HWND found;
+};
+
+BOOL CALLBACK FindTopProc(HWND w, LPARAM param) {
+    auto* find = reinterpret_cast<FindTop*>(param);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    if (pid == find->pid && ClassOf(w) == find->className && (!find->visibleOnly || IsWindowVisible(w))) {
+        find->found = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND TopWindow(DWORD pid, const std::string& className, bool visibleOnly = true) {
+    FindTop find = {pid, className, visibleOnly, nullptr};
+    EnumWindows(FindTopProc, reinterpret_cast<LPARAM>(&find));
+    return find.found;
+}
+
+BOOL CALLBACK LongestStaticProc(HWND w, LPARAM param) {
+    auto* text = reinterpret_cast<std::string*>(param);
+    if (ClassOf(w) == "Static") {
+        std::string t = WindowText(w);
+        if (t.size() > text->size()) *text = t;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+std::string DriverFolder() {
+    char path[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder = path;
+    return folder.substr(0, folder.find_last_of('\\') + 1);
+}
+
+UiDriver::UiDriver(const std::string& caseName, bool withLha) {
+    folder_ = DriverFolder() + "uitest\\" + caseName + "\\";
+    CreateDirectoryA((DriverFolder() + "uitest").c_str(), nullptr);
+    CreateDirectoryA(folder_.c_str(), nullptr);
+    // Whatever an earlier run left goes first.
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA((folder_ + "*").c_str(), &data);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileA((folder_ + data.cFileName).c_str());
+        } while (FindNextFileA(find, &data));
+        FindClose(find);
+    }
+    if (!CopyFileA((DriverFolder() + "KagiRoku.exe").c_str(), Path("KagiRoku.exe").c_str(), FALSE))
+        throw std::runtime_error("KagiRoku.exe is not beside the driver");
+    if (withLha) CopyFileA((DriverFolder() + "UNLHA32.DLL").c_str(), Path("UNLHA32.DLL").c_str(), FALSE);
+}
+
+UiDriver::~UiDriver() { StopProgram(); }
+
+std::string UiDriver::Path(const std::string& name) const { return folder_ + name; }
+
+void UiDriver::WriteFile(const std::string& name, const std::string& bytes) const {
+    std::ofstream out(Path(name), std::ios::binary);
+    out << bytes;
+}
+
+std::string UiDriver::ReadFile(const std::string& name) const {
+    std::ifstream in(Path(name), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool UiDriver::Exists(const std::string& name) const {
+    return GetFileAttributesA(Path(name).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void UiDriver::Remove(const std::string& name) const { DeleteFileA(Path(name).c_str()); }
+
+std::string UiDriver::Setting(const std::string& section, const std::string& key) const {
+    char value[512] = "";
+    GetPrivateProfileStringA(section.c_str(), key.c_str(), "", value, sizeof value, SettingsFile().c_str());
+    return value;
+}
+
+void UiDriver::WriteSetting(const std::string& section, const std::string& key, const std::string& value) const {
+    WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), SettingsFile().c_str());
+}
+
+void UiDriver::Start(const std::vector<std::string>& args) {
+    std::string command = "\"" + Path("KagiRoku.exe") + "\"";
+    for (const std::string& a : args) command += " \"" + a + "\"";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, folder_.c_str(), &startup,
+                        &process_))
+        throw std::runtime_error("cannot start KagiRoku.exe");
+    main_ = nullptr;
+}
+
+bool UiDriver::Running() const {
+    return process_.hProcess && WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT;
+}
+
+HWND UiDriver::MainWindow() {
+    for (int waited = 0; !main_ && waited < 30000; waited += StepMs) {
+        main_ = TopWindow(process_.dwProcessId, MainWindowClass);
+        if (!main_) Sleep(StepMs);
+    }
+    if (!main_) throw std::runtime_error("the main window did not appear");
+    SetForegroundWindow(main_);
+    Sync();
+    return main_;
+}
+
+void UiDriver::Sync() {
+    DWORD_PTR result = 0;
+    if (main_) SendMessageTimeoutA(main_, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result);
+}
+
+void UiDriver::Close() {
+    PostMessageA(MainWindow(), WM_CLOSE, 0, 0);
+    WaitForSingleObject(process_.hProcess, 15000);
+    StopProgram();
+}
+
+void UiDriver::StopProgram() {
+    if (!process_.hProcess) return;
+    if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process_.hProcess, 1);
+    WaitForSingleObject(process_.hProcess, 5000);
+    CloseHandle(process_.hProcess);
+    CloseHandle(process_.hThread);
+    process_ = {};
+    main_ = nullptr;
+}
+
+HWND UiDriver::Control(int id) {
+    FindChild find = {id, nullptr};
+    EnumChildWindows(MainWindow(), FindChildProc, reinterpret_cast<LPARAM>(&find));
+    if (!find.found) throw std::runtime_error("no control " + std::to_string(id));
+    return find.found;
+}
+
+std::string UiDriver::Text(int id) { return WindowText(Control(id)); }
+
+void UiDriver::Type(int id, const std::string& text) {
+    HWND target = Control(id);
+    // A combo box reports a change of its inner edit as the user's typing.
+    if (ClassOf(target) == "ComboBox") target = FindWindowExA(target, nullptr, "Edit", nullptr);
+    DWORD_PTR result = 0;
+    SendMessageTimeoutA(target, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_NORMAL, 2000, &result);
+    Sync();
+}
+
+void UiDriver::Click(int id) {
+    PostMessageA(Control(id), BM_CLICK, 0, 0);
+    Sync();
+}
+
+bool UiDriver::Checked(int id) { return SendMessageA(Control(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+bool UiDriver::Enabled(int id) { return IsWindowEnabled(Control(id)) != FALSE; }
+
+bool UiDriver::Visible(int id) { return IsWindowVisible(Control(id)) != FALSE; }
+
+RECT UiDriver::Rect(int id) {
+    RECT r = {};
+    GetWindowRect(id ? Control(id) : MainWindow(), &r);
+    return r;
+}
+
+int UiDriver::ActiveTab() { return static_cast<int>(SendMessageA(Control(IdPageControl1), TCM_GETCURSEL, 0, 0)); }
+
+void UiDriver::SelectTab(int index) {
+    HWND tabs = Control(IdPageControl1);
+    for (int tries = 0; ActiveTab() != index && tries < 6; ++tries) {
+        WPARAM key = ActiveTab() < index ? VK_RIGHT : VK_LEFT;
+        PostMessageA(tabs, WM_KEYDOWN, key, 0);
+        PostMessageA(tabs, WM_KEYUP, key, 0);
+        Sync();
+    }
+}
+
+int UiDriver::FocusId() {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(process_.dwThreadId, &info) || !info.hwndFocus) return 0;
+    HWND focus = info.hwndFocus;
+    if (ClassOf(focus) == "Edit" && ClassOf(GetParent(focus)) == "ComboBox") focus = GetParent(focus);
+    return GetDlgCtrlID(focus);
+}
+
+std::vector<std::string> UiDriver::ListItems(int id) {
+    HWND box = Control(id);
+    std::vector<std::string> items;
+    int count = static_cast<int>(SendMessageA(box, CB_GETCOUNT, 0, 0));
+    // Wine passes list texts between processes in UTF-16 only.
+    for (int i = 0; i < count; ++i) {
+        wchar_t wide[1024] = L"";
+        SendMessageW(box, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(wide));
+        char text[2048] = "";
+        WideCharToMultiByte(CP_ACP, 0, wide, -1, text, sizeof text, nullptr, nullptr);
+        items.emplace_back(text);
+    }
+    return items;
+}
+
+char UiDriver::PasswordChar(int id) {
+    return static_cast<char>(SendMessageA(Control(id), EM_GETPASSWORDCHAR, 0, 0));
+}
+
+MessageBoxSeen UiDriver::WaitBox(int timeoutMs) {
+    MessageBoxSeen box;
+    for (int waited = 0; waited < timeoutMs; waited += StepMs) {
+        box.Handle = TopWindow(process_.dwProcessId, "#32770");
+        if (box.Handle) break;
+        Sleep(StepMs);
+    }
+    if (!box.Handle) return box;
+    Sleep(100);  // let the box finish laying itself out
+    box.Caption = WindowText(box.Handle);
+    EnumChildWindows(box.Handle, LongestStaticProc, reinterpret_cast<LPARAM>(&box.Text));
+    HWND yes = GetDlgItem(box.Handle, IDYES);
+    box.HasYesNo = yes && IsWindowVisible(yes) && GetDlgItem(box.Handle, IDNO);
+    return box;
+}
+
+void UiDriver::Answer(const MessageBoxSeen& box, int button) {
+    HWND item = GetDlgItem(box.Handle, button);
+    PostMessageA(box.Handle, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(item));
+    for (int waited = 0; IsWindow(box.Handle) && waited < 5000; waited += StepMs) Sleep(StepMs);
+    Sync();
+}
+
+std::string UiDriver::Hint(int id, int timeoutMs) {
+    SetCursorPos(0, 0);
+    Sleep(200);
+    RECT r = Rect(id);
+    SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    // A small move inside the control, so that the window sees the mouse arrive.
+    Sleep(50);
+    SetCursorPos((r.left + r.right) / 2 + 1, (r.top + r.bottom) / 2);
+    std::string text;
+    for (int waited = 0; waited < timeoutMs; waited += StepMs) {
+        HWND hint = TopWindow(process_.dwProcessId, HintWindowClassName);
+        if (hint) {
+            text = WindowText(hint);
+            break;
+        }
+        Sleep(StepMs);
+    }
+    SetCursorPos(0, 0);
+    Sleep(150);
+    return text;
+}
+
+}  // namespace kagiroku

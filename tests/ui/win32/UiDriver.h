@@ -1,0 +1,92 @@
+// UiDriver: starts KagiRoku.exe in a folder of its own and drives it through window messages only.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace kagiroku {
+
+// A message box of the program under test.
+struct MessageBoxSeen {
+    HWND Handle = nullptr;
+    std::string Caption;
+    std::string Text;
+    bool HasYesNo = false;
+};
+
+class UiDriver {
+public:
+    // A fresh folder named after the case, holding a copy of KagiRoku.exe
+    // (and UNLHA32.DLL when withLha and it was built beside the driver).
+    explicit UiDriver(const std::string& caseName, bool withLha = true);
+    ~UiDriver();
+    UiDriver(const UiDriver&) = delete;
+    UiDriver& operator=(const UiDriver&) = delete;
+
+    // --- files in the case's folder ---
+    std::string Path(const std::string& name) const;
+    void WriteFile(const std::string& name, const std::string& bytes) const;
+    std::string ReadFile(const std::string& name) const;
+    bool Exists(const std::string& name) const;
+    void Remove(const std::string& name) const;
+    std::string SettingsFile() const { return Path("KagiRoku.INI"); }
+    std::string Setting(const std::string& section, const std::string& key) const;
+    void WriteSetting(const std::string& section, const std::string& key, const std::string& value) const;
+
+    // --- the program ---
+    // Starts the program with these arguments; does not wait for its window
+    // (an error box may come first).
+    void Start(const std::vector<std::string>& args = {});
+    // Waits until the main window is shown and idle.
+    HWND MainWindow();
+    bool Running() const;
+    // Closes the window as the user does and waits for the program to end.
+    void Close();
+
+    // --- controls, found by their identifiers ---
+    HWND Control(int id);
+    std::string Text(int id);
+    // Sets the text as typing does (a combo box's change handling runs).
+    void Type(int id, const std::string& text);
+    // Clicks a button or check box; returns once the program is idle or shows a box.
+    void Click(int id);
+    bool Checked(int id);
+    bool Enabled(int id);
+    bool Visible(int id);
+    RECT Rect(int id);
+    int ActiveTab();
+    // Picks a tab with the keyboard, as the user does.
+    void SelectTab(int index);
+    // The identifier of the control that has the focus (its combo box for a
+    // combo box's inner edit), 0 if none.
+    int FocusId();
+    std::vector<std::string> ListItems(int id);
+    char PasswordChar(int id);
+
+    // --- message boxes ---
+    // Waits for a box of the program (up to timeoutMs); Handle is null if none came.
+    MessageBoxSeen WaitBox(int timeoutMs = 10000);
+    // Presses IDOK, IDYES or IDNO on the box and waits until it is gone.
+    void Answer(const MessageBoxSeen& box, int button);
+
+    // --- hints ---
+    // Moves the mouse onto the control and returns the hint shown ("" if none
+    // within timeoutMs). The mouse is moved away first.
+    std::string Hint(int id, int timeoutMs = 3000);
+
+    // Waits until the program has handled every message sent so far.
+    void Sync();
+
+private:
+    void StopProgram();
+    std::string folder_;
+    PROCESS_INFORMATION process_ = {};
+    HWND main_ = nullptr;
+};
+
+// The folder of the running driver, with a trailing "\\".
+std::string DriverFolder();
+
+}  // namespace kagiroku

@@ -3,17 +3,16 @@
 #include "cli/Commands.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <iostream>
 
+#include "archiver/Archiver.h"
 #include "cli/Password.h"
 #include "cli/Terminal.h"
 #include "engine/Container.h"
 #include "engine/FileNames.h"
 #include "engine/IoError.h"
-#include "archiver/Archiver.h"
+#include "engine/TextCodec.h"
 #include "ui/OutputName.h"
 #include "ui/PasswordGenerator.h"
 #include "ui/RunSteps.h"
@@ -103,6 +102,21 @@ void CheckOutputName(const std::string& source, const std::string& output, const
     RefuseExisting(output, options.force);
 }
 
+// Asks for the password as the command needs it: twice on the terminal and
+// at least 4 bytes long for encryption.
+void AskPassword(const Options& options, bool forEncrypt, Secret& password) {
+    ReadPassword({options.hasPasswordFile ? &options.passwordFile : nullptr, forEncrypt, forEncrypt}, password);
+}
+
+// The container keeps the name in CP932; a name it cannot hold is refused
+// before the password is asked.
+void RequireStorableName(const std::string& source) {
+    std::string cp932;
+    if (!ToContainerText(ExtractFileName(source), cp932))
+        Fail(source + ": the name holds characters that a container cannot keep",
+             "containers keep names in Shift-JIS (CP932); rename the file");
+}
+
 // Whether a stub image is built into this program (the contract with the
 // stub's object library, which engine/ also relies on).
 extern "C" const unsigned char* kagiroku_linked_resource(const char* name, std::size_t* size)
@@ -126,12 +140,13 @@ int Encrypt(const Options& options) {
     int64_t size = RequireFile(source);
     std::string output = options.hasOutput ? options.output : MakeOutputName(source, options.makeExecutable);
     CheckOutputName(source, output, options);
+    RequireStorableName(source);
     RequireTools(options.compress, options.makeExecutable);
     if (size == 0 && !options.compress)
         Fail(source + ": " + RunFailedText(), "the file is empty; there is nothing to encrypt");
 
     Secret password;
-    ReadPassword({options.hasPasswordFile ? &options.passwordFile : nullptr, true, true}, password);
+    AskPassword(options, true, password);
 
     const std::string bodyTemp = BodyTempPath(output);
     ProgressWatch watch(size, {{"enciphering", bodyTemp, options.compress ? 0 : size}, {"writing", output, 0}});
@@ -149,11 +164,6 @@ int Encrypt(const Options& options) {
     if (options.deleteSource && result.sourceDeleted) Note("deleted " + source);
     if (options.deleteSource && !result.sourceDeleted) Fail(source + ": could not delete the source");
     return ExitSuccess;
-}
-
-Secret& AskPassword(const Options& options, Secret& password) {
-    ReadPassword({options.hasPasswordFile ? &options.passwordFile : nullptr, false, false}, password);
-    return password;
 }
 
 // The probe in test mode ignores the password, so it cannot check this one.
@@ -176,7 +186,7 @@ int Decrypt(const Options& options) {
     int64_t size = RequireFile(container);
     RequireTools(options.extract, false);
     Secret password;
-    AskPassword(options, password);
+    AskPassword(options, false, password);
 
     std::uint8_t format = 0;
     std::string name;
@@ -204,7 +214,7 @@ int Check(const Options& options) {
     const std::string& container = options.operand;
     RequireFile(container);
     Secret password;
-    AskPassword(options, password);
+    AskPassword(options, false, password);
     if (IsTestModePassword(password)) Fail("the password \"_nyci_\" cannot be checked without decrypting");
 
     std::uint8_t format = 0;

@@ -105,21 +105,35 @@ protected:
 
     bool Exists(const std::string& name) const { return access((folder_ + "/" + name).c_str(), F_OK) == 0; }
 
+    // Answers encrypt's two prompts.
+    static void AnswerTwice(TerminalSession& run, const std::string& first, const std::string& second) {
+        ASSERT_TRUE(run.WaitFor("password: ")) << run.Shown();
+        run.Type(first + "\n");
+        ASSERT_TRUE(run.WaitFor("password again: ")) << run.Shown();
+        run.Type(second + "\n");
+    }
+
+    // A sparse file of the given size, and a password file "pw".
+    void MakeLargeFile(const std::string& name, off_t size) {
+        const std::string path = folder_ + "/" + name;
+        std::ofstream(path).close();
+        ASSERT_EQ(truncate(path.c_str(), size), 0);
+        std::ofstream(folder_ + "/pw") << "Sesame-42\n";
+    }
+
     std::string folder_;
 };
+
+constexpr off_t ProgressThreshold = 64 * 1024 * 1024;
 
 TEST_F(PromptTest, EncryptAsksTwiceWithoutEchoAndDecryptOnce) {
     {
         TerminalSession run(folder_, {"encrypt", "a.txt"});
         ASSERT_TRUE(run.Started());
-        ASSERT_TRUE(run.WaitFor("password: ")) << run.Shown();
-        run.Type("Sesame-42\n");
-        ASSERT_TRUE(run.WaitFor("password again: ")) << run.Shown();
-        run.Type("Sesame-42\n");
+        AnswerTwice(run, "Sesame-42", "Sesame-42");
         EXPECT_EQ(run.Finish(), 0) << run.Shown();
         EXPECT_EQ(run.Shown().find("Sesame"), std::string::npos) << run.Shown();
         EXPECT_NE(run.Shown().find("wrote a.&xt"), std::string::npos) << run.Shown();
-        EXPECT_EQ(run.Shown().find("enciphering ["), std::string::npos) << "a bar for a small file";
     }
     ASSERT_EQ(std::rename((folder_ + "/a.txt").c_str(), (folder_ + "/a.orig").c_str()), 0);
     {
@@ -130,15 +144,15 @@ TEST_F(PromptTest, EncryptAsksTwiceWithoutEchoAndDecryptOnce) {
         EXPECT_EQ(run.Shown().find("Sesame"), std::string::npos) << run.Shown();
         EXPECT_EQ(run.Shown().find("again"), std::string::npos) << run.Shown();
     }
-    EXPECT_TRUE(Exists("a.txt"));
+    std::ifstream restored(folder_ + "/a.txt");
+    std::string line;
+    EXPECT_TRUE(std::getline(restored, line));
+    EXPECT_EQ(line, "the plain text of a.txt");
 }
 
 TEST_F(PromptTest, DifferentSecondEntryWritesNothing) {
     TerminalSession run(folder_, {"encrypt", "a.txt"});
-    ASSERT_TRUE(run.WaitFor("password: ")) << run.Shown();
-    run.Type("Sesame-42\n");
-    ASSERT_TRUE(run.WaitFor("password again: ")) << run.Shown();
-    run.Type("Sesame-43\n");
+    AnswerTwice(run, "Sesame-42", "Sesame-43");
     EXPECT_EQ(run.Finish(), 1) << run.Shown();
     EXPECT_NE(run.Shown().find("passwords didn't match"), std::string::npos) << run.Shown();
     EXPECT_FALSE(Exists("a.&xt"));
@@ -153,30 +167,29 @@ TEST_F(PromptTest, EndOfInputAtThePromptIsNoPassword) {
     EXPECT_NE(run.Shown().find("no password given"), std::string::npos) << run.Shown();
 }
 
-// Above 64 MiB a bar on the terminal shows the run's stages and is cleared
-// before the closing message. (How many frames a quick run shows depends on
-// timing; the first one always comes.)
-TEST_F(PromptTest, LargeFileShowsProgressOnTheTerminal) {
-    const std::string big = folder_ + "/big.bin";
-    std::ofstream(big).close();
-    ASSERT_EQ(truncate(big.c_str(), 64 * 1024 * 1024 + 1), 0);
-    std::ofstream(folder_ + "/pw") << "Sesame-42\n";
-
-    TerminalSession run(folder_, {"encrypt", "--password-file", "pw", "big.bin"});
+// Runs a command on the terminal: the bar's first frame opens what it shows
+// and the bar is cleared right before the closing message. (How many frames a
+// quick run shows depends on timing; the first one always comes.)
+void ExpectBarThen(const std::string& folder, const std::vector<std::string>& args, const std::string& label,
+                   const std::string& closing) {
+    TerminalSession run(folder, args);
     EXPECT_EQ(run.Finish(), 0) << run.Shown();
     const std::string& shown = run.Shown();
-    EXPECT_EQ(shown.find("\rkagiroku: enciphering [..............................]   0%"), 0u) << shown;
-    std::size_t wrote = shown.find("kagiroku: wrote big.&in");
-    ASSERT_NE(wrote, std::string::npos) << shown;
-    EXPECT_EQ(shown.rfind("\r\033[K", wrote), wrote - 4) << "the bar is cleared before the last message";
+    EXPECT_EQ(shown.find("\rkagiroku: " + label + " [..............................]   0%"), 0u) << shown;
+    std::size_t last = shown.find("kagiroku: " + closing);
+    ASSERT_NE(last, std::string::npos) << shown;
+    EXPECT_EQ(shown.rfind("\r\033[K", last), last - 4) << "the bar is cleared before the closing message";
+}
+
+TEST_F(PromptTest, LargeFileShowsProgressOnTheTerminal) {
+    MakeLargeFile("big.bin", ProgressThreshold + 1);
+    ExpectBarThen(folder_, {"encrypt", "--password-file", "pw", "big.bin"}, "enciphering", "wrote big.&in");
+    ASSERT_EQ(std::rename((folder_ + "/big.bin").c_str(), (folder_ + "/orig").c_str()), 0);
+    ExpectBarThen(folder_, {"decrypt", "--password-file", "pw", "big.&in"}, "restoring", "restored big.bin");
 }
 
 TEST_F(PromptTest, FileAtTheThresholdShowsNoBar) {
-    const std::string big = folder_ + "/big.bin";
-    std::ofstream(big).close();
-    ASSERT_EQ(truncate(big.c_str(), 64 * 1024 * 1024), 0);
-    std::ofstream(folder_ + "/pw") << "Sesame-42\n";
-
+    MakeLargeFile("big.bin", ProgressThreshold);
     TerminalSession run(folder_, {"encrypt", "--password-file", "pw", "big.bin"});
     EXPECT_EQ(run.Finish(), 0) << run.Shown();
     EXPECT_EQ(run.Shown().find("["), std::string::npos) << run.Shown();

@@ -50,15 +50,20 @@ bool SaveWindowImage(HWND window, const std::string& path) {
 
 TEST(Screenshots, ThreeTabs) {
     UiDriver ui("Screenshots");
-    ui.WriteFile("report.txt", "quarterly figures\r\n");
-    ui.Start({ui.Path("report.txt")});
+    // A document in a folder a user would have, rather than the build's folder.
+    const std::string folder = "C:\\書類\\";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    {
+        std::ofstream document(folder + "報告書.txt", std::ios::binary);
+        document << "quarterly figures\r\n";
+    }
+    ui.Start({folder + "報告書.txt"});
     HWND window = ui.MainWindow();
     SetWindowPos(window, HWND_TOP, 40, 40, 0, 0, SWP_NOSIZE);
     ui.Type(IdEdit1, "Kagi-2024");
     const char* names[] = {"encrypt", "decrypt", "settings"};
     for (int tab = 0; tab < 3; ++tab) {
         ui.SelectTab(tab);
-        ui.Click(IdPageControl1 == 0 ? 0 : IdPageControl1);
         Sleep(400);
         EXPECT_TRUE(SaveWindowImage(window, ui.Path(std::string(names[tab]) + ".bmp"))) << names[tab];
     }

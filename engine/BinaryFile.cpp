@@ -12,9 +12,9 @@
 namespace kagiroku {
 
 namespace {
-// Large enough that a 10240-byte block loop costs one system call per 25
-// blocks, small enough to stay in the second-level cache.
-constexpr int32_t BatchSize = 256 * 1024;
+// Large enough that a 10240-byte block loop costs one system call per 12
+// blocks, small enough that the batches of two files stay in the cache.
+constexpr int32_t BatchSize = 128 * 1024;
 }  // namespace
 
 struct BinaryFile::Impl {

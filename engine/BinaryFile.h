@@ -12,7 +12,7 @@ namespace kagiroku {
 //
 // Beneath the byte-level operations the file batches its system calls: reads
 // are served from a read-ahead buffer and writes are gathered before they go to
-// the system (both a few hundred KiB at most). What a caller sees is exactly an
+// the system (128 KiB each). What a caller sees is exactly an
 // unbuffered file: positions, sizes, end-of-file and errors behave the same,
 // except that a failing write may be reported by a later write, Size(), Seek()
 // or Close() (Close() then raises; the destructor swallows it).

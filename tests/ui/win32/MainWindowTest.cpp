@@ -44,6 +44,10 @@ TEST(MainWindow, FirstStartWithoutSettings) {
     // Hints: the run button's, the output box's (ends in ")", so no "！"),
     // and the generator's with the current length.
     EXPECT_EQ(ui.Hint(IdBitBtn1), "暗号化を実行します！");
+    // Shown 30 pixels left of and 20 below the mouse, grown by 2 on every
+    // side (the mouse as the driver last saw it may differ by a pixel).
+    EXPECT_NEAR(ui.LastHintRect().left, ui.LastHintMouse().x - 30 - 2, 1);
+    EXPECT_NEAR(ui.LastHintRect().top, ui.LastHintMouse().y + 20 - 2, 1);
     EXPECT_EQ(ui.Hint(IdComboBox2), "暗号化対象ﾌｧｲﾙ名を指定すると自動的に登録されます！\r　　( 基本拡張子：.&* )");
     ui.Close();
     EXPECT_TRUE(ui.Exists("KagiRoku.INI"));
@@ -318,6 +322,75 @@ TEST(MainWindow, HeightIsFixedAndWidthStopsAtTheCreatedWidth) {
     SetWindowPos(window, nullptr, 0, 0, 5000, height, SWP_NOMOVE | SWP_NOZORDER);
     ui.Sync();
     EXPECT_EQ(ui.Rect(0).right - ui.Rect(0).left, GetSystemMetrics(SM_CXSCREEN));
+    ui.Close();
+}
+
+TEST(MainWindow, KeyboardOrderAndAccelerators) {
+    UiDriver ui("Keyboard");
+    ui.Start();
+    ui.MainWindow();
+    SetForegroundWindow(ui.MainWindow());
+    ui.PressAlt('p');  // Label4 "&P." gives the focus to the password field
+    EXPECT_EQ(ui.FocusId(), IdEdit1);
+    ui.PressAlt('t');  // Label1 "&T." to the source box
+    EXPECT_EQ(ui.FocusId(), IdComboBox1);
+    const int order[] = {IdButton1, IdComboBox2, IdButton2,   IdButton4, IdCheckBox1,   IdCheckBox2,
+                         IdCheckBox3, IdEdit1,   IdBitBtn1, IdPageControl1, IdComboBox1};
+    for (int expected : order) {
+        ui.PressKey(VK_TAB);
+        EXPECT_EQ(ui.FocusId(), expected);
+    }
+    ui.PressAlt('e');  // "&E." focuses and ticks the make-executable box
+    EXPECT_EQ(ui.FocusId(), IdCheckBox1);
+    EXPECT_TRUE(ui.Checked(IdCheckBox1));
+    ui.Close();
+}
+
+TEST(MainWindow, WithoutArchiverTheArchiveOptionsAreOffAndExplained) {
+    UiDriver ui("NoArchiver", false);
+    // Compress, extract and hide-password ticked in the saved word.
+    ui.WriteSetting("KagiRoku", "ChkBFlg", "0x2A");
+    ui.Start();
+    ui.MainWindow();
+    for (int id : {IdCheckBox2, IdCheckBox4}) {
+        EXPECT_FALSE(ui.Checked(id)) << id;
+        EXPECT_FALSE(ui.Enabled(id)) << id;
+    }
+    EXPECT_TRUE(ui.Checked(IdCheckBox6));
+    EXPECT_EQ(ui.PasswordChar(IdEdit1), '*');
+    EXPECT_FALSE(ui.Enabled(IdButton4));
+    // A disabled box shows no hint: its group box explains instead.
+    EXPECT_EQ(ui.Hint(IdCheckBox2), "UnLha32.dll が見つかりませんので\r「暗号化前に圧縮する」は使用できません！");
+    ui.Close();
+    EXPECT_EQ(ui.Setting("KagiRoku", "ChkBFlg"), "0x20");
+}
+
+TEST(MainWindow, CompressThenExtractThroughTheWindow) {
+    UiDriver ui("CompressExtract");
+    ui.WriteFile("data.txt", Text);
+    ui.Start({ui.Path("data.txt")});
+    ui.MainWindow();
+    std::string hint = ui.Hint(IdCheckBox2);
+    EXPECT_EQ(hint.rfind("暗号化の前に Lha 圧縮 (UnLha32.dll v", 0), 0u) << hint;
+    ui.Click(IdCheckBox2);
+    ui.Type(IdEdit1, "secret");
+    ui.Click(IdBitBtn1);
+    MessageBoxSeen done = ui.WaitBox();
+    ASSERT_TRUE(done.Handle);
+    EXPECT_NE(done.Text.find("作成成功です！"), std::string::npos) << done.Text;
+    ui.Answer(done, IDOK);
+    EXPECT_FALSE(ui.Exists("data.lzh"));  // the compressed temp is gone
+
+    ui.Remove("data.txt");
+    ui.SelectTab(1);
+    ui.Click(IdCheckBox4);
+    ui.Click(IdBitBtn1);
+    MessageBoxSeen restored = ui.WaitBox();
+    ASSERT_TRUE(restored.Handle);
+    EXPECT_EQ(restored.Text.rfind(ui.Path("data.lzh") + "\r\r作成成功です！", 0), 0u) << restored.Text;
+    EXPECT_NE(restored.Text.find("\r解凍しました！"), std::string::npos) << restored.Text;
+    ui.Answer(restored, IDOK);
+    EXPECT_EQ(ui.ReadFile("data.txt"), Text);
     ui.Close();
 }
 

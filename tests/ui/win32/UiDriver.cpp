@@ -202,7 +202,10 @@ void UiDriver::Type(int id, const std::string& text) {
 }
 
 void UiDriver::Click(int id) {
-    PostMessageA(Control(id), BM_CLICK, 0, 0);
+    // Sent, so that it is handled before anything the driver asks next; a
+    // click that opens a box returns at the time-out while the box is up.
+    DWORD_PTR result = 0;
+    SendMessageTimeoutA(Control(id), BM_CLICK, 0, 0, SMTO_NORMAL, 1000, &result);
     Sync();
 }
 
@@ -223,9 +226,11 @@ int UiDriver::ActiveTab() { return static_cast<int>(SendMessageA(Control(IdPageC
 void UiDriver::SelectTab(int index) {
     HWND tabs = Control(IdPageControl1);
     for (int tries = 0; ActiveTab() != index && tries < 6; ++tries) {
-        WPARAM key = ActiveTab() < index ? VK_RIGHT : VK_LEFT;
+        int before = ActiveTab();
+        WPARAM key = before < index ? VK_RIGHT : VK_LEFT;
         PostMessageA(tabs, WM_KEYDOWN, key, 0);
         PostMessageA(tabs, WM_KEYUP, key, 0);
+        for (int waited = 0; ActiveTab() == before && waited < 1000; waited += StepMs) Sleep(StepMs);
         Sync();
     }
 }
@@ -289,11 +294,13 @@ std::string UiDriver::Hint(int id, int timeoutMs) {
     // A small move inside the control, so that the window sees the mouse arrive.
     Sleep(50);
     SetCursorPos((r.left + r.right) / 2 + 1, (r.top + r.bottom) / 2);
+    GetCursorPos(&hintMouse_);
     std::string text;
     for (int waited = 0; waited < timeoutMs; waited += StepMs) {
         HWND hint = TopWindow(process_.dwProcessId, HintWindowClassName);
         if (hint) {
             text = WindowText(hint);
+            GetWindowRect(hint, &hintRect_);
             break;
         }
         Sleep(StepMs);
@@ -301,6 +308,27 @@ std::string UiDriver::Hint(int id, int timeoutMs) {
     SetCursorPos(0, 0);
     Sleep(150);
     return text;
+}
+
+// Keys must be posted to pass through the program's message loop, and a sent
+// message would overtake them: the focus moving is the sign they were handled.
+void UiDriver::WaitFocusChange(int before) {
+    for (int waited = 0; FocusId() == before && waited < 1000; waited += StepMs) Sleep(StepMs);
+    Sync();
+}
+
+void UiDriver::PressKey(WPARAM key) {
+    HWND target = MainWindow();
+    int before = FocusId();
+    PostMessageA(target, WM_KEYDOWN, key, 1);
+    PostMessageA(target, WM_KEYUP, key, 0xC0000001);
+    WaitFocusChange(before);
+}
+
+void UiDriver::PressAlt(char letter) {
+    int before = FocusId();
+    PostMessageA(MainWindow(), WM_SYSCHAR, static_cast<WPARAM>(letter), 0x20000001);
+    WaitFocusChange(before);
 }
 
 }  // namespace kagiroku

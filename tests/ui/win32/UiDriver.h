@@ -75,15 +75,25 @@ public:
     // Moves the mouse onto the control and returns the hint shown ("" if none
     // within timeoutMs). The mouse is moved away first.
     std::string Hint(int id, int timeoutMs = 3000);
+    // Where the last hint was shown, and where the mouse was then.
+    RECT LastHintRect() const { return hintRect_; }
+    POINT LastHintMouse() const { return hintMouse_; }
+    // Posts a key to the window as the keyboard would deliver it (WM_KEYDOWN,
+    // or WM_SYSCHAR for an Alt+letter accelerator).
+    void PressKey(WPARAM key);
+    void PressAlt(char letter);
 
     // Waits until the program has handled every message sent so far.
     void Sync();
 
 private:
     void StopProgram();
+    void WaitFocusChange(int before);
     std::string folder_;
     PROCESS_INFORMATION process_ = {};
     HWND main_ = nullptr;
+    RECT hintRect_ = {};
+    POINT hintMouse_ = {};
 };
 
 // The folder of the running driver, with a trailing "\\".

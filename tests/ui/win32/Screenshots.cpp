@@ -10,10 +10,8 @@
 namespace kagiroku {
 namespace {
 
-// Writes the screen area of a window as a 24-bit bottom-up BMP file.
-bool SaveWindowImage(HWND window, const std::string& path) {
-    RECT r;
-    GetWindowRect(window, &r);
+// Writes a screen area as a 24-bit bottom-up BMP file.
+bool SaveScreenImage(RECT r, const std::string& path) {
     int width = r.right - r.left, height = r.bottom - r.top;
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
@@ -48,6 +46,12 @@ bool SaveWindowImage(HWND window, const std::string& path) {
     return static_cast<bool>(out);
 }
 
+bool SaveWindowImage(HWND window, const std::string& path) {
+    RECT r;
+    GetWindowRect(window, &r);
+    return SaveScreenImage(r, path);
+}
+
 TEST(Screenshots, ThreeTabs) {
     UiDriver ui("Screenshots");
     // A document in a folder a user would have, rather than the build's folder.
@@ -67,6 +71,14 @@ TEST(Screenshots, ThreeTabs) {
         Sleep(400);
         EXPECT_TRUE(SaveWindowImage(window, ui.Path(std::string(names[tab]) + ".bmp"))) << names[tab];
     }
+    // The password field's hint over the window: blue, broken at "\r".
+    ui.SelectTab(0);
+    std::string hint = ui.Hint(IdEdit1, 3000, true);
+    EXPECT_FALSE(hint.empty());
+    RECT area, hintRect = ui.LastHintRect();
+    GetWindowRect(window, &area);
+    UnionRect(&area, &area, &hintRect);
+    EXPECT_TRUE(SaveScreenImage(area, ui.Path("hint.bmp")));
     ui.Close();
 }
 

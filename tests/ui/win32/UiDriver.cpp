@@ -286,7 +286,7 @@ void UiDriver::Answer(const MessageBoxSeen& box, int button) {
     Sync();
 }
 
-std::string UiDriver::Hint(int id, int timeoutMs) {
+std::string UiDriver::Hint(int id, int timeoutMs, bool leaveShown) {
     SetCursorPos(0, 0);
     Sleep(200);
     RECT r = Rect(id);
@@ -304,6 +304,10 @@ std::string UiDriver::Hint(int id, int timeoutMs) {
             break;
         }
         Sleep(StepMs);
+    }
+    if (leaveShown) {
+        Sleep(200);  // painted
+        return text;
     }
     SetCursorPos(0, 0);
     Sleep(150);

@@ -73,8 +73,9 @@ public:
 
     // --- hints ---
     // Moves the mouse onto the control and returns the hint shown ("" if none
-    // within timeoutMs). The mouse is moved away first.
-    std::string Hint(int id, int timeoutMs = 3000);
+    // within timeoutMs). The mouse is moved away first, and afterwards unless
+    // the hint is to stay on screen.
+    std::string Hint(int id, int timeoutMs = 3000, bool leaveShown = false);
     // Where the last hint was shown, and where the mouse was then.
     RECT LastHintRect() const { return hintRect_; }
     POINT LastHintMouse() const { return hintMouse_; }

@@ -8,7 +8,7 @@ here=$(dirname "$(readlink -f "$0")")
 bash "$here/run-under-xvfb.sh" "$program"
 mkdir -p "$out"
 shots="$(dirname "$program")/uitest/Screenshots"
-for tab in encrypt decrypt settings; do
+for tab in encrypt decrypt settings hint; do
   convert "$shots/$tab.bmp" "$out/$tab.png"
   echo "$out/$tab.png"
 done

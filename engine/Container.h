@@ -49,7 +49,8 @@ using ProgressCallback = std::function<void(int64_t done, int64_t total)>;
 // Linux); the container always keeps CP932. Every file failure raises IoError.
 
 // Enciphers the source into the body temp file. Returns its size, 0 for an
-// empty source (no file created), TextEncodingError or SameFileError.
+// empty source (no file created); TextEncodingError, PasswordError (above 255
+// bytes) or SameFileError before anything is created.
 int32_t EncryptBody(const std::string& sourcePath, const std::string& bodyTempPath,
                     const std::string& password, const ProgressCallback& progress = {});
 // Writes the named program resource to targetPath; its size, or 0 when the
@@ -61,8 +62,11 @@ int32_t WriteBufferToFile(const std::string& targetPath, const void* buffer, int
 int32_t AppendFile(BinaryFile& output, const std::string& sourcePath,
                    const ProgressCallback& progress = {});
 // Assembles the container: [stub] header body trailer. stubPath may be empty.
-// Returns its size; 0 for an empty stub file (an empty output is left);
-// TextEncodingError or SameFileError before anything is written.
+// Returns its size; 0 for an empty stub file (an empty output is left). Before
+// anything is written: TextEncodingError; FileNameError for a name no reader
+// would restore (Linux names holding "\", ":" or control bytes); SameFileError;
+// PasswordError for a password above 255 bytes; SizeError for a stub of 64 KiB
+// or more; IoError(IoFileTooLarge) when the container would reach 2 GiB.
 int32_t WriteContainer(const std::string& stubPath, const std::string& bodyTempPath,
                        const std::string& outputPath, const std::string& sourcePath,
                        const std::string& password, const ProgressCallback& progress = {});

@@ -1,10 +1,12 @@
 // The encryption pipeline: body temp file, copying helpers, and the container's assembly.
 #include "engine/Container.h"
 
+#include <climits>
 #include <vector>
 
 #include "engine/Cipher.h"
 #include "engine/FileNames.h"
+#include "engine/IoError.h"
 #include "engine/TextCodec.h"
 
 namespace kagiroku {
@@ -48,6 +50,25 @@ void WriteHeader(BinaryFile& out, const std::string& key, const std::string& nam
     WriteByte(out, static_cast<std::uint8_t>(name.size()));
     std::vector<std::uint8_t> copy(name.begin(), name.end());
     EncipherAndWrite(out, key, copy.data(), static_cast<int32_t>(copy.size()));
+}
+
+int64_t SizeOfFile(const std::string& path) {
+    BinaryFile file;
+    file.OpenRead(path);
+    return file.Size();
+}
+
+// Before the output is created: StubSize has 16 bits, and the whole container
+// must stay below 2 GiB (IoError otherwise). A missing input raises here, so
+// that no empty container is left behind.
+int32_t CheckSizes(const std::string& stubPath, const std::string& bodyTempPath,
+                   const std::string& name) {
+    const int64_t stub = stubPath.empty() ? 0 : SizeOfFile(stubPath);
+    if (stub > 0xFFFF) return SizeError;
+    const int64_t total = stub + (stub > 0 ? 2 : 0) + 19 + static_cast<int64_t>(name.size()) +
+                          SizeOfFile(bodyTempPath);
+    if (total > INT32_MAX) throw IoError(IoFileTooLarge);
+    return 0;
 }
 
 }  // namespace
@@ -126,6 +147,7 @@ int32_t WriteContainer(const std::string& stubPath, const std::string& bodyTempP
     // Creating the output must not truncate one of the files it is made from.
     if (SameFile(outputPath, bodyTempPath) || (!stubPath.empty() && SameFile(outputPath, stubPath)))
         return SameFileError;
+    if (const int32_t bad = CheckSizes(stubPath, bodyTempPath, name)) return bad;
     BinaryFile out;
     out.Create(outputPath);
     int32_t stubSize = 0;

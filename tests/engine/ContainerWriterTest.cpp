@@ -125,6 +125,20 @@ TEST_F(WriterTest, OutputThatIsAnInputIsRefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(test::Snapshot(dir_), before);
 }
 
+TEST_F(WriterTest, InputsThatCannotMakeAContainerAreRefusedBeforeWriting) {
+    test::WriteFileBytes(dir_ / "a.txt", {1});
+    test::WriteFileBytes(dir_ / "big.stub", test::StandInStub(65536));
+    ASSERT_EQ(EncryptBody(dir_ / "a.txt", dir_ / "a.~@@", "pass"), 1);
+    // StubSize has 16 bits: a stub of 64 KiB would leave a trailer that lies.
+    EXPECT_EQ(WriteContainer(dir_ / "big.stub", dir_ / "a.~@@", dir_ / "a.exe", dir_ / "a.txt", "pass"), SizeError);
+    EXPECT_EQ(test::IoCodeOf([&] {
+                  WriteContainer("", dir_ / "missing.~@@", dir_ / "a.&xt", dir_ / "a.txt", "pass");
+              }),
+              IoFileNotFound);
+    EXPECT_FALSE(test::PathExists(dir_ / "a.exe"));
+    EXPECT_FALSE(test::PathExists(dir_ / "a.&xt"));
+}
+
 TEST_F(WriterTest, PasswordAboveTheLengthByteIsRefused) {
     test::WriteFileBytes(dir_ / "a.txt", {1});
     EXPECT_EQ(EncryptBody(dir_ / "a.txt", dir_ / "a.~@@", std::string(256, 'x')), PasswordError);

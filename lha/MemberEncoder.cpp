@@ -1,154 +1,185 @@
-// The -lh5- compressor: hash chains over an 8 KiB dictionary with one step of lazy matching,
-// feeding the block encoder. Input streams through a sliding buffer.
+// The -lh5- compressor: lazy matching weighed in bits. Each match found is compared with the
+// matches one and two bytes later, and with ending one byte sooner, at prices taken from the
+// symbol statistics so far; the chosen codes go to the block encoder.
 #include "lha/MemberEncoder.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "lha/BlockEncoder.h"
-#include "lha/Crc16.h"
-#include "lha/LhaResult.h"
+#include "lha/MatchFinder.h"
 #include "lha/Methods.h"
 
 namespace kagiroku {
 namespace {
 
-constexpr unsigned kDictionary = 1u << kMethodLh5.dictionaryBits;  // largest distance
-constexpr unsigned kHashBits = 15;
-constexpr unsigned kChainMask = 2 * kDictionary - 1;  // twice the dictionary: live links are never overwritten
-constexpr size_t kBufferSize = size_t{1} << 18;
-constexpr size_t kPadding = kMaxMatch + 8;  // zeroed bytes after the data for word-wide compares
-// Positions are counted from this start so that 0 (an empty hash slot) is always out of reach.
-constexpr uint32_t kFirstPosition = 1u << 16;
+constexpr int kMaxCandidates = 16;
+constexpr int kPriceScale = 16;  // prices in 1/16 bit
+constexpr uint32_t kCodesPerPriceUpdate = 2048;
+// The price per byte assumed for data beyond the shorter of two alternatives (4 bits).
+constexpr uint32_t kFillPrice = 4 * kPriceScale;
 
-class LzParser {
+// Symbol prices in 1/16 bit, from decaying counts of the symbols chosen so far.
+class PriceModel {
  public:
-  LzParser(ByteSource& in, BlockEncoder& out, const MatchTuning& tuning)
-      : in_(in), out_(out), tuning_(tuning), buffer_(kBufferSize + kPadding, 0), head_(size_t{1} << kHashBits, 0),
-        chain_(kChainMask + 1, 0) {}
+  PriceModel() {
+    std::fill(std::begin(literalCount_), std::end(literalCount_), 1u);
+    std::fill(std::begin(positionCount_), std::end(positionCount_), 1u);
+    Update();
+  }
+
+  void CountLiteral(unsigned code) { literalCount_[code] += 2; }
+  void CountPosition(int symbol) { positionCount_[symbol] += 2; }
+
+  // Recomputes the prices and halves the counts, so recent data weighs most.
+  void Update() {
+    Recompute(literalCount_, kLiteralCodes, literalPrice_);
+    Recompute(positionCount_, kPositionSymbols, positionPrice_);
+  }
+
+  uint32_t Literal(uint8_t byte) const { return literalPrice_[byte]; }
+  uint32_t Length(unsigned length) const { return literalPrice_[length - kMinMatch + 256]; }
+  uint32_t Distance(unsigned distance) const {
+    const int j = BlockEncoder::PositionSymbol(distance - 1);
+    return positionPrice_[j] + static_cast<uint32_t>(j > 1 ? (j - 1) * kPriceScale : 0);
+  }
+
+ private:
+  static constexpr int kPositionSymbols = kMethodLh5.positionCodes;
+
+  // log2(x) in 1/16 bit, in integers so that every build prices alike.
+  static uint32_t Log2(uint32_t x) {
+    static constexpr uint8_t kFraction[16] = {0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 15};
+    const int top = 31 - __builtin_clz(x);
+    const uint32_t next4 = top >= 4 ? (x >> (top - 4)) & 15 : (x << (4 - top)) & 15;
+    return static_cast<uint32_t>(top) * kPriceScale + kFraction[next4];
+  }
+
+  static void Recompute(uint32_t* counts, int n, uint32_t* prices) {
+    uint32_t total = 0;
+    for (int i = 0; i < n; ++i) total += counts[i];
+    const uint32_t logTotal = Log2(total);
+    for (int i = 0; i < n; ++i) {
+      prices[i] = logTotal - Log2(counts[i]);
+      counts[i] = (counts[i] >> 1) | 1;
+    }
+  }
+
+  uint32_t literalCount_[kLiteralCodes];
+  uint32_t positionCount_[kPositionSymbols];
+  uint32_t literalPrice_[kLiteralCodes];
+  uint32_t positionPrice_[kPositionSymbols];
+};
+
+class LazyParser {
+ public:
+  LazyParser(MatchFinder& finder, BlockEncoder& out, const MatchTuning& tuning)
+      : finder_(finder), out_(out), tuning_(tuning) {}
 
   EncodedMember Run() {
     bool more = true;
     while (more) {
-      more = Fill();
-      Parse(!more);
+      more = finder_.Fill(cur_ - MatchFinder::kDictionary - 1);
+      // Short of the end, the positions looked at must have a whole match of data after them.
+      const uint32_t reserve = more ? 2 * kMaxMatch + kLookAhead : 0;
+      while (finder_.End() - cur_ > reserve) Step();
     }
-    return {total_, crc_};
+    return {finder_.Total(), finder_.Crc()};
   }
 
  private:
-  const uint8_t* At(uint32_t pos) const { return buffer_.data() + (pos - base_); }
+  static constexpr int kLookAhead = 2;
 
-  // Reads more input behind the data, sliding the buffer down first when it is full.
-  // Returns false once the input has ended.
-  bool Fill() {
-    if (end_ - base_ == kBufferSize) {
-      const uint32_t keep = std::max(base_, cur_ - kDictionary - 1);
-      std::memmove(buffer_.data(), At(keep), end_ - keep);
-      base_ = keep;
+  struct Match {
+    unsigned length = 0, distance = 0;
+  };
+
+  Match Find(uint32_t pos, int chain) {
+    finder_.InsertUpTo(pos);
+    MatchCandidate m[kMaxCandidates];
+    const int count = finder_.FindMatches(pos, kMaxMatch, chain, static_cast<unsigned>(tuning_.niceLength), m,
+                                          kMaxCandidates);
+    if (count == 0) return {};
+    return {m[count - 1].length, m[count - 1].distance};
+  }
+
+  uint32_t Literals(uint32_t from, unsigned n) const {
+    uint32_t total = 0;
+    for (unsigned i = 0; i < n; ++i) total += prices_.Literal(*finder_.At(from + i));
+    return total;
+  }
+
+  uint32_t Price(const Match& m) const { return prices_.Length(m.length) + prices_.Distance(m.distance); }
+
+  // One token, or a few literals and a token: the match at cur_ unless a match that starts a
+  // byte or two later costs less for the same stretch (what lies beyond the shorter one counted
+  // at the average price per byte).
+  void Step() {
+    Match best = Find(cur_, tuning_.maxChain);
+    if (best.length == 0 || Price(best) >= Literals(cur_, best.length)) {
+      Choose(1, 0);
+      return;
     }
-    while (end_ - base_ < kBufferSize) {
-      uint8_t* dst = buffer_.data() + (end_ - base_);
-      const size_t got = in_.Read(dst, kBufferSize - (end_ - base_));
-      if (got == 0) {
-        std::memset(buffer_.data() + (end_ - base_), 0, kPadding);
-        return false;
+    for (int step = 1; step <= kLookAhead && best.length < static_cast<unsigned>(tuning_.lazyLength);) {
+      const int chain =
+          best.length >= static_cast<unsigned>(tuning_.goodLength) ? tuning_.maxChain / 4 : tuning_.maxChain;
+      const Match later = Find(cur_ + step, chain);
+      const uint32_t bestEnd = cur_ + best.length, laterEnd = cur_ + step + later.length;
+      const uint32_t costNow = Price(best) + (laterEnd > bestEnd ? (laterEnd - bestEnd) * kFillPrice : 0);
+      const uint32_t costLater =
+          later.length == 0
+              ? ~0u
+              : Literals(cur_, step) + Price(later) + (bestEnd > laterEnd ? (bestEnd - laterEnd) * kFillPrice : 0);
+      if (costLater < costNow) {
+        for (int k = 0; k < step; ++k) Choose(1, 0);
+        best = later;
+        step = 1;
+      } else {
+        ++step;
       }
-      if (total_ + got > kMaxMemberSize) throw LhaError(kLhaCannotWrite);
-      crc_ = Crc16Update(crc_, dst, got);
-      end_ += static_cast<uint32_t>(got);
-      total_ += got;
     }
-    return true;
+    if (best.length > kMinMatch && best.length < static_cast<unsigned>(tuning_.lazyLength)) best = Shortened(best);
+    Choose(best.length, best.distance);
   }
 
-  uint32_t Hash(uint32_t pos) const {
-    const uint8_t* p = At(pos);
-    const uint32_t v = (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
-    return (v * 0x9E3779B1u) >> (32 - kHashBits);
+  // Ending a match one byte sooner may let the next one start earlier and reach further.
+  Match Shortened(const Match& best) {
+    const uint32_t end = cur_ + best.length;
+    const Match early = Find(end - 1, tuning_.maxChain / 2);
+    if (early.length <= kMinMatch) return best;
+    const Match next = Find(end, tuning_.maxChain / 2);
+    const uint32_t earlyEnd = end - 1 + early.length, nextEnd = end + next.length;
+    const uint32_t keep = Price(best) + (next.length ? Price(next) : Literals(end, 1)) +
+                          (earlyEnd > nextEnd ? (earlyEnd - std::max(nextEnd, end + 1)) * kFillPrice : 0);
+    const Match shorter{best.length - 1, best.distance};
+    const uint32_t shorten = Price(shorter) + Price(early) + (nextEnd > earlyEnd ? (nextEnd - earlyEnd) * kFillPrice : 0);
+    return shorten < keep ? shorter : best;
   }
 
-  void Insert(uint32_t pos) {
-    if (end_ - pos < kMinMatch) return;
-    uint32_t& head = head_[Hash(pos)];
-    chain_[pos & kChainMask] = head;
-    head = pos;
-  }
-
-  static unsigned CommonLength(const uint8_t* a, const uint8_t* b, unsigned limit) {
-    unsigned n = 0;
-    while (n < limit) {
-      uint64_t x, y;
-      std::memcpy(&x, a + n, 8);
-      std::memcpy(&y, b + n, 8);
-      if (x != y) return std::min(limit, n + static_cast<unsigned>(__builtin_ctzll(x ^ y) >> 3));
-      n += 8;
+  void Choose(unsigned length, unsigned distance) {
+    if (++chosen_ == kCodesPerPriceUpdate) {
+      prices_.Update();
+      chosen_ = 0;
     }
-    return limit;
+    if (length == 1) {
+      const uint8_t byte = *finder_.At(cur_);
+      out_.Literal(byte);
+      prices_.CountLiteral(byte);
+      cur_ += 1;
+      return;
+    }
+    out_.Match(length, distance);
+    prices_.CountLiteral(length - kMinMatch + 256);
+    prices_.CountPosition(BlockEncoder::PositionSymbol(distance - 1));
+    cur_ += length;
   }
 
-  // Longest match at pos (already inserted) that beats `best`; its distance goes to *distance.
-  unsigned LongestMatch(uint32_t pos, unsigned best, unsigned* distance) const {
-    const unsigned limit = std::min<unsigned>(kMaxMatch, end_ - pos);
-    if (limit < kMinMatch || best >= limit) return 0;
-    int chain = best >= static_cast<unsigned>(tuning_.goodLength) ? tuning_.maxChain >> 2 : tuning_.maxChain;
-    const uint32_t lowest = pos - kDictionary;
-    const uint8_t* here = At(pos);
-    unsigned found = 0;
-    for (uint32_t cand = chain_[pos & kChainMask]; cand >= lowest && cand < pos && chain-- > 0;
-         cand = chain_[cand & kChainMask]) {
-      const uint8_t* there = At(cand);
-      if (there[best] != here[best] || there[0] != here[0] || there[1] != here[1]) continue;
-      const unsigned len = CommonLength(there, here, limit);
-      if (len <= best) continue;
-      best = found = len;
-      *distance = pos - cand;
-      if (len >= static_cast<unsigned>(tuning_.niceLength) || len == limit) break;
-    }
-    if (found == kMinMatch && *distance > tuning_.tooFar) return 0;
-    return found;
-  }
-
-  // Parses up to the end of the data when `last`, else while a whole match still fits ahead.
-  void Parse(bool last) {
-    while (cur_ < end_ && (last || end_ - cur_ > kMaxMatch)) {
-      Insert(cur_);
-      unsigned len = 0, distance = 0;
-      if (pendingLen_ < static_cast<unsigned>(tuning_.lazyLength)) len = LongestMatch(cur_, pendingLen_, &distance);
-      if (pendingLen_ >= kMinMatch && len <= pendingLen_) {
-        // The match found one byte back is at least as good: take it.
-        out_.Match(pendingLen_, pendingDistance_);
-        const uint32_t stop = cur_ - 1 + pendingLen_;
-        for (uint32_t p = cur_ + 1; p < stop; ++p) Insert(p);
-        cur_ = stop;
-        pending_ = false;
-        pendingLen_ = 0;
-        continue;
-      }
-      if (pending_) out_.Literal(*At(cur_ - 1));
-      pending_ = true;
-      pendingLen_ = len;
-      pendingDistance_ = distance;
-      ++cur_;
-    }
-    if (last && pending_) {
-      if (pendingLen_ >= kMinMatch) out_.Match(pendingLen_, pendingDistance_);
-      else out_.Literal(*At(cur_ - 1));
-      pending_ = false;
-    }
-  }
-
-  ByteSource& in_;
+  MatchFinder& finder_;
   BlockEncoder& out_;
   const MatchTuning& tuning_;
-  std::vector<uint8_t> buffer_;
-  std::vector<uint32_t> head_, chain_;
-  uint32_t base_ = kFirstPosition, cur_ = kFirstPosition, end_ = kFirstPosition;
-  bool pending_ = false;
-  unsigned pendingLen_ = 0, pendingDistance_ = 0;
-  uint64_t total_ = 0;
-  uint16_t crc_ = 0;
+  PriceModel prices_;
+  uint32_t cur_ = MatchFinder::kFirstPosition;
+  uint32_t chosen_ = 0;
 };
 
 }  // namespace
@@ -156,7 +187,8 @@ class LzParser {
 EncodedMember EncodeLh5(ByteSource& in, ByteSink& out, const MatchTuning& tuning) {
   BitWriter bits(out);
   BlockEncoder blocks(kMethodLh5, bits, tuning.codesPerBlock);
-  const EncodedMember result = LzParser(in, blocks, tuning).Run();
+  MatchFinder finder(in);
+  const EncodedMember result = LazyParser(finder, blocks, tuning).Run();
   blocks.Flush();
   bits.Finish();
   return result;

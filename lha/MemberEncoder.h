@@ -13,11 +13,10 @@ struct EncodedMember {
 
 // Tuning of the match search; the defaults are the library's.
 struct MatchTuning {
-  int maxChain = 48;        // candidates looked at per position
-  int goodLength = 16;      // a pending match this long quarters the search
-  int lazyLength = 64;      // a pending match this long is taken without looking one byte further
+  int maxChain = 48;        // earlier positions looked at per position
+  int goodLength = 16;      // with a match this long, looking ahead searches a quarter as far
+  int lazyLength = 64;      // a match this long is taken without looking ahead
   int niceLength = 128;     // a match this long ends the search
-  unsigned tooFar = 1024;   // three-byte matches further back cost more than three literals
   unsigned codesPerBlock = 24000;
 };
 

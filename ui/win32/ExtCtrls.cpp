@@ -48,8 +48,7 @@ const int SpinButtonWidth = 15;
 
 TPanel::TPanel(TControl* parent, int id, const TBounds& bounds) : TControl(parent) {
     RegisterToolkitClass("TPanel", CS_HREDRAW | CS_VREDRAW, GetSysColorBrush(COLOR_BTNFACE));
-    CreateWnd("TPanel", WS_VISIBLE | WS_BORDER | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, bounds, 0);
-    SetWindowLongPtrA(Handle(), GWLP_ID, id);
+    CreateWnd("TPanel", WS_VISIBLE | WS_BORDER | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, bounds, id);
 }
 
 LRESULT TPanel::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -196,8 +195,7 @@ void TSpinEdit::CommandNotify(WORD code) {
 
 TTabSheet::TTabSheet(TPageControl* owner, int id, const std::string& caption) : TControl(owner) {
     RegisterToolkitClass("TTabSheet", 0, GetSysColorBrush(COLOR_BTNFACE));
-    CreateWnd("TTabSheet", WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, owner->PageBounds(), 0, caption);
-    SetWindowLongPtrA(Handle(), GWLP_ID, id);
+    CreateWnd("TTabSheet", WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, owner->PageBounds(), id, caption);
     owner->AddPage(this, caption);
 }
 

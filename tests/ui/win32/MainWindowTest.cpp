@@ -325,6 +325,25 @@ TEST(MainWindow, HeightIsFixedAndWidthStopsAtTheCreatedWidth) {
     ui.Close();
 }
 
+TEST(MainWindow, BrowseDialogRoutesTheChosenFile) {
+    UiDriver ui("Browse");
+    ui.WriteFile("notes.txt", Text);
+    ui.Start();
+    ui.MainWindow();
+    ui.SelectTab(1);
+    ui.Click(IdButton3);
+    MessageBoxSeen dialog = ui.WaitBox();
+    ASSERT_TRUE(dialog.Handle);
+    EXPECT_EQ(dialog.Caption, "復号化対象ファイル名");
+    ui.ChooseFile(dialog, ui.Path("notes.txt"));
+    // A plain file chosen for decrypting goes to the encrypt tab.
+    EXPECT_EQ(ui.ActiveTab(), 0);
+    EXPECT_EQ(ui.Text(IdComboBox1), ui.Path("notes.txt"));
+    EXPECT_EQ(ui.Text(IdComboBox2), ui.Path("notes.&xt"));
+    EXPECT_EQ(ui.Text(IdComboBox3), "");
+    ui.Close();
+}
+
 TEST(MainWindow, KeyboardOrderAndAccelerators) {
     UiDriver ui("Keyboard");
     ui.Start();

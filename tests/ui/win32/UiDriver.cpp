@@ -286,6 +286,16 @@ void UiDriver::Answer(const MessageBoxSeen& box, int button) {
     Sync();
 }
 
+void UiDriver::ChooseFile(const MessageBoxSeen& dialog, const std::string& path) {
+    // The file-name field of the system's open dialog (a combo box, 0x47C,
+    // or an edit, 0x480, depending on the dialog's style).
+    HWND name = GetDlgItem(dialog.Handle, 0x47C);
+    if (!name) name = GetDlgItem(dialog.Handle, 0x480);
+    DWORD_PTR result = 0;
+    SendMessageTimeoutA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()), SMTO_NORMAL, 2000, &result);
+    Answer(dialog, IDOK);
+}
+
 std::string UiDriver::Hint(int id, int timeoutMs, bool leaveShown) {
     SetCursorPos(0, 0);
     Sleep(200);

@@ -70,6 +70,8 @@ public:
     MessageBoxSeen WaitBox(int timeoutMs = 10000);
     // Presses IDOK, IDYES or IDNO on the box and waits until it is gone.
     void Answer(const MessageBoxSeen& box, int button);
+    // In an open-file dialog (found as a box): types the file name and presses Open.
+    void ChooseFile(const MessageBoxSeen& dialog, const std::string& path);
 
     // --- hints ---
     // Moves the mouse onto the control and returns the hint shown ("" if none

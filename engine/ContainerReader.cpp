@@ -57,6 +57,25 @@ int32_t ReadName(BinaryFile& file, const std::string& key, std::uint8_t nameLeng
     return 0;
 }
 
+// Opens the container and reads up to FormatByte: the shared first steps.
+// Returns 0, or SizeError for an unusable StubSize.
+int32_t ReadMagic(BinaryFile& file, const std::string& path, Layout& layout, std::string& magic,
+                  std::uint8_t& formatByte) {
+    file.OpenRead(path);
+    if (const int32_t bad = ReadTrailer(file, path, layout)) return bad;
+    magic = ReadDecipheredString(file, std::string(), 8);
+    file.ReadExact(&formatByte, 1);
+    return 0;
+}
+
+// Reads KeyCheck and NameLength; true when the password is the container's.
+bool ReadKeyCheck(BinaryFile& file, const std::string& key, const Layout& layout,
+                  std::uint8_t& nameLength) {
+    const std::string keyCheck = ReadDecipheredString(file, key, 8);
+    file.ReadExact(&nameLength, 1);
+    return key.size() == layout.passwordLength && keyCheck == Magic && nameLength != 0;
+}
+
 }  // namespace
 
 int32_t ProbeContainer(const std::string& path, const std::string& password,
@@ -64,18 +83,13 @@ int32_t ProbeContainer(const std::string& path, const std::string& password,
     std::string key;
     if (!ToContainerText(password, key)) return TextEncodingError;
     BinaryFile file;
-    file.OpenRead(path);
     Layout layout;
-    if (const int32_t bad = ReadTrailer(file, path, layout)) return bad;
-    const std::string magic = ReadDecipheredString(file, std::string(), 8);
-    file.ReadExact(&formatByte, 1);
+    std::string magic;
+    if (const int32_t bad = ReadMagic(file, path, layout, magic, formatByte)) return bad;
     if (magic != Magic) return NotContainer;
     if (password == TestModePassword) return layout.executable ? 1 : 0;
-    const std::string keyCheck = ReadDecipheredString(file, key, 8);
     std::uint8_t nameLength = 0;
-    file.ReadExact(&nameLength, 1);
-    if (key.size() != layout.passwordLength || keyCheck != Magic || nameLength == 0)
-        return PasswordError;
+    if (!ReadKeyCheck(file, key, layout, nameLength)) return PasswordError;
     std::string stored, text;
     if (const int32_t bad = ReadName(file, key, nameLength, stored, text)) return bad;
     name = text;
@@ -108,17 +122,13 @@ int32_t DecryptContainer(const std::string& path, const std::string& password,
     std::string key;
     if (!ToContainerText(password, key)) return TextEncodingError;
     BinaryFile container;
-    container.OpenRead(path);
     Layout layout;
-    if (const int32_t bad = ReadTrailer(container, path, layout)) return bad;
-    const std::string magic = ReadDecipheredString(container, std::string(), 8);
-    container.ReadExact(&formatByte, 1);
-    const std::string keyCheck = ReadDecipheredString(container, key, 8);
+    std::string magic;
+    if (const int32_t bad = ReadMagic(container, path, layout, magic, formatByte)) return bad;
+    // Everything is read before the first check; a missing Magic is a password error here.
     std::uint8_t nameLength = 0;
-    container.ReadExact(&nameLength, 1);
-    if (key.size() != layout.passwordLength || magic != Magic || keyCheck != magic ||
-        nameLength == 0)
-        return PasswordError;
+    const bool keyMatches = ReadKeyCheck(container, key, layout, nameLength);
+    if (magic != Magic || !keyMatches) return PasswordError;
     std::string stored, name;
     if (const int32_t bad = ReadName(container, key, nameLength, stored, name)) return bad;
     // The name must stay a plain name inside the container's folder.

@@ -11,13 +11,13 @@
 namespace kagiroku {
 namespace os {
 
+constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
 namespace {
 
 [[noreturn]] void RaiseLastError() { throw IoError(static_cast<int32_t>(GetLastError())); }
 
 HANDLE H(Handle h) { return reinterpret_cast<HANDLE>(h); }
-
-constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 Handle OpenWith(const std::string& path, DWORD access, DWORD disposition) {
     HANDLE h = CreateFileA(path.c_str(), access, ShareAll, nullptr, disposition,
@@ -30,7 +30,10 @@ Handle OpenWith(const std::string& path, DWORD access, DWORD disposition) {
 
 Handle OpenRead(const std::string& path) { return OpenWith(path, GENERIC_READ, OPEN_EXISTING); }
 
-Handle Create(const std::string& path) { return OpenWith(path, GENERIC_WRITE, CREATE_ALWAYS); }
+// Read access too: GetFileSizeEx needs FILE_READ_ATTRIBUTES.
+Handle Create(const std::string& path) {
+    return OpenWith(path, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS);
+}
 
 int32_t ReadSome(Handle h, void* buffer, int32_t count) {
     DWORD got = 0;
@@ -93,8 +96,8 @@ namespace {
 
 // Volume serial and file index of an existing file, for identity checks.
 bool FileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
-    HANDLE h = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE h = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, os::ShareAll, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     const bool ok = GetFileInformationByHandle(h, &info) != 0;
     CloseHandle(h);

@@ -13,16 +13,7 @@ namespace {
 
 using test::Bytes;
 
-// The code of the IoError that `action` raises, or 0.
-template <typename Action>
-int32_t IoCodeOf(Action action) {
-    try {
-        action();
-    } catch (const IoError& e) {
-        return e.Code();
-    }
-    return 0;
-}
+using test::IoCodeOf;
 
 class BinaryFileTest : public ::testing::Test {
 protected:

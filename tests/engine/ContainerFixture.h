@@ -23,16 +23,5 @@ Bytes StandInStub(std::size_t size = 6848);
 // A password of n ASCII bytes.
 std::string AsciiPassword(std::size_t n);
 
-// The IoError code that `action` raises, or 0 when it returns.
-template <typename Action>
-int32_t IoCodeOf(Action action) {
-    try {
-        action();
-    } catch (const IoError& e) {
-        return e.Code();
-    }
-    return 0;
-}
-
 }  // namespace test
 }  // namespace kagiroku

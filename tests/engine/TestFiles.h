@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/IoError.h"
+
 namespace kagiroku {
 namespace test {
 
@@ -36,6 +38,17 @@ std::map<std::string, Bytes> Snapshot(const TempDir& dir);
 Bytes PatternBytes(std::size_t size, std::uint32_t seed);
 Bytes FromString(const std::string& text);
 std::string Hex(const std::string& bytes);
+
+// The IoError code that `action` raises, or 0 when it returns.
+template <typename Action>
+int32_t IoCodeOf(Action action) {
+    try {
+        action();
+    } catch (const IoError& e) {
+        return e.Code();
+    }
+    return 0;
+}
 
 }  // namespace test
 }  // namespace kagiroku

@@ -8,7 +8,7 @@ namespace kagiroku {
 // Container names and passwords are CP932 bytes on every platform. On Windows
 // the program's text already is CP932 and both conversions copy. On Linux the
 // text is UTF-8 and iconv converts it. A conversion fails (false, out left
-// unspecified) when the text holds a character the target cannot represent or
+// undefined) when the text holds a character the target cannot represent or
 // a byte sequence that is not valid in the source encoding. The container
 // operations report such a failure as TextEncodingError (Container.h); callers
 // can check a name or password beforehand with ToContainerText.

@@ -1,4 +1,4 @@
-// Shared pieces of the container tests: a reference builder and a scratch folder with helpers.
+// Shared pieces of the container tests: a reference container builder and stand-in inputs.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -136,7 +136,7 @@ TEST_F(ReaderTest, ExecutableLastBlocksJustBelowABlockAreRestored) {
 
 // A truncated container may still read as one when its new last byte happens
 // to equal the password's length: then the format cannot tell, and the shorter
-// body is restored as specified. Every other cut must change nothing.
+// body is restored. Every other cut must change nothing.
 bool CutStillReads(const Bytes& full, std::size_t cut, std::size_t nameLength, const Bytes& stub,
                    std::uint8_t keyLength) {
     if (stub.empty()) return cut >= 20 + nameLength && full[cut - 1] == keyLength;

@@ -325,6 +325,20 @@ TEST(MainWindow, HeightIsFixedAndWidthStopsAtTheCreatedWidth) {
     ui.Close();
 }
 
+TEST(MainWindow, TypingAContainerNameMovesItToTheDecryptTab) {
+    UiDriver ui("TypeContainer");
+    std::string container = MakeContainer(ui, "memo", "secret");
+    ui.Start();
+    ui.MainWindow();
+    ui.Type(IdComboBox1, container);
+    EXPECT_EQ(ui.ActiveTab(), 1);
+    EXPECT_EQ(ui.Text(IdComboBox1), "");
+    EXPECT_EQ(ui.Text(IdComboBox2), "");
+    EXPECT_EQ(ui.Text(IdComboBox3), container);
+    EXPECT_EQ(ui.Hint(IdBitBtn1), "復号化を実行します！");
+    ui.Close();
+}
+
 TEST(MainWindow, BrowseDialogRoutesTheChosenFile) {
     UiDriver ui("Browse");
     ui.WriteFile("notes.txt", Text);

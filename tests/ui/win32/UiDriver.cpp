@@ -194,10 +194,18 @@ std::string UiDriver::Text(int id) { return WindowText(Control(id)); }
 
 void UiDriver::Type(int id, const std::string& text) {
     HWND target = Control(id);
-    // A combo box reports a change of its inner edit as the user's typing.
-    if (ClassOf(target) == "ComboBox") target = FindWindowExA(target, nullptr, "Edit", nullptr);
     DWORD_PTR result = 0;
-    SendMessageTimeoutA(target, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_NORMAL, 2000, &result);
+    if (ClassOf(target) == "ComboBox") {
+        // Replacing the inner edit's text is what typing does; a combo box
+        // reports it as the user's change (WM_SETTEXT would not).
+        HWND edit = FindWindowExA(target, nullptr, "Edit", nullptr);
+        SendMessageTimeoutA(edit, EM_SETSEL, 0, -1, SMTO_NORMAL, 2000, &result);
+        SendMessageTimeoutA(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()), SMTO_NORMAL, 2000,
+                            &result);
+    } else {
+        SendMessageTimeoutA(target, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_NORMAL, 2000,
+                            &result);
+    }
     Sync();
 }
 

@@ -27,23 +27,27 @@ printf 'bench-password\n' >"$work/password"
 head -c "$((size_mib * 1024 * 1024))" /dev/urandom >"$work/data.bin"
 
 # best_of NAME CLEANUP COMMAND...: runs COMMAND $runs times, keeping the fastest
-# wall time (seconds) and the largest peak RSS (KiB) in best_NAME / rss_NAME.
+# wall time (ns), the least CPU time (user + system, ns) and the largest peak
+# RSS (KiB) in best_NAME, cpu_NAME and rss_NAME. CPU time shows the cost when
+# other work shares the machine.
 best_of() {
   local name=$1 cleanup=$2; shift 2
-  local best="" rss=0 start end t r
+  local best="" cpu="" rss=0 start end t c r
   for _ in $(seq "$runs"); do
     eval "$cleanup"
     sync
     start=$(date +%s%N)
-    /usr/bin/time -f '%M' -o "$work/time.out" "$@" >/dev/null 2>"$work/err.out" || {
+    /usr/bin/time -f '%M %U %S' -o "$work/time.out" "$@" >/dev/null 2>"$work/err.out" || {
       echo "pipeline: '$*' failed:" >&2; cat "$work/err.out" >&2; exit 1; }
     end=$(date +%s%N)
     t=$(( end - start ))
-    r=$(tail -n 1 "$work/time.out")
+    read -r r c < <(tail -n 1 "$work/time.out" | awk '{ printf "%d %d\n", $1, ($2 + $3) * 1e9 }')
     if [ -z "$best" ] || [ "$t" -lt "$best" ]; then best=$t; fi
+    if [ -z "$cpu" ] || [ "$c" -lt "$cpu" ]; then cpu=$c; fi
     if [ "$r" -gt "$rss" ]; then rss=$r; fi
   done
   printf -v "best_$name" '%s' "$best"
+  printf -v "cpu_$name" '%s' "$cpu"
   printf -v "rss_$name" '%s' "$rss"
 }
 
@@ -62,16 +66,16 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 verdict() { awk -v v="$1" -v limit="$2" 'BEGIN { print (v <= limit ? "met" : "MISSED") }'; }
 
 echo "file: ${size_mib} MiB in /dev/shm, best of $runs runs"
-printf '%-18s %9s %12s\n' command seconds "peak RSS KiB"
-printf '%-18s %9s %12s\n' "kagiroku encrypt" "$(seconds "$best_encrypt")" "$rss_encrypt"
-printf '%-18s %9s %12s\n' "openssl enc" "$(seconds "$best_openssl")" "$rss_openssl"
-printf '%-18s %9s %12s\n' "cp" "$(seconds "$best_cp")" "$rss_cp"
-printf '%-18s %9s %12s\n' "kagiroku decrypt" "$(seconds "$best_decrypt")" "$rss_decrypt"
+printf '%-18s %9s %9s %12s\n' command wall-s cpu-s "peak RSS KiB"
+for row in "kagiroku encrypt:encrypt" "openssl enc:openssl" "cp:cp" "kagiroku decrypt:decrypt"; do
+  label=${row%%:*} key=${row##*:}
+  wall=best_$key cpu=cpu_$key rss=rss_$key
+  printf '%-18s %9s %9s %12s\n' "$label" "$(seconds "${!wall}")" "$(seconds "${!cpu}")" "${!rss}"
+done
 enc_ratio=$(ratio "$best_encrypt" "$best_openssl")
-enc_cp_ratio=$(ratio "$best_encrypt" "$best_cp")
 dec_ratio=$(ratio "$best_decrypt" "$best_cp")
 peak=$(( rss_encrypt > rss_decrypt ? rss_encrypt : rss_decrypt ))
-echo "encrypt / openssl: ${enc_ratio}x (target <= 1.0: $(verdict "$enc_ratio" 1.0))"
-echo "encrypt / cp:      ${enc_cp_ratio}x"
-echo "decrypt / cp:      ${dec_ratio}x (target <= 1.5: $(verdict "$dec_ratio" 1.5))"
+echo "encrypt / openssl: ${enc_ratio}x wall, $(ratio "$cpu_encrypt" "$cpu_openssl")x cpu (target <= 1.0: $(verdict "$enc_ratio" 1.0))"
+echo "encrypt / cp:      $(ratio "$best_encrypt" "$best_cp")x wall"
+echo "decrypt / cp:      ${dec_ratio}x wall, $(ratio "$cpu_decrypt" "$cpu_cp")x cpu (target <= 1.5: $(verdict "$dec_ratio" 1.5))"
 echo "peak RSS:          ${peak} KiB (target < 8192: $(verdict "$peak" 8191))"

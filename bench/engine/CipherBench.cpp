@@ -48,7 +48,7 @@ void Run(benchmark::State& state, Transform transform, Transform reference, int3
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * blockLength);
-    state.SetLabel(kagiroku::RotateRuleKernelName());
+    state.SetLabel(transform == reference ? "reference" : kagiroku::RotateRuleKernelName());
 }
 
 // Rotate rule: whole blocks under passwords of 1, 8 and 255 bytes.

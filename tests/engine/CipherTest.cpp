@@ -80,6 +80,17 @@ TEST(EncipherBlock, EmptyPasswordLeavesTheBlock) {
     EXPECT_EQ(Deciphered("", plain), plain);
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+// Every x86 build tests a vector kernel: AVX2 natively, SSE2 in the 32-bit Windows build.
+TEST(EncipherBlock, VectorKernelIsInUse) {
+#ifdef __x86_64__
+    EXPECT_STREQ(RotateRuleKernelName(), __builtin_cpu_supports("avx2") ? "avx2" : "sse2");
+#else
+    EXPECT_STREQ(RotateRuleKernelName(), "sse2");
+#endif
+}
+#endif
+
 // The vector kernels must give the reference's bytes for every password
 // length, block length and buffer alignment.
 TEST(EncipherBlock, VectorKernelMatchesTheReference) {

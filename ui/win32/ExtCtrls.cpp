@@ -177,6 +177,8 @@ LRESULT TSpinEdit::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             MessageBeep(0);
             return 0;
         }
+    } else if (msg == WM_ENABLE) {
+        EnableWindow(upDown_, static_cast<BOOL>(wParam));
     } else if (msg == WM_SIZE) {
         LRESULT r = TEdit::WndProc(msg, wParam, lParam);
         RECT client = ClientRect();

@@ -27,7 +27,7 @@ enum OptionWordIndex : std::size_t {
 extern std::array<OptionWord, OptionWordCount> OptionWordTable;
 
 // Bits of the check-box flags (from ChkBFlg) and the password flags (from MkpwFlg).
-enum CheckBoxFlag : uint8_t {
+enum CheckBoxBit : uint8_t {
   MakeExecutableFlag = 0x01,
   CompressFlag = 0x02,
   DeleteSourceFlag = 0x04,
@@ -35,7 +35,7 @@ enum CheckBoxFlag : uint8_t {
   HideHintsFlag = 0x10,
   HidePasswordFlag = 0x20,
 };
-enum PasswordFlag : uint8_t {
+enum PasswordBit : uint8_t {
   SymbolsFlag = 0x01,
   DigitsFlag = 0x02,
   UpperCaseFlag = 0x04,

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds everything and starts the program. Until the window exists, this is the
-# command-line program: with no arguments it prints its help.
+# Builds everything (native and Windows) and starts the program: the window under
+# Wine, with any files given passed on to it. Without a display it says so and
+# shows the command-line program `kagiroku` instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh >/dev/null
-bash scripts/build.sh native >/dev/null
-exec build/bin/kagiroku "${@:---help}"
+bash scripts/build.sh >/dev/null
+exec bash scripts/start-window.sh "$@"

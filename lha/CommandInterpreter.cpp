@@ -1,6 +1,7 @@
 // The command interpreter: parse, dispatch, and turn every failure into a result code.
 #include "lha/CommandInterpreter.h"
 
+#include <atomic>
 #include <new>
 
 #include "lha/CommandLine.h"
@@ -11,6 +12,7 @@ namespace kagiroku {
 namespace {
 
 constexpr int kLhaNoMemory = 0x801E;
+std::atomic<bool> running{false};
 
 int Dispatch(const UnlhaCommandLine& c, const ReplaceQuestion& ask) {
   if (c.command == 'u') return UpdateArchive({c.archive, c.folder, c.names});
@@ -38,5 +40,15 @@ int RunUnlhaCommand(const std::string& line, const ReplaceQuestion& ask) {
     return kLhaCannotWrite;
   }
 }
+
+int RunUnlhaCommandExclusive(const std::string& line, const ReplaceQuestion& ask) {
+  // The replace question runs a message loop, through which the caller could call again.
+  if (running.exchange(true)) return kLhaAlreadyRunning;
+  const int result = RunUnlhaCommand(line, ask);
+  running.store(false);
+  return result;
+}
+
+bool UnlhaCommandRunning() { return running.load(); }
 
 }  // namespace kagiroku

@@ -10,4 +10,8 @@ namespace kagiroku {
 // existing files are kept. Never throws.
 int RunUnlhaCommand(const std::string& line, const ReplaceQuestion& ask);
 
+// The same, unless a command is running already (also through `ask`): then kLhaAlreadyRunning.
+int RunUnlhaCommandExclusive(const std::string& line, const ReplaceQuestion& ask);
+bool UnlhaCommandRunning();
+
 }  // namespace kagiroku

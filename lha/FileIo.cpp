@@ -6,7 +6,7 @@
 
 namespace kagiroku {
 
-FileReader::FileReader(NativeFile& file, size_t bufferSize) : file_(file), buffer_(bufferSize) {}
+FileReader::FileReader(NativeFile& file, size_t bufferSize) : file_(file), buffer_(bufferSize) { file_.Seek(0); }
 
 size_t FileReader::Read(uint8_t* data, size_t n) {
   if (begin_ == end_) {
@@ -40,7 +40,7 @@ bool FileReader::ReadExact(uint8_t* data, size_t n) {
 void FileReader::Seek(uint64_t offset) {
   // A target inside the buffered bytes needs no system call.
   const uint64_t bufferStart = position_ - begin_;
-  if (offset >= bufferStart && offset <= bufferStart + end_) {
+  if (end_ > 0 && offset >= bufferStart && offset <= bufferStart + end_) {
     begin_ = static_cast<size_t>(offset - bufferStart);
   } else {
     file_.Seek(offset);

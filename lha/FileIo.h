@@ -8,6 +8,7 @@
 
 namespace kagiroku {
 
+// Reads a file from its start.
 class FileReader : public ByteSource {
  public:
   explicit FileReader(NativeFile& file, size_t bufferSize = 1 << 16);

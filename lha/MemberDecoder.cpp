@@ -180,7 +180,13 @@ uint16_t DecodeMember(const LhaMethod& method, ByteSource& packed, uint64_t orig
   if (originalSize == 0) return 0;
   BitReader in(packed);
   OutputRing ring(out, originalSize);
-  BlockDecoder(method, in).Run(ring);
+  try {
+    BlockDecoder(method, in).Run(ring);
+  } catch (const LhaError&) {
+    // Whatever went wrong after the data ran out is the data's end, not a bad code.
+    if (in.Overrun()) throw LhaError(kLhaHeaderBroken);
+    throw;
+  }
   ring.Flush();
   if (in.Overrun()) throw LhaError(kLhaHeaderBroken);
   return ring.Crc();

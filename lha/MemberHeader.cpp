@@ -142,8 +142,16 @@ HeaderRead ReadMemberHeader(FileReader& in, MemberHeader& h) {
   h = MemberHeader();
   std::vector<uint8_t> b(1 << 16);
   if (in.Read(b.data(), 1) == 0 || b[0] == 0) return HeaderRead::kEnd;
-  ReadOrBreak(in, b.data() + 1, kCommonBytes - 1);
+  size_t got = 1;
+  while (got < kCommonBytes) {
+    const size_t n = in.Read(b.data() + got, kCommonBytes - got);
+    if (n == 0) break;
+    got += n;
+  }
+  // Too short to hold even a method name: no header at all.
+  if (got < 7) throw LhaError(kLhaNotArchive);
   CheckMethodField(b.data());
+  if (got < kCommonBytes) throw LhaError(kLhaHeaderBroken);
   TakeCommonFields(h, b.data());
   switch (h.level) {
     case 0:

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lha/LhaResult.h"
+#include "lha/Platform.h"
 
 namespace kagiroku {
 namespace {
@@ -174,7 +175,7 @@ int ExtractionName(const MemberHeader& h, std::string& name) {
     for (const std::string& part : parts)
       if (part == "..") return kLhaHeaderBroken;
   }
-  name = StoredComponents(h.name).back();
+  name = NameInSystemEncoding(StoredComponents(h.name).back(), IsValidUtf8(h.name));
   if (name.size() > kMaxNameBytes) return kLhaLongFileName;
   return IsUnsafeComponent(name) ? kLhaHeaderBroken : kLhaOk;
 }

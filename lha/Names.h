@@ -22,7 +22,8 @@ std::string JoinPath(const std::string& folder, const std::string& name);
 bool SameMemberName(const std::string& a, const std::string& b);
 
 // The name under which "e" may create a member in the output folder: the stored path's last
-// component. Returns 0 and sets `name`, or the failure code for a name that must not be used
+// component, in the system's encoding. Returns 0 and sets `name`, or the failure code for a name
+// that must not be used
 // (absolute or ".." paths, empty, ".", "..", control bytes, ":", reserved on this system, too long).
 int ExtractionName(const MemberHeader& h, std::string& name);
 

@@ -51,6 +51,11 @@ void RemoveFile(const std::string& path);
 // Local MS-DOS date/time (high word date, low word time) and seconds since 1970, UTC.
 int64_t DosTimeToUnix(uint32_t dosTime);
 
+// A stored name in the system's own encoding: Shift-JIS names become UTF-8 outside Windows,
+// UTF-8 names become the ANSI code page on Windows. Names that need no change, or cannot be
+// converted, come back as they are.
+std::string NameInSystemEncoding(const std::string& stored, bool storedIsUtf8);
+
 // A short number that differs between calls, for temporary names.
 uint32_t TemporarySalt();
 

@@ -1,6 +1,7 @@
 // POSIX side of Platform.h: file descriptors, O_EXCL creation, rename and link.
 #include <errno.h>
 #include <fcntl.h>
+#include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -133,6 +134,21 @@ int64_t DosTimeToUnix(uint32_t dosTime) {
   t.tm_isdst = -1;
   const time_t unixTime = ::mktime(&t);
   return unixTime == static_cast<time_t>(-1) ? 0 : static_cast<int64_t>(unixTime);
+}
+
+std::string NameInSystemEncoding(const std::string& stored, bool storedIsUtf8) {
+  if (storedIsUtf8) return stored;
+  iconv_t cd = ::iconv_open("UTF-8", "CP932");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return stored;
+  std::string out(stored.size() * 3 + 4, '\0');
+  char* in = const_cast<char*>(stored.data());
+  size_t inLeft = stored.size(), outLeft = out.size();
+  char* to = &out[0];
+  const bool ok = ::iconv(cd, &in, &inLeft, &to, &outLeft) != static_cast<size_t>(-1) && inLeft == 0;
+  ::iconv_close(cd);
+  if (!ok) return stored;
+  out.resize(out.size() - outLeft);
+  return out;
 }
 
 uint32_t TemporarySalt() {

@@ -135,6 +135,23 @@ int64_t DosTimeToUnix(uint32_t dosTime) {
   return FileTimeToUnix(utc);
 }
 
+std::string NameInSystemEncoding(const std::string& stored, bool storedIsUtf8) {
+  bool ascii = true;
+  for (char c : stored) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (!storedIsUtf8 || ascii) return stored;
+  const int n = static_cast<int>(stored.size());
+  const int wide = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, stored.data(), n, nullptr, 0);
+  if (wide <= 0) return stored;
+  std::wstring w(static_cast<size_t>(wide), L'\0');
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, stored.data(), n, &w[0], wide);
+  BOOL lossy = FALSE;
+  const int narrow = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, w.data(), wide, nullptr, 0, nullptr, &lossy);
+  if (narrow <= 0 || lossy) return stored;
+  std::string out(static_cast<size_t>(narrow), '\0');
+  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, w.data(), wide, &out[0], narrow, nullptr, &lossy);
+  return lossy ? stored : out;
+}
+
 uint32_t TemporarySalt() {
   static std::atomic<uint32_t> counter{0};
   return GetTickCount() ^ (static_cast<uint32_t>(GetCurrentProcessId()) << 16) ^ (counter++ * 0x9E3779B9u);

@@ -1,0 +1,245 @@
+// Helpers for the LHA tests.
+#include "LhaTestSupport.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <stdexcept>
+
+#include "lha/Crc16.h"
+#include "lha/FileIo.h"
+#include "lha/MemberEncoder.h"
+#include "lha/Platform.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace kagiroku::test {
+namespace fs = std::filesystem;
+
+ScratchFolder::ScratchFolder() {
+  static std::atomic<int> counter{0};
+  const std::string root = fs::temp_directory_path().string();
+  for (int attempt = 0;; ++attempt) {
+    const std::string path = (fs::path(root) / ("kagiroku-lha-" + std::to_string(TemporarySalt()) + "-" +
+                                                std::to_string(counter++))).string();
+    if (MakeDirectory(path) && FolderEntries(path).empty()) {
+#ifdef _WIN32
+      path_ = path + "\\";
+#else
+      path_ = path + "/";
+#endif
+      return;
+    }
+    if (attempt > 100) throw std::runtime_error("no scratch folder");
+  }
+}
+
+ScratchFolder::~ScratchFolder() {
+  std::error_code ignored;
+  fs::remove_all(fs::path(path_.substr(0, path_.size() - 1)), ignored);
+}
+
+void WriteFile(const std::string& path, const Bytes& data) {
+  RemoveFile(path);
+  NativeFile f;
+  if (f.CreateNew(path) != NativeFile::kCreated) throw std::runtime_error("cannot create " + path);
+  f.Write(data.data(), data.size());
+}
+
+Bytes ReadFile(const std::string& path) {
+  NativeFile f;
+  if (!f.OpenRead(path)) throw std::runtime_error("cannot open " + path);
+  Bytes data(static_cast<size_t>(f.Size()));
+  FileReader in(f);
+  if (!in.ReadExact(data.data(), data.size())) throw std::runtime_error("short read " + path);
+  return data;
+}
+
+bool FileExists(const std::string& path) { return PathExists(path); }
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+#ifdef _WIN32
+  WIN32_FIND_DATAA found;
+  std::string pattern = folder;
+  if (pattern.back() != '\\') pattern += '\\';
+  HANDLE h = FindFirstFileA((pattern + "*").c_str(), &found);
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      const std::string name = found.cFileName;
+      if (name != "." && name != "..") names.push_back(name);
+    } while (FindNextFileA(h, &found));
+    FindClose(h);
+  }
+#else
+  if (DIR* d = opendir(folder.c_str())) {
+    while (const dirent* e = readdir(d)) {
+      const std::string name = e->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(d);
+  }
+#endif
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void SetFileTime(const std::string& path, int64_t unixTime) {
+#ifdef _WIN32
+  HANDLE h = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+  const uint64_t ticks = static_cast<uint64_t>(unixTime) * 10000000 + 116444736000000000ULL;
+  FILETIME ft{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+  ::SetFileTime(h, nullptr, nullptr, &ft);
+  CloseHandle(h);
+#else
+  struct timespec times[2] = {{static_cast<time_t>(unixTime), 0}, {static_cast<time_t>(unixTime), 0}};
+  utimensat(AT_FDCWD, path.c_str(), times, 0);
+#endif
+}
+
+Bytes RandomBytes(size_t n, uint32_t seed) {
+  std::mt19937 rng(seed);
+  Bytes b(n);
+  for (auto& x : b) x = static_cast<uint8_t>(rng());
+  return b;
+}
+
+Bytes TextBytes(size_t n, uint32_t seed) {
+  static const char* const kWords[] = {"the", "archive", "member", "header", "of", "and", "compressed", "data",
+                                       "window", "a", "to", "file", "name", "level", "Huffman", "code", "table",
+                                       "is", "in", "block", "stream", "with", "length", "position", "CRC"};
+  std::mt19937 rng(seed);
+  Bytes b;
+  b.reserve(n + 16);
+  while (b.size() < n) {
+    const std::string w = kWords[rng() % (sizeof kWords / sizeof *kWords)];
+    b.insert(b.end(), w.begin(), w.end());
+    b.push_back(rng() % 9 == 0 ? '\n' : ' ');
+  }
+  b.resize(n);
+  return b;
+}
+
+Bytes AsBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+uint16_t Crc16Of(const Bytes& data) { return Crc16Update(0, data.data(), data.size()); }
+
+size_t MemorySource::Read(uint8_t* out, size_t n) {
+  n = std::min({n, step_, data_.size() - pos_});
+  if (n) std::memcpy(out, data_.data() + pos_, n);
+  pos_ += n;
+  return n;
+}
+
+Bytes CompressLh5(const Bytes& data) {
+  MemorySource in(data);
+  MemorySink out;
+  EncodeLh5(in, out);
+  return out.bytes;
+}
+
+HandMember StoredMember(const std::string& name, const Bytes& data, int level) {
+  HandMember m;
+  m.level = level;
+  m.name = name;
+  m.data = data;
+  m.originalSize = static_cast<uint32_t>(data.size());
+  m.crc = Crc16Of(data);
+  return m;
+}
+
+namespace {
+
+void Put16(Bytes& b, uint32_t v) {
+  b.push_back(static_cast<uint8_t>(v));
+  b.push_back(static_cast<uint8_t>(v >> 8));
+}
+void Put32(Bytes& b, uint32_t v) {
+  Put16(b, v);
+  Put16(b, v >> 16);
+}
+
+// Extended headers as [type][body][size of the next], chained from a first size field.
+Bytes ExtendedHeaders(const HandMember& m, size_t* crcOffset) {
+  std::vector<std::pair<uint8_t, Bytes>> list;
+  if (m.level == 2) list.push_back({0x00, Bytes(2, 0)});
+  if (m.level == 2) list.push_back({0x01, AsBytes(m.name)});
+  if (!m.directory.empty()) list.push_back({0x02, AsBytes(m.directory)});
+  if (m.unixMode >= 0)
+    list.push_back({0x50, Bytes{static_cast<uint8_t>(m.unixMode), static_cast<uint8_t>(m.unixMode >> 8)}});
+  Bytes b;
+  Put16(b, list.empty() ? 0 : static_cast<uint32_t>(list[0].second.size() + 3));
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (list[i].first == 0x00) *crcOffset = b.size() + 1;
+    b.push_back(list[i].first);
+    b.insert(b.end(), list[i].second.begin(), list[i].second.end());
+    Put16(b, i + 1 < list.size() ? static_cast<uint32_t>(list[i + 1].second.size() + 3) : 0);
+  }
+  return b;
+}
+
+}  // namespace
+
+Bytes HeaderBytes(const HandMember& m) {
+  Bytes h(2, 0);
+  h.insert(h.end(), m.method.begin(), m.method.end());
+  size_t crcOffset = 0;
+  const Bytes ext = ExtendedHeaders(m, &crcOffset);
+  const uint32_t extendedSize = static_cast<uint32_t>(ext.size() - 2);
+  Put32(h, static_cast<uint32_t>(m.data.size()) + (m.level == 1 ? extendedSize : 0));
+  Put32(h, m.originalSize);
+  Put32(h, m.level == 2 ? 0x5F000000u : 0x4A2B6000u);  // 2020 as Unix time; a DOS date in 2017
+  h.push_back(m.attribute);
+  h.push_back(static_cast<uint8_t>(m.level));
+  if (m.level == 2) {
+    Put16(h, m.crc);
+    h.push_back('U');
+    h.insert(h.end(), ext.begin(), ext.end());
+    crcOffset += 24;
+    const size_t total = h.size() + ((h.size() & 0xFF) == 0 ? 1 : 0);
+    h.resize(total, 0);
+    h[0] = static_cast<uint8_t>(total);
+    h[1] = static_cast<uint8_t>(total >> 8);
+    const uint16_t crc = Crc16Update(0, h.data(), h.size());
+    const uint16_t stored = m.breakHeaderCrc ? static_cast<uint16_t>(crc ^ 0x5555) : crc;
+    h[crcOffset] = static_cast<uint8_t>(stored);
+    h[crcOffset + 1] = static_cast<uint8_t>(stored >> 8);
+    return h;
+  }
+  h.push_back(static_cast<uint8_t>(m.name.size()));
+  h.insert(h.end(), m.name.begin(), m.name.end());
+  Put16(h, m.crc);
+  if (m.level == 1) {
+    h.push_back('U');
+    h.insert(h.end(), ext.begin(), ext.begin() + 2);
+  }
+  h[0] = static_cast<uint8_t>(h.size() - 2);
+  uint8_t sum = 0;
+  for (size_t i = 2; i < h.size(); ++i) sum = static_cast<uint8_t>(sum + h[i]);
+  h[1] = m.breakHeaderCrc ? static_cast<uint8_t>(sum + 1) : sum;
+  if (m.level == 1) h.insert(h.end(), ext.begin() + 2, ext.end());
+  return h;
+}
+
+Bytes ArchiveBytes(const std::vector<HandMember>& members) {
+  Bytes a;
+  for (const HandMember& m : members) {
+    const Bytes h = HeaderBytes(m);
+    a.insert(a.end(), h.begin(), h.end());
+    a.insert(a.end(), m.data.begin(), m.data.end());
+  }
+  a.push_back(0);
+  return a;
+}
+
+}  // namespace kagiroku::test

@@ -1,0 +1,128 @@
+// Command lines and member names: how words are split, and which stored names "e" may use.
+#include <gtest/gtest.h>
+
+#include "lha/CommandLine.h"
+#include "lha/LhaResult.h"
+#include "lha/Names.h"
+
+namespace kagiroku {
+namespace {
+
+TEST(CommandLine, QuotesGroupAndBackslashesStay) {
+  EXPECT_EQ(SplitCommandLine("e  \"C:\\a b\\x.lzh\"\t\"C:\\a b\\\""),
+            (std::vector<std::string>{"e", "C:\\a b\\x.lzh", "C:\\a b\\"}));
+  EXPECT_EQ(SplitCommandLine("u a\"b c\"d"), (std::vector<std::string>{"u", "ab cd"}));
+  EXPECT_EQ(SplitCommandLine("   "), std::vector<std::string>{});
+}
+
+TEST(CommandLine, ParsesCommandsSwitchesFoldersAndNames) {
+  UnlhaCommandLine c;
+  ASSERT_EQ(ParseCommandLine("U arc.lzh dir\\ one.txt \"two words.txt\"", c), kLhaOk);
+  EXPECT_EQ(c.command, 'u');
+  EXPECT_EQ(c.archive, "arc.lzh");
+  EXPECT_EQ(c.folder, "dir\\");
+  EXPECT_EQ(c.names, (std::vector<std::string>{"one.txt", "two words.txt"}));
+
+  ASSERT_EQ(ParseCommandLine("e -o arc.lzh out/", c), kLhaOk);
+  EXPECT_TRUE(c.overwrite);
+  EXPECT_EQ(c.folder, "out/");
+  EXPECT_TRUE(c.names.empty());
+#ifdef _WIN32
+  ASSERT_EQ(ParseCommandLine("e /O arc.lzh", c), kLhaOk);
+  EXPECT_TRUE(c.overwrite);
+#else
+  ASSERT_EQ(ParseCommandLine("e /tmp/arc.lzh /tmp/", c), kLhaOk);
+  EXPECT_EQ(c.archive, "/tmp/arc.lzh");
+  EXPECT_FALSE(c.overwrite);
+#endif
+}
+
+TEST(CommandLine, RefusesWhatItCannotDo) {
+  UnlhaCommandLine c;
+  for (const char* line : {"", "x a.lzh", "a a.lzh f", "ue a.lzh f", "u a.lzh", "u", "e", "e -q a.lzh", "e -o"})
+    EXPECT_EQ(ParseCommandLine(line, c), kLhaCommandName) << line;
+}
+
+int NameOf(const std::string& stored, std::string& out, const std::string& directory = "") {
+  MemberHeader h;
+  h.name = stored;
+  h.directory = directory;
+  return ExtractionName(h, out);
+}
+
+TEST(ExtractionName, KeepsTheLastComponentOfHarmlessPaths) {
+  const struct {
+    std::string stored, directory, expected;
+  } cases[] = {
+      {"a.txt", "", "a.txt"},
+      {"dir\\a.txt", "", "a.txt"},
+      {"dir/sub/a.txt", "", "a.txt"},
+      {"a.txt", "dir\xFFsub", "a.txt"},
+      // Japanese names come out in the system's encoding (the literals are Shift-JIS in the
+      // Windows build, UTF-8 elsewhere), from Shift-JIS and from UTF-8 alike.
+      {"\x83\x5C.txt", "", "ソ.txt"},  // Shift-JIS: the trail byte 0x5C is no separator
+      {"d\\\x83\x5C.txt", "", "ソ.txt"},
+      {"\x93\xFA\x96\x7B.txt", "", "日本.txt"},
+      {"\xE6\x97\xA5\xE6\x9C\xAC.txt", "", "日本.txt"},
+      {"name with blanks.txt", "", "name with blanks.txt"},
+  };
+  for (const auto& c : cases) {
+    std::string name;
+    EXPECT_EQ(NameOf(c.stored, name, c.directory), kLhaOk) << c.stored;
+    EXPECT_EQ(name, c.expected) << c.stored;
+  }
+}
+
+TEST(ExtractionName, RefusesHostileNames) {
+  const struct {
+    std::string stored, directory;
+    int code;
+  } cases[] = {
+      {"/etc/passwd", "", kLhaHeaderBroken},
+      {"\\Windows\\x.dll", "", kLhaHeaderBroken},
+      {"C:\\x.txt", "", kLhaHeaderBroken},
+      {"../../x", "", kLhaHeaderBroken},
+      {"D/../../D/x", "", kLhaHeaderBroken},
+      {"..\\x", "", kLhaHeaderBroken},
+      {"x", "a\xFF..\xFF..", kLhaHeaderBroken},
+      {"x", "\xFF" "etc", kLhaHeaderBroken},
+      {"", "", kLhaHeaderBroken},
+      {".", "", kLhaHeaderBroken},
+      {"..", "", kLhaHeaderBroken},
+      {"dir/", "", kLhaHeaderBroken},
+      {"a\nb", "", kLhaHeaderBroken},
+      {"a\x7F", "", kLhaHeaderBroken},
+      {"stream:x", "", kLhaHeaderBroken},
+      {std::string(1000, 'n'), "", kLhaLongFileName},
+#ifdef _WIN32
+      {"CON", "", kLhaHeaderBroken},
+      {"lpt1.txt", "", kLhaHeaderBroken},
+      {"a?.txt", "", kLhaHeaderBroken},
+      {"trailing.", "", kLhaHeaderBroken},
+#endif
+  };
+  for (const auto& c : cases) {
+    std::string name;
+    EXPECT_EQ(NameOf(c.stored, name, c.directory), c.code) << c.stored;
+  }
+}
+
+TEST(Paths, FoldersAndJoins) {
+  EXPECT_TRUE(EndsWithFolderMark("C:\\data\\"));
+  EXPECT_TRUE(EndsWithFolderMark("out/"));
+  EXPECT_FALSE(EndsWithFolderMark("a.lzh"));
+#ifdef _WIN32
+  EXPECT_FALSE(EndsWithFolderMark("\x83\x5C")) << "a Shift-JIS character ending in 0x5C";
+  EXPECT_EQ(JoinPath("C:\\data", "a.txt"), "C:\\data\\a.txt");
+  EXPECT_EQ(NamePart("C:\\data\\\x83\x5C.txt"), "\x83\x5C.txt");
+  EXPECT_EQ(FolderPart("C:a.txt"), "C:");
+#else
+  EXPECT_EQ(JoinPath("/data\\", "a.txt"), "/data/a.txt") << "a folder may end in \\ on Linux too";
+  EXPECT_EQ(JoinPath("/data", "a.txt"), "/data/a.txt");
+  EXPECT_EQ(NamePart("/data/a b.txt"), "a b.txt");
+#endif
+  EXPECT_EQ(JoinPath("", "a.txt"), "a.txt");
+}
+
+}  // namespace
+}  // namespace kagiroku

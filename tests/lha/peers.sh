@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Our archives against two independent LHA tools, and theirs against ours:
+#   - everything "u" writes is listed and tested by lhasa (names, sizes and CRCs checked, not only
+#     its exit status) and extracted byte for byte by jlha;
+#   - archives jlha writes with -lh5-, -lh6-, -lh7- at header levels 0, 1 and 2 come out of "e"
+#     byte for byte.
+#   peers.sh RUNNER...   (RUNNER: the command that runs one Unlha command line, e.g. unlha_run)
+set -uo pipefail
+runner=("$@")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+command -v lhasa >/dev/null || { echo "lhasa missing"; exit 1; }
+command -v jlha >/dev/null || { echo "jlha missing"; exit 1; }
+
+# The sample files: empty, one byte, incompressible, text above 1 MiB, blanks and Japanese in names.
+src=$work/src
+mkdir -p "$src"
+: > "$src/empty.txt"
+printf 'Z' > "$src/one.bin"
+head -c 300000 /dev/urandom > "$src/random.bin"
+{ for i in $(seq 1 40000); do echo "line $i: the quick brown fox jumps over the lazy dog $((i * 7919 % 1000))"; done; } \
+  > "$src/big.txt"
+printf 'blank names\n%.0s' $(seq 1 100) > "$src/name with blanks.txt"
+printf '日本語の名前\n' > "$src/日本語 テキスト.txt"
+names=("empty.txt" "one.bin" "random.bin" "big.txt" "name with blanks.txt" "日本語 テキスト.txt")
+[ "$(stat -c %s "$src/big.txt")" -gt 1048576 ] || fail "big.txt is not above 1 MiB"
+
+run() { "${runner[@]}" "$@" >/dev/null; }
+
+# --- Ours, read by lhasa and jlha -------------------------------------------------------------
+ours=$work/ours.lzh
+run u "$ours" "$src/" "${names[@]}" || fail "u failed"
+
+# lhasa's verbose list: one row per member with packed size, size, method and CRC.
+listing=$(lhasa v "$ours")
+rows=$(echo "$listing" | grep -E '^\[' | wc -l)
+[ "$rows" -eq ${#names[@]} ] || fail "lhasa lists $rows members, expected ${#names[@]}"
+# The reference CRCs come from jlha's own archive of the same files.
+(cd "$src" && jlha c2o5 "$work/ref.lzh" "${names[@]}" >/dev/null 2>&1) || fail "jlha could not make the reference"
+crcs() { lhasa v "$1" | grep -E '^\[' | awk '{print $3, $6}' | sort; }
+[ "$(crcs "$ours")" = "$(crcs "$work/ref.lzh")" ] || fail "sizes and CRCs differ from jlha's: $(crcs "$ours")"
+for n in "${names[@]}"; do
+  size=$(stat -c %s "$src/$n")
+  # lhasa prints non-ASCII as '?': compare the names through lhasa's extraction instead.
+  echo "$listing" | grep -E '^\[' | awk -v s="$size" '$3 == s' | grep -q . || fail "no member of $size bytes ($n)"
+done
+echo "$listing" | grep -q 'name with blanks.txt$' || fail "lhasa does not list the name with blanks"
+tested=$(lhasa t "$ours" 2>&1)
+[ "$(echo "$tested" | grep -c 'Tested')" -eq ${#names[@]} ] || fail "lhasa t: $tested"
+echo "$tested" | grep -qi 'error\|fail' && fail "lhasa t reports: $tested"
+
+mkdir -p "$work/lhasa-x" && (cd "$work/lhasa-x" && lhasa xq "$ours") || fail "lhasa x failed"
+for n in "${names[@]}"; do
+  cmp -s "$src/$n" "$work/lhasa-x/$n" || fail "lhasa extracts $n differently (or under another name)"
+done
+
+# jlha reads names as Shift-JIS, so contents are compared as a set.
+mkdir -p "$work/jlha-x" && (cd "$work/jlha-x" && jlha x "$ours" >/dev/null 2>&1) || fail "jlha x failed"
+sums() { (cd "$1" && find . -type f -exec md5sum {} + | awk '{print $1}' | sort); }
+[ "$(sums "$work/jlha-x")" = "$(sums "$src")" ] || fail "jlha extracts different contents"
+for n in empty.txt one.bin random.bin big.txt "name with blanks.txt"; do
+  cmp -s "$src/$n" "$work/jlha-x/$n" || fail "jlha extracts $n differently"
+done
+
+# Updating adds to an archive the peers still read.
+echo "added later" > "$work/later.txt"
+run u "$ours" "$work/later.txt" || fail "second u failed"
+lhasa t "$ours" 2>&1 | grep -q 'later.txt.*Tested' || fail "lhasa does not test the added member"
+
+# --- Theirs, read by "e" ----------------------------------------------------------------------
+for method in 5 6 7; do
+  for level in 0 1 2; do
+    theirs=$work/jlha-$method-$level.lzh
+    (cd "$src" && LC_ALL=ja_JP.UTF-8 jlha "c${level}o${method}" "$theirs" "${names[@]}" >/dev/null 2>&1) ||
+      { fail "jlha c${level}o${method} failed"; continue; }
+    [ "$(od -An -tu1 -j20 -N1 "$theirs" | tr -d ' ')" = "$level" ] || fail "jlha did not write level $level"
+    lhasa v "$theirs" | grep -q -- "-lh$method-" || fail "jlha did not use -lh$method-"
+    out=$work/e-$method-$level
+    run e "$theirs" "$out/" || fail "e of jlha -lh$method- level $level failed"
+    for n in "${names[@]}"; do
+      cmp -s "$src/$n" "$out/$n" || fail "e of jlha -lh$method- level $level: $n differs or is missing"
+    done
+  done
+done
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures peer checks failed"
+  exit 1
+fi
+echo "peer checks passed"

@@ -4,8 +4,15 @@
 #     its exit status) and extracted byte for byte by jlha;
 #   - archives jlha writes with -lh5-, -lh6-, -lh7- at header levels 0, 1 and 2 come out of "e"
 #     byte for byte.
-#   peers.sh RUNNER...   (RUNNER: the command that runs one Unlha command line, e.g. unlha_run)
+#   peers.sh [--names=cp932] RUNNER...
+# RUNNER runs one Unlha command line (unlha_run, or Wine with unlha_run.exe). --names=cp932: the
+# library stores names in Shift-JIS (the Windows build) rather than as the UTF-8 bytes given.
 set -uo pipefail
+names_cp932=false
+if [ "${1:-}" = "--names=cp932" ]; then
+  names_cp932=true
+  shift
+fi
 runner=("$@")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -28,7 +35,15 @@ printf '日本語の名前\n' > "$src/日本語 テキスト.txt"
 names=("empty.txt" "one.bin" "random.bin" "big.txt" "name with blanks.txt" "日本語 テキスト.txt")
 [ "$(stat -c %s "$src/big.txt")" -gt 1048576 ] || fail "big.txt is not above 1 MiB"
 
-run() { "${runner[@]}" "$@" >/dev/null; }
+# The Windows build takes "/x" for a switch: it gets its paths as Wine's drive Z:.
+run() {
+  local args=() a
+  for a in "$@"; do
+    if $names_cp932 && [ "${a#/}" != "$a" ]; then a="Z:${a//\//\\}"; fi
+    args+=("$a")
+  done
+  "${runner[@]}" "${args[@]}" >/dev/null
+}
 
 # --- Ours, read by lhasa and jlha -------------------------------------------------------------
 ours=$work/ours.lzh
@@ -52,16 +67,20 @@ tested=$(lhasa t "$ours" 2>&1)
 [ "$(echo "$tested" | grep -c 'Tested')" -eq ${#names[@]} ] || fail "lhasa t: $tested"
 echo "$tested" | grep -qi 'error\|fail' && fail "lhasa t reports: $tested"
 
+# lhasa writes the stored name's bytes as they are.
+stored_name() { if $names_cp932; then printf '%s' "$1" | iconv -f UTF-8 -t CP932; else printf '%s' "$1"; fi; }
 mkdir -p "$work/lhasa-x" && (cd "$work/lhasa-x" && lhasa xq "$ours") || fail "lhasa x failed"
 for n in "${names[@]}"; do
-  cmp -s "$src/$n" "$work/lhasa-x/$n" || fail "lhasa extracts $n differently (or under another name)"
+  cmp -s "$src/$n" "$work/lhasa-x/$(stored_name "$n")" || fail "lhasa extracts $n differently (or under another name)"
 done
 
-# jlha reads names as Shift-JIS, so contents are compared as a set.
-mkdir -p "$work/jlha-x" && (cd "$work/jlha-x" && jlha x "$ours" >/dev/null 2>&1) || fail "jlha x failed"
+# jlha reads names as Shift-JIS: UTF-8 names come out garbled, so contents are compared as a set,
+# and names where they are Shift-JIS or plain ASCII.
+mkdir -p "$work/jlha-x" && (cd "$work/jlha-x" && LC_ALL=ja_JP.UTF-8 jlha x "$ours" >/dev/null 2>&1) || fail "jlha x failed"
 sums() { (cd "$1" && find . -type f -exec md5sum {} + | awk '{print $1}' | sort); }
 [ "$(sums "$work/jlha-x")" = "$(sums "$src")" ] || fail "jlha extracts different contents"
-for n in empty.txt one.bin random.bin big.txt "name with blanks.txt"; do
+for n in "${names[@]}"; do
+  case "$n" in 日本語*) $names_cp932 || continue ;; esac
   cmp -s "$src/$n" "$work/jlha-x/$n" || fail "jlha extracts $n differently"
 done
 

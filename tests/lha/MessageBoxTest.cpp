@@ -1,0 +1,80 @@
+// The replace question of the Windows build: a real message box owned by the caller's window,
+// answered here by a helper thread that presses Yes or No.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "LhaTestSupport.h"
+#include "lha/CommandInterpreter.h"
+#include "lha/LhaResult.h"
+#include "lha/Platform.h"
+
+namespace kagiroku::test {
+namespace {
+
+struct Answerer {
+  int button = IDNO;
+  HWND expectedOwner = nullptr;
+  bool seen = false;
+  bool ownedByCaller = false;
+  char text[1024] = {};
+};
+
+DWORD WINAPI Answer(void* parameter) {
+  Answerer* a = static_cast<Answerer*>(parameter);
+  for (int i = 0; i < 1000 && !a->seen; ++i) {
+    if (HWND box = FindWindowA("#32770", "UNLHA32.DLL")) {
+      GetDlgItemTextA(box, 0xFFFF, a->text, sizeof a->text);
+      a->ownedByCaller = GetWindow(box, GW_OWNER) == a->expectedOwner;
+      a->seen = true;
+      PostMessageA(box, WM_COMMAND, static_cast<WPARAM>(a->button), 0);
+    }
+    Sleep(10);
+  }
+  return 0;
+}
+
+int ExtractAnswering(const ScratchFolder& dir, Answerer& answerer) {
+  HWND owner = CreateWindowExA(0, "STATIC", "owner", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
+  answerer.expectedOwner = owner;
+  HANDLE thread = CreateThread(nullptr, 0, Answer, &answerer, 0, nullptr);
+  const int result = RunUnlhaCommandExclusive("e \"" + (dir / "a.lzh") + "\" \"" + (dir / "out\\") + "\"",
+                                              [owner](const std::string& path) { return AskReplaceFile(owner, path); });
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  DestroyWindow(owner);
+  return result;
+}
+
+class ReplaceQuestion : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteFile(dir / "a.txt", AsBytes("from the archive"));
+    ASSERT_EQ(RunUnlhaCommand("u \"" + (dir / "a.lzh") + "\" \"" + (dir / "a.txt") + "\"", nullptr), kLhaOk);
+    MakeDirectory(dir / "out");
+    WriteFile(dir / "out\\a.txt", AsBytes("on disk"));
+  }
+  ScratchFolder dir;
+};
+
+TEST_F(ReplaceQuestion, YesReplacesTheFile) {
+  Answerer answerer;
+  answerer.button = IDYES;
+  EXPECT_EQ(ExtractAnswering(dir, answerer), kLhaOk);
+  ASSERT_TRUE(answerer.seen);
+  EXPECT_TRUE(answerer.ownedByCaller);
+  EXPECT_NE(std::string(answerer.text).find(dir / "out\\a.txt"), std::string::npos) << answerer.text;
+  EXPECT_NE(std::string(answerer.text).find("置き換えますか"), std::string::npos) << "Japanese text";
+  EXPECT_EQ(ReadFile(dir / "out\\a.txt"), AsBytes("from the archive"));
+}
+
+TEST_F(ReplaceQuestion, NoKeepsTheFile) {
+  Answerer answerer;
+  answerer.button = IDNO;
+  EXPECT_EQ(ExtractAnswering(dir, answerer), kLhaMoreFresh);
+  ASSERT_TRUE(answerer.seen);
+  EXPECT_EQ(ReadFile(dir / "out\\a.txt"), AsBytes("on disk"));
+}
+
+}  // namespace
+}  // namespace kagiroku::test

@@ -3,6 +3,8 @@
 // planted under the member's name is replaced, never followed.
 #include "lha/ExtractCommand.h"
 
+#include <algorithm>
+
 #include "lha/FileIo.h"
 #include "lha/LhaResult.h"
 #include "lha/MemberDecoder.h"
@@ -14,11 +16,12 @@
 namespace kagiroku {
 namespace {
 
-bool IsSelected(const ExtractRequest& request, const std::string& name) {
-  if (request.names.empty()) return true;
-  for (const std::string& wanted : request.names)
-    if (SameMemberName(NamePart(wanted), name)) return true;
-  return false;
+// Whether the member is among the names asked for (all when none are); marks the names found.
+bool IsSelected(const ExtractRequest& request, const std::string& name, std::vector<bool>& found) {
+  bool selected = request.names.empty();
+  for (size_t i = 0; i < request.names.size(); ++i)
+    if (SameMemberName(NamePart(request.names[i]), name)) selected = found[i] = true;
+  return selected;
 }
 
 // Whether the member may go to `target`: a free name, or an existing file the caller lets go.
@@ -48,12 +51,12 @@ int ExtractMember(FileReader& in, const MemberHeader& h, const LhaMethod& method
 }
 
 // Handles the member whose header was just read; the caller moves on to the next header.
-int HandleMember(FileReader& in, const MemberHeader& h, const ExtractRequest& request) {
+int HandleMember(FileReader& in, const MemberHeader& h, const ExtractRequest& request, std::vector<bool>& found) {
   if (h.IsDirectoryOrLink()) return kLhaOk;
   std::string name;
   const int nameCode = ExtractionName(h, name);
   if (nameCode != kLhaOk) return nameCode;
-  if (!IsSelected(request, name)) return kLhaOk;
+  if (!IsSelected(request, name, found)) return kLhaOk;
   const LhaMethod* method = FindMethod(h.method);
   if (method == nullptr) return kLhaMethod;
   const std::string target = JoinPath(request.folder, name);
@@ -83,6 +86,7 @@ int ExtractArchive(const ExtractRequest& request) {
 
   FileReader in(file);
   ResultKeeper result;
+  std::vector<bool> found(request.names.size(), false);
   for (bool first = true;; first = false) {
     const uint64_t start = in.Position();
     MemberHeader h;
@@ -98,9 +102,11 @@ int ExtractArchive(const ExtractRequest& request) {
       break;
     }
     const uint64_t dataStart = start + h.headerSize;
-    result.Note(HandleMember(in, h, request));
+    result.Note(HandleMember(in, h, request, found));
     in.Seek(dataStart + h.dataSize);
   }
+  // A name that matched no member (a folder given without its closing separator, say).
+  if (std::find(found.begin(), found.end(), false) != found.end()) result.Note(kLhaNotExist);
   return result.Code();
 }
 

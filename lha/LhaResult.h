@@ -11,6 +11,7 @@ enum LhaResult : int {
   kLhaFileCrc = 0x800C,         // member data fails its CRC
   kLhaFileOpen = 0x800D,        // a file to add or to create cannot be opened
   kLhaMoreFresh = 0x800E,       // an existing file was kept
+  kLhaNotExist = 0x800F,        // a member named on the command line is not in the archive
   kLhaMakeDirectory = 0x8012,   // the output folder cannot be made
   kLhaCannotWrite = 0x8013,     // writing or renaming failed
   kLhaHuffmanCode = 0x8014,     // bad Huffman table or code in the data

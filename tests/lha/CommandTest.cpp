@@ -156,6 +156,8 @@ TEST(UnlhaCommand, ExtractionNamesChosenMembersAndMakesItsFolder) {
   ASSERT_EQ(Command("u " + Quoted(dir / "a.lzh") + " " + Quoted(dir.Path()) + " a.txt b.txt"), kLhaOk);
   ASSERT_EQ(Command("e " + Quoted(dir / "a.lzh") + " " + Quoted(dir / "new/deeper/") + " b.txt"), kLhaOk);
   EXPECT_EQ(FolderEntries(dir / "new/deeper"), std::vector<std::string>{"b.txt"});
+  // A folder without its closing separator reads as a member name, and no member has that name.
+  EXPECT_EQ(Command("e " + Quoted(dir / "a.lzh") + " " + Quoted(dir / "new")), kLhaNotExist);
   EXPECT_EQ(Command("e " + Quoted(dir / "missing.lzh") + " " + Quoted(dir.Path())), kLhaArchiveOpen);
   EXPECT_EQ(Command("e " + Quoted(dir / "a.txt") + " " + Quoted(dir.Path())), kLhaNotArchive);
 }

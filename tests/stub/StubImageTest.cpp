@@ -1,5 +1,6 @@
 // The stub image as the program carries it: the resource DAT1, written out
-// byte for byte, an MZ program whose header covers the image alone.
+// byte for byte; an MZ program whose header covers the MS-DOS part alone and
+// points at the PE header of the Windows console program behind it.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -12,24 +13,76 @@ extern "C" const unsigned char* kagiroku_linked_resource(const char* name, std::
 namespace kagiroku::stubtest {
 namespace {
 
-unsigned Word(const std::string& bytes, size_t at) {
-    return static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8;
+uint32_t Number(const std::string& bytes, size_t at, int width) {
+    uint32_t value = 0;
+    for (int i = width - 1; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(bytes.at(at + i));
+    return value;
 }
+uint32_t Word(const std::string& bytes, size_t at) { return Number(bytes, at, 2); }
+uint32_t Long(const std::string& bytes, size_t at) { return Number(bytes, at, 4); }
 
-TEST(StubImageTest, Dat1IsTheBuiltImageAndItsHeaderCoversItAlone) {
+TEST(StubImageTest, Dat1IsTheBuiltImageAndTheDosHeaderCoversItsOwnPartAlone) {
     const std::string image = StubImage();
     std::size_t size = 0;
     const unsigned char* linked = kagiroku_linked_resource("DAT1", &size);
     ASSERT_NE(linked, nullptr);
     EXPECT_TRUE(image == std::string(reinterpret_cast<const char*>(linked), size));
 
-    ASSERT_GE(image.size(), 32u);
+    ASSERT_GE(image.size(), 64u);
     EXPECT_LT(image.size(), 65536u);
     EXPECT_EQ(image.substr(0, 2), "MZ");
-    const unsigned lastPage = Word(image, 2), pages = Word(image, 4);
-    EXPECT_EQ((pages - (lastPage ? 1 : 0)) * 512 + lastPage, image.size());
+    const uint32_t lastPage = Word(image, 2), pages = Word(image, 4);
+    const uint32_t dosSize = (pages - (lastPage ? 1 : 0)) * 512 + lastPage;
     EXPECT_EQ(Word(image, 6), 0u);  // no relocations
-    EXPECT_EQ(Word(image, 8) * 16u, 32u);
+    EXPECT_EQ(Word(image, 8) * 16u, 64u);
+    EXPECT_EQ(Word(image, 0x18), 0x40u);
+    // The PE header follows the MS-DOS part at the next 8 bytes.
+    const uint32_t pe = Long(image, 0x3C);
+    EXPECT_EQ(pe, (dosSize + 7) & ~7u);
+    ASSERT_LT(pe + 0xF8u, image.size());
+    EXPECT_EQ(image.substr(pe, 4), std::string("PE\0\0", 4));
+}
+
+TEST(StubImageTest, TheWindowsPartIsAConsoleProgramThatEndsWithTheImage) {
+    const std::string image = StubImage();
+    const uint32_t pe = Long(image, 0x3C);
+    ASSERT_LT(pe + 0xF8u + 2 * 40u, image.size());
+    EXPECT_EQ(Word(image, pe + 4), 0x14Cu);         // i386
+    const uint32_t sections = Word(image, pe + 6);
+    const uint32_t optional = pe + 24;
+    EXPECT_EQ(Word(image, optional), 0x10Bu);       // PE32
+    EXPECT_EQ(Word(image, optional + 68), 3u);      // console
+    const uint32_t imageBase = Long(image, optional + 28);
+    const uint32_t fileAlign = Long(image, optional + 36);
+    // Every section's bytes lie in the image, and the last one ends it: the
+    // container behind the image is never mapped.
+    uint32_t end = Long(image, optional + 60);      // the headers
+    const uint32_t table = optional + Word(image, pe + 20);
+    for (uint32_t i = 0; i < sections; ++i) {
+        const uint32_t entry = table + 40 * i;
+        const uint32_t raw = Long(image, entry + 16), at = Long(image, entry + 20);
+        EXPECT_EQ(at, end) << i;
+        EXPECT_EQ(at % fileAlign, 0u) << i;
+        end = at + raw;
+    }
+    EXPECT_EQ(end, image.size());
+
+    // It imports from kernel32 alone.
+    const uint32_t importRva = Long(image, optional + 104);
+    const auto fileOffset = [&](uint32_t rva) {
+        for (uint32_t i = 0; i < sections; ++i) {
+            const uint32_t entry = table + 40 * i;
+            const uint32_t va = Long(image, entry + 12), raw = Long(image, entry + 16);
+            if (rva >= va && rva < va + raw) return rva - va + Long(image, entry + 20);
+        }
+        ADD_FAILURE() << "RVA " << rva << " outside the sections";
+        return 0u;
+    };
+    ASSERT_NE(importRva, 0u);
+    EXPECT_NE(imageBase, 0u);
+    const uint32_t directory = fileOffset(importRva);
+    EXPECT_EQ(image.c_str() + fileOffset(Long(image, directory + 12)), std::string("KERNEL32.dll"));
+    EXPECT_EQ(Long(image, directory + 20 + 12), 0u);  // the list ends after it
 }
 
 TEST(StubImageTest, OtherResourceNamesFindNothing) {

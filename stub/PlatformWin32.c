@@ -1,0 +1,278 @@
+/* The stub's Windows platform layer: a console program on kernel32 alone, with
+   its own entry point and no C run-time. Lines reach a console as wide
+   characters read from Shift-JIS, and a redirected output as the bytes. */
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include "stub/Stub.h"
+
+const char PlatformSeparators[] = "\\:";
+const int PlatformShiftJisPaths = 1;
+
+/* The code page of every text the stub holds: Shift-JIS. */
+enum { kShiftJis = 932, kWideChunk = 256, kMaxFiles = 4 };
+
+static char ownPath[MAX_PATH + 1];
+static const char* commandTail = "";
+static HANDLE input, output;
+static int outputIsConsole;
+static DWORD savedInputMode;
+static int keysFromConsole, inputModeChanged;
+static unsigned char keys[64];
+static DWORD keyCount, keyNext;
+static HANDLE files[kMaxFiles];
+
+/* A failed call's error code as a negative result, never 0. */
+static int32_t LastError(void)
+{
+    DWORD code = GetLastError() & 0x7FFFFFFF;
+    return -(int32_t)(code ? code : ERROR_GEN_FAILURE);
+}
+
+const char* PlatformOwnPath(void)
+{
+    return ownPath;
+}
+
+const char* PlatformCommandTail(void)
+{
+    return commandTail;
+}
+
+/* What follows the program's name on its command line: a quoted name ends at
+   the closing quote, a plain one at the first blank. */
+static const char* SkipProgramName(const char* line)
+{
+    if (*line == '"') {
+        ++line;
+        while (*line && *line != '"')
+            ++line;
+        return *line ? line + 1 : line;
+    }
+    while ((unsigned char)*line > 0x20)
+        ++line;
+    return line;
+}
+
+static int IsLeadByte(unsigned char b)
+{
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+/* How many of the n bytes to convert at once: at most kWideChunk, never
+   parting a double-byte character. */
+static uint32_t ChunkLength(const char* bytes, uint32_t n)
+{
+    uint32_t at = 0;
+    while (at < n) {
+        uint32_t step = IsLeadByte((unsigned char)bytes[at]) && at + 1 < n ? 2 : 1;
+        if (at + step > kWideChunk)
+            break;
+        at += step;
+    }
+    return at;
+}
+
+static void WriteConsoleText(const char* bytes, uint32_t n)
+{
+    WCHAR wide[kWideChunk];
+    DWORD written;
+    while (n) {
+        uint32_t take = ChunkLength(bytes, n);
+        int count = MultiByteToWideChar(kShiftJis, 0, bytes, (int)take, wide, kWideChunk);
+        if (count > 0)
+            WriteConsoleW(output, wide, (DWORD)count, &written, NULL);
+        else
+            WriteConsoleA(output, bytes, take, &written, NULL);
+        bytes += take;
+        n -= take;
+    }
+}
+
+void PlatformWrite(const char* bytes, uint32_t n)
+{
+    if (outputIsConsole) {
+        WriteConsoleText(bytes, n);
+        return;
+    }
+    while (n) {
+        DWORD written = 0;
+        if (!WriteFile(output, bytes, n, &written, NULL) || written == 0)
+            return;
+        bytes += written;
+        n -= written;
+    }
+}
+
+/* Ctrl-Break at the prompt ends the run as Ctrl-C does, the console's mode
+   given back first. */
+static BOOL WINAPI BreakAtPrompt(DWORD event)
+{
+    (void)event;
+    PlatformExit(STUB_EXIT_BREAK);
+}
+
+int PlatformBeginKeys(void)
+{
+    keysFromConsole = GetConsoleMode(input, &savedInputMode);
+    if (!keysFromConsole)
+        return 0;
+    /* Keys arrive one by one and unechoed; Ctrl-C arrives as a byte. */
+    DWORD keyMode = savedInputMode & ~(DWORD)(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT);
+    inputModeChanged = SetConsoleMode(input, keyMode);
+    SetConsoleCtrlHandler(BreakAtPrompt, TRUE);
+    return 1;
+}
+
+int PlatformReadKey(void)
+{
+    while (keyNext == keyCount) {
+        keyNext = keyCount = 0;
+        BOOL read = keysFromConsole ? ReadConsoleA(input, keys, sizeof keys, &keyCount, NULL)
+                                    : ReadFile(input, keys, sizeof keys, &keyCount, NULL);
+        if (!read || (!keysFromConsole && keyCount == 0))
+            return -1;
+    }
+    return keys[keyNext++];
+}
+
+void PlatformEndKeys(void)
+{
+    if (inputModeChanged)
+        SetConsoleMode(input, savedInputMode);
+    if (keysFromConsole)
+        SetConsoleCtrlHandler(BreakAtPrompt, FALSE);
+    inputModeChanged = keysFromConsole = 0;
+}
+
+/* Files are small numbers standing for their handles. */
+static StubFile Track(HANDLE handle)
+{
+    if (handle == INVALID_HANDLE_VALUE)
+        return LastError();
+    for (StubFile i = 0; i < kMaxFiles; ++i) {
+        if (!files[i]) {
+            files[i] = handle;
+            return i;
+        }
+    }
+    CloseHandle(handle);
+    return -ERROR_TOO_MANY_OPEN_FILES;
+}
+
+static HANDLE Handle(StubFile file)
+{
+    return file >= 0 && file < kMaxFiles ? files[file] : NULL;
+}
+
+/* Opens never lock other programs out of the file. */
+static const DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+StubFile PlatformOpenRead(const char* path)
+{
+    return Track(CreateFileA(path, GENERIC_READ, kShareAll, NULL, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, NULL));
+}
+
+StubFile PlatformCreate(const char* path)
+{
+    return Track(CreateFileA(path, GENERIC_WRITE, kShareAll, NULL, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, NULL));
+}
+
+int32_t PlatformSize(StubFile file)
+{
+    DWORD high = 0;
+    DWORD low = GetFileSize(Handle(file), &high);
+    if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR)
+        return LastError();
+    if (high || low > 0x7FFFFFFF)
+        return -ERROR_FILE_TOO_LARGE;
+    return (int32_t)low;
+}
+
+int32_t PlatformSeek(StubFile file, int32_t offset)
+{
+    if (offset < 0)
+        return -ERROR_NEGATIVE_SEEK;
+    if (SetFilePointer(Handle(file), offset, NULL, FILE_BEGIN) == INVALID_SET_FILE_POINTER)
+        return LastError();
+    return 0;
+}
+
+int32_t PlatformRead(StubFile file, void* buffer, uint32_t n)
+{
+    uint32_t got = 0;
+    while (got < n) {
+        DWORD read = 0;
+        if (!ReadFile(Handle(file), (char*)buffer + got, n - got, &read, NULL))
+            return LastError();
+        if (read == 0)
+            break;
+        got += read;
+    }
+    return (int32_t)got;
+}
+
+int32_t PlatformWriteFile(StubFile file, const void* buffer, uint32_t n)
+{
+    uint32_t put = 0;
+    while (put < n) {
+        DWORD written = 0;
+        if (!WriteFile(Handle(file), (const char*)buffer + put, n - put, &written, NULL))
+            return LastError();
+        if (written == 0)
+            break;
+        put += written;
+    }
+    return (int32_t)put;
+}
+
+int32_t PlatformClose(StubFile file)
+{
+    HANDLE handle = Handle(file);
+    if (handle)
+        files[file] = NULL;
+    return CloseHandle(handle) ? 0 : LastError();
+}
+
+/* The volume and file index of an existing file; 0 when it cannot be asked. */
+static int Identify(const char* path, BY_HANDLE_FILE_INFORMATION* info)
+{
+    HANDLE handle = CreateFileA(path, 0, kShareAll, NULL, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, NULL);
+    if (handle == INVALID_HANDLE_VALUE)
+        return 0;
+    int known = GetFileInformationByHandle(handle, info);
+    CloseHandle(handle);
+    return known;
+}
+
+int PlatformSameFile(const char* a, const char* b)
+{
+    BY_HANDLE_FILE_INFORMATION ia, ib;
+    return Identify(a, &ia) && Identify(b, &ib) && ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber
+        && ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
+}
+
+void PlatformExit(int status)
+{
+    PlatformEndKeys();
+    ExitProcess((UINT)status);
+}
+
+/* The entry point named in the PE header. */
+void WinStubStart(void) __attribute__((noreturn));
+void WinStubStart(void)
+{
+    input = GetStdHandle(STD_INPUT_HANDLE);
+    output = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode;
+    outputIsConsole = GetConsoleMode(output, &mode) != 0;
+    DWORD length = GetModuleFileNameA(NULL, ownPath, sizeof ownPath);
+    /* A cut path would name another file: none is better. */
+    if (length == 0 || length >= sizeof ownPath)
+        ownPath[0] = 0;
+    commandTail = SkipProgramName(GetCommandLineA());
+    PlatformExit(StubMain());
+}

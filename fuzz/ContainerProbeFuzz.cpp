@@ -1,0 +1,84 @@
+// Fuzzes ProbeContainer on any file of either variant, with any password and in test mode.
+//
+// Input: a mode byte (bit 0: the file is named ".exe"; bit 1: test mode), a
+// counted password (ignored in test mode), then the file's bytes.
+#include <cstdint>
+#include <string>
+
+#include "engine/Container.h"
+#include "engine/IoError.h"
+#include "fuzz/FuzzSupport.h"
+
+using namespace kagiroku;
+using namespace kagiroku::fuzz;
+
+namespace {
+
+const char Unchanged[] = "\x01name before the call";
+
+// The body size the layout gives for a header with a name of n bytes.
+int64_t LayoutBodySize(const std::string& file, bool executable, int64_t n) {
+    const int64_t size = static_cast<int64_t>(file.size());
+    if (!executable) return size - n - 19;
+    const auto stub = static_cast<uint8_t>(file[file.size() - 2]) |
+                      (static_cast<uint8_t>(file[file.size() - 1]) << 8);
+    return size - n - stub - 21;
+}
+
+void CheckResult(int32_t result, bool executable, bool testMode, const std::string& file,
+                 const std::string& name) {
+    if (testMode) {
+        // Test mode never looks at a password or a name.
+        FUZZ_CHECK(result == NotContainer || result == SizeError || result == (executable ? 1 : 0));
+        FUZZ_CHECK(name == Unchanged);
+        return;
+    }
+    FUZZ_CHECK(result >= SameFileError);
+    if (result < 0) {
+        // The name changes only once it has been read: then a header without a
+        // body is the only way to fail.
+        FUZZ_CHECK(name == Unchanged || result == SizeError);
+        return;
+    }
+    FUZZ_CHECK(result >= 1 && static_cast<std::size_t>(result) < file.size());
+    FUZZ_CHECK(!name.empty() && name != Unchanged);
+    FUZZ_CHECK(name.size() <= 3 * 255);  // CP932 bytes become at most 3 UTF-8 bytes each
+    // The name's byte count is the stored NameLength only for ASCII names, so
+    // the size is checked against the layout for those.
+    bool ascii = true;
+    for (unsigned char c : name) ascii = ascii && c < 0x80;
+    if (ascii) FUZZ_CHECK(result == LayoutBodySize(file, executable, static_cast<int64_t>(name.size())));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    InputReader input(data, size);
+    const uint8_t mode = input.Byte();
+    const bool executable = (mode & 1) != 0;
+    const bool testMode = (mode & 2) != 0;
+    std::string password = input.Counted();
+    if (testMode) password = TestModePassword;
+    const std::string file = input.Rest();
+
+    const std::string& folder = ScratchFolder();
+    const std::string containerName = executable ? "probe.exe" : "probe.bin";
+    const std::string path = folder + containerName;
+    ClearFolder(folder);
+    WriteWholeFile(path, file);
+
+    std::uint8_t formatByte = 0;
+    std::string name = Unchanged;
+    try {
+        const int32_t result = ProbeContainer(path, password, formatByte, name);
+        CheckResult(result, executable, testMode, file, name);
+    } catch (const IoError& e) {
+        // Only short files and short strict fields raise; the name stays.
+        FUZZ_CHECK(e.Code() == IoReadBeyondEnd || e.Code() == IoNegativeSeek);
+        FUZZ_CHECK(name == Unchanged);
+    }
+    // The probe writes nothing.
+    FUZZ_CHECK(ReadWholeFile(path) == file);
+    FUZZ_CHECK(FolderEntries(folder) == std::vector<std::string>{containerName});
+    return 0;
+}

@@ -1,0 +1,248 @@
+/* Fuzzes the self-decrypting stub's logic on any own file, run in-process on a
+   platform of the harness's own: the own file and the restored file live in
+   memory, the paths follow the MS-DOS rules ("\" and ":" separators, Shift-JIS
+   double-byte characters), and the stub's exit returns to the harness.
+
+   Input: a counted own path, a counted command tail, a counted standard input,
+   then the own file's bytes. Invariants: the stub ends with one of its exit
+   statuses; a file it creates lies in its own folder under a plain name; what
+   it writes there is never more than the body the layout gives (exactly that
+   on success); without an output it has said why. */
+#include <setjmp.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "stub/Stub.h"
+
+#define CHECK(condition) \
+    ((condition) ? (void)0 : Broken(#condition, __LINE__))
+
+enum { OwnHandle = 5, OutputHandle = 6, ConsoleMax = 4096 };
+
+static void Broken(const char* condition, int line)
+{
+    fprintf(stderr, "\nkagiroku fuzz: invariant broken at StubFuzz.c:%d: %s\n", line, condition);
+    abort();
+}
+
+/* One run's world. */
+static struct {
+    char ownPath[STUB_TEXT_MAX + 1];
+    char tail[STUB_TEXT_MAX + 1];
+    const uint8_t* keys;
+    size_t keyCount, keyAt;
+    const uint8_t* own;
+    int32_t ownSize, ownAt;
+    int ownOpen, ownClosed;
+    char outputPath[2 * STUB_TEXT_MAX + 2];
+    int outputCreated, outputClosed;
+    int64_t outputBytes;
+    char console[ConsoleMax];
+    size_t consoleUsed;
+    int exitStatus;
+    jmp_buf exit;
+} world;
+
+const char PlatformSeparators[] = "\\:";
+const int PlatformShiftJisPaths = 1;
+
+const char* PlatformOwnPath(void) { return world.ownPath; }
+const char* PlatformCommandTail(void) { return world.tail; }
+
+void PlatformWrite(const char* bytes, uint32_t n)
+{
+    CHECK(world.consoleUsed + n <= ConsoleMax);
+    memcpy(world.console + world.consoleUsed, bytes, n);
+    world.consoleUsed += n;
+}
+
+int PlatformBeginKeys(void) { return 0; }
+int PlatformReadKey(void) { return world.keyAt < world.keyCount ? world.keys[world.keyAt++] : -1; }
+void PlatformEndKeys(void) {}
+
+StubFile PlatformOpenRead(const char* path)
+{
+    if (strcmp(path, world.ownPath) != 0 || world.ownOpen)
+        return -2;
+    world.ownOpen = 1;
+    world.ownAt = 0;
+    return OwnHandle;
+}
+
+StubFile PlatformCreate(const char* path)
+{
+    CHECK(!world.outputCreated);
+    CHECK(strlen(path) < sizeof world.outputPath);
+    strcpy(world.outputPath, path);
+    world.outputCreated = 1;
+    return OutputHandle;
+}
+
+int32_t PlatformSize(StubFile file)
+{
+    CHECK(file == OwnHandle && world.ownOpen && !world.ownClosed);
+    return world.ownSize;
+}
+
+int32_t PlatformSeek(StubFile file, int32_t offset)
+{
+    CHECK(file == OwnHandle && world.ownOpen && !world.ownClosed);
+    if (offset < 0)
+        return -22;
+    world.ownAt = offset;
+    return 0;
+}
+
+int32_t PlatformRead(StubFile file, void* buffer, uint32_t n)
+{
+    CHECK(file == OwnHandle && world.ownOpen && !world.ownClosed);
+    int32_t left = world.ownAt < world.ownSize ? world.ownSize - world.ownAt : 0;
+    int32_t got = (uint32_t)left < n ? left : (int32_t)n;
+    memcpy(buffer, world.own + world.ownAt, (size_t)got);
+    world.ownAt += got;
+    return got;
+}
+
+int32_t PlatformWriteFile(StubFile file, const void* buffer, uint32_t n)
+{
+    (void)buffer;
+    CHECK(file == OutputHandle && world.outputCreated && !world.outputClosed);
+    world.outputBytes += n;
+    return (int32_t)n;
+}
+
+int32_t PlatformClose(StubFile file)
+{
+    if (file == OwnHandle) {
+        CHECK(world.ownOpen && !world.ownClosed);
+        world.ownClosed = 1;
+    } else {
+        CHECK(file == OutputHandle && world.outputCreated && !world.outputClosed);
+        world.outputClosed = 1;
+    }
+    return 0;
+}
+
+int PlatformSameFile(const char* a, const char* b) { return strcmp(a, b) == 0; }
+
+void PlatformExit(int status)
+{
+    world.exitStatus = status;
+    longjmp(world.exit, 1);
+}
+
+static int IsLead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
+/* Length of the own path's folder part by the MS-DOS rules. */
+static size_t FolderLength(const char* path)
+{
+    size_t part = 0;
+    for (size_t i = 0; path[i];) {
+        if (IsLead((uint8_t)path[i]) && path[i + 1]) {
+            i += 2;
+            continue;
+        }
+        if (path[i] == '\\' || path[i] == ':')
+            part = i + 1;
+        ++i;
+    }
+    return part;
+}
+
+/* A name that stays in its folder: no separator or control byte outside a
+   double-byte character, and not "." or "..". */
+static int IsPlainName(const char* name)
+{
+    if (!*name || !strcmp(name, ".") || !strcmp(name, ".."))
+        return 0;
+    for (size_t i = 0; name[i]; ++i) {
+        uint8_t b = (uint8_t)name[i];
+        if (IsLead(b) && name[i + 1]) {
+            ++i;
+            continue;
+        }
+        if (b < 0x20 || b == '\\' || b == ':' || b == '/')
+            return 0;
+    }
+    return 1;
+}
+
+/* The body size the layout gives, or -1 when the header does not fit. */
+static int64_t LayoutBodySize(void)
+{
+    if (world.ownSize < 3)
+        return -1;
+    int32_t stub = world.own[world.ownSize - 2] | (world.own[world.ownSize - 1] << 8);
+    if (stub + 18 > world.ownSize)
+        return -1;
+    return (int64_t)world.ownSize - stub - 21 - world.own[stub + 17];
+}
+
+static int ConsoleEndsWith(const char* line)
+{
+    size_t n = strlen(line);
+    return world.consoleUsed >= n && !memcmp(world.console + world.consoleUsed - n, line, n);
+}
+
+static void CheckRun(int status)
+{
+    CHECK(status == STUB_EXIT_OK || status == STUB_EXIT_IO_FAILURE || status == STUB_EXIT_NO_OUTPUT
+          || status == STUB_EXIT_SHORT_DATA);
+    int64_t body = LayoutBodySize();
+    if (world.outputCreated) {
+        size_t folder = FolderLength(world.ownPath);
+        CHECK(strncmp(world.outputPath, world.ownPath, folder) == 0);
+        CHECK(IsPlainName(world.outputPath + folder));
+        CHECK(world.outputBytes <= body);
+        if (status == STUB_EXIT_OK)
+            CHECK(world.outputClosed && world.outputBytes == body);
+    }
+    if (status == STUB_EXIT_OK) {
+        CHECK(world.ownClosed);
+        if (!world.outputCreated)
+            CHECK(ConsoleEndsWith("Size Error!\r\n") || ConsoleEndsWith("PassWord Error!\r\n")
+                  || ConsoleEndsWith("FileName Error!\r\n"));
+    }
+}
+
+static void TakeText(char* text, const uint8_t** data, size_t* size)
+{
+    size_t n = *size ? **data : 0;
+    if (*size) {
+        ++*data;
+        --*size;
+    }
+    if (n > *size)
+        n = *size;
+    memcpy(text, *data, n);
+    text[n] = 0; /* a text ends at its first zero byte, as a path or tail does */
+    *data += n;
+    *size -= n;
+}
+
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    memset(&world, 0, sizeof world);
+    TakeText(world.ownPath, &data, &size);
+    TakeText(world.tail, &data, &size);
+    size_t keys = size ? *data : 0;
+    if (size) {
+        ++data;
+        --size;
+    }
+    world.keys = data;
+    world.keyCount = keys < size ? keys : size;
+    data += world.keyCount;
+    size -= world.keyCount;
+    if (size > INT32_MAX)
+        return 0;
+    world.own = data;
+    world.ownSize = (int32_t)size;
+
+    if (setjmp(world.exit) == 0)
+        world.exitStatus = StubMain();
+    CheckRun(world.exitStatus);
+    return 0;
+}

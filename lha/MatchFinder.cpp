@@ -67,38 +67,35 @@ void MatchFinder::Insert(uint32_t pos) {
   head = pos;
 }
 
-int MatchFinder::FindMatches(uint32_t pos, unsigned limit, int chain, unsigned enough, MatchCandidate* out,
-                             int maxOut) const {
-  limit = std::min<unsigned>(limit, end_ - pos);
-  if (limit < kMinMatch) return 0;
+MatchCandidate MatchFinder::LongestMatch(uint32_t pos, int chain, unsigned enough) const {
+  const unsigned limit = std::min<unsigned>(kMaxMatch, end_ - pos);
+  MatchCandidate best{0, 0};
+  if (limit < kMinMatch) return best;
   const uint32_t lowest = pos - kDictionary;
   const uint8_t* here = At(pos);
-  unsigned best = kMinMatch - 1;
-  int found = 0;
+  unsigned length = kMinMatch - 1;
   // Three-byte matches only pay when near: the latest position with the same three bytes.
   if (limit >= 4) {
     uint32_t v;
     std::memcpy(&v, here, 4);
     const uint32_t cand = shortHead_[((v & 0xFFFFFF) * 0x9E3779B1u) >> (32 - kShortHashBits)];
     if (cand >= lowest && cand < pos && std::memcmp(At(cand), here, 3) == 0) {
-      best = CommonLength(At(cand), here, limit);
-      out[found++] = {static_cast<uint16_t>(best), static_cast<uint16_t>(pos - cand)};
-      if (best >= enough || best == limit) return found;
+      length = CommonLength(At(cand), here, limit);
+      best = {static_cast<uint16_t>(length), static_cast<uint16_t>(pos - cand)};
+      if (length >= enough || length == limit) return best;
     }
   }
   for (uint32_t cand = chain_[pos & kChainMask]; cand >= lowest && cand < pos && chain-- > 0;
        cand = chain_[cand & kChainMask]) {
     const uint8_t* there = At(cand);
-    if (there[best] != here[best] || there[0] != here[0] || there[1] != here[1]) continue;
+    if (there[length] != here[length] || there[0] != here[0] || there[1] != here[1]) continue;
     const unsigned len = CommonLength(there, here, limit);
-    if (len <= best) continue;
-    best = len;
-    const MatchCandidate m{static_cast<uint16_t>(len), static_cast<uint16_t>(pos - cand)};
-    if (found < maxOut) out[found++] = m;
-    else out[maxOut - 1] = m;
+    if (len <= length) continue;
+    length = len;
+    best = {static_cast<uint16_t>(len), static_cast<uint16_t>(pos - cand)};
     if (len >= enough || len == limit) break;
   }
-  return found;
+  return best;
 }
 
 }  // namespace kagiroku

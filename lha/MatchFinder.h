@@ -34,10 +34,9 @@ class MatchFinder {
     while (inserted_ <= pos) Insert(inserted_++);
   }
 
-  // Matches at pos (inserted already) no longer than `limit`, looking at up to `chain` earlier
-  // positions; each entry is longer than the one before and the closest of its length found.
-  // Stops at `enough` bytes. Returns the number written to `out` (at most maxOut).
-  int FindMatches(uint32_t pos, unsigned limit, int chain, unsigned enough, MatchCandidate* out, int maxOut) const;
+  // The longest match at pos (inserted already), the closest of its length, looking at up to
+  // `chain` earlier positions and stopping at `enough` bytes; length 0 when there is none.
+  MatchCandidate LongestMatch(uint32_t pos, int chain, unsigned enough) const;
 
   uint64_t Total() const { return total_; }
   uint16_t Crc() const { return crc_; }

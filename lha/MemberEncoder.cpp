@@ -13,7 +13,6 @@
 namespace kagiroku {
 namespace {
 
-constexpr int kMaxCandidates = 16;
 constexpr int kPriceScale = 16;  // prices in 1/16 bit
 constexpr uint32_t kCodesPerPriceUpdate = 2048;
 // The price per byte assumed for data beyond the shorter of two alternatives (4 bits).
@@ -90,17 +89,11 @@ class LazyParser {
  private:
   static constexpr int kLookAhead = 2;
 
-  struct Match {
-    unsigned length = 0, distance = 0;
-  };
+  using Match = MatchCandidate;
 
   Match Find(uint32_t pos, int chain) {
     finder_.InsertUpTo(pos);
-    MatchCandidate m[kMaxCandidates];
-    const int count = finder_.FindMatches(pos, kMaxMatch, chain, static_cast<unsigned>(tuning_.niceLength), m,
-                                          kMaxCandidates);
-    if (count == 0) return {};
-    return {m[count - 1].length, m[count - 1].distance};
+    return finder_.LongestMatch(pos, chain, static_cast<unsigned>(tuning_.niceLength));
   }
 
   uint32_t Literals(uint32_t from, unsigned n) const {
@@ -151,7 +144,7 @@ class LazyParser {
     const uint32_t earlyEnd = end - 1 + early.length, nextEnd = end + next.length;
     const uint32_t keep = Price(best) + (next.length ? Price(next) : Literals(end, 1)) +
                           (earlyEnd > nextEnd ? (earlyEnd - std::max(nextEnd, end + 1)) * kFillPrice : 0);
-    const Match shorter{best.length - 1, best.distance};
+    const Match shorter{static_cast<uint16_t>(best.length - 1), best.distance};
     const uint32_t shorten = Price(shorter) + Price(early) + (nextEnd > earlyEnd ? (nextEnd - earlyEnd) * kFillPrice : 0);
     return shorten < keep ? shorter : best;
   }

@@ -112,8 +112,8 @@ class LimitedSink : public ByteSink {
   uint64_t written_ = 0;
 };
 
+// Copies the file from its start as -lh0-.
 void StoreRaw(NativeFile& source, FileWriter& out, MemberHeader& h) {
-  source.Seek(0);
   FileReader in(source);
   std::vector<uint8_t> buffer(size_t{1} << 16);
   uint16_t crc = 0;

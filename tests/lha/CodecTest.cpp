@@ -26,7 +26,7 @@ uint16_t BitwiseCrc(const Bytes& data) {
   return crc;
 }
 
-TEST(Crc16, CheckValueAndPiecewiseUpdatesMatchTheBitwiseDefinition) {
+TEST(LhaCrc16, CheckValueAndPiecewiseUpdatesMatchTheBitwiseDefinition) {
   EXPECT_EQ(Crc16Of(AsBytes("123456789")), 0xBB3D);
   const Bytes data = RandomBytes(1000, 7);
   for (size_t n : {0u, 1u, 7u, 8u, 9u, 63u, 1000u}) {
@@ -44,7 +44,7 @@ uint64_t KraftSum(const uint8_t* lengths, int n) {
   return sum;
 }
 
-TEST(HuffmanEncoder, SkewedFrequenciesStayWithinSixteenBitsAndFillTheCodeSpace) {
+TEST(LhaHuffmanEncoder, SkewedFrequenciesStayWithinSixteenBitsAndFillTheCodeSpace) {
   // Fibonacci weights would need codes of about 40 bits without the limit.
   uint32_t freqs[kLiteralCodes] = {};
   uint32_t a = 1, b = 1;
@@ -63,7 +63,7 @@ TEST(HuffmanEncoder, SkewedFrequenciesStayWithinSixteenBitsAndFillTheCodeSpace) 
   EXPECT_EQ(KraftSum(lengths, kLiteralCodes), uint64_t{1} << 16);
 }
 
-TEST(HuffmanDecoder, DecodesCanonicalCodesAndRefusesImpossibleTables) {
+TEST(LhaHuffmanDecoder, DecodesCanonicalCodesAndRefusesImpossibleTables) {
   const uint8_t lengths[6] = {2, 2, 3, 3, 0, 2};  // complete: 1/4*3 + 1/8*2
   uint16_t codes[6];
   AssignCanonicalCodes(lengths, 6, codes);

@@ -104,7 +104,7 @@ TEST(UnlhaCommand, TheArchiveMayBeAddedToItself) {
   EXPECT_EQ(ReadFile(dir / "x/a.lzh"), old);
 }
 
-class ExistingFiles : public ::testing::Test {
+class LhaExistingFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     WriteFile(dir / "a.txt", AsBytes("new a"));
@@ -120,13 +120,13 @@ class ExistingFiles : public ::testing::Test {
   ScratchFolder dir;
 };
 
-TEST_F(ExistingFiles, WithoutAQuestionTheyAreKeptAndTheOthersExtracted) {
+TEST_F(LhaExistingFiles, WithoutAQuestionTheyAreKeptAndTheOthersExtracted) {
   EXPECT_EQ(Extract("", nullptr), kLhaMoreFresh);
   EXPECT_EQ(ReadFile(dir / "out/a.txt"), AsBytes("old a"));
   EXPECT_EQ(ReadFile(dir / "out/b.txt"), AsBytes("new b"));
 }
 
-TEST_F(ExistingFiles, TheQuestionDecides) {
+TEST_F(LhaExistingFiles, TheQuestionDecides) {
   std::vector<std::string> asked;
   EXPECT_EQ(Extract("", [&](const std::string& path) {
               asked.push_back(path);
@@ -142,7 +142,7 @@ TEST_F(ExistingFiles, TheQuestionDecides) {
   EXPECT_EQ(ReadFile(dir / "out/a.txt"), AsBytes("new a"));
 }
 
-TEST_F(ExistingFiles, SwitchOReplacesWithoutAsking) {
+TEST_F(LhaExistingFiles, SwitchOReplacesWithoutAsking) {
   bool asked = false;
   EXPECT_EQ(Extract("-o ", [&](const std::string&) { return asked = true; }), kLhaOk);
   EXPECT_FALSE(asked);

@@ -33,7 +33,7 @@ ReadResult ReadFirst(const Bytes& archive) {
   return r;
 }
 
-TEST(MemberHeader, Level2HeadersWeWriteReadBackWithPaddingWhereTheSizeEndsInZero) {
+TEST(LhaMemberHeader, Level2HeadersWeWriteReadBackWithPaddingWhereTheSizeEndsInZero) {
   for (size_t nameLength : {1u, 8u, 222u, 223u, 478u}) {  // 34 + 222 = 256 needs the padding byte
     MemberHeader h;
     std::copy_n("-lh5-", 5, h.method);
@@ -57,7 +57,7 @@ TEST(MemberHeader, Level2HeadersWeWriteReadBackWithPaddingWhereTheSizeEndsInZero
   }
 }
 
-TEST(MemberHeader, ReadsLevelsZeroOneAndTwo) {
+TEST(LhaMemberHeader, ReadsLevelsZeroOneAndTwo) {
   for (int level : {0, 1, 2}) {
     HandMember m = StoredMember("file.txt", AsBytes("hello"), level);
     m.directory = level == 0 ? "" : std::string("dir\xFFsub");
@@ -74,7 +74,7 @@ TEST(MemberHeader, ReadsLevelsZeroOneAndTwo) {
   }
 }
 
-TEST(MemberHeader, DamageIsTellableApart) {
+TEST(LhaMemberHeader, DamageIsTellableApart) {
   HandMember badSum = StoredMember("a", AsBytes("x"), 1);
   badSum.breakHeaderCrc = true;
   HandMember badCrc = StoredMember("a", AsBytes("x"), 2);
@@ -102,7 +102,7 @@ TEST(MemberHeader, DamageIsTellableApart) {
   EXPECT_EQ(ReadFirst(Bytes{0}).read, HeaderRead::kEnd);
 }
 
-TEST(MemberHeader, DirectoriesAndLinksAreRecognised) {
+TEST(LhaMemberHeader, DirectoriesAndLinksAreRecognised) {
   HandMember dir = StoredMember("d", {}, 2);
   dir.method = "-lhd-";
   HandMember link = StoredMember("l", {}, 2);

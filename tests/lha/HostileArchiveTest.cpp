@@ -104,7 +104,7 @@ std::vector<HostileCase> Cases() {
   return cases;
 }
 
-TEST(HostileArchive, NothingLandsOutsideAndFailuresLeaveNoFile) {
+TEST(LhaHostileArchive, NothingLandsOutsideAndFailuresLeaveNoFile) {
   for (const HostileCase& c : Cases()) {
     Sandbox box;
     EXPECT_EQ(box.Extract(ArchiveBytes(c.members)), c.code) << c.what;
@@ -117,7 +117,7 @@ TEST(HostileArchive, NothingLandsOutsideAndFailuresLeaveNoFile) {
   }
 }
 
-TEST(HostileArchive, AGoodMemberAfterABadOneIsStillExtracted) {
+TEST(LhaHostileArchive, AGoodMemberAfterABadOneIsStillExtracted) {
   HandMember bad = Member("bad.txt");
   bad.crc ^= 1;
   Sandbox box;
@@ -126,7 +126,7 @@ TEST(HostileArchive, AGoodMemberAfterABadOneIsStillExtracted) {
 }
 
 #ifndef _WIN32
-TEST(HostileArchive, APlantedLinkIsReplacedNeverFollowed) {
+TEST(LhaHostileArchive, APlantedLinkIsReplacedNeverFollowed) {
   Sandbox box;
   MakeDirectory(box.dir / "out");
   MakeDirectory(box.dir / "elsewhere");
@@ -141,7 +141,7 @@ TEST(HostileArchive, APlantedLinkIsReplacedNeverFollowed) {
 
 // Random damage to valid archives: never a crash (the sanitizer build watches memory), never a
 // file outside the folder, never a temporary file left behind.
-TEST(HostileArchive, RandomlyDamagedArchivesAreHandled) {
+TEST(LhaHostileArchive, RandomlyDamagedArchivesAreHandled) {
   HandMember packed;
   Lh5Member("text.txt", TextBytes(30000, 5), &packed);
   const Bytes original = ArchiveBytes({Member("stored.txt", "stored member", 1), packed});

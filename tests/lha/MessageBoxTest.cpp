@@ -46,7 +46,7 @@ int ExtractAnswering(const ScratchFolder& dir, Answerer& answerer) {
   return result;
 }
 
-class ReplaceQuestion : public ::testing::Test {
+class LhaReplaceQuestion : public ::testing::Test {
  protected:
   void SetUp() override {
     WriteFile(dir / "a.txt", AsBytes("from the archive"));
@@ -57,7 +57,7 @@ class ReplaceQuestion : public ::testing::Test {
   ScratchFolder dir;
 };
 
-TEST_F(ReplaceQuestion, YesReplacesTheFile) {
+TEST_F(LhaReplaceQuestion, YesReplacesTheFile) {
   Answerer answerer;
   answerer.button = IDYES;
   EXPECT_EQ(ExtractAnswering(dir, answerer), kLhaOk);
@@ -68,7 +68,7 @@ TEST_F(ReplaceQuestion, YesReplacesTheFile) {
   EXPECT_EQ(ReadFile(dir / "out\\a.txt"), AsBytes("from the archive"));
 }
 
-TEST_F(ReplaceQuestion, NoKeepsTheFile) {
+TEST_F(LhaReplaceQuestion, NoKeepsTheFile) {
   Answerer answerer;
   answerer.button = IDNO;
   EXPECT_EQ(ExtractAnswering(dir, answerer), kLhaMoreFresh);

@@ -8,14 +8,14 @@
 namespace kagiroku {
 namespace {
 
-TEST(CommandLine, QuotesGroupAndBackslashesStay) {
+TEST(UnlhaCommandLine, QuotesGroupAndBackslashesStay) {
   EXPECT_EQ(SplitCommandLine("e  \"C:\\a b\\x.lzh\"\t\"C:\\a b\\\""),
             (std::vector<std::string>{"e", "C:\\a b\\x.lzh", "C:\\a b\\"}));
   EXPECT_EQ(SplitCommandLine("u a\"b c\"d"), (std::vector<std::string>{"u", "ab cd"}));
   EXPECT_EQ(SplitCommandLine("   "), std::vector<std::string>{});
 }
 
-TEST(CommandLine, ParsesCommandsSwitchesFoldersAndNames) {
+TEST(UnlhaCommandLine, ParsesCommandsSwitchesFoldersAndNames) {
   UnlhaCommandLine c;
   ASSERT_EQ(ParseCommandLine("U arc.lzh dir\\ one.txt \"two words.txt\"", c), kLhaOk);
   EXPECT_EQ(c.command, 'u');
@@ -37,7 +37,7 @@ TEST(CommandLine, ParsesCommandsSwitchesFoldersAndNames) {
 #endif
 }
 
-TEST(CommandLine, RefusesWhatItCannotDo) {
+TEST(UnlhaCommandLine, RefusesWhatItCannotDo) {
   UnlhaCommandLine c;
   for (const char* line : {"", "x a.lzh", "a a.lzh f", "ue a.lzh f", "u a.lzh", "u", "e", "e -q a.lzh", "e -o"})
     EXPECT_EQ(ParseCommandLine(line, c), kLhaCommandName) << line;
@@ -50,7 +50,7 @@ int NameOf(const std::string& stored, std::string& out, const std::string& direc
   return ExtractionName(h, out);
 }
 
-TEST(ExtractionName, KeepsTheLastComponentOfHarmlessPaths) {
+TEST(LhaExtractionName, KeepsTheLastComponentOfHarmlessPaths) {
   const struct {
     std::string stored, directory, expected;
   } cases[] = {
@@ -73,7 +73,7 @@ TEST(ExtractionName, KeepsTheLastComponentOfHarmlessPaths) {
   }
 }
 
-TEST(ExtractionName, RefusesHostileNames) {
+TEST(LhaExtractionName, RefusesHostileNames) {
   const struct {
     std::string stored, directory;
     int code;
@@ -107,7 +107,7 @@ TEST(ExtractionName, RefusesHostileNames) {
   }
 }
 
-TEST(Paths, FoldersAndJoins) {
+TEST(LhaPaths, FoldersAndJoins) {
   EXPECT_TRUE(EndsWithFolderMark("C:\\data\\"));
   EXPECT_TRUE(EndsWithFolderMark("out/"));
   EXPECT_FALSE(EndsWithFolderMark("a.lzh"));

@@ -10,7 +10,7 @@
 # Environment: SIZE (corpus bytes, default 50000000), RUNS (default 3).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-runner=${1:-$here/../../build/bin/unlha_run}
+runner=$(readlink -f "${1:-$here/../../build/bin/unlha_run}")
 work=${2:-/tmp/kagiroku-lha-bench}
 size=${SIZE:-50000000}
 runs=${RUNS:-3}

@@ -1,62 +1,16 @@
-// The MS-DOS image itself, run headless in DOSBox on containers written by the
-// engine. Each test is one DOSBox session: its cases run one after another
-// from the autoexec, with output redirected to files on the mounted folder.
+// The MS-DOS part of the stub image, run headless in DOSBox on containers
+// written by the engine. Each test is one DOSBox session: its cases run one
+// after another from the autoexec, with output redirected to files on the
+// mounted folder.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-
-#include "StubTestFiles.h"
+#include "StubSessions.h"
 #include "engine/Container.h"
 
 namespace kagiroku::stubtest {
 namespace {
 
 const std::string kPrompt = "PassWord = ";
-
-// A folder mounted as drive C: and the commands of one DOSBox session.
-class DosSession {
-public:
-    DosSession() : drive_(dir_ / "c") { fs::create_directory(drive_); }
-
-    fs::path Drive(const std::string& name) const { return drive_ / name; }
-
-    // Runs `command`, its output going to TAG.OUT; the exit status is kept in
-    // the marker files TAG.E1 to TAG.E4: each level reached writes its own
-    // (the shell creates all four, empty when the level was not reached).
-    void Add(const std::string& tag, const std::string& command) {
-        commands_ += command + " > " + tag + ".OUT\n";
-        for (int level = 1; level <= 4; ++level) {
-            const std::string n = std::to_string(level);
-            commands_ += "IF ERRORLEVEL " + n + " ECHO " + n + "> " + tag + ".E" + n + "\n";
-        }
-    }
-
-    void Run() {
-        const fs::path conf = dir_ / "dosbox.conf";
-        std::ofstream(conf) << "[sdl]\noutput=surface\n[dosbox]\nmemsize=4\n[cpu]\ncycles=max\n"
-                               "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n"
-                               "[autoexec]\nmount c \"" << drive_.string() << "\"\nc:\n"
-                            << commands_ << "exit\n";
-        const std::string line = "cd '" + dir_.Path().string() + "' && HOME='" + dir_.Path().string() +
-                                 "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 300 " +
-                                 KAGIROKU_DOSBOX + " -conf dosbox.conf -noconsole > dosbox.log 2>&1";
-        ASSERT_EQ(std::system(line.c_str()), 0) << ReadBytes(dir_ / "dosbox.log");
-    }
-
-    std::string Output(const std::string& tag) const { return ReadBytes(Drive(tag + ".OUT")); }
-    // The exit status, with 4 standing for 4 and above.
-    int Status(const std::string& tag) const {
-        int level = 0;
-        while (level < 4 && !ReadBytes(Drive(tag + ".E" + std::to_string(level + 1))).empty()) ++level;
-        return level;
-    }
-
-private:
-    TempDir dir_{"dosbox"};
-    fs::path drive_;
-    std::string commands_;
-};
 
 struct RoundTrip {
     std::string tag;

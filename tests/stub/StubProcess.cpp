@@ -22,7 +22,7 @@ namespace {
     argv.push_back(const_cast<char*>(launch.ownPath.c_str()));
     for (const std::string& word : launch.words) argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
-    execv(KAGIROKU_STUB_PROGRAM, argv.data());
+    execv(launch.program.empty() ? KAGIROKU_STUB_PROGRAM : launch.program.c_str(), argv.data());
     _exit(127);
 }
 
@@ -47,6 +47,15 @@ void ReadInto(int fd, std::string& output, const std::string& until = {}) {
         if (n <= 0) return;  // end of output (EIO once a terminal's last user is gone)
         output.append(buffer, static_cast<size_t>(n));
     }
+}
+
+// Waits up to 20 seconds for the terminal to stop echoing what is typed.
+void AwaitNoEcho(int terminal) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    termios mode{};
+    while (tcgetattr(terminal, &mode) == 0 && (mode.c_lflag & ECHO) &&
+           std::chrono::steady_clock::now() < deadline)
+        usleep(10000);
 }
 
 }  // namespace
@@ -74,7 +83,7 @@ StubRun RunWithInput(const StubLaunch& launch, const std::string& input) {
     return run;
 }
 
-StubRun RunAtTerminal(const StubLaunch& launch, const std::string& keys) {
+StubRun RunAtTerminal(const StubLaunch& launch, const std::string& keys, const std::string& prompt) {
     int terminal = -1;
     const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
     if (pid < 0) return {};
@@ -87,7 +96,8 @@ StubRun RunAtTerminal(const StubLaunch& launch, const std::string& keys) {
         ExecStub(launch);
     }
     StubRun run;
-    ReadInto(terminal, run.output, "PassWord = ");
+    ReadInto(terminal, run.output, prompt);
+    AwaitNoEcho(terminal);
     if (write(terminal, keys.data(), keys.size()) < 0) {
     }
     ReadInto(terminal, run.output);

@@ -1,5 +1,6 @@
 // Runs the stub's POSIX console build as its own process, the way a user runs
-// the MS-DOS program: argv[0] names the container (the stub's own file).
+// the MS-DOS program: argv[0] names the container (the stub's own file). Any
+// other program can be run the same way.
 #pragma once
 
 #include <string>
@@ -16,12 +17,14 @@ struct StubLaunch {
     std::string ownPath;               // argv[0]
     std::vector<std::string> words;    // the command-line words
     std::string workingDir;            // "" keeps the test's folder
+    std::string program{};             // "" runs the stub's console build
 };
 
 // Standard input is a pipe holding input, closed after it.
 StubRun RunWithInput(const StubLaunch& launch, const std::string& input);
-// Standard input and output are a terminal; keys are typed once the prompt
-// shows ("PassWord = ").
-StubRun RunAtTerminal(const StubLaunch& launch, const std::string& keys);
+// Standard input and output are a terminal; keys are typed once `prompt` shows
+// and the terminal no longer echoes.
+StubRun RunAtTerminal(const StubLaunch& launch, const std::string& keys,
+                      const std::string& prompt = "PassWord = ");
 
 }  // namespace kagiroku::stubtest

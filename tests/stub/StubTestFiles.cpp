@@ -10,6 +10,7 @@
 
 #include "engine/Cipher.h"
 #include "engine/Container.h"
+#include "engine/TextCodec.h"
 
 namespace kagiroku::stubtest {
 
@@ -39,6 +40,19 @@ std::string ReadBytes(const fs::path& path) {
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
+}
+
+std::string ToShiftJis(const std::string& utf8) {
+    std::string cp932;
+    EXPECT_TRUE(ToContainerText(utf8, cp932)) << utf8;
+    return cp932;
+}
+
+std::string WinePath(const fs::path& path) {
+    std::string windows = "Z:" + path.string();
+    for (char& c : windows)
+        if (c == '/') c = '\\';
+    return windows;
 }
 
 void WriteBytes(const fs::path& path, const std::string& bytes) {

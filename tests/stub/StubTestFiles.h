@@ -27,6 +27,10 @@ private:
 };
 
 std::string ReadBytes(const fs::path& path);
+// The CP932 bytes of a UTF-8 text, as a container or a Windows program holds it.
+std::string ToShiftJis(const std::string& utf8);
+// A path as a Windows program under Wine names it: Z: is the host's root.
+std::string WinePath(const fs::path& path);
 void WriteBytes(const fs::path& path, const std::string& bytes);
 // Deterministic test data of n bytes.
 std::string TestData(size_t n, uint32_t seed = 1);

@@ -1,0 +1,52 @@
+// Batch runs of the stub image: the containers of one test lie in one folder,
+// and their commands run one after another in a single DOSBox or Wine session,
+// each with its output redirected to TAG.OUT and its exit status kept.
+#pragma once
+
+#include <string>
+
+#include "StubTestFiles.h"
+
+namespace kagiroku::stubtest {
+
+class BatchSession {
+public:
+    virtual ~BatchSession() = default;
+    // A file in the folder the commands run in.
+    fs::path Drive(const std::string& name) const { return drive_ / name; }
+    // Runs `command` (relative to the folder), its output going to TAG.OUT.
+    virtual void Add(const std::string& tag, const std::string& command) = 0;
+    virtual void Run() = 0;
+    std::string Output(const std::string& tag) const { return ReadBytes(Drive(tag + ".OUT")); }
+    virtual int Status(const std::string& tag) const = 0;
+
+protected:
+    explicit BatchSession(const std::string& tag);
+    TempDir dir_;
+    fs::path drive_;
+    std::string commands_;
+};
+
+// MS-DOS in DOSBox, headless: the folder is drive C:.
+class DosSession : public BatchSession {
+public:
+    DosSession() : BatchSession("dosbox") {}
+    void Add(const std::string& tag, const std::string& command) override;
+    void Run() override;
+    // The exit status, with 4 standing for 4 and above.
+    int Status(const std::string& tag) const override;
+};
+
+// Windows under Wine (scripts/wine-run.sh): the commands run in one cmd.exe.
+class WineSession : public BatchSession {
+public:
+    WineSession() : BatchSession("wine") {}
+    void Add(const std::string& tag, const std::string& command) override;
+    void Run() override;
+    // The exit status; -1 when the command left none.
+    int Status(const std::string& tag) const override;
+    // The folder as a Windows program names it, ending with its separator.
+    std::string Prefix() const { return WinePath(drive_) + "\\"; }
+};
+
+}  // namespace kagiroku::stubtest

@@ -1,0 +1,166 @@
+// The Windows part of the stub image: containers written by the engine, run
+// directly as Windows console programs under Wine. Redirected, the stub's
+// lines are its Shift-JIS bytes; on a console they are wide characters, which
+// Wine shows on its terminal as UTF-8.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "StubProcess.h"
+#include "StubSessions.h"
+
+namespace kagiroku::stubtest {
+namespace {
+
+const std::string kPrompt = "PassWord = ";
+
+struct RoundTrip {
+    std::string tag, name;  // name: the stored name, UTF-8 here, Shift-JIS in the container
+    size_t size;
+    std::string password;
+    bool atPrompt;  // typed at the prompt (standard input redirected) or given as a word
+};
+
+TEST(StubWineTest, RestoresWhatTheEngineWroteFromEitherPasswordSource) {
+    const RoundTrip trips[] = {
+        {"R1", "R1.BIN", 1, TestPassword(4), false},
+        {"R2", "R2.BIN", 10240, TestPassword(8), true},
+        {"R3", "R3.BIN", 10241, TestPassword(9), false},
+        {"R4", "R4.BIN", 102403, TestPassword(40), true},
+        {"R5", "R5.BIN", 1048577, TestPassword(40), false},
+        {"R6", "R6.BIN", 10243, TestPassword(10), true},      // last block of 3 under 10 password bytes
+        {"R7", "R7.BIN", 7, TestPassword(9), false},          // one block shorter than the password
+        {"R8", "R8.BIN", 100, "a b c d", true},               // blanks, only at the prompt
+        {"R9", "表 long name.txt", 300, TestPassword(255), true},  // 表 is 95 5C
+        {"RA", "RA.BIN", 50, "パス1234", false},              // Shift-JIS on the command line
+    };
+    WineSession wine;
+    for (const RoundTrip& t : trips) {
+        MakeContainer(wine.Drive(t.tag + ".EXE"), t.name, TestData(t.size, t.size), t.password);
+        if (t.atPrompt) {
+            WriteBytes(wine.Drive(t.tag + ".PW"), ToShiftJis(t.password) + "\r\n");
+            wine.Add(t.tag, t.tag + ".EXE < " + t.tag + ".PW");
+        } else {
+            wine.Add(t.tag, t.tag + ".EXE " + ToShiftJis(t.password));
+        }
+    }
+    wine.Run();
+
+    for (const RoundTrip& t : trips) {
+        SCOPED_TRACE(t.tag);
+        EXPECT_EQ(wine.Output(t.tag), kBanner + (t.atPrompt ? kPrompt + "\r\n" : "") +
+                                          ResultLine(wine.Prefix() + ToShiftJis(t.name), t.size));
+        EXPECT_EQ(wine.Status(t.tag), 0);
+        EXPECT_TRUE(ReadBytes(wine.Drive(t.name)) == TestData(t.size, t.size));
+    }
+}
+
+TEST(StubWineTest, RefusesWithItsLinesAndStatuses) {
+    WineSession wine;
+    const auto make = [&](const std::string& exe, const std::string& stored) {
+        MakeContainer(wine.Drive(exe), stored, "hello", "pass");
+    };
+    const auto setStubSize = [&](const std::string& exe, size_t value) {
+        Patch(wine.Drive(exe), -2, std::string{static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)});
+    };
+    make("W1.EXE", "W1.BIN");
+    wine.Add("W1", "W1.EXE pasS");
+    make("W2.EXE", "W2.BIN");
+    wine.Add("W2", "W2.EXE passw");
+    make("PL.EXE", "PL.BIN");
+    Patch(wine.Drive("PL.EXE"), -3, "\x05");  // the trailer's password length
+    wine.Add("PL", "PL.EXE passw");
+    make("S1.EXE", "S1.BIN");
+    setStubSize("S1.EXE", 0);
+    wine.Add("S1", "S1.EXE pass");
+    make("S2.EXE", "S2.BIN");
+    setStubSize("S2.EXE", fs::file_size(wine.Drive("S2.EXE")));
+    wine.Add("S2", "S2.EXE pass");
+    make("F1.EXE", "nnnnnnnnn");
+    ReplaceStoredName(wine.Drive("F1.EXE"), "pass", "..\\F1.BIN");
+    wine.Add("F1", "F1.EXE pass");
+    make("SELF.EXE", "self.exe");  // another case of the program's own name
+    wine.Add("SELF", "SELF.EXE pass");
+    make("CR.EXE", "SUBDIR");
+    fs::create_directory(wine.Drive("SUBDIR"));
+    wine.Add("CR", "CR.EXE pass");
+    make("D1.EXE", "D1.BIN");
+    Patch(wine.Drive("D1.EXE"), static_cast<int64_t>(StubImage().size() + 17), "\x0c");  // 6 + 5 + 1
+    wine.Add("D1", "D1.EXE pass");
+    make("IO.EXE", "IO.BIN");
+    setStubSize("IO.EXE", fs::file_size(wine.Drive("IO.EXE")) - 3);
+    wine.Add("IO", "IO.EXE pass");
+    const std::string self = ReadBytes(wine.Drive("SELF.EXE"));
+    wine.Run();
+
+    const std::string prefix = wine.Prefix();
+    const struct {
+        std::string tag, line;
+        int status;
+    } expected[] = {
+        {"W1", "PassWord Error!\r\n", 0},
+        {"W2", "PassWord Error!\r\n", 0},
+        {"PL", "PassWord Error!\r\n", 0},
+        {"S1", "Size Error!\r\n", 0},
+        {"S2", "Size Error!\r\n", 0},
+        {"F1", "FileName Error!\r\n", 0},
+        {"SELF", "Same File Error! " + prefix + "self.exe\r\n", 2},
+        {"CR", "Create Error! " + prefix + "SUBDIR\r\n", 2},
+        {"D1", "Data Error!\r\n", 3},
+        {"IO", "I/O Error! (100)\r\n", 1},
+    };
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.tag);
+        EXPECT_EQ(wine.Output(e.tag), kBanner + e.line);
+        EXPECT_EQ(wine.Status(e.tag), e.status);
+    }
+    EXPECT_TRUE(ReadBytes(wine.Drive("SELF.EXE")) == self);
+    for (const char* name : {"W1.BIN", "W2.BIN", "PL.BIN", "S1.BIN", "S2.BIN", "F1.BIN", "D1.BIN", "IO.BIN"})
+        EXPECT_FALSE(fs::exists(wine.Drive(name))) << name;
+    EXPECT_FALSE(fs::exists(wine.Drive("../F1.BIN")));
+}
+
+// What Wine's console leaves on its terminal: its control sequences dropped
+// (a cursor move stands for a blank) and each backspace taking a byte back.
+std::string ConsoleText(const std::string& terminal) {
+    static const std::regex kMoveRight("\x1b\\[1C"), kControl("\x1b\\[[?0-9;]*[A-Za-z]");
+    std::string text;
+    for (char c : std::regex_replace(std::regex_replace(terminal, kMoveRight, " "), kControl, "")) {
+        if (c != '\b') text += c;
+        else if (!text.empty()) text.pop_back();
+    }
+    return text;
+}
+
+class StubWineConsoleTest : public ::testing::Test {
+protected:
+    TempDir dir{"console"};
+    const fs::path container = dir / "c.exe";
+
+    StubRun Type(const std::string& keys) {
+        return RunAtTerminal({"wine-run.sh", {container.string()}, dir.Path().string(), KAGIROKU_WINE_RUN},
+                             keys, "PassWord =");
+    }
+};
+
+TEST_F(StubWineConsoleTest, ShowsItsLinesAsTextAndOneStarPerTypedByte) {
+    MakeContainer(container, "表.txt", "hello", "pass wd");
+    const StubRun run = Type("pX\x08" "ass w\x08wd\r");
+    const std::string text = ConsoleText(run.output);
+    EXPECT_EQ(run.status, 0) << text;
+    EXPECT_NE(text.find("<<< KagiRoku: 復号化 v1.15 (c) KagiRoku project >>>"), std::string::npos) << text;
+    EXPECT_NE(text.find("PassWord = *******\r"), std::string::npos) << text;
+    EXPECT_NE(text.find("作成 File: " + WinePath(dir / "表.txt") + " [ 5 ]"), std::string::npos) << text;
+    EXPECT_EQ(text.find("pass"), std::string::npos) << text;
+    EXPECT_EQ(ReadBytes(dir / "表.txt"), "hello");
+}
+
+TEST_F(StubWineConsoleTest, CtrlCAtThePromptEndsWithStatus255) {
+    MakeContainer(container, "f.bin", "hello", "pass");
+    const StubRun run = Type("pa\x03ss\r");
+    EXPECT_EQ(run.status, 255) << ConsoleText(run.output);
+    EXPECT_FALSE(fs::exists(dir / "f.bin"));
+}
+
+}  // namespace
+}  // namespace kagiroku::stubtest

@@ -5,6 +5,7 @@
 
 #include "engine/Cipher.h"
 #include "engine/FileNames.h"
+#include "engine/IoError.h"
 #include "engine/TextCodec.h"
 
 namespace kagiroku {
@@ -108,7 +109,10 @@ void RestoreBody(BinaryFile& container, BinaryFile& out, const std::string& key,
     for (int32_t blocks = 1; left > 0; ++blocks) {
         const int32_t length = left < BlockSize ? left : BlockSize;
         const int32_t got = ReadAndDecipher(container, key, buffer.data(), length);
-        if (got > 0) out.Write(buffer.data(), got);
+        // The body ends before the size the file had when it was opened: it
+        // shrank while being read, and a short file must not pass as restored.
+        if (got < length) throw IoError(IoReadBeyondEnd);
+        out.Write(buffer.data(), got);
         left -= length;
         if (progress && (blocks % 100 == 0 || left <= 0)) progress(bodySize - left, bodySize);
     }

@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Fuzzing of every reader of outside bytes (harnesses in fuzz/).
+#
+#   scripts/fuzz.sh ci                      each harness for FUZZ_CI_SECONDS (default 30, at
+#                                           most 60) from the checked-in corpus and fresh seeds
+#   scripts/fuzz.sh long SECONDS [NAME...]  each harness (or the named ones) for SECONDS, one
+#                                           after the other; what a run finds is kept in
+#                                           build-fuzz/work/NAME/ and the next run goes on from it
+#   scripts/fuzz.sh build                   only build
+#
+# The harnesses are built in build-fuzz with clang, libFuzzer, ASan and UBSan.
+# Seeds are containers, settings files and archives made by the engine, the
+# settings store and the LHA codec (fuzz_make_seeds). A crash or a broken
+# invariant is saved as build-fuzz/artifacts/NAME/crash-*; replay it with
+#   build-fuzz/bin/fuzz_NAME build-fuzz/artifacts/NAME/crash-...
+# and, once fixed, add the file to tests/fuzz/regressions/NAME/ so that ctest
+# replays it in every build. A small set of interesting inputs goes to
+# fuzz/corpus/NAME/ (a few KB each), e.g. after a long run:
+#   build-fuzz/bin/fuzz_NAME -merge=1 NEW_FOLDER fuzz/corpus/NAME build-fuzz/work/NAME
+# The script fails when any harness found a crash. It runs one fuzzer at a time.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+mode=${1:-ci}
+build=build-fuzz
+
+build_harnesses() {
+  CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DKAGIROKU_FUZZ=ON -DKAGIROKU_SANITIZE=ON -DKAGIROKU_TESTS=OFF -DKAGIROKU_BENCH=OFF \
+    -DKAGIROKU_DIRS="engine;lha;settings;fuzz" >/dev/null
+  cmake --build "$build" --target kagiroku_fuzzers -j "${FUZZ_BUILD_JOBS:-2}"
+  rm -rf "$build/seeds"
+  "$build/bin/fuzz_make_seeds" "$build/seeds" >/dev/null
+}
+
+# The longest input each harness is given: containers of a few blocks, small
+# settings files, archives of a few members, one command line.
+max_len() {
+  case $1 in
+    container_*|stub|lha_*) echo 24576 ;;
+    settings) echo 2048 ;;
+    unlha_command_line) echo 1024 ;;
+    *) echo 4096 ;;
+  esac
+}
+
+# run NAME SECONDS WORKDIR: one harness; prints its execution count.
+run() {
+  local name=$1 seconds=$2 work=$3
+  local log="$build/logs/$name.log"
+  mkdir -p "$work" "$build/artifacts/$name" "$build/logs"
+  local corpus=()
+  for dir in "fuzz/corpus/$name" "$build/seeds/$name"; do
+    [ -d "$dir" ] && corpus+=("$dir")
+  done
+  local status=0
+  # The fuzzer's scratch files go to /dev/shm through the harness; TMPDIR for the rest.
+  nice -n 5 "$build/bin/fuzz_$name" -max_total_time="$seconds" -max_len="$(max_len "$name")" \
+    -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$build/artifacts/$name/" "$work" "${corpus[@]}" >"$log" 2>&1 || status=$?
+  local runs
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  printf '%-22s %12s executions  %s\n' "$name" "${runs:-?}" \
+    "$([ $status -eq 0 ] && echo ok || echo "CRASH (see $log)")"
+  return $status
+}
+
+harnesses() {
+  for f in "$build"/bin/fuzz_*; do
+    local name=${f##*/fuzz_}
+    [ "$name" = make_seeds ] || echo "$name"
+  done
+}
+
+build_harnesses
+failed=0
+case $mode in
+  build) exit 0 ;;
+  ci)
+    seconds=${FUZZ_CI_SECONDS:-30}
+    [ "$seconds" -le 60 ] || seconds=60
+    for name in $(harnesses); do
+      rm -rf "$build/ci/$name"
+      run "$name" "$seconds" "$build/ci/$name" || failed=1
+    done
+    ;;
+  long)
+    seconds=${2:?usage: fuzz.sh long SECONDS [NAME...]}
+    shift 2
+    names=${*:-$(harnesses)}
+    for name in $names; do
+      run "$name" "$seconds" "$build/work/$name" || failed=1
+    done
+    ;;
+  *)
+    echo "usage: $0 ci | long SECONDS [NAME...] | build" >&2
+    exit 2
+    ;;
+esac
+exit $failed

@@ -1,0 +1,175 @@
+// The wrapped system calls (-Wl,--wrap=open,...): count the write points of the
+// watched folder and fail them from the planned one on.
+#include "FaultInjection.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdarg.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <map>
+
+extern "C" {
+int __real_open(const char* path, int flags, ...);
+ssize_t __real_read(int fd, void* buffer, size_t count);
+ssize_t __real_write(int fd, const void* buffer, size_t count);
+int __real_close(int fd);
+int __real_fsync(int fd);
+ssize_t __real_copy_file_range(int in, off64_t* inOffset, int out, off64_t* outOffset, size_t count,
+                               unsigned int flags);
+int __real_rename(const char* from, const char* to);
+int __real_link(const char* from, const char* to);
+}
+
+namespace kagiroku {
+namespace faults {
+namespace {
+
+struct State {
+    bool armed = false;
+    Plan plan;
+    int points = 0;
+    bool fired = false;
+    std::map<int, std::string> writing;  // watched descriptors opened for writing
+    std::map<int, std::pair<std::string, int>> reading;  // path and reads so far
+};
+
+State& S() {
+    static State state;
+    return state;
+}
+
+bool Watched(const char* path) {
+    const std::string& folder = S().plan.folder;
+    return S().armed && path != nullptr && !folder.empty() && std::string(path).compare(0, folder.size(), folder) == 0;
+}
+
+// Counts a write point; true when it must fail.
+bool FailHere() {
+    State& s = S();
+    ++s.points;
+    if (s.fired || (s.plan.failAt > 0 && s.points == s.plan.failAt)) {
+        s.fired = true;
+        return true;
+    }
+    return false;
+}
+
+void BeforeRead(int fd) {
+    auto found = S().reading.find(fd);
+    if (found == S().reading.end() || !S().plan.beforeRead) return;
+    S().plan.beforeRead(found->second.first, ++found->second.second);
+}
+
+}  // namespace
+
+void Arm(const Plan& plan) {
+    State& s = S();
+    s = State();
+    s.plan = plan;
+    s.armed = true;
+}
+
+void Disarm() { S().armed = false; }
+int WritePoints() { return S().points; }
+bool Fired() { return S().fired; }
+
+}  // namespace faults
+}  // namespace kagiroku
+
+using namespace kagiroku::faults;
+
+extern "C" {
+
+int __wrap_open(const char* path, int flags, ...) {
+    mode_t mode = 0;
+    if (flags & (O_CREAT | O_TMPFILE)) {
+        va_list args;
+        va_start(args, flags);
+        mode = static_cast<mode_t>(va_arg(args, int));
+        va_end(args);
+    }
+    const bool watched = Watched(path);
+    const bool forWriting = (flags & O_ACCMODE) != O_RDONLY;
+    if (watched && forWriting && FailHere()) {
+        errno = ENOSPC;
+        return -1;
+    }
+    const int fd = __real_open(path, flags, mode);
+    if (watched && fd >= 0) {
+        if (forWriting) S().writing[fd] = path;
+        else S().reading[fd] = {path, 0};
+    }
+    return fd;
+}
+
+ssize_t __wrap_read(int fd, void* buffer, size_t count) {
+    if (S().armed) BeforeRead(fd);
+    return __real_read(fd, buffer, count);
+}
+
+ssize_t __wrap_write(int fd, const void* buffer, size_t count) {
+    if (S().armed && S().writing.count(fd) && FailHere()) {
+        // A disk that fills up takes part of the last write first.
+        if (S().plan.partialWrite && S().points == S().plan.failAt && count > 1)
+            return __real_write(fd, buffer, count / 2);
+        errno = ENOSPC;
+        return -1;
+    }
+    return __real_write(fd, buffer, count);
+}
+
+ssize_t __wrap_copy_file_range(int in, off64_t* inOffset, int out, off64_t* outOffset, size_t count,
+                               unsigned int flags) {
+    if (S().armed && S().writing.count(out)) {
+        if (S().plan.noInSystemCopy) {
+            errno = EXDEV;
+            return -1;
+        }
+        BeforeRead(in);
+        if (FailHere()) {
+            errno = ENOSPC;
+            return -1;
+        }
+    }
+    return __real_copy_file_range(in, inOffset, out, outOffset, count, flags);
+}
+
+int __wrap_fsync(int fd) {
+    if (S().armed && S().writing.count(fd) && FailHere()) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return __real_fsync(fd);
+}
+
+int __wrap_close(int fd) {
+    if (!S().armed) return __real_close(fd);
+    S().reading.erase(fd);
+    const bool written = S().writing.erase(fd) > 0;
+    const int result = __real_close(fd);
+    if (written && FailHere()) {
+        errno = ENOSPC;  // a delayed write error, as network file systems report at close
+        return -1;
+    }
+    return result;
+}
+
+int __wrap_rename(const char* from, const char* to) {
+    if (Watched(to) && FailHere()) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return __real_rename(from, to);
+}
+
+int __wrap_link(const char* from, const char* to) {
+    if (Watched(to) && FailHere()) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return __real_link(from, to);
+}
+
+}  // extern "C"

@@ -1,0 +1,44 @@
+// Fault injection beneath BinaryFile and the LHA library's files: the test
+// executable is linked with -Wl,--wrap for the system calls they make, so every
+// call from our code passes through here, while the product keeps no test branch.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace kagiroku {
+namespace faults {
+
+// Calls on files under the watched folder are counted while a plan is armed.
+// A "write point" is each call that puts data or a name on the disk: an open
+// for writing, write, copy_file_range into a watched file, fsync, close of a
+// file opened for writing, rename and link. Counting starts at 1.
+struct Plan {
+    std::string folder;          // the watched folder, with its trailing "/"
+    int failAt = 0;              // the write point that fails (0: none)
+    bool partialWrite = false;   // a failing write first stores half of its bytes
+    bool noInSystemCopy = false; // copy_file_range answers EXDEV, as across file systems
+    // Called before each read (read or copy_file_range) from a watched file
+    // opened for reading, with its path and the 1-based number of that read.
+    std::function<void(const std::string& path, int readNumber)> beforeRead;
+};
+
+// From the failing point on, every write point fails with ENOSPC, as on a
+// disk that has filled up (a close still releases its descriptor).
+void Arm(const Plan& plan);
+void Disarm();
+// Write points seen since Arm, and whether the fault was injected.
+int WritePoints();
+bool Fired();
+
+// Arms the plan for the lifetime of the object.
+class Armed {
+public:
+    explicit Armed(const Plan& plan) { Arm(plan); }
+    ~Armed() { Disarm(); }
+    Armed(const Armed&) = delete;
+    Armed& operator=(const Armed&) = delete;
+};
+
+}  // namespace faults
+}  // namespace kagiroku

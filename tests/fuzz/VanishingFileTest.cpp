@@ -1,0 +1,184 @@
+// Inputs that vanish or shrink while a run reads them (another program deleting
+// or truncating the file). Removing an open file on Linux leaves the open
+// descriptor readable, so the run completes; a file that shrinks gives a
+// container or restored file of what was there to read, or, for a container
+// whose body is cut short, IoError (read beyond the end) and a partial output.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "FaultFiles.h"
+#include "FaultInjection.h"
+#include "engine/Container.h"
+#include "engine/IoError.h"
+
+namespace kagiroku {
+namespace faults {
+namespace {
+
+const std::string Password = "vanishing";
+constexpr std::size_t SourceSize = 300 * 1024 + 77;
+constexpr off_t ShrunkSize = 200 * 1024 + 5;
+constexpr off_t BlockCut = 20 * BlockSize;
+
+class VanishingFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PlaceBystanders(root.Path());
+        original = Pattern(SourceSize, 21);
+        PutFile(source, original);
+    }
+
+    // Before the second read of `path`: cut it to `size`, or remove it (size < 0).
+    Plan At2ndRead(const std::string& path, off_t size) {
+        Plan plan;
+        plan.folder = root.Path();
+        plan.beforeRead = [path, size](const std::string& read, int number) {
+            if (read != path || number != 2) return;
+            if (size < 0) unlink(path.c_str());
+            else ASSERT_EQ(truncate(path.c_str(), size), 0);
+        };
+        return plan;
+    }
+
+    // Encrypts the source to box.&xt and restores it into `restoreFolder`; the restored bytes.
+    std::string RoundTrip(const Plan& duringEncryption) {
+        int32_t bodySize = 0;
+        {
+            Armed armed(duringEncryption);
+            bodySize = EncryptBody(source, root / "box.~@@", Password);
+        }
+        EXPECT_GT(WriteContainer("", root / "box.~@@", root / "box.&xt", source, Password), 0);
+        std::uint8_t format = 0;
+        std::string restored;
+        // The restored file takes the source's name; what is left of the source steps aside.
+        if (Exists(source)) std::rename(source.c_str(), (root / "source.dat.keep").c_str());
+        EXPECT_EQ(DecryptContainer(root / "box.&xt", Password, format, restored), bodySize);
+        return GetFile(restored);
+    }
+
+    // Files other than the ones the run itself reads or writes.
+    int BystandersLost(const Snapshot& before) {
+        Snapshot after = TakeSnapshot(root.Path());
+        Snapshot bystanders;
+        for (const auto& entry : before)
+            if (entry.first != "source.dat") bystanders.insert(entry);
+        return LostOrChanged(bystanders, after);
+    }
+
+    Scratch root;
+    std::string source = root / "source.dat";
+    std::string original;
+};
+
+TEST_F(VanishingFileTest, SourceRemovedWhileEnciphered) {
+    const Snapshot before = TakeSnapshot(root.Path());
+    EXPECT_TRUE(RoundTrip(At2ndRead(source, -1)) == original);
+    const int lost = BystandersLost(before);
+    EXPECT_EQ(lost, 0);
+    ReportFault("source removed while EncryptBody reads it", 0, "run completes from the open file", lost);
+}
+
+TEST_F(VanishingFileTest, SourceShrinksWhileEnciphered) {
+    const Snapshot before = TakeSnapshot(root.Path());
+    // The container holds exactly what the source held when it was read.
+    EXPECT_TRUE(RoundTrip(At2ndRead(source, ShrunkSize)) == original.substr(0, ShrunkSize));
+    const int lost = BystandersLost(before);
+    EXPECT_EQ(lost, 0);
+    ReportFault("source shrinks while EncryptBody reads it", 0, "container of the bytes read", lost);
+}
+
+TEST_F(VanishingFileTest, SourceGoneBeforeTheRun) {
+    std::remove(source.c_str());
+    const Snapshot before = TakeSnapshot(root.Path());
+    EXPECT_EQ(IoCodeOf([&] { EncryptBody(source, root / "box.~@@", Password); }), IoFileNotFound);
+    const int lost = LostOrChanged(before, TakeSnapshot(root.Path()));
+    EXPECT_TRUE(Added(before, TakeSnapshot(root.Path())).empty());
+    EXPECT_EQ(lost, 0);
+    ReportFault("source missing at EncryptBody", 0, "IoError 2, nothing written", lost);
+}
+
+TEST_F(VanishingFileTest, BodyTempGoneBeforeTheContainerIsWritten) {
+    ASSERT_GT(EncryptBody(source, root / "box.~@@", Password), 0);
+    std::remove((root / "box.~@@").c_str());
+    const Snapshot before = TakeSnapshot(root.Path());
+    EXPECT_EQ(IoCodeOf([&] { WriteContainer("", root / "box.~@@", root / "box.&xt", source, Password); }),
+              IoFileNotFound);
+    const Snapshot after = TakeSnapshot(root.Path());
+    EXPECT_TRUE(Added(before, after).empty());
+    const int lost = LostOrChanged(before, after);
+    EXPECT_EQ(lost, 0);
+    ReportFault("body temp missing at WriteContainer", 0, "IoError 2, no container created", lost);
+}
+
+TEST_F(VanishingFileTest, BodyTempShrinksWhileTheContainerIsWritten) {
+    ASSERT_GT(EncryptBody(source, root / "box.~@@", Password), 0);
+    const std::string body = GetFile(root / "box.~@@");
+    {
+        // Read through read() in batches, so that the cut falls inside the copy;
+        // at a block's end, so that the container stays whole.
+        Plan plan = At2ndRead(root / "box.~@@", BlockCut);
+        plan.noInSystemCopy = true;
+        Armed armed(plan);
+        EXPECT_GT(WriteContainer("", root / "box.~@@", root / "box.&xt", source, Password), 0);
+    }
+    std::uint8_t format = 0;
+    std::string restored;
+    std::rename(source.c_str(), (root / "source.dat.keep").c_str());
+    // The container is whole: its trailer follows the body it got.
+    EXPECT_EQ(DecryptContainer(root / "box.&xt", Password, format, restored), BlockCut);
+    EXPECT_TRUE(GetFile(restored) == original.substr(0, BlockCut));
+    ReportFault("body temp shrinks while WriteContainer copies it", 0, "container of the bytes read", 0);
+}
+
+TEST_F(VanishingFileTest, ContainerRemovedWhileRestored) {
+    ASSERT_GT(EncryptBody(source, root / "box.~@@", Password), 0);
+    ASSERT_GT(WriteContainer("", root / "box.~@@", root / "box.&xt", source, Password), 0);
+    std::rename(source.c_str(), (root / "source.dat.keep").c_str());
+    const Snapshot before = TakeSnapshot(root.Path());
+    std::uint8_t format = 0;
+    std::string restored;
+    {
+        Armed armed(At2ndRead(root / "box.&xt", -1));
+        EXPECT_EQ(DecryptContainer(root / "box.&xt", Password, format, restored),
+                  static_cast<int32_t>(SourceSize));
+    }
+    EXPECT_TRUE(GetFile(restored) == original);
+    Snapshot bystanders = before;
+    bystanders.erase("box.&xt");
+    const int lost = LostOrChanged(bystanders, TakeSnapshot(root.Path()));
+    EXPECT_EQ(lost, 0);
+    ReportFault("container removed while DecryptContainer reads it", 0, "restore completes from the open file", lost);
+}
+
+TEST_F(VanishingFileTest, ContainerShrinksWhileRestored) {
+    ASSERT_GT(EncryptBody(source, root / "box.~@@", Password), 0);
+    ASSERT_GT(WriteContainer("", root / "box.~@@", root / "box.&xt", source, Password), 0);
+    std::rename(source.c_str(), (root / "source.dat.keep").c_str());
+    const Snapshot before = TakeSnapshot(root.Path());
+    std::uint8_t format = 0;
+    std::string restored;
+    int32_t code = 0;
+    {
+        Armed armed(At2ndRead(root / "box.&xt", ShrunkSize));
+        code = IoCodeOf([&] { DecryptContainer(root / "box.&xt", Password, format, restored); });
+    }
+    // The body ends before the size the header gave: an error, not a short file
+    // reported as restored.
+    EXPECT_EQ(code, IoReadBeyondEnd);
+    const Snapshot after = TakeSnapshot(root.Path());
+    EXPECT_EQ(Added(before, after), std::set<std::string>{"source.dat"});
+    const std::string& partial = after.at("source.dat");
+    EXPECT_LT(partial.size(), original.size());
+    EXPECT_TRUE(partial == original.substr(0, partial.size()));
+    Snapshot bystanders = before;
+    bystanders.erase("box.&xt");
+    const int lost = LostOrChanged(bystanders, after);
+    EXPECT_EQ(lost, 0);
+    ReportFault("container shrinks while DecryptContainer reads it", 0, "IoError 100, partial restored file left", lost);
+}
+
+}  // namespace
+}  // namespace faults
+}  // namespace kagiroku

@@ -1,0 +1,62 @@
+// One container, two writers: the Linux command line and the Windows engine
+// (run under Wine) write the same bytes, since both carry the same stub image,
+// and the container runs in DOSBox and under Wine alike.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "StubSessions.h"
+
+namespace kagiroku::stubtest {
+namespace {
+
+const std::string kPassword = "Cross-Check_9";
+const size_t kSize = 30001;
+
+// Runs a shell command line in folder; its status.
+int RunIn(const fs::path& folder, const std::string& command) {
+    const std::string line = "cd '" + folder.string() + "' && " + command + " > run.log 2>&1";
+    return std::system(line.c_str());
+}
+
+// Copies both containers into the session as L\CROSS.EXE (password on the
+// command line) and W\CROSS.EXE (password at the prompt), runs them, and
+// checks the restored files under the given folder prefix.
+void RunBoth(BatchSession& session, const fs::path& work, const std::string& prefix) {
+    for (const char* tag : {"L", "W"}) {
+        fs::create_directory(session.Drive(tag));
+        fs::copy_file(work / (tag + std::string(".exe")), session.Drive(tag) / "CROSS.EXE");
+    }
+    WriteBytes(session.Drive("PW"), kPassword + "\r\n");
+    session.Add("L", "L\\CROSS.EXE " + kPassword);
+    session.Add("W", "W\\CROSS.EXE < PW");
+    session.Run();
+    for (const char* tag : {"L", "W"}) {
+        SCOPED_TRACE(tag);
+        const std::string prompt = tag == std::string("W") ? "PassWord = \r\n" : "";
+        EXPECT_EQ(session.Output(tag), kBanner + prompt + ResultLine(prefix + tag + "\\CROSS.BIN", kSize));
+        EXPECT_EQ(session.Status(tag), 0);
+        EXPECT_TRUE(ReadBytes(session.Drive(tag) / "CROSS.BIN") == TestData(kSize, 9));
+    }
+}
+
+TEST(StubCrossBuildTest, TheCommandLineAndTheWindowsEngineWriteOneContainerThatRunsEverywhere) {
+    TempDir work("cross");
+    WriteBytes(work / "CROSS.BIN", TestData(kSize, 9));
+    WriteBytes(work / "pw", kPassword + "\n");
+    ASSERT_EQ(RunIn(work.Path(), std::string(KAGIROKU_CLI) + " encrypt --exe --password-file pw -o L.exe CROSS.BIN"), 0)
+        << ReadBytes(work / "run.log");
+    ASSERT_EQ(RunIn(work.Path(), std::string(KAGIROKU_WINE_RUN) + " '" + KAGIROKU_WINDOWS_MAKER + "' CROSS.BIN W.exe pw"), 0)
+        << ReadBytes(work / "run.log");
+    const std::string fromLinux = ReadBytes(work / "L.exe");
+    EXPECT_EQ(fromLinux.size(), StubImage().size() + 21 + 9 + kSize);
+    EXPECT_TRUE(fromLinux == ReadBytes(work / "W.exe"));
+
+    DosSession dos;
+    RunBoth(dos, work.Path(), "C:\\");
+    WineSession wine;
+    RunBoth(wine, work.Path(), wine.Prefix());
+}
+
+}  // namespace
+}  // namespace kagiroku::stubtest

@@ -1,0 +1,55 @@
+// A Windows test program that writes an executable container as the Windows
+// program does: the stub image from its own resource DAT1 into the stub temp
+// file beside it, the body, then the container.
+//   stub_maker SOURCE CONTAINER PASSWORD-FILE   (the password: the file's first line)
+#include <windows.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "engine/Container.h"
+#include "engine/IoError.h"
+
+namespace {
+
+std::string ProgramPath() {
+    char path[MAX_PATH + 1];
+    const DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
+    return n && n < sizeof path ? std::string(path, n) : std::string();
+}
+
+std::string FirstLine(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    std::getline(in, line);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+int Make(const std::string& source, const std::string& container, const std::string& password) {
+    const std::string stubTemp = kagiroku::StubTempPath(ProgramPath());
+    const std::string bodyTemp = kagiroku::BodyTempPath(container);
+    int32_t result = kagiroku::ExtractResourceToFile(stubTemp, kagiroku::StubResourceName);
+    if (result > 0) result = kagiroku::EncryptBody(source, bodyTemp, password);
+    if (result > 0) result = kagiroku::WriteContainer(stubTemp, bodyTemp, container, source, password);
+    DeleteFileA(stubTemp.c_str());
+    DeleteFileA(bodyTemp.c_str());
+    if (result <= 0) std::fprintf(stderr, "stub_maker: %s failed (%d)\n", container.c_str(), result);
+    return result > 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: stub_maker SOURCE CONTAINER PASSWORD-FILE\n");
+        return 2;
+    }
+    try {
+        return Make(argv[1], argv[2], FirstLine(argv[3]));
+    } catch (const kagiroku::IoError& e) {
+        std::fprintf(stderr, "stub_maker: %s\n", e.what());
+        return 1;
+    }
+}

@@ -42,7 +42,8 @@ optional_start:
     .long 16                    /* data directories */
     .long 0, 0                              /* exports */
     .long _pe_import_rva, _pe_import_size   /* imports */
-    .fill 10, 8, 0              /* resources to load configuration */
+    .long _pe_resources_rva, _pe_resources_size
+    .fill 9, 8, 0               /* exceptions to load configuration */
     .long _pe_iat_rva, _pe_iat_size         /* import address table */
     .fill 3, 8, 0
 optional_end:

@@ -20,6 +20,7 @@ SECTIONS
         : AT(LOADADDR(.headers) + SIZEOF(.headers)) {
         *(.text .text.*)
         *(.rdata .rdata.* .rodata .rodata.*)
+        *(.rsrc)
         _pe_text_end = .;
         . = ALIGN(_pe_file_align);
     }
@@ -48,6 +49,8 @@ _pe_data_raw_size = SIZEOF(.data);
 _pe_data_file = LOADADDR(.data);
 _pe_import_rva = _pe_import_directory - _pe_image_base;
 _pe_import_size = _pe_import_directory_end - _pe_import_directory;
+_pe_resources_rva = _pe_resources - _pe_image_base;
+_pe_resources_size = _pe_resources_end - _pe_resources;
 _pe_iat_rva = _pe_iat - _pe_image_base;
 _pe_iat_size = _pe_iat_end - _pe_iat;
 _pe_file_size = LOADADDR(.data) + SIZEOF(.data);

@@ -43,7 +43,7 @@ TEST(StubImageTest, Dat1IsTheBuiltImageAndTheDosHeaderCoversItsOwnPartAlone) {
     EXPECT_EQ(image.substr(pe, 4), std::string("PE\0\0", 4));
 }
 
-TEST(StubImageTest, TheWindowsPartIsAConsoleProgramThatEndsWithTheImage) {
+TEST(StubImageTest, TheWindowsPartIsAConsoleProgramOnKernel32ThatEndsWithTheImage) {
     const std::string image = StubImage();
     const uint32_t pe = Long(image, 0x3C);
     ASSERT_LT(pe + 0xF8u + 2 * 40u, image.size());
@@ -83,6 +83,23 @@ TEST(StubImageTest, TheWindowsPartIsAConsoleProgramThatEndsWithTheImage) {
     const uint32_t directory = fileOffset(importRva);
     EXPECT_EQ(image.c_str() + fileOffset(Long(image, directory + 12)), std::string("KERNEL32.dll"));
     EXPECT_EQ(Long(image, directory + 20 + 12), 0u);  // the list ends after it
+
+    // Its one resource, the manifest (type 24, name 1), asks for no elevation:
+    // the resource tree is followed down from the root, one entry per level.
+    const uint32_t root = fileOffset(Long(image, optional + 112));
+    uint32_t entry = root;
+    for (const uint32_t id : {24u, 1u}) {
+        ASSERT_EQ(Word(image, entry + 14), 1u);
+        EXPECT_EQ(Long(image, entry + 16), id);
+        const uint32_t next = Long(image, entry + 20);
+        ASSERT_TRUE(next & 0x80000000u);
+        entry = root + (next & 0x7FFFFFFFu);
+    }
+    ASSERT_EQ(Word(image, entry + 14), 1u);
+    const uint32_t data = root + Long(image, entry + 20);
+    const std::string manifest = image.substr(fileOffset(Long(image, data)), Long(image, data + 4));
+    EXPECT_NE(manifest.find("<requestedExecutionLevel level=\"asInvoker\""), std::string::npos) << manifest;
+    EXPECT_EQ(manifest.find("</assembly>"), manifest.size() - 13);
 }
 
 TEST(StubImageTest, OtherResourceNamesFindNothing) {

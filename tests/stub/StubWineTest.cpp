@@ -4,6 +4,7 @@
 // Wine shows on its terminal as UTF-8.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <regex>
 
 #include "StubProcess.h"
@@ -14,44 +15,67 @@ namespace {
 
 const std::string kPrompt = "PassWord = ";
 
+enum class Source { Word, QuotedName, Prompt };
+
 struct RoundTrip {
-    std::string tag, name;  // name: the stored name, UTF-8 here, Shift-JIS in the container
+    std::string exe;   // the container, relative to the session's folder (UTF-8 here)
+    std::string name;  // the stored name (UTF-8 here, Shift-JIS in the container)
     size_t size;
     std::string password;
-    bool atPrompt;  // typed at the prompt (standard input redirected) or given as a word
+    Source source;  // a word after the program's name (quoted or not), or typed at the prompt
 };
+
+// A path in the session's folder as cmd.exe and the stub write it.
+std::string WindowsText(const std::string& utf8) {
+    std::string text = ToShiftJis(utf8);
+    for (char& c : text)
+        if (c == '/') c = '\\';
+    return text;
+}
 
 TEST(StubWineTest, RestoresWhatTheEngineWroteFromEitherPasswordSource) {
     const RoundTrip trips[] = {
-        {"R1", "R1.BIN", 1, TestPassword(4), false},
-        {"R2", "R2.BIN", 10240, TestPassword(8), true},
-        {"R3", "R3.BIN", 10241, TestPassword(9), false},
-        {"R4", "R4.BIN", 102403, TestPassword(40), true},
-        {"R5", "R5.BIN", 1048577, TestPassword(40), false},
-        {"R6", "R6.BIN", 10243, TestPassword(10), true},      // last block of 3 under 10 password bytes
-        {"R7", "R7.BIN", 7, TestPassword(9), false},          // one block shorter than the password
-        {"R8", "R8.BIN", 100, "a b c d", true},               // blanks, only at the prompt
-        {"R9", "表 long name.txt", 300, TestPassword(255), true},  // 表 is 95 5C
-        {"RA", "RA.BIN", 50, "パス1234", false},              // Shift-JIS on the command line
+        {"R1.EXE", "R1.BIN", 1, TestPassword(4), Source::Word},
+        {"R2.EXE", "R2.BIN", 10240, TestPassword(8), Source::Prompt},
+        {"R3.EXE", "R3.BIN", 10241, TestPassword(9), Source::QuotedName},
+        {"R4.EXE", "R4.BIN", 102403, TestPassword(40), Source::Prompt},
+        {"R5.EXE", "R5.BIN", 1048577, TestPassword(40), Source::Word},
+        {"R6.EXE", "R6.BIN", 10243, TestPassword(10), Source::Prompt},  // last block of 3 under 10 password bytes
+        {"R7.EXE", "R7.BIN", 7, TestPassword(9), Source::Word},         // one block shorter than the password
+        {"R8.EXE", "R8.BIN", 100, "a b c d", Source::Prompt},           // blanks, only at the prompt
+        {"RA.EXE", "RA.BIN", 50, "パス1234", Source::Word},             // Shift-JIS on the command line
+        {"with blank.exe", "RB.BIN", 60, TestPassword(5), Source::QuotedName},
+        // 表 is 95 5C: neither the folder's nor the name's trail byte is a separator.
+        {"表/RC.EXE", "表 long name.txt", 300, TestPassword(255), Source::Prompt},
     };
     WineSession wine;
-    for (const RoundTrip& t : trips) {
-        MakeContainer(wine.Drive(t.tag + ".EXE"), t.name, TestData(t.size, t.size), t.password);
-        if (t.atPrompt) {
-            WriteBytes(wine.Drive(t.tag + ".PW"), ToShiftJis(t.password) + "\r\n");
-            wine.Add(t.tag, t.tag + ".EXE < " + t.tag + ".PW");
+    for (size_t i = 0; i < std::size(trips); ++i) {
+        const RoundTrip& t = trips[i];
+        const std::string tag = "T" + std::to_string(i);
+        fs::create_directories(wine.Drive(t.exe).parent_path());
+        MakeContainer(wine.Drive(t.exe), t.name, TestData(t.size, t.size), t.password);
+        const std::string exe = WindowsText(t.exe);
+        if (t.source == Source::Prompt) {
+            WriteBytes(wine.Drive(tag + ".PW"), ToShiftJis(t.password) + "\r\n");
+            wine.Add(tag, exe + " < " + tag + ".PW");
         } else {
-            wine.Add(t.tag, t.tag + ".EXE " + ToShiftJis(t.password));
+            const bool quoted = t.source == Source::QuotedName;
+            wine.Add(tag, (quoted ? "\"" + exe + "\"" : exe) + " " + ToShiftJis(t.password));
         }
     }
     wine.Run();
 
-    for (const RoundTrip& t : trips) {
-        SCOPED_TRACE(t.tag);
-        EXPECT_EQ(wine.Output(t.tag), kBanner + (t.atPrompt ? kPrompt + "\r\n" : "") +
-                                          ResultLine(wine.Prefix() + ToShiftJis(t.name), t.size));
-        EXPECT_EQ(wine.Status(t.tag), 0);
-        EXPECT_TRUE(ReadBytes(wine.Drive(t.name)) == TestData(t.size, t.size));
+    for (size_t i = 0; i < std::size(trips); ++i) {
+        const RoundTrip& t = trips[i];
+        const std::string tag = "T" + std::to_string(i);
+        SCOPED_TRACE(t.exe);
+        const fs::path folder = fs::path(t.exe).parent_path();
+        const std::string prompt = t.source == Source::Prompt ? kPrompt + "\r\n" : "";
+        const std::string output = wine.Prefix() + (folder.empty() ? "" : WindowsText(folder.string()) + "\\") +
+                                   ToShiftJis(t.name);
+        EXPECT_EQ(wine.Output(tag), kBanner + prompt + ResultLine(output, t.size));
+        EXPECT_EQ(wine.Status(tag), 0);
+        EXPECT_TRUE(ReadBytes(wine.Drive(t.exe).parent_path() / t.name) == TestData(t.size, t.size));
     }
 }
 

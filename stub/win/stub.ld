@@ -20,13 +20,13 @@ SECTIONS
         : AT(LOADADDR(.headers) + SIZEOF(.headers)) {
         *(.text .text.*)
         *(.rdata .rdata.* .rodata .rodata.*)
-        *(.rsrc)
         _pe_text_end = .;
         . = ALIGN(_pe_file_align);
     }
     .data ALIGN(_pe_section_align) : AT(LOADADDR(.text) + SIZEOF(.text)) {
         *(.data .data.*)
         *(.idata)
+        *(.rsrc)
         . = ALIGN(_pe_file_align);
     }
     .bss (NOLOAD) : {

@@ -7,7 +7,8 @@ set(fuzz_dir ${CMAKE_CURRENT_LIST_DIR})
 set(stub_dir ${PROJECT_SOURCE_DIR}/stub)
 set(support ${fuzz_dir}/FuzzSupport.cpp)
 
-set(KAGIROKU_FUZZ_HARNESSES container_probe container_decrypt stub settings)
+set(KAGIROKU_FUZZ_HARNESSES container_probe container_decrypt stub settings
+    lha_header lha_decode lha_extract unlha_command_line)
 
 set(KAGIROKU_FUZZ_container_probe_SOURCES ${fuzz_dir}/ContainerProbeFuzz.cpp ${support})
 set(KAGIROKU_FUZZ_container_probe_LIBS kagiroku_engine)
@@ -22,6 +23,15 @@ set(KAGIROKU_FUZZ_stub_LIBS "")
 
 set(KAGIROKU_FUZZ_settings_SOURCES ${fuzz_dir}/SettingsFuzz.cpp ${support})
 set(KAGIROKU_FUZZ_settings_LIBS kagiroku_settings)
+
+# The LHA library's codec: header reader, decoders, extraction, command line.
+foreach(name lha_header lha_decode lha_extract unlha_command_line)
+  set(KAGIROKU_FUZZ_${name}_LIBS kagiroku_lha_codec)
+endforeach()
+set(KAGIROKU_FUZZ_lha_header_SOURCES ${fuzz_dir}/LhaHeaderFuzz.cpp ${support})
+set(KAGIROKU_FUZZ_lha_decode_SOURCES ${fuzz_dir}/LhaDecodeFuzz.cpp ${support})
+set(KAGIROKU_FUZZ_lha_extract_SOURCES ${fuzz_dir}/LhaExtractFuzz.cpp ${support})
+set(KAGIROKU_FUZZ_unlha_command_line_SOURCES ${fuzz_dir}/UnlhaCommandLineFuzz.cpp ${support})
 
 # kagiroku_each_fuzz_harness(<command>) calls <command>(name "sources" "libs")
 # for every harness whose libraries this build has.

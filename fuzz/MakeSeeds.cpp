@@ -1,14 +1,23 @@
 // Writes the seed inputs of the fuzz harnesses: real containers, executable
-// containers and settings files made by the engine and the settings store, each
-// framed as its harness reads its input. Usage: fuzz_make_seeds FOLDER
-// (FOLDER/<harness>/ is created for every harness).
+// containers, settings files and archives made by the engine, the settings store
+// and the LHA library, each framed as its harness reads its input.
+// Usage: fuzz_make_seeds FOLDER [ARCHIVE...]
+// FOLDER/<harness>/ is made for every harness; each ARCHIVE given (for example
+// one written by a peer) becomes seeds of the LHA harnesses too.
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "engine/Container.h"
+#include "lha/CommandInterpreter.h"
+#include "lha/FileIo.h"
+#include "lha/LhaResult.h"
+#include "lha/MemberHeader.h"
+#include "lha/Methods.h"
+#include "lha/Platform.h"
 #include "fuzz/FuzzSupport.h"
 #include "settings/OptionWords.h"
 #include "settings/SettingsStore.h"
@@ -88,11 +97,74 @@ std::string MakeSettingsFile() {
     return bytes;
 }
 
+// Prose-like text that the compressor finds matches in.
+std::string Text(std::size_t size) {
+    static const char* const Words[] = {"kagi ", "roku ", "file ", "lock ", "key ", "\r\n", "archive ", "の "};
+    std::string text;
+    for (uint32_t seed = 1; text.size() < size;) {
+        seed = seed * 1103515245u + 12345u;
+        text += Words[(seed >> 16) % 8];
+    }
+    return text.substr(0, size);
+}
+
+// An archive of two members written by our own "u".
+std::string MakeArchive() {
+    const std::string& folder = ScratchFolder();
+    WriteWholeFile(folder + "text.txt", Text(1500));
+    WriteWholeFile(folder + "tiny.bin", "kagi");
+    const std::string archive = folder + "seed.lzh";
+    if (RunUnlhaCommand("u \"" + archive + "\" \"" + folder + "\" text.txt tiny.bin", nullptr) != kLhaOk) {
+        std::fprintf(stderr, "fuzz_make_seeds: the LHA library could not make an archive\n");
+        std::exit(1);
+    }
+    const std::string bytes = ReadWholeFile(archive);
+    ClearFolder(folder);
+    return bytes;
+}
+
+int MethodIndex(const char* method) {
+    const LhaMethod* found = FindMethod(method);
+    if (found == &kMethodLh5) return 1;
+    if (found == &kMethodLh6) return 2;
+    if (found == &kMethodLh7) return 3;
+    return 0;
+}
+
+// The archive as seeds of the header and extraction harnesses, and each of its
+// members' packed data as a seed of the decoder harness.
+void PutArchive(const std::string& out, const std::string& id, const std::string& bytes) {
+    Put(out, "lha_header", id, bytes);
+    Put(out, "lha_extract", id, bytes);
+    const std::string path = ScratchFolder() + "walk.lzh";
+    WriteWholeFile(path, bytes);
+    NativeFile file;
+    file.OpenRead(path);
+    FileReader in(file);
+    for (int member = 1;; ++member) {
+        const uint64_t start = in.Position();
+        MemberHeader h;
+        try {
+            if (ReadMemberHeader(in, h) == HeaderRead::kEnd) break;
+        } catch (const LhaError&) {
+            break;
+        }
+        const uint64_t data = start + h.headerSize;
+        if (data + h.dataSize > bytes.size() || h.originalSize >= (1u << 20)) break;
+        std::string seed(1, static_cast<char>(MethodIndex(h.method)));
+        for (int shift = 0; shift < 24; shift += 8) seed += static_cast<char>(h.originalSize >> shift);
+        seed += bytes.substr(data, h.dataSize);
+        Put(out, "lha_decode", id + "-" + std::to_string(member), seed);
+        in.Seek(data + h.dataSize);
+    }
+    ClearFolder(ScratchFolder());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: fuzz_make_seeds FOLDER\n");
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: fuzz_make_seeds FOLDER [ARCHIVE...]\n");
         return 2;
     }
     const std::string out = argv[1];
@@ -114,6 +186,10 @@ int main(int argc, char** argv) {
     Put(out, "container_probe", "text", std::string("\x02\x00", 2) + "plain text, no container at all\n");
     Put(out, "settings", "1", Counted("0x1f") + MakeSettingsFile());
     Put(out, "settings", "2", Counted("-42,17") + "[KagiRoku]\r\nXYWH=100,,300\r\nMkpwNum=12\r\n");
+    PutArchive(out, "ours", MakeArchive());
+    for (int i = 2; i < argc; ++i) PutArchive(out, "given" + std::to_string(i - 1), ReadWholeFile(argv[i]));
+    Put(out, "unlha_command_line", "u", "u \"C:\\doc\\a.lzh\" \"C:\\doc\\\" \"a.txt\"");
+    Put(out, "unlha_command_line", "e", "e -o \"/home/user/a b.lzh\" \"/home/user/\"");
     std::printf("seeds written to %s\n", out.c_str());
     return 0;
 }

@@ -29,8 +29,19 @@ build_harnesses() {
     -DKAGIROKU_FUZZ=ON -DKAGIROKU_SANITIZE=ON -DKAGIROKU_TESTS=OFF -DKAGIROKU_BENCH=OFF \
     -DKAGIROKU_DIRS="engine;lha;settings;fuzz" >/dev/null
   cmake --build "$build" --target kagiroku_fuzzers -j "${FUZZ_BUILD_JOBS:-2}"
-  rm -rf "$build/seeds"
-  "$build/bin/fuzz_make_seeds" "$build/seeds" >/dev/null
+  rm -rf "$build/seeds" "$build/peer-archives"
+  # Archives of the other methods and header levels, from the peer the LHA tests use.
+  local archives=()
+  if command -v jlha >/dev/null; then
+    mkdir -p "$build/peer-archives"
+    head -c 3000 README.md >"$build/peer-archives/readme.txt"
+    printf 'kagi' >"$build/peer-archives/tiny.bin"
+    for kind in c0o6 c1o7 c2o5; do
+      (cd "$build/peer-archives" && jlha "$kind" "$kind.lzh" readme.txt tiny.bin >/dev/null 2>&1) &&
+        archives+=("$build/peer-archives/$kind.lzh")
+    done
+  fi
+  "$build/bin/fuzz_make_seeds" "$build/seeds" "${archives[@]}" >/dev/null
 }
 
 # The longest input each harness is given: containers of a few blocks, small

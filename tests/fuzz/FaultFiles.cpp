@@ -172,6 +172,12 @@ bool SmallDisk::RemountReadOnly() {
     return mount(nullptr, folder_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
 }
 
+std::string ToHex(int code) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(code));
+    return text;
+}
+
 void ReportFault(const std::string& fault, int writePoints, const std::string& outcome, int lostOrChanged) {
     std::printf("FAULT | %s | %s | %s | %d\n", fault.c_str(),
                 writePoints > 0 ? std::to_string(writePoints).c_str() : "-", outcome.c_str(), lostOrChanged);

@@ -71,6 +71,9 @@ int32_t IoCodeOf(Action action) {
     return 0;
 }
 
+// A result code in hexadecimal, as the LHA library's codes are written.
+std::string ToHex(int code);
+
 // One row of the table of faults, printed for the record (ctest -V shows it).
 void ReportFault(const std::string& fault, int writePoints, const std::string& outcome, int lostOrChanged);
 

@@ -1,0 +1,133 @@
+// Faults while the LHA library's "e" extracts an archive: a write that fails at
+// every point, a full disk and a read-only folder. The command fails (a result
+// other than 0, so the run reports the extraction as failed); members written
+// before the fault are whole, the failing member leaves nothing, no temporary
+// file stays, and every file that existed (the archive too) is unchanged.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "FaultFiles.h"
+#include "FaultInjection.h"
+#include "lha/CommandInterpreter.h"
+#include "lha/LhaResult.h"
+
+namespace kagiroku {
+namespace faults {
+namespace {
+
+// Prose-like text that compresses.
+std::string Text(std::size_t size) {
+    static const char* const Words[] = {"kagi ", "roku ", "file ", "lock ", "key ", "\n", "archive ", "box "};
+    std::string text;
+    for (uint32_t seed = 5; text.size() < size;) {
+        seed = seed * 1103515245u + 12345u;
+        text += Words[(seed >> 16) % 8];
+    }
+    return text.substr(0, size);
+}
+
+class LhaFaultTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        in = root / "in/";
+        MakeFolder(in);
+        members = {{"a.txt", Text(200 * 1024)}, {"b.bin", Pattern(150 * 1024, 9)}, {"c.txt", Text(3000)}};
+        for (const auto& m : members) PutFile(in + m.first, m.second);
+        archive = in + "files.lzh";
+        ASSERT_EQ(RunUnlhaCommand("u \"" + archive + "\" \"" + in + "\" a.txt b.bin c.txt", nullptr), kLhaOk);
+    }
+
+    // The output folder with its bystanders and an older c.txt that "e" must keep.
+    void PrepareOutput(const std::string& folder) {
+        out = folder;
+        MakeFolder(out);
+        PlaceBystanders(out);
+        PutFile(out + "c.txt", "an older c.txt the extraction must not replace\n");
+    }
+
+    int Extract(const std::string& switches = "") {
+        return RunUnlhaCommand("e " + switches + " \"" + archive + "\" \"" + out + "\"", nullptr);
+    }
+
+    // What a failed extraction may leave: whole members only. Returns the files
+    // that existed and are gone or changed.
+    int CheckLeftovers(const std::string& fault, const Snapshot& before, const Snapshot& after) {
+        for (const std::string& name : Added(before, after)) {
+            const std::string member = name.substr(name.rfind('/') + 1);
+            const auto found = members.find(member);
+            EXPECT_TRUE(found != members.end()) << fault << ": left " << name;
+            if (found != members.end()) {
+                EXPECT_TRUE(after.at(name) == found->second) << fault << ": partial " << name;
+            }
+        }
+        return LostOrChanged(before, after);
+    }
+
+    void RemoveAdded(const Snapshot& before) {
+        for (const std::string& name : Added(before, TakeSnapshot(root.Path()))) std::remove((root / name).c_str());
+    }
+
+    Scratch root;
+    std::string in, out, archive;
+    std::map<std::string, std::string> members;
+};
+
+TEST_F(LhaFaultTest, ExtractionFailsAtEveryWritePoint) {
+    PrepareOutput(root / "out/");
+    for (const std::string switches : {"", "-o"}) {
+        const std::string label = "LHA extraction" + std::string(switches.empty() ? "" : " with -o");
+        int lost = 0, point = 1;
+        for (;; ++point) {
+            const Snapshot before = TakeSnapshot(root.Path());
+            int code = 0;
+            {
+                Armed armed(Plan{out, point, point % 2 == 0, false, nullptr});
+                code = Extract(switches);
+                if (!Fired()) {
+                    // Run through: without -o the older c.txt is kept, and the command says so.
+                    EXPECT_EQ(code, switches.empty() ? kLhaMoreFresh : kLhaOk);
+                    break;
+                }
+            }
+            EXPECT_NE(code, kLhaOk) << label << " at write point " << point;
+            lost += CheckLeftovers(label + " at write point " + std::to_string(point), before,
+                                   TakeSnapshot(root.Path()));
+            RemoveAdded(before);
+        }
+        const int points = point - 1;
+        EXPECT_GE(points, 8) << label;
+        EXPECT_EQ(lost, 0) << label;
+        ReportFault(label, points, "result " + std::string("!= 0, whole members only, no temp file"), lost);
+        for (const auto& m : members) std::remove((out + m.first).c_str());
+        PutFile(out + "c.txt", "an older c.txt the extraction must not replace\n");
+    }
+}
+
+TEST_F(LhaFaultTest, FullDiskAndReadOnlyFolder) {
+    SmallDisk disk(root / "disk/", 256 * 1024);
+    if (!disk.Ok()) GTEST_SKIP() << "no small file system to fill: " << disk.Why();
+    PrepareOutput(root / "disk/");
+    Snapshot before = TakeSnapshot(root.Path());
+    int code = Extract();
+    int lost = CheckLeftovers("LHA extraction onto a full disk", before, TakeSnapshot(root.Path()));
+    EXPECT_TRUE(LhaIsError(code)) << std::hex << code;
+    EXPECT_EQ(lost, 0);
+    ReportFault("full disk: LHA extraction", 0, "result 0x" + ToHex(code) + ", whole members only", lost);
+    RemoveAdded(before);
+
+    ASSERT_TRUE(disk.RemountReadOnly());
+    before = TakeSnapshot(root.Path());
+    code = Extract();
+    const Snapshot after = TakeSnapshot(root.Path());
+    EXPECT_NE(code, kLhaOk);
+    EXPECT_TRUE(Added(before, after).empty());
+    lost = LostOrChanged(before, after);
+    EXPECT_EQ(lost, 0);
+    ReportFault("read-only folder: LHA extraction", 0, "result 0x" + ToHex(code) + ", nothing written", lost);
+}
+
+}  // namespace
+}  // namespace faults
+}  // namespace kagiroku

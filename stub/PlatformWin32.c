@@ -80,9 +80,8 @@ static void WriteConsoleText(const char* bytes, uint32_t n)
     while (n) {
         uint32_t take = ChunkLength(bytes, n);
         int count = MultiByteToWideChar(kShiftJis, 0, bytes, (int)take, wide, kWideChunk);
-        if (count > 0)
-            WriteConsoleW(output, wide, (DWORD)count, &written, NULL);
-        else
+        /* Without the code page or the wide call, the bytes as they are. */
+        if (count <= 0 || !WriteConsoleW(output, wide, (DWORD)count, &written, NULL))
             WriteConsoleA(output, bytes, take, &written, NULL);
         bytes += take;
         n -= take;

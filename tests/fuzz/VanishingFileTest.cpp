@@ -58,6 +58,13 @@ protected:
         return GetFile(restored);
     }
 
+    // box.&xt from the source, which then steps aside for the file the container restores.
+    void MakeContainer() {
+        ASSERT_GT(EncryptBody(source, root / "box.~@@", Password), 0);
+        ASSERT_GT(WriteContainer("", root / "box.~@@", root / "box.&xt", source, Password), 0);
+        std::rename(source.c_str(), (root / "source.dat.keep").c_str());
+    }
+
     // Files other than the ones the run itself reads or writes.
     int BystandersLost(const Snapshot& before) {
         Snapshot after = TakeSnapshot(root.Path());
@@ -133,9 +140,7 @@ TEST_F(VanishingFileTest, BodyTempShrinksWhileTheContainerIsWritten) {
 }
 
 TEST_F(VanishingFileTest, ContainerRemovedWhileRestored) {
-    ASSERT_GT(EncryptBody(source, root / "box.~@@", Password), 0);
-    ASSERT_GT(WriteContainer("", root / "box.~@@", root / "box.&xt", source, Password), 0);
-    std::rename(source.c_str(), (root / "source.dat.keep").c_str());
+    MakeContainer();
     const Snapshot before = TakeSnapshot(root.Path());
     std::uint8_t format = 0;
     std::string restored;
@@ -153,9 +158,7 @@ TEST_F(VanishingFileTest, ContainerRemovedWhileRestored) {
 }
 
 TEST_F(VanishingFileTest, ContainerShrinksWhileRestored) {
-    ASSERT_GT(EncryptBody(source, root / "box.~@@", Password), 0);
-    ASSERT_GT(WriteContainer("", root / "box.~@@", root / "box.&xt", source, Password), 0);
-    std::rename(source.c_str(), (root / "source.dat.keep").c_str());
+    MakeContainer();
     const Snapshot before = TakeSnapshot(root.Path());
     std::uint8_t format = 0;
     std::string restored;

@@ -64,63 +64,14 @@ TEST(StubDosBoxTest, RestoresWhatTheEngineWroteFromEitherPasswordSource) {
 
 TEST(StubDosBoxTest, RefusesWithItsLinesAndStatuses) {
     DosSession dos;
-    const auto make = [&](const std::string& exe, const std::string& stored) {
-        MakeContainer(dos.Drive(exe), stored, "hello", "pass");
-    };
-    const auto setStubSize = [&](const std::string& exe, size_t value) {
-        Patch(dos.Drive(exe), -2, std::string{static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)});
-    };
-    make("W1.EXE", "W1.BIN");
-    dos.Add("W1", "W1.EXE pasS");
-    make("S1.EXE", "S1.BIN");
-    setStubSize("S1.EXE", 0);
-    dos.Add("S1", "S1.EXE pass");
-    make("S2.EXE", "S2.BIN");
-    setStubSize("S2.EXE", fs::file_size(dos.Drive("S2.EXE")));
-    dos.Add("S2", "S2.EXE pass");
-    make("F1.EXE", "nnnnnnnnn");
-    ReplaceStoredName(dos.Drive("F1.EXE"), "pass", "..\\F1.BIN");
-    dos.Add("F1", "F1.EXE pass");
-    make("SELF.EXE", "self.exe");
-    dos.Add("SELF", "SELF.EXE pass");
-    make("LONGNAME.EXE", "LONGNAMEX.EXE");  // MS-DOS cuts the name to LONGNAME.EXE
+    std::vector<Refusal> refusals = AddRefusals(dos, "C:\\");
+    // MS-DOS cuts the stored name to LONGNAME.EXE: the program's own file.
+    MakeContainer(dos.Drive("LONGNAME.EXE"), "LONGNAMEX.EXE", "hello", "pass");
+    refusals.push_back({"LONG", "Same File Error! C:\\LONGNAMEX.EXE\r\n", 2, "LONGNAME.EXE",
+                        ReadBytes(dos.Drive("LONGNAME.EXE"))});
     dos.Add("LONG", "LONGNAME.EXE pass");
-    make("CR.EXE", "SUBDIR");
-    fs::create_directory(dos.Drive("SUBDIR"));
-    dos.Add("CR", "CR.EXE pass");
-    make("D1.EXE", "D1.BIN");
-    Patch(dos.Drive("D1.EXE"), static_cast<int64_t>(StubImage().size() + 17), "\x0c");  // 6 + 5 + 1
-    dos.Add("D1", "D1.EXE pass");
-    make("IO.EXE", "IO.BIN");
-    setStubSize("IO.EXE", fs::file_size(dos.Drive("IO.EXE")) - 3);
-    dos.Add("IO", "IO.EXE pass");
-    const std::string self = ReadBytes(dos.Drive("SELF.EXE"));
-    const std::string longName = ReadBytes(dos.Drive("LONGNAME.EXE"));
     dos.Run();
-
-    const struct {
-        std::string tag, line;
-        int status;
-    } expected[] = {
-        {"W1", "PassWord Error!\r\n", 0},
-        {"S1", "Size Error!\r\n", 0},
-        {"S2", "Size Error!\r\n", 0},
-        {"F1", "FileName Error!\r\n", 0},
-        {"SELF", "Same File Error! C:\\self.exe\r\n", 2},
-        {"LONG", "Same File Error! C:\\LONGNAMEX.EXE\r\n", 2},
-        {"CR", "Create Error! C:\\SUBDIR\r\n", 2},
-        {"D1", "Data Error!\r\n", 3},
-        {"IO", "I/O Error! (100)\r\n", 1},
-    };
-    for (const auto& e : expected) {
-        SCOPED_TRACE(e.tag);
-        EXPECT_EQ(dos.Output(e.tag), kBanner + e.line);
-        EXPECT_EQ(dos.Status(e.tag), e.status);
-    }
-    EXPECT_TRUE(ReadBytes(dos.Drive("SELF.EXE")) == self);
-    EXPECT_TRUE(ReadBytes(dos.Drive("LONGNAME.EXE")) == longName);
-    for (const char* name : {"W1.BIN", "S1.BIN", "S2.BIN", "F1.BIN", "D1.BIN", "IO.BIN"})
-        EXPECT_FALSE(fs::exists(dos.Drive(name))) << name;
+    CheckRefusals(dos, refusals);
 }
 
 }  // namespace

@@ -59,4 +59,62 @@ int WineSession::Status(const std::string& tag) const {
     return status.empty() ? -1 : std::atoi(status.c_str());
 }
 
+std::vector<Refusal> AddRefusals(BatchSession& session, const std::string& prefix) {
+    const auto make = [&](const std::string& tag, const std::string& stored) {
+        MakeContainer(session.Drive(tag + ".EXE"), stored, "hello", "pass");
+        return session.Drive(tag + ".EXE");
+    };
+    const auto setStubSize = [](const fs::path& exe, size_t value) {
+        Patch(exe, -2, std::string{static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)});
+    };
+    std::vector<Refusal> refusals;
+    make("W1", "W1.BIN");
+    refusals.push_back({"W1", "PassWord Error!\r\n", 0, "", ""});
+    session.Add("W1", "W1.EXE pasS");
+    make("W2", "W2.BIN");
+    refusals.push_back({"W2", "PassWord Error!\r\n", 0, "", ""});
+    session.Add("W2", "W2.EXE passw");
+    Patch(make("PL", "PL.BIN"), -3, "\x05");  // the trailer's password length
+    refusals.push_back({"PL", "PassWord Error!\r\n", 0, "", ""});
+    session.Add("PL", "PL.EXE passw");
+    setStubSize(make("S1", "S1.BIN"), 0);
+    refusals.push_back({"S1", "Size Error!\r\n", 0, "", ""});
+    session.Add("S1", "S1.EXE pass");
+    const fs::path s2 = make("S2", "S2.BIN");
+    setStubSize(s2, fs::file_size(s2));
+    refusals.push_back({"S2", "Size Error!\r\n", 0, "", ""});
+    session.Add("S2", "S2.EXE pass");
+    ReplaceStoredName(make("F1", "nnnnnnnnn"), "pass", "..\\F1.BIN");
+    refusals.push_back({"F1", "FileName Error!\r\n", 0, "", ""});
+    session.Add("F1", "F1.EXE pass");
+    refusals.push_back({"SELF", "Same File Error! " + prefix + "self.exe\r\n", 2, "SELF.EXE",
+                        ReadBytes(make("SELF", "self.exe"))});
+    session.Add("SELF", "SELF.EXE pass");
+    make("CR", "SUBDIR");
+    fs::create_directory(session.Drive("SUBDIR"));
+    refusals.push_back({"CR", "Create Error! " + prefix + "SUBDIR\r\n", 2, "", ""});
+    session.Add("CR", "CR.EXE pass");
+    Patch(make("D1", "D1.BIN"), static_cast<int64_t>(StubImage().size() + 17), "\x0c");  // 6 + 5 + 1
+    refusals.push_back({"D1", "Data Error!\r\n", 3, "", ""});
+    session.Add("D1", "D1.EXE pass");
+    const fs::path io = make("IO", "IO.BIN");
+    setStubSize(io, fs::file_size(io) - 3);
+    refusals.push_back({"IO", "I/O Error! (100)\r\n", 1, "", ""});
+    session.Add("IO", "IO.EXE pass");
+    return refusals;
+}
+
+void CheckRefusals(const BatchSession& session, const std::vector<Refusal>& refusals) {
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.tag);
+        EXPECT_EQ(session.Output(r.tag), kBanner + r.line);
+        EXPECT_EQ(session.Status(r.tag), r.status);
+        EXPECT_FALSE(fs::exists(session.Drive(r.tag + ".BIN")));
+        if (!r.untouched.empty()) {
+            EXPECT_TRUE(ReadBytes(session.Drive(r.untouched)) == r.bytes);
+        }
+    }
+    EXPECT_FALSE(fs::exists(session.Drive("../F1.BIN")));
+}
+
 }  // namespace kagiroku::stubtest

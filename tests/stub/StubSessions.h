@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "StubTestFiles.h"
 
@@ -48,5 +49,21 @@ public:
     // The folder as a Windows program names it, ending with its separator.
     std::string Prefix() const { return WinePath(drive_) + "\\"; }
 };
+
+// A refusal of the image: what its run prints after the banner, its exit
+// status, and a file in the folder that must keep its bytes ("" for none).
+struct Refusal {
+    std::string tag, line;
+    int status;
+    std::string untouched, bytes;
+};
+
+// Sets up the refusals both parts of the image make, in one session: containers
+// of "hello" under "pass", each damaged or run so that the stub refuses it.
+// prefix: the session's folder as the stub names it, with its separator.
+std::vector<Refusal> AddRefusals(BatchSession& session, const std::string& prefix);
+// After the run: every line and status, no file restored, and the files that
+// must be untouched as they were.
+void CheckRefusals(const BatchSession& session, const std::vector<Refusal>& refusals);
 
 }  // namespace kagiroku::stubtest

@@ -81,67 +81,9 @@ TEST(StubWineTest, RestoresWhatTheEngineWroteFromEitherPasswordSource) {
 
 TEST(StubWineTest, RefusesWithItsLinesAndStatuses) {
     WineSession wine;
-    const auto make = [&](const std::string& exe, const std::string& stored) {
-        MakeContainer(wine.Drive(exe), stored, "hello", "pass");
-    };
-    const auto setStubSize = [&](const std::string& exe, size_t value) {
-        Patch(wine.Drive(exe), -2, std::string{static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)});
-    };
-    make("W1.EXE", "W1.BIN");
-    wine.Add("W1", "W1.EXE pasS");
-    make("W2.EXE", "W2.BIN");
-    wine.Add("W2", "W2.EXE passw");
-    make("PL.EXE", "PL.BIN");
-    Patch(wine.Drive("PL.EXE"), -3, "\x05");  // the trailer's password length
-    wine.Add("PL", "PL.EXE passw");
-    make("S1.EXE", "S1.BIN");
-    setStubSize("S1.EXE", 0);
-    wine.Add("S1", "S1.EXE pass");
-    make("S2.EXE", "S2.BIN");
-    setStubSize("S2.EXE", fs::file_size(wine.Drive("S2.EXE")));
-    wine.Add("S2", "S2.EXE pass");
-    make("F1.EXE", "nnnnnnnnn");
-    ReplaceStoredName(wine.Drive("F1.EXE"), "pass", "..\\F1.BIN");
-    wine.Add("F1", "F1.EXE pass");
-    make("SELF.EXE", "self.exe");  // another case of the program's own name
-    wine.Add("SELF", "SELF.EXE pass");
-    make("CR.EXE", "SUBDIR");
-    fs::create_directory(wine.Drive("SUBDIR"));
-    wine.Add("CR", "CR.EXE pass");
-    make("D1.EXE", "D1.BIN");
-    Patch(wine.Drive("D1.EXE"), static_cast<int64_t>(StubImage().size() + 17), "\x0c");  // 6 + 5 + 1
-    wine.Add("D1", "D1.EXE pass");
-    make("IO.EXE", "IO.BIN");
-    setStubSize("IO.EXE", fs::file_size(wine.Drive("IO.EXE")) - 3);
-    wine.Add("IO", "IO.EXE pass");
-    const std::string self = ReadBytes(wine.Drive("SELF.EXE"));
+    const std::vector<Refusal> refusals = AddRefusals(wine, wine.Prefix());
     wine.Run();
-
-    const std::string prefix = wine.Prefix();
-    const struct {
-        std::string tag, line;
-        int status;
-    } expected[] = {
-        {"W1", "PassWord Error!\r\n", 0},
-        {"W2", "PassWord Error!\r\n", 0},
-        {"PL", "PassWord Error!\r\n", 0},
-        {"S1", "Size Error!\r\n", 0},
-        {"S2", "Size Error!\r\n", 0},
-        {"F1", "FileName Error!\r\n", 0},
-        {"SELF", "Same File Error! " + prefix + "self.exe\r\n", 2},
-        {"CR", "Create Error! " + prefix + "SUBDIR\r\n", 2},
-        {"D1", "Data Error!\r\n", 3},
-        {"IO", "I/O Error! (100)\r\n", 1},
-    };
-    for (const auto& e : expected) {
-        SCOPED_TRACE(e.tag);
-        EXPECT_EQ(wine.Output(e.tag), kBanner + e.line);
-        EXPECT_EQ(wine.Status(e.tag), e.status);
-    }
-    EXPECT_TRUE(ReadBytes(wine.Drive("SELF.EXE")) == self);
-    for (const char* name : {"W1.BIN", "W2.BIN", "PL.BIN", "S1.BIN", "S2.BIN", "F1.BIN", "D1.BIN", "IO.BIN"})
-        EXPECT_FALSE(fs::exists(wine.Drive(name))) << name;
-    EXPECT_FALSE(fs::exists(wine.Drive("../F1.BIN")));
+    CheckRefusals(wine, refusals);
 }
 
 // What Wine's console leaves on its terminal: its control sequences dropped

@@ -3,6 +3,7 @@
    loader. The build fails when the whole image reaches 64 KiB. */
 OUTPUT_FORMAT("binary")
 
+/* The fixed base: imports.S and manifest.S write their addresses against it too. */
 _pe_image_base = 0x400000;
 _pe_section_align = 0x1000;
 _pe_file_align = 0x200;

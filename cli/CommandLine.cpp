@@ -208,7 +208,7 @@ std::string HelpText(Command command) {
                "\n"
                "Enciphers SOURCE into a container that also keeps its name.\n"
                "\n"
-               "  -x, --exe             write a self-decrypting MS-DOS program (OUT ends in .exe)\n"
+               "  -x, --exe             write a self-decrypting program (OUT ends in .exe)\n"
                "  -z, --compress        compress SOURCE into an LHA archive first; the container\n"
                "                        keeps SOURCE's name with .lzh\n"
                "      --delete-source   delete SOURCE once the container is written\n"

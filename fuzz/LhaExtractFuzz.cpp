@@ -43,7 +43,12 @@ bool MemberSizes(const std::string& path, std::map<std::string, std::set<uint64_
         }
         if (h.originalSize > MaxMemberSize) return false;
         std::string name;
-        if (ExtractionName(h, name) == kLhaOk) sizes[name].insert(h.originalSize);
+        if (ExtractionName(h, name) == kLhaOk) {
+            // Checked before anything is extracted, so that a name that leaves the
+            // folder stops the run instead of writing elsewhere.
+            FUZZ_CHECK(!name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos);
+            sizes[name].insert(h.originalSize);
+        }
         const uint64_t next = start + h.headerSize + h.dataSize;
         if (next > size) return true;
         in.Seek(next);

@@ -135,6 +135,22 @@ void RequireTools(bool lha, bool stub) {
         Fail("the LHA library cannot be loaded", "libunlha32.so belongs beside kagiroku");
 }
 
+// The word the progress bar shows for a stage of the run.
+std::string StageLabel(RunStage stage) {
+    switch (stage) {
+    case RunStage::Enciphering: return "enciphering";
+    case RunStage::Writing: return "writing";
+    case RunStage::Restoring: return "restoring";
+    }
+    return "";
+}
+
+// The run's reports drawn on the bar; none asked for when there is no bar.
+RunProgress BarProgress(ProgressBar& bar) {
+    if (!bar.Active()) return {};
+    return [&bar](RunStage stage, int64_t done, int64_t total) { bar.Show(StageLabel(stage), done, total); };
+}
+
 int Encrypt(const Options& options) {
     const std::string& source = options.operand;
     int64_t size = RequireFile(source);
@@ -148,13 +164,13 @@ int Encrypt(const Options& options) {
     Secret password;
     AskPassword(options, true, password);
 
-    const std::string bodyTemp = BodyTempPath(output);
-    ProgressWatch watch(size, {{"enciphering", bodyTemp, options.compress ? 0 : size}, {"writing", output, 0}});
+    ProgressBar bar(size, StageLabel(RunStage::Enciphering));
     EncryptOptions run{options.makeExecutable, options.compress, options.deleteSource};
     EncryptResult result = Step("encrypting " + source, [&] {
-        return RunEncryption(source, output, password.Text(), run, StubTempPath(ProgramPath()), nullptr);
+        return RunEncryption(source, output, password.Text(), run, StubTempPath(ProgramPath()), nullptr,
+                             BarProgress(bar));
     });
-    watch.Stop();
+    bar.Remove();
     if (result.status == EncryptStatus::CompressFailed)
         Fail(source + ": compression failed", "the LHA library could not make the archive");
     if (result.status == EncryptStatus::Failed && result.size < 0) FailResult(output, result.size);
@@ -198,12 +214,12 @@ int Decrypt(const Options& options) {
     const std::string target = ExtractFilePath(container) + name;
     if (!IsTestModePassword(password)) RefuseExisting(target, options.force);
 
-    ProgressWatch watch(size, {{"restoring", IsTestModePassword(password) ? "" : target, code}});
+    ProgressBar bar(size, StageLabel(RunStage::Restoring));
     DecryptOptions run{options.extract, options.force};
     DecryptResult result = Step("restoring from " + container, [&] {
-        return RunDecryption(container, password.Text(), run, nullptr);
+        return RunDecryption(container, password.Text(), run, nullptr, BarProgress(bar));
     });
-    watch.Stop();
+    bar.Remove();
     if (result.code < 0) FailResult(container, result.code);
     Note("restored " + result.restored + " (" + std::to_string(result.code) + " bytes)");
     ReportExtraction(options, result);

@@ -3,13 +3,11 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 
 namespace kagiroku {
@@ -19,6 +17,7 @@ namespace {
 
 constexpr int64_t ProgressThreshold = 64LL * 1024 * 1024;
 constexpr int BarWidth = 30;
+constexpr std::chrono::milliseconds FrameInterval(100);
 constexpr std::size_t MaxLine = 4096;
 
 void WriteAll(int fd, const std::string& text) {
@@ -33,6 +32,15 @@ void WriteAll(int fd, const std::string& text) {
         p += n;
         left -= static_cast<std::size_t>(n);
     }
+}
+
+// One frame: the label, the bar and the percentage done (0 while the total is unknown).
+std::string Bar(const std::string& label, int64_t done, int64_t total) {
+    int percent = total > 0 ? static_cast<int>(std::min(done, total) * 100 / total) : 0;
+    int filled = percent * BarWidth / 100;
+    char tail[16];
+    std::snprintf(tail, sizeof tail, "] %3d%%", percent);
+    return label + " [" + std::string(filled, '#') + std::string(BarWidth - filled, '.') + tail;
 }
 
 // While echo is off, a signal that ends the program must give the terminal
@@ -141,81 +149,34 @@ bool ReadSecretLine(const std::string& prompt, std::string& line) {
     return ok;
 }
 
-struct ProgressWatch::Watched {
-    Stage stage;
-    bool existed;        // at the start of the watch
-    struct stat before;  // its state then
-};
-
-namespace {
-
-bool Touched(const std::string& path, bool existed, const struct stat& before, struct stat& now) {
-    if (stat(path.c_str(), &now) != 0) return false;
-    if (!existed) return true;
-    return now.st_ino != before.st_ino || now.st_mtim.tv_sec != before.st_mtim.tv_sec ||
-           now.st_mtim.tv_nsec != before.st_mtim.tv_nsec;
+ProgressBar::ProgressBar(int64_t fileSize, const std::string& firstLabel) {
+    if (fileSize <= ProgressThreshold || !isatty(STDERR_FILENO)) return;
+    active_ = true;
+    label_ = firstLabel;
+    Draw(Bar(firstLabel, 0, 0));
 }
 
-std::string Bar(const std::string& label, int64_t done, int64_t total) {
-    if (total <= 0) return label + " " + std::to_string(done >> 20) + " MiB";
-    int percent = static_cast<int>(std::min(done, total) * 100 / total);
-    int filled = percent * BarWidth / 100;
-    char tail[16];
-    std::snprintf(tail, sizeof tail, "] %3d%%", percent);
-    return label + " [" + std::string(filled, '#') + std::string(BarWidth - filled, '.') + tail;
+ProgressBar::~ProgressBar() { Remove(); }
+
+void ProgressBar::Show(const std::string& label, int64_t done, int64_t total) {
+    if (!active_) return;
+    const bool mustShow = label != label_ || done >= total;
+    if (!mustShow && Clock::now() - lastDraw_ < FrameInterval) return;
+    label_ = label;
+    std::string frame = Bar(label, done, total);
+    if (frame != lastFrame_) Draw(frame);
 }
 
-}  // namespace
-
-ProgressWatch::ProgressWatch(int64_t fileSize, std::vector<Stage> stages) {
-    if (fileSize <= ProgressThreshold || stages.empty() || !isatty(STDERR_FILENO)) return;
-    for (Stage& stage : stages) {
-        Watched w{std::move(stage), false, {}};
-        w.existed = stat(w.stage.path.c_str(), &w.before) == 0;
-        stages_.push_back(std::move(w));
-    }
-    // The first stage shows at once, before its file exists, so that even a
-    // quick run shows what it does.
-    lastFrame_ = Bar(stages_.front().stage.label, 0, stages_.front().stage.total);
-    WriteAll(STDERR_FILENO, "\rkagiroku: " + lastFrame_ + "\033[K");
-    drawn_ = true;
-    thread_ = std::thread([this] { Run(); });
+void ProgressBar::Remove() {
+    if (!active_) return;
+    active_ = false;
+    WriteAll(STDERR_FILENO, "\r\033[K");
 }
 
-ProgressWatch::~ProgressWatch() { Stop(); }
-
-void ProgressWatch::Stop() {
-    if (!thread_.joinable()) return;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
-    }
-    wake_.notify_all();
-    thread_.join();
-    if (drawn_) WriteAll(STDERR_FILENO, "\r\033[K");
-}
-
-void ProgressWatch::Run() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    while (!wake_.wait_for(lock, std::chrono::milliseconds(100), [this] { return stopping_; })) DrawOnce();
-}
-
-void ProgressWatch::DrawOnce() {
-    int64_t total = 0, done = 0, previousSize = 0;
-    const Stage* current = nullptr;
-    for (const Watched& w : stages_) {
-        struct stat now;
-        if (!Touched(w.stage.path, w.existed, w.before, now)) break;
-        current = &w.stage;
-        total = w.stage.total > 0 ? w.stage.total : previousSize;
-        done = now.st_size;
-        previousSize = now.st_size;
-    }
-    if (!current) return;
-    std::string frame = Bar(current->label, done, total);
-    if (frame == lastFrame_) return;
+void ProgressBar::Draw(const std::string& frame) {
     WriteAll(STDERR_FILENO, "\rkagiroku: " + frame + "\033[K");
     lastFrame_ = frame;
+    lastDraw_ = Clock::now();
 }
 
 }  // namespace cli

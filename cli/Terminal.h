@@ -6,12 +6,9 @@
 //  - results meant for scripts (check, info, genpass) go to standard output.
 #pragma once
 
-#include <condition_variable>
+#include <chrono>
 #include <cstdint>
-#include <mutex>
 #include <string>
-#include <thread>
-#include <vector>
 
 namespace kagiroku {
 namespace cli {
@@ -49,38 +46,32 @@ LineResult ReadLine(int fd, std::string& line);
 bool ReadSecretLine(const std::string& prompt, std::string& line);
 
 // A progress bar on standard error for one long run, drawn only when standard
-// error is a terminal and the file is above 64 MiB. The run's steps report no
-// progress of their own, so a thread watches the files they write grow: each
-// stage is a file that the run creates or rewrites, in order, and the bar
-// follows the last stage whose file has been touched since the watch began.
-class ProgressWatch {
+// error is a terminal and the file is above 64 MiB. The first stage shows at
+// once, so that even a quick run shows what it does; the run's reports move it
+// on, at most about ten frames a second, though a new stage and the end of a
+// stage always show. The bar goes from the screen before the closing message.
+class ProgressBar {
 public:
-    struct Stage {
-        std::string label;
-        std::string path;
-        int64_t total;  // 0: the size the previous stage's file ended with
-    };
+    ProgressBar(int64_t fileSize, const std::string& firstLabel);
+    ~ProgressBar();
+    ProgressBar(const ProgressBar&) = delete;
+    ProgressBar& operator=(const ProgressBar&) = delete;
 
-    ProgressWatch(int64_t fileSize, std::vector<Stage> stages);
-    ~ProgressWatch();
-    ProgressWatch(const ProgressWatch&) = delete;
-    ProgressWatch& operator=(const ProgressWatch&) = delete;
-
-    // Stops watching and takes the bar off the screen (also done when it goes).
-    void Stop();
+    // False when there is no bar to draw (small file, no terminal, or removed).
+    bool Active() const { return active_; }
+    // One report of the run: done bytes of the stage's total.
+    void Show(const std::string& label, int64_t done, int64_t total);
+    // Takes the bar off the screen; later reports draw nothing (also done when it goes).
+    void Remove();
 
 private:
-    struct Watched;
-    void Run();
-    void DrawOnce();
+    using Clock = std::chrono::steady_clock;
+    void Draw(const std::string& frame);
 
-    std::vector<Watched> stages_;
-    std::thread thread_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool stopping_ = false;
-    bool drawn_ = false;
+    bool active_ = false;
+    std::string label_;
     std::string lastFrame_;
+    Clock::time_point lastDraw_;
 };
 
 }  // namespace cli

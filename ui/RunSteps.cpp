@@ -103,11 +103,20 @@ private:
     std::string archive_;
 };
 
+// The engine's report for one stage of the run; empty without a listener, so
+// that the engine copies as it does for nobody.
+ProgressCallback ForStage(const RunProgress& progress, RunStage stage)
+{
+    if (!progress) return {};
+    return [&progress, stage](int64_t done, int64_t total) { progress(stage, done, total); };
+}
+
 }  // namespace
 
 EncryptResult RunEncryption(const std::string& source, const std::string& output,
                           const std::string& password, const EncryptOptions& options,
-                          const std::string& stubTemp, void* owner)
+                          const std::string& stubTemp, void* owner,
+                          const RunProgress& progress)
 {
     EncryptResult result;
     CompressFolder compressed;
@@ -121,10 +130,12 @@ EncryptResult RunEncryption(const std::string& source, const std::string& output
         toEncrypt = archive;
     }
     const std::string body = BodyTempPath(output);
-    int32_t size = EncryptBody(toEncrypt, body, password);
+    int32_t size = EncryptBody(toEncrypt, body, password, ForStage(progress, RunStage::Enciphering));
     const std::string stub = options.makeExecutable ? stubTemp : std::string();
     if (size > 0 && !stub.empty()) size = ExtractResourceToFile(stub, StubResourceName);
-    if (size > 0) size = WriteContainer(stub, body, output, toEncrypt, password);
+    if (size > 0)
+        size = WriteContainer(stub, body, output, toEncrypt, password,
+                              ForStage(progress, RunStage::Writing));
     result.size = size;
     if (size <= 0) return result;
 
@@ -144,11 +155,13 @@ bool IsLzhName(const std::string& name)
 }
 
 DecryptResult RunDecryption(const std::string& container, const std::string& password,
-                          const DecryptOptions& options, void* owner)
+                          const DecryptOptions& options, void* owner,
+                          const RunProgress& progress)
 {
     DecryptResult result;
     uint8_t format = 0;
-    result.code = DecryptContainer(container, password, format, result.restored);
+    result.code = DecryptContainer(container, password, format, result.restored,
+                                   ForStage(progress, RunStage::Restoring));
     if (result.code < 0) {
         result.restored.clear();
         return result;

@@ -3,9 +3,19 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace kagiroku {
+
+// The steps of a run that report how far they are: enciphering the body temp
+// file and writing it into the container (encryption), restoring the stored
+// file (decryption).
+enum class RunStage { Enciphering, Writing, Restoring };
+
+// Called from a run's long steps with the stage, the bytes done so far and the
+// stage's total; never changes a result. May be empty.
+using RunProgress = std::function<void(RunStage stage, int64_t done, int64_t total)>;
 
 // Encryption, in this order:
 //  1. compress first: make a new, uniquely named folder beside the source
@@ -48,7 +58,8 @@ struct EncryptResult {
 // The source is never deleted when it is the output file itself.
 EncryptResult RunEncryption(const std::string& source, const std::string& output,
                           const std::string& password, const EncryptOptions& options,
-                          const std::string& stubTemp, void* owner);
+                          const std::string& stubTemp, void* owner,
+                          const RunProgress& progress = {});
 
 // Decryption: DecryptContainer(container, password) restores the stored file
 // beside the container (replacing a file of that name, as the container
@@ -71,7 +82,8 @@ struct DecryptResult {
 };
 
 DecryptResult RunDecryption(const std::string& container, const std::string& password,
-                          const DecryptOptions& options, void* owner);
+                          const DecryptOptions& options, void* owner,
+                          const RunProgress& progress = {});
 
 // True when the name's extension, lower-cased, is ".lzh".
 bool IsLzhName(const std::string& name);

@@ -167,25 +167,32 @@ TEST_F(PromptTest, EndOfInputAtThePromptIsNoPassword) {
     EXPECT_NE(run.Shown().find("no password given"), std::string::npos) << run.Shown();
 }
 
-// Runs a command on the terminal: the bar's first frame opens what it shows
-// and the bar is cleared right before the closing message. (How many frames a
-// quick run shows depends on timing; the first one always comes.)
-void ExpectBarThen(const std::string& folder, const std::vector<std::string>& args, const std::string& label,
-                   const std::string& closing) {
+// Runs a command on the terminal and checks what the bar shows: the first
+// stage opens what it shows with an empty bar, the run's reports then fill
+// each stage's bar in turn (the frames in between depend on timing; a stage's
+// full bar always comes), and the bar is cleared right before the closing message.
+void ExpectBarThen(const std::string& folder, const std::vector<std::string>& args,
+                   const std::vector<std::string>& stages, const std::string& closing) {
     TerminalSession run(folder, args);
     EXPECT_EQ(run.Finish(), 0) << run.Shown();
     const std::string& shown = run.Shown();
-    EXPECT_EQ(shown.find("\rkagiroku: " + label + " [..............................]   0%"), 0u) << shown;
-    std::size_t last = shown.find("kagiroku: " + closing);
+    EXPECT_EQ(shown.find("\rkagiroku: " + stages.front() + " [" + std::string(30, '.') + "]   0%"), 0u) << shown;
+    std::size_t at = 0;
+    for (const std::string& stage : stages) {
+        at = shown.find("\rkagiroku: " + stage + " [" + std::string(30, '#') + "] 100%\033[K", at);
+        ASSERT_NE(at, std::string::npos) << "no full bar for " << stage << " in order: " << shown;
+    }
+    std::size_t last = shown.find("kagiroku: " + closing, at);
     ASSERT_NE(last, std::string::npos) << shown;
     EXPECT_EQ(shown.rfind("\r\033[K", last), last - 4) << "the bar is cleared before the closing message";
 }
 
 TEST_F(PromptTest, LargeFileShowsProgressOnTheTerminal) {
     MakeLargeFile("big.bin", ProgressThreshold + 1);
-    ExpectBarThen(folder_, {"encrypt", "--password-file", "pw", "big.bin"}, "enciphering", "wrote big.&in");
+    ExpectBarThen(folder_, {"encrypt", "--password-file", "pw", "big.bin"}, {"enciphering", "writing"},
+                  "wrote big.&in");
     ASSERT_EQ(std::rename((folder_ + "/big.bin").c_str(), (folder_ + "/orig").c_str()), 0);
-    ExpectBarThen(folder_, {"decrypt", "--password-file", "pw", "big.&in"}, "restoring", "restored big.bin");
+    ExpectBarThen(folder_, {"decrypt", "--password-file", "pw", "big.&in"}, {"restoring"}, "restored big.bin");
 }
 
 TEST_F(PromptTest, FileAtTheThresholdShowsNoBar) {

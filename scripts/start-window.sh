@@ -21,6 +21,8 @@ cmake --no-warn-unused-cli -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmak
       -DCMAKE_BUILD_TYPE=Release -DKAGIROKU_BENCH=OFF >/dev/null
 cmake --build "$build" --target KagiRoku unlha32 >/dev/null
 
+bash scripts/wine-prefix.sh
+
 files=()
 for f in "$@"; do
   files+=("$(LANG=ja_JP.UTF-8 WINEDEBUG=-all winepath -w "$(readlink -f "$f")")")

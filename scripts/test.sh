@@ -6,8 +6,7 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 jobs=$(nproc)
 
-# Wine's prefix is made once, before tests start Wine in parallel.
-LANG=ja_JP.UTF-8 WINEDEBUG=-all wineboot -i >/dev/null 2>&1 || true
+bash scripts/wine-prefix.sh
 
 bash scripts/build.sh native
 (cd build && ctest --output-on-failure -j "$jobs")

@@ -15,6 +15,14 @@ namespace {
 constexpr size_t kMaxNameBytes = 255;
 
 bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+bool IsTrailByte(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
+
+// A Shift-JIS double-byte character at i. A lead byte before a byte that cannot
+// follow it is no pair, so that it never hides a zero, a control byte or "/".
+bool IsPairAt(const std::string& s, size_t i) {
+  return i + 1 < s.size() && IsLeadByte(static_cast<unsigned char>(s[i])) &&
+         IsTrailByte(static_cast<unsigned char>(s[i + 1]));
+}
 
 bool IsValidUtf8(const std::string& s) {
   for (size_t i = 0; i < s.size();) {
@@ -34,7 +42,7 @@ std::vector<std::string> StoredComponents(const std::string& path) {
   std::vector<std::string> parts(1);
   for (size_t i = 0; i < path.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(path[i]);
-    if (pairs && IsLeadByte(c) && i + 1 < path.size()) {
+    if (pairs && IsPairAt(path, i)) {
       parts.back() += path.substr(i++, 2);
     } else if (c == '\\' || c == '/' || c == 0xFF) {
       parts.emplace_back();
@@ -49,7 +57,7 @@ bool HasForbiddenByte(const std::string& name) {
   const bool pairs = !IsValidUtf8(name);
   for (size_t i = 0; i < name.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(name[i]);
-    if (pairs && IsLeadByte(c) && i + 1 < name.size()) {
+    if (pairs && IsPairAt(name, i)) {
       ++i;
       continue;
     }

@@ -1,7 +1,7 @@
 // Fuzzes the member decoders (-lh0-, -lh5-, -lh6-, -lh7-) on any packed data.
 //
 // Input: a byte choosing the method, three bytes of original size (little
-// endian), then the packed data. Invariant: a decoder never writes more than
+// endian, 17 bits used), then the packed data. Invariant: a decoder never writes more than
 // the original size, and writes exactly that much when it returns.
 #include <cstdint>
 #include <string>
@@ -55,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const LhaMethod& method = *Methods[input.Byte() % 4];
     uint64_t originalSize = input.Byte();
     originalSize |= static_cast<uint64_t>(input.Byte()) << 8;
-    originalSize |= static_cast<uint64_t>(input.Byte() & 0x0F) << 16;  // up to 1 MiB per run
+    // Up to 128 KiB: twice the largest window, kept small so that runs stay fast.
+    originalSize |= static_cast<uint64_t>(input.Byte() & 0x01) << 16;
     const std::string packed = input.Rest();
     MemorySource source(packed);
     CountingSink sink(originalSize);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds and runs every test: native, native with ASan/UBSan, and the Windows
-# build under Wine. Installs what it needs first.
+# build under Wine, then a short run of every fuzzer. Installs what it needs first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -17,3 +17,6 @@ cmake --build build-asan -j "$jobs"
 
 bash scripts/build.sh win
 (cd build-win && ctest --output-on-failure -j "$jobs")
+
+# Every fuzzer briefly (30 s each) on the checked-in corpus; a crash fails the run.
+bash scripts/fuzz.sh ci

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds and runs every test: native, native with ASan/UBSan, and the Windows
-# build under Wine, then a short run of every fuzzer. Installs what it needs first.
+# build under Wine, with a short run of every fuzzer. Installs what it needs first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -15,8 +15,8 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKAGIROKU_SANITIZE=O
 cmake --build build-asan -j "$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$jobs")
 
-bash scripts/build.sh win
-(cd build-win && ctest --output-on-failure -j "$jobs")
-
 # Every fuzzer briefly (30 s each) on the checked-in corpus; a crash fails the run.
 bash scripts/fuzz.sh ci
+
+bash scripts/build.sh win
+(cd build-win && ctest --output-on-failure -j "$jobs")

@@ -14,26 +14,26 @@ namespace {
 
 enum class Opt { Help, Exe, Force, Output, PasswordFile, Compress, DeleteSource, Extract, Length, Symbols, Digits, Upper };
 
-struct OptionSpec {
+struct OptionEntry {
     Opt id;
     char shortName;  // 0: none
     const char* longName;
     bool takesValue;
 };
 
-struct CommandSpec {
+struct CommandEntry {
     Command command;
     const char* name;
     const char* operandName;  // nullptr: no operand
-    std::vector<OptionSpec> options;
+    std::vector<OptionEntry> options;
 };
 
-const OptionSpec HelpOption{Opt::Help, 'h', "help", false};
-const OptionSpec ForceOption{Opt::Force, 'f', "force", false};
-const OptionSpec PasswordFileOption{Opt::PasswordFile, 0, "password-file", true};
+const OptionEntry HelpOption{Opt::Help, 'h', "help", false};
+const OptionEntry ForceOption{Opt::Force, 'f', "force", false};
+const OptionEntry PasswordFileOption{Opt::PasswordFile, 0, "password-file", true};
 
-const std::vector<CommandSpec>& Commands() {
-    static const std::vector<CommandSpec> commands = {
+const std::vector<CommandEntry>& Commands() {
+    static const std::vector<CommandEntry> commands = {
         {Command::Encrypt, "encrypt", "SOURCE",
          {HelpOption, {Opt::Exe, 'x', "exe", false}, {Opt::Output, 'o', "output", true}, ForceOption,
           PasswordFileOption, {Opt::Compress, 'z', "compress", false}, {Opt::DeleteSource, 0, "delete-source", false}}},
@@ -48,14 +48,14 @@ const std::vector<CommandSpec>& Commands() {
     return commands;
 }
 
-const CommandSpec* FindCommand(const std::string& name) {
-    for (const CommandSpec& spec : Commands())
-        if (name == spec.name) return &spec;
+const CommandEntry* FindCommand(const std::string& name) {
+    for (const CommandEntry& entry : Commands())
+        if (name == entry.name) return &entry;
     return nullptr;
 }
 
-std::string HelpHint(const CommandSpec& spec) {
-    return std::string("see 'kagiroku ") + spec.name + " --help'";
+std::string HelpHint(const CommandEntry& entry) {
+    return std::string("see 'kagiroku ") + entry.name + " --help'";
 }
 
 // The password length of genpass: a whole number from 4 to 255, as in the window.
@@ -95,8 +95,8 @@ void Apply(Opt id, const std::string& value, Options& options) {
 
 class Parser {
 public:
-    Parser(const CommandSpec& spec, int argc, char** argv, Options& options)
-        : spec_(spec), argc_(argc), argv_(argv), options_(options) {}
+    Parser(const CommandEntry& entry, int argc, char** argv, Options& options)
+        : entry_(entry), argc_(argc), argv_(argv), options_(options) {}
 
     void Run(int first) {
         std::vector<std::string> operands;
@@ -116,29 +116,29 @@ public:
     }
 
 private:
-    const OptionSpec* ByLong(const std::string& name) const {
-        for (const OptionSpec& o : spec_.options)
+    const OptionEntry* ByLong(const std::string& name) const {
+        for (const OptionEntry& o : entry_.options)
             if (name == o.longName) return &o;
         return nullptr;
     }
-    const OptionSpec* ByShort(char name) const {
-        for (const OptionSpec& o : spec_.options)
+    const OptionEntry* ByShort(char name) const {
+        for (const OptionEntry& o : entry_.options)
             if (o.shortName == name) return &o;
         return nullptr;
     }
 
     std::string NextValue(const std::string& shown) {
-        if (next_ >= argc_) FailUsage("option " + shown + " needs a value", HelpHint(spec_));
+        if (next_ >= argc_) FailUsage("option " + shown + " needs a value", HelpHint(entry_));
         return argv_[next_++];
     }
 
     void LongOption(const std::string& text) {
         std::size_t eq = text.find('=');
         std::string name = text.substr(0, eq);
-        const OptionSpec* o = ByLong(name);
-        if (!o) FailUsage("unknown option --" + name + " for " + spec_.name, HelpHint(spec_));
+        const OptionEntry* o = ByLong(name);
+        if (!o) FailUsage("unknown option --" + name + " for " + entry_.name, HelpHint(entry_));
         if (!o->takesValue && eq != std::string::npos)
-            FailUsage("option --" + name + " takes no value", HelpHint(spec_));
+            FailUsage("option --" + name + " takes no value", HelpHint(entry_));
         std::string value;
         if (o->takesValue) value = eq != std::string::npos ? text.substr(eq + 1) : NextValue("--" + name);
         Apply(o->id, value, options_);
@@ -146,8 +146,8 @@ private:
 
     void ShortOptions(const std::string& cluster) {
         for (std::size_t i = 0; i < cluster.size(); ++i) {
-            const OptionSpec* o = ByShort(cluster[i]);
-            if (!o) FailUsage(std::string("unknown option -") + cluster[i] + " for " + spec_.name, HelpHint(spec_));
+            const OptionEntry* o = ByShort(cluster[i]);
+            if (!o) FailUsage(std::string("unknown option -") + cluster[i] + " for " + entry_.name, HelpHint(entry_));
             if (!o->takesValue) {
                 Apply(o->id, "", options_);
                 continue;
@@ -159,20 +159,20 @@ private:
     }
 
     void TakeOperand(const std::vector<std::string>& operands) {
-        if (!spec_.operandName) {
-            if (!operands.empty()) FailUsage("unexpected argument " + operands[0], HelpHint(spec_));
+        if (!entry_.operandName) {
+            if (!operands.empty()) FailUsage("unexpected argument " + operands[0], HelpHint(entry_));
             return;
         }
-        if (operands.empty()) FailUsage(std::string("missing ") + spec_.operandName, HelpHint(spec_));
+        if (operands.empty()) FailUsage(std::string("missing ") + entry_.operandName, HelpHint(entry_));
         if (operands.size() > 1)
             FailUsage("too many arguments: " + operands[1],
                       "one file at a time; a password is never an argument (use --password-file FILE, "
                       "standard input, or the prompt)");
         options_.operand = operands[0];
-        if (options_.hasOutput && options_.output.empty()) FailUsage("option -o needs a file name", HelpHint(spec_));
+        if (options_.hasOutput && options_.output.empty()) FailUsage("option -o needs a file name", HelpHint(entry_));
     }
 
-    const CommandSpec& spec_;
+    const CommandEntry& entry_;
     int argc_;
     char** argv_;
     Options& options_;
@@ -193,10 +193,10 @@ Options ParseCommandLine(int argc, char** argv) {
         options.command = Command::Version;
         return options;
     }
-    const CommandSpec* spec = FindCommand(word);
-    if (!spec) FailUsage("unknown command " + word, "see 'kagiroku --help'");
-    options.command = spec->command;
-    Parser(*spec, argc, argv, options).Run(2);
+    const CommandEntry* entry = FindCommand(word);
+    if (!entry) FailUsage("unknown command " + word, "see 'kagiroku --help'");
+    options.command = entry->command;
+    Parser(*entry, argc, argv, options).Run(2);
     return options;
 }
 

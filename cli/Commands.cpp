@@ -47,10 +47,7 @@ std::string ResultHint(int32_t code) {
     }
 }
 
-// "失敗です！", the text of every code without one of its own.
-std::string RunFailedText() {
-    return ContainerErrorText(SameFileError - 1);
-}
+std::string RunFailedText() { return GenericFailureText(); }
 
 [[noreturn]] void FailResult(const std::string& path, int32_t code) {
     Fail(path + ": " + ContainerErrorText(code), ResultHint(code));

@@ -112,6 +112,12 @@ void BinaryFile::Create(const std::string& path) {
     impl_->position = 0;
 }
 
+void BinaryFile::CreateNew(const std::string& path) {
+    Close();
+    impl_->handle = os::CreateNew(path);
+    impl_->position = 0;
+}
+
 void BinaryFile::ReadExact(void* buffer, int32_t count) {
     impl_->Require();
     if (count <= 0) return;
@@ -154,6 +160,18 @@ int32_t BinaryFile::Size() {
     const int64_t size = os::FileSize(impl_->handle);
     if (size > INT32_MAX) throw IoError(IoFileTooLarge);
     return static_cast<int32_t>(size);
+}
+
+int64_t BinaryFile::Size64() {
+    impl_->Require();
+    impl_->FlushWrites();
+    return os::FileSize(impl_->handle);
+}
+
+void BinaryFile::Sync() {
+    impl_->Require();
+    impl_->FlushWrites();
+    os::Sync(impl_->handle);
 }
 
 int64_t BinaryFile::CopyFrom(BinaryFile& source, int64_t limit) {

@@ -28,6 +28,10 @@ public:
     // Creates a file for writing, truncating an existing file of that name.
     void Create(const std::string& path);
 
+    // Creates a new file exclusively (see os::CreateNew): IoError(IoFileExists)
+    // when the name exists, which is then left untouched.
+    void CreateNew(const std::string& path);
+
     // Strict read: exactly count bytes, or IoError(IoReadBeyondEnd).
     void ReadExact(void* buffer, int32_t count);
     // Lenient read: up to count bytes; returns how many, 0 at the end of file.
@@ -38,6 +42,10 @@ public:
     void Seek(int64_t offset);
     // The file's size; IoError(IoFileTooLarge) when it does not fit 32 bits.
     int32_t Size();
+    // The file's size, without the 2 GiB limit.
+    int64_t Size64();
+    // Writes what is gathered and pushes the file's data to the disk.
+    void Sync();
     // Appends everything from the current position of source to the end of
     // source at this file's position; returns the byte count. This is the
     // batched form of a read/write loop (in-kernel copy where available).

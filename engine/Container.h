@@ -28,6 +28,13 @@ constexpr int32_t TextEncodingError = -5;
 // container itself, WriteContainer when the output is the body or stub temp
 // file, EncryptBody when the body temp file is the source.
 constexpr int32_t SameFileError = -6;
+// Format 2 (SealedContainer.h). Each has a text of its own; the codes leave
+// a gap so that the codes between keep the generic text.
+constexpr int32_t SealedPasswordError = -20;  // the name block does not open: wrong password or damaged header
+constexpr int32_t DamagedError = -21;         // a chunk does not open, or the chunks end wrongly
+constexpr int32_t ParameterError = -22;       // scrypt parameters outside the accepted range
+constexpr int32_t NewerFormatError = -23;    // a version or flag this program does not know
+constexpr int32_t MemoryError = -24;         // scrypt's working memory cannot be had
 
 // The password that puts ProbeContainer into test mode.
 extern const char* const TestModePassword;  // "_nyci_"
@@ -56,6 +63,10 @@ int32_t EncryptBody(const std::string& sourcePath, const std::string& bodyTempPa
 // Writes the named program resource to targetPath; its size, or 0 when the
 // resource is missing (Windows: RCDATA of this module; Linux: the linked-in image).
 int32_t ExtractResourceToFile(const std::string& targetPath, const std::string& resourceName);
+// The named resource's bytes (as ExtractResourceToFile finds it); false when missing.
+bool LoadResourceBytes(const std::string& resourceName, std::string& bytes);
+// The self-decrypting stub image; false when this program carries none.
+inline bool LoadStubImage(std::string& image) { return LoadResourceBytes(StubResourceName, image) && !image.empty(); }
 // Creates targetPath holding buffer[0..count); returns the file's size.
 int32_t WriteBufferToFile(const std::string& targetPath, const void* buffer, int32_t count);
 // Copies the whole file at sourcePath to output's position; returns output's size after.
@@ -84,5 +95,7 @@ int32_t DecryptContainer(const std::string& path, const std::string& password,
                          const ProgressCallback& progress = {});
 // The text for a result code; "" for 0 or more.
 std::string ContainerErrorText(int32_t code);
+// "失敗です！": the text of every negative code without one of its own.
+std::string GenericFailureText();
 
 }  // namespace kagiroku

@@ -159,9 +159,16 @@ std::string ContainerErrorText(int32_t code) {
     case SizeError: text = "サイズ エラー!"; break;
     case PasswordError: text = "パスワ－ド エラー!"; break;
     case FileNameError: text = "ﾌｧｲﾙ名 エラー!"; break;
-    default: text = "失敗です！"; break;
+    case SealedPasswordError: text = "パスワードが違うか、ﾍｯﾀﾞが壊れています!"; break;
+    case DamagedError: text = "ﾌｧｲﾙが壊れています!"; break;
+    case ParameterError: text = "鍵の導出ﾊﾟﾗﾒｰﾀが範囲外です!"; break;
+    case NewerFormatError: text = "新しい版のKagiRokuで作られたﾌｧｲﾙです!"; break;
+    case MemoryError: text = "ﾒﾓﾘが足りません!"; break;
+    default: text = GenericFailureText(); break;
     }
     return text;
 }
+
+std::string GenericFailureText() { return "失敗です！"; }
 
 }  // namespace kagiroku

@@ -25,6 +25,12 @@ constexpr int32_t IoDiskFull = 101;
 constexpr int32_t IoNotNumeric = 106;
 constexpr int32_t IoFileNotOpen = 103;
 constexpr int32_t IoNegativeSeek = 131;  // ERROR_NEGATIVE_SEEK, used on both platforms
+// A name that already exists where a file is created new.
+#ifdef _WIN32
+constexpr int32_t IoFileExists = 80;  // ERROR_FILE_EXISTS
+#else
+constexpr int32_t IoFileExists = 17;  // EEXIST
+#endif
 // A file of 2 GiB or more cannot be measured as a signed 32-bit size.
 #ifdef _WIN32
 constexpr int32_t IoFileTooLarge = 223;  // ERROR_FILE_TOO_LARGE

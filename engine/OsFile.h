@@ -13,6 +13,12 @@ constexpr Handle NoHandle = -1;
 
 Handle OpenRead(const std::string& path);
 Handle Create(const std::string& path);
+// Creates a new file for writing and reading, exclusively: an existing name
+// (a link or special file included) raises IoError(IoFileExists) and is left
+// alone. POSIX: owner-only (0600), never through a symbolic link.
+Handle CreateNew(const std::string& path);
+// Pushes what was written to the disk (fsync, FlushFileBuffers).
+void Sync(Handle h);
 // Up to count bytes at the current offset; 0 at the end of the file.
 int32_t ReadSome(Handle h, void* buffer, int32_t count);
 void WriteAll(Handle h, const void* buffer, int32_t count);
@@ -24,6 +30,14 @@ int32_t CloseFile(Handle h);
 // offset to `to`'s offset inside the system. Returns the bytes copied, or -1
 // when the system cannot do it for this pair before anything was copied.
 int64_t CopyInSystem(Handle from, Handle to, int64_t limit);
+
+// Gives the file `from` the name `to`. With replace, a file already under `to`
+// is replaced (a link at `to` is replaced, never followed); without it an
+// existing `to` stays and IoError(IoFileExists) is raised. POSIX: the folder
+// is synced after the move. Windows: MOVEFILE_WRITE_THROUGH.
+void Rename(const std::string& from, const std::string& to, bool replace);
+// Deletes a file (a link itself, not its target); false when it could not.
+bool Remove(const std::string& path);
 
 }  // namespace os
 }  // namespace kagiroku

@@ -1,6 +1,7 @@
 // POSIX descriptors beneath BinaryFile, and the Linux side of the file-name helpers.
 #ifndef _WIN32
 #include <fcntl.h>
+#include <stdio.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,6 +54,21 @@ Handle Create(const std::string& path) {
         RaiseErrno();
     }
     return fd;
+}
+
+Handle CreateNew(const std::string& path) {
+    int fd;
+    do fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        if (errno == EISDIR) throw IoError(IoAccessDenied);
+        RaiseErrno();
+    }
+    return fd;
+}
+
+void Sync(Handle h) {
+    if (fsync(Fd(h)) != 0 && errno != EINVAL && errno != EROFS) RaiseErrno();
 }
 
 int32_t ReadSome(Handle h, void* buffer, int32_t count) {
@@ -110,6 +126,33 @@ int64_t CopyInSystem(Handle from, Handle to, int64_t limit) {
         RaiseErrno();
     }
 }
+
+namespace {
+
+// Makes a finished rename durable: the folder that holds the new name.
+void SyncFolderOf(const std::string& path) {
+    const std::string folder = ExtractFilePath(path);
+    const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+}  // namespace
+
+void Rename(const std::string& from, const std::string& to, bool replace) {
+    if (replace) {
+        if (rename(from.c_str(), to.c_str()) != 0) RaiseErrno();
+    } else if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+        // File systems without RENAME_NOREPLACE: a hard link is exclusive too.
+        if (errno != EINVAL && errno != ENOSYS) RaiseErrno();
+        if (link(from.c_str(), to.c_str()) != 0) RaiseErrno();
+        unlink(from.c_str());
+    }
+    SyncFolderOf(to);
+}
+
+bool Remove(const std::string& path) { return unlink(path.c_str()) == 0; }
 
 }  // namespace os
 

@@ -35,6 +35,14 @@ Handle Create(const std::string& path) {
     return OpenWith(path, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS);
 }
 
+Handle CreateNew(const std::string& path) {
+    return OpenWith(path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
+}
+
+void Sync(Handle h) {
+    if (!FlushFileBuffers(H(h))) RaiseLastError();
+}
+
 int32_t ReadSome(Handle h, void* buffer, int32_t count) {
     DWORD got = 0;
     if (!ReadFile(H(h), buffer, static_cast<DWORD>(count), &got, nullptr)) {
@@ -72,6 +80,16 @@ int32_t CloseFile(Handle h) {
 }
 
 int64_t CopyInSystem(Handle, Handle, int64_t) { return -1; }
+
+void Rename(const std::string& from, const std::string& to, bool replace) {
+    const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
+    if (!MoveFileExA(from.c_str(), to.c_str(), flags)) {
+        if (GetLastError() == ERROR_ALREADY_EXISTS) throw IoError(IoFileExists);
+        RaiseLastError();
+    }
+}
+
+bool Remove(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
 
 }  // namespace os
 

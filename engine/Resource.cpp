@@ -38,7 +38,28 @@ int32_t ExtractResourceToFile(const std::string& targetPath, const std::string& 
     return result;
 }
 
+bool LoadResourceBytes(const std::string& resourceName, std::string& bytes) {
+    HRSRC info = FindResourceA(nullptr, resourceName.c_str(), RT_RCDATA);
+    if (info == nullptr) return false;
+    const DWORD size = SizeofResource(nullptr, info);
+    // Resources of a loaded module stay mapped; FreeResource does nothing.
+    HGLOBAL loaded = LoadResource(nullptr, info);
+    const void* data = loaded ? LockResource(loaded) : nullptr;
+    if (data == nullptr) return false;
+    bytes.assign(static_cast<const char*>(data), size);
+    return true;
+}
+
 #else
+
+bool LoadResourceBytes(const std::string& resourceName, std::string& bytes) {
+    if (kagiroku_linked_resource == nullptr) return false;
+    std::size_t size = 0;
+    const unsigned char* data = kagiroku_linked_resource(resourceName.c_str(), &size);
+    if (data == nullptr) return false;
+    bytes.assign(reinterpret_cast<const char*>(data), size);
+    return true;
+}
 
 int32_t ExtractResourceToFile(const std::string& targetPath, const std::string& resourceName) {
     if (kagiroku_linked_resource == nullptr) return 0;

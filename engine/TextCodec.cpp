@@ -1,7 +1,11 @@
 // Text conversion to and from the CP932 bytes kept in containers (iconv on Linux).
 #include "engine/TextCodec.h"
 
-#ifndef _WIN32
+#include <cstdint>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <iconv.h>
 
 #include <cerrno>
@@ -10,7 +14,60 @@
 
 namespace kagiroku {
 
+bool IsValidUtf8(const std::string& text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        const unsigned char c = *p++;
+        if (c < 0x80) continue;
+        int more;
+        std::uint32_t value, least;
+        if ((c & 0xE0) == 0xC0) more = 1, value = c & 0x1F, least = 0x80;
+        else if ((c & 0xF0) == 0xE0) more = 2, value = c & 0x0F, least = 0x800;
+        else if ((c & 0xF8) == 0xF0) more = 3, value = c & 0x07, least = 0x10000;
+        else return false;
+        if (end - p < more) return false;
+        for (int i = 0; i < more; ++i) {
+            if ((p[i] & 0xC0) != 0x80) return false;
+            value = (value << 6) | (p[i] & 0x3F);
+        }
+        p += more;
+        if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
+    }
+    return true;
+}
+
 #ifdef _WIN32
+
+namespace {
+
+// One whole conversion between two code pages through UTF-16; false on any
+// character that does not convert.
+bool Convert(UINT to, UINT from, const std::string& in, std::string& out) {
+    out.clear();
+    if (in.empty()) return true;
+    const DWORD strict = MB_ERR_INVALID_CHARS;
+    const int wide = MultiByteToWideChar(from, strict, in.data(), static_cast<int>(in.size()), nullptr, 0);
+    if (wide <= 0) return false;
+    std::wstring w(static_cast<std::size_t>(wide), L'\0');
+    MultiByteToWideChar(from, strict, in.data(), static_cast<int>(in.size()), &w[0], wide);
+    BOOL lost = FALSE;
+    BOOL* lostFlag = to == CP_UTF8 ? nullptr : &lost;
+    const DWORD flags = to == CP_UTF8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+    const int n = WideCharToMultiByte(to, flags, w.data(), wide, nullptr, 0, nullptr, lostFlag);
+    if (n <= 0 || lost) return false;
+    out.assign(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(to, flags, w.data(), wide, &out[0], n, nullptr, lostFlag);
+    return !lost;
+}
+
+}  // namespace
+
+bool ToUtf8Text(const std::string& text, std::string& utf8) { return Convert(CP_UTF8, 932, text, utf8); }
+
+bool FromUtf8Text(const std::string& utf8, std::string& text) {
+    return IsValidUtf8(utf8) && Convert(932, CP_UTF8, utf8, text);
+}
 
 bool ToContainerText(const std::string& text, std::string& cp932) {
     cp932 = text;
@@ -52,6 +109,14 @@ bool ToContainerText(const std::string& text, std::string& cp932) {
 bool FromContainerText(const std::string& cp932, std::string& text) {
     return Convert("UTF-8", "CP932", cp932, text);
 }
+
+bool ToUtf8Text(const std::string& text, std::string& utf8) {
+    if (!IsValidUtf8(text)) return false;
+    utf8 = text;
+    return true;
+}
+
+bool FromUtf8Text(const std::string& utf8, std::string& text) { return ToUtf8Text(utf8, text); }
 
 #endif
 

@@ -15,4 +15,12 @@ namespace kagiroku {
 bool ToContainerText(const std::string& text, std::string& cp932);
 bool FromContainerText(const std::string& cp932, std::string& text);
 
+// Format 2 keeps names and passwords as UTF-8 on every platform. On Linux the
+// program's text already is UTF-8 (checked, then copied); on Windows it is
+// converted from and to CP932. false when the text does not convert.
+bool ToUtf8Text(const std::string& text, std::string& utf8);
+bool FromUtf8Text(const std::string& utf8, std::string& text);
+// Well-formed UTF-8: no overlong forms, surrogates or values above U+10FFFF.
+bool IsValidUtf8(const std::string& text);
+
 }  // namespace kagiroku

@@ -1,0 +1,40 @@
+// A file written under a temporary name of its own beside its final name, and
+// given the final name only when it is complete.
+#pragma once
+
+#include <string>
+
+#include "engine/BinaryFile.h"
+
+namespace kagiroku {
+
+class PendingFile {
+public:
+    // Creates the temporary file, new and exclusive, in finalPath's folder:
+    // finalPath with the extension ".~@@", or, when that name is taken by
+    // anything, "<name without extension>~N.~@@" for the first free N.
+    explicit PendingFile(const std::string& finalPath);
+    // Removes the temporary file unless it was committed.
+    ~PendingFile();
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+
+    BinaryFile& File() { return file_; }
+    const std::string& TempPath() const { return tempPath_; }
+    const std::string& FinalPath() const { return finalPath_; }
+
+    // Syncs and closes the file and moves it onto the final name. With
+    // replace, a file already there is replaced; without it, that file stays
+    // and IoError(IoFileExists) is raised (the temporary file is removed).
+    void Commit(bool replace);
+    // Closes and removes the temporary file now.
+    void Abandon();
+
+private:
+    std::string finalPath_;
+    std::string tempPath_;
+    BinaryFile file_;
+    bool done_ = false;
+};
+
+}  // namespace kagiroku

@@ -6,13 +6,17 @@
 #include <vector>
 
 #include "cli/Terminal.h"
+#include "engine/ContainerLayout.h"
 
 namespace kagiroku {
 namespace cli {
 
 namespace {
 
-enum class Opt { Help, Exe, Force, Output, PasswordFile, Compress, DeleteSource, Extract, Length, Symbols, Digits, Upper };
+enum class Opt {
+    Help, Exe, Force, Output, PasswordFile, Compress, DeleteSource, Extract, Length, Symbols, Digits, Upper,
+    Format, KdfCost, Name
+};
 
 struct OptionEntry {
     Opt id;
@@ -36,9 +40,11 @@ const std::vector<CommandEntry>& Commands() {
     static const std::vector<CommandEntry> commands = {
         {Command::Encrypt, "encrypt", "SOURCE",
          {HelpOption, {Opt::Exe, 'x', "exe", false}, {Opt::Output, 'o', "output", true}, ForceOption,
-          PasswordFileOption, {Opt::Compress, 'z', "compress", false}, {Opt::DeleteSource, 0, "delete-source", false}}},
+          PasswordFileOption, {Opt::Compress, 'z', "compress", false}, {Opt::DeleteSource, 0, "delete-source", false},
+          {Opt::Format, 0, "format", true}, {Opt::KdfCost, 0, "kdf-cost", true}, {Opt::Name, 0, "name", true}}},
         {Command::Decrypt, "decrypt", "CONTAINER",
-         {HelpOption, ForceOption, PasswordFileOption, {Opt::Extract, 0, "extract", false}}},
+         {HelpOption, ForceOption, PasswordFileOption, {Opt::Extract, 0, "extract", false},
+          {Opt::Output, 'o', "output", true}}},
         {Command::Check, "check", "CONTAINER", {HelpOption, PasswordFileOption}},
         {Command::Info, "info", "CONTAINER", {HelpOption}},
         {Command::Genpass, "genpass", nullptr,
@@ -70,8 +76,28 @@ int ParseLength(const std::string& value) {
     return length;
 }
 
+// A whole number from low to high, or a usage error naming the option.
+int ParseNumber(const std::string& value, int low, int high, const std::string& option) {
+    int number = 0;
+    for (char c : value) {
+        if (c < '0' || c > '9' || number > high) number = high + 1;
+        else number = number * 10 + (c - '0');
+    }
+    if (value.empty() || number < low || number > high)
+        FailUsage("invalid " + option + " " + value + ": a number from " + std::to_string(low) + " to " +
+                      std::to_string(high),
+                  "see 'kagiroku encrypt --help'");
+    return number;
+}
+
 void Apply(Opt id, const std::string& value, Options& options) {
     switch (id) {
+    case Opt::Format: options.format = ParseNumber(value, 1, 2, "--format"); break;
+    case Opt::KdfCost: options.kdfCost = ParseNumber(value, KR2_LOGN_MIN, KR2_LOGN_MAX, "--kdf-cost"); break;
+    case Opt::Name:
+        options.hasName = true;
+        options.name = value;
+        break;
     case Opt::Compress: options.compress = true; break;
     case Opt::DeleteSource: options.deleteSource = true; break;
     case Opt::Extract: options.extract = true; break;

@@ -2,16 +2,24 @@
 // written, then the run steps the window's run command uses as well.
 #include "cli/Commands.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <iostream>
 
 #include "archiver/Archiver.h"
 #include "cli/Password.h"
+#include "cli/Streams.h"
 #include "cli/Terminal.h"
 #include "engine/Container.h"
 #include "engine/FileNames.h"
 #include "engine/IoError.h"
+#include "engine/PendingFile.h"
+#include "engine/SealedContainer.h"
 #include "engine/TextCodec.h"
 #include "ui/OutputName.h"
 #include "ui/PasswordGenerator.h"
@@ -30,7 +38,8 @@ std::string IoHint(int32_t code) {
     case IoReadBeyondEnd: return "the file is too short or truncated: not a container";
     case IoNegativeSeek: return "the file is empty or too short: not a container";
     case IoDiskFull: return "the disk is full";
-    case IoFileTooLarge: return "files of 2 GiB or more are not supported";
+    case IoFileTooLarge: return "format 1 holds files below 2 GiB; format 2 (the default) has no such limit";
+    case IoFileExists: return "a file of that name appeared meanwhile; it was kept";
     default: return "";
     }
 }
@@ -100,28 +109,27 @@ void CheckOutputName(const std::string& source, const std::string& output, const
 }
 
 // Asks for the password as the command needs it: twice on the terminal and
-// at least 4 bytes long for encryption.
-void AskPassword(const Options& options, bool forEncrypt, Secret& password) {
-    ReadPassword({options.hasPasswordFile ? &options.passwordFile : nullptr, forEncrypt, forEncrypt}, password);
+// at least 4 bytes long for encryption; counted as the format counts it.
+void AskPassword(const Options& options, bool forEncrypt, int format, bool stdinIsData, Secret& password) {
+    ReadPassword({options.hasPasswordFile ? &options.passwordFile : nullptr, forEncrypt, forEncrypt, format,
+                  stdinIsData},
+                 password);
 }
 
-// The container keeps the name in CP932; a name it cannot hold is refused
-// before the password is asked.
-void RequireStorableName(const std::string& source) {
-    std::string cp932;
-    if (!ToContainerText(ExtractFileName(source), cp932))
-        Fail(source + ": the name holds characters that a container cannot keep",
-             "containers keep names in Shift-JIS (CP932); rename the file");
+// Format 1 keeps the name in CP932; a name it cannot hold is refused before
+// the password is asked. Format 2 keeps any name as UTF-8.
+void RequireStorableName(const std::string& source, int format) {
+    std::string bytes;
+    if (format == 1 && !ToContainerText(ExtractFileName(source), bytes))
+        Fail(source + ": the name holds characters that a format-1 container cannot keep",
+             "format 1 keeps names in Shift-JIS (CP932); use format 2 (the default), or rename the file");
+    if (format == 2 && !IsValidUtf8(ExtractFileName(source)))
+        Fail(source + ": the name is not valid UTF-8", "rename the file");
 }
-
-// Whether a stub image is built into this program (the contract with the
-// stub's object library, which engine/ also relies on).
-extern "C" const unsigned char* kagiroku_linked_resource(const char* name, std::size_t* size)
-    __attribute__((weak));
 
 bool HasStubImage() {
-    std::size_t size = 0;
-    return kagiroku_linked_resource && kagiroku_linked_resource(StubResourceName, &size) && size > 0;
+    std::string image;
+    return LoadStubImage(image);
 }
 
 // Checks what a run needs beyond its files before the password is asked.
@@ -130,6 +138,19 @@ void RequireTools(bool lha, bool stub) {
         Fail("this kagiroku has no self-decrypting stub image built in", "encrypt without --exe");
     if (lha && !LhaAvailable())
         Fail("the LHA library cannot be loaded", "libunlha32.so belongs beside kagiroku");
+}
+
+// --delete-source removes a name, not the data, when the source is a link or
+// has other names: refuse it before anything is written.
+void RequireDeletableSource(const std::string& source) {
+    struct stat info;
+    if (lstat(source.c_str(), &info) != 0) return;
+    if (S_ISLNK(info.st_mode))
+        Fail(source + ": --delete-source on a symbolic link would delete the link and keep the file",
+             "give the file itself");
+    if (info.st_nlink > 1)
+        Fail(source + ": --delete-source on a file with other hard links would keep its data under the other names",
+             "remove the other links first, or encrypt without --delete-source");
 }
 
 // The word the progress bar shows for a stage of the run.
@@ -142,35 +163,150 @@ std::string StageLabel(RunStage stage) {
     return "";
 }
 
-// The run's reports drawn on the bar; none asked for when there is no bar.
+// The run's reports: drawn on the bar when there is one, and the point where
+// an interrupt stops the run (the engine then removes what it was writing).
 RunProgress BarProgress(ProgressBar& bar) {
-    if (!bar.Active()) return {};
-    return [&bar](RunStage stage, int64_t done, int64_t total) { bar.Show(StageLabel(stage), done, total); };
+    return [&bar](RunStage stage, int64_t done, int64_t total) {
+        if (Interrupted()) throw Cancelled();
+        bar.Show(StageLabel(stage), done, total);
+    };
+}
+
+ProgressCallback StreamProgress() {
+    return [](int64_t, int64_t) {
+        if (Interrupted()) throw Cancelled();
+    };
+}
+
+[[noreturn]] void FailInterrupted() {
+    throw Failure{"interrupted; nothing was written", "", ExitInterrupted};
+}
+
+// A format-2 result's failure, with the offset where the container is damaged.
+[[noreturn]] void FailSealed(const std::string& path, const SealedResult& result) {
+    std::string hint;
+    switch (result.code) {
+    case SealedPasswordError: hint = "wrong password, or the container's header is damaged"; break;
+    case DamagedError:
+        hint = result.damage == Damage::Truncated      ? "the container is cut short"
+               : result.damage == Damage::TrailingData ? "data follows the container's end"
+                                                       : "the container was changed or damaged";
+        hint += " at byte " + std::to_string(result.damagedAt) + "; nothing was restored";
+        break;
+    case ParameterError: hint = "the key derivation's parameters are outside what this program accepts"; break;
+    case NewerFormatError: hint = "made by a newer version of kagiroku; update to open it"; break;
+    case MemoryError: hint = "scrypt's working memory could not be had"; break;
+    case TargetExistsError: hint = "add --force to replace it"; break;
+    default: hint = ResultHint(result.code); break;
+    }
+    if (result.code == TargetExistsError) Fail(result.outputPath + ": file exists", hint);
+    Fail(path + ": " + SealedErrorText(result), hint);
+}
+
+int EncryptFromStdin(const Options& options) {
+    if (options.format == 1) Fail("format 1 cannot read standard input", "use format 2 (the default)");
+    if (!options.hasName) FailUsage("reading standard input needs --name NAME, the name to store", "see 'kagiroku encrypt --help'");
+    if (options.compress || options.deleteSource || options.makeExecutable)
+        Fail("-z, -x and --delete-source need a source file, not standard input");
+    const bool toStdout = options.hasOutput && options.output == "-";
+    if (!options.hasOutput) FailUsage("reading standard input needs -o OUT or -o -", "see 'kagiroku encrypt --help'");
+    if (!toStdout) RefuseExisting(options.output, options.force);
+    Secret password;
+    AskPassword(options, true, 2, true, password);
+    FdSource in(STDIN_FILENO);
+    SealedResult result;
+    auto seal = [&](ByteSink& out) {
+        return SealStream(in, out, password.Text(), options.name, options.kdfCost, StreamProgress());
+    };
+    try {
+        if (toStdout) {
+            FdSink out(STDOUT_FILENO);
+            result = Step("writing to standard output", [&] { return seal(out); });
+        } else {
+            PendingFile pending(options.output);
+            FileSink out(pending.File());
+            result = Step("writing " + options.output, [&] {
+                SealedResult r = seal(out);
+                if (r.code == 0) pending.Commit(options.force);
+                return r;
+            });
+        }
+    } catch (const Cancelled&) {
+        FailInterrupted();
+    }
+    if (result.code < 0) FailSealed(options.name, result);
+    if (!toStdout) Note("wrote " + options.output + " (" + std::to_string(result.size) + " bytes)");
+    return ExitSuccess;
+}
+
+// A source file sealed to standard output.
+int EncryptToStdout(const Options& options) {
+    const std::string& source = options.operand;
+    if (options.format == 1) Fail("format 1 cannot be written to standard output", "use format 2 (the default)");
+    if (options.compress || options.deleteSource || options.makeExecutable)
+        Fail("-z, -x and --delete-source need an output file, not standard output");
+    RequireStorableName(source, 2);
+    Secret password;
+    AskPassword(options, true, 2, false, password);
+    const int fd = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) Fail(source + ": " + std::strerror(errno));
+    FdSource in(fd);
+    FdSink out(STDOUT_FILENO);
+    const std::string name = options.hasName ? options.name : ExtractFileName(source);
+    SealedResult result;
+    try {
+        result = Step("encrypting " + source, [&] {
+            return SealStream(in, out, password.Text(), name, options.kdfCost, StreamProgress());
+        });
+    } catch (const Cancelled&) {
+        close(fd);
+        FailInterrupted();
+    }
+    close(fd);
+    if (result.code < 0) FailSealed(source, result);
+    return ExitSuccess;
 }
 
 int Encrypt(const Options& options) {
     const std::string& source = options.operand;
+    if (source == "-") return EncryptFromStdin(options);
+    if (options.hasOutput && options.output == "-") return EncryptToStdout(options);
+    if (options.hasName && options.format == 1) Fail("format 1 stores the source's own name; --name needs format 2");
     int64_t size = RequireFile(source);
     std::string output = options.hasOutput ? options.output : MakeOutputName(source, options.makeExecutable);
     CheckOutputName(source, output, options);
-    RequireStorableName(source);
+    RequireStorableName(source, options.format);
     RequireTools(options.compress, options.makeExecutable);
-    if (size == 0 && !options.compress)
-        Fail(source + ": " + RunFailedText(), "the file is empty; there is nothing to encrypt");
+    if (options.deleteSource) RequireDeletableSource(source);
+    // Format 1 holds no empty file; format 2 does.
+    if (size == 0 && !options.compress && options.format == 1)
+        Fail(source + ": " + RunFailedText(), "the file is empty; format 1 cannot hold an empty file");
 
     Secret password;
-    AskPassword(options, true, password);
+    AskPassword(options, true, options.format, false, password);
 
     ProgressBar bar(size, StageLabel(RunStage::Enciphering));
-    EncryptOptions run{options.makeExecutable, options.compress, options.deleteSource};
-    EncryptResult result = Step("encrypting " + source, [&] {
-        return RunEncryption(source, output, password.Text(), run, StubTempPath(ProgramPath()), nullptr,
-                             BarProgress(bar));
-    });
+    EncryptOptions run{options.makeExecutable, options.compress, options.deleteSource, options.format,
+                       options.kdfCost, options.force};
+    EncryptResult result;
+    try {
+        result = Step("encrypting " + source, [&] {
+            return RunEncryption(source, output, password.Text(), run, StubTempPath(ProgramPath()), nullptr,
+                                 BarProgress(bar));
+        });
+    } catch (const Cancelled&) {
+        bar.Remove();
+        FailInterrupted();
+    }
     bar.Remove();
     if (result.status == EncryptStatus::CompressFailed)
         Fail(source + ": compression failed", "the LHA library could not make the archive");
-    if (result.status == EncryptStatus::Failed && result.size < 0) FailResult(output, result.size);
+    if (result.status == EncryptStatus::Failed && result.size < 0) {
+        SealedResult sealed;
+        sealed.code = static_cast<int32_t>(result.size);
+        if (options.format == 2) FailSealed(output, sealed);
+        FailResult(output, sealed.code);
+    }
     if (result.status == EncryptStatus::Failed) Fail(output + ": " + RunFailedText());
 
     Note("wrote " + output + " (" + std::to_string(result.size) + " bytes)");
@@ -194,30 +330,96 @@ void ReportExtraction(const Options& options, const DecryptResult& result) {
                            : "files that exist are kept; add --force to replace them");
 }
 
+// A format-2 container to standard output or to a path of the user's.
+int DecryptSealedOutput(const Options& options) {
+    const std::string& container = options.operand;
+    const bool fromStdin = container == "-";
+    const bool toStdout = options.output == "-";
+    if (options.extract) Fail("--extract needs the restored file beside the container; leave out -o");
+    if (!toStdout) RefuseExisting(options.output, options.force);
+    Secret password;
+    AskPassword(options, false, 2, fromStdin, password);
+    SealedResult result;
+    try {
+        if (fromStdin && toStdout) {
+            FdSource in(STDIN_FILENO);
+            FdSink out(STDOUT_FILENO);
+            result = Step("reading standard input", [&] { return OpenStream(in, out, password.Text(), StreamProgress()); });
+        } else if (fromStdin) {
+            PendingFile pending(options.output);
+            FdSource in(STDIN_FILENO);
+            FileSink out(pending.File());
+            result = Step("restoring to " + options.output, [&] {
+                SealedResult r = OpenStream(in, out, password.Text(), StreamProgress());
+                if (r.code == 0) pending.Commit(options.force);
+                return r;
+            });
+        } else if (toStdout) {
+            FdSink out(STDOUT_FILENO);
+            result = Step("reading " + container, [&] { return DecryptSealedTo(container, password.Text(), out, StreamProgress()); });
+        } else {
+            result = Step("restoring from " + container, [&] {
+                return DecryptSealed(container, password.Text(), options.output, options.force, StreamProgress());
+            });
+        }
+    } catch (const Cancelled&) {
+        FailInterrupted();
+    }
+    if (result.code < 0) FailSealed(fromStdin ? "standard input" : container, result);
+    if (!toStdout) Note("restored " + options.output + " (" + std::to_string(result.size) + " bytes)");
+    return ExitSuccess;
+}
+
 int Decrypt(const Options& options) {
     const std::string& container = options.operand;
+    if (container == "-" && !options.hasOutput)
+        FailUsage("reading standard input needs -o PATH or -o -", "see 'kagiroku decrypt --help'");
+    bool executable = false;
+    const bool sealed = container == "-" || Step("reading " + container, [&] {
+        RequireFile(container);
+        return IsSealedContainer(container, executable);
+    });
+    if (sealed && options.hasOutput) return DecryptSealedOutput(options);
+    if (options.hasOutput)
+        Fail(container + ": a format-1 container restores beside itself under its stored name; leave out -o");
     int64_t size = RequireFile(container);
     RequireTools(options.extract, false);
     Secret password;
-    AskPassword(options, false, password);
+    AskPassword(options, false, sealed ? 2 : 1, false, password);
 
-    std::uint8_t format = 0;
-    std::string name;
-    if (IsTestModePassword(password) && !options.force)
-        Fail("the password \"_nyci_\" cannot be checked before decrypting",
-             "add --force to decrypt anyway (a file of the stored name is replaced)");
-    int32_t code = Step("reading " + container, [&] { return ProbeContainer(container, password.Text(), format, name); });
-    if (code < 0) FailResult(container, code);
-    const std::string target = ExtractFilePath(container) + name;
-    if (!IsTestModePassword(password)) RefuseExisting(target, options.force);
+    if (!sealed) {
+        std::uint8_t format = 0;
+        std::string name;
+        if (IsTestModePassword(password) && !options.force)
+            Fail("the password \"_nyci_\" cannot be checked before decrypting",
+                 "add --force to decrypt anyway (a file of the stored name is replaced)");
+        int32_t code = Step("reading " + container, [&] { return ProbeContainer(container, password.Text(), format, name); });
+        if (code < 0) FailResult(container, code);
+        const std::string target = ExtractFilePath(container) + name;
+        if (!IsTestModePassword(password)) RefuseExisting(target, options.force);
+    }
 
     ProgressBar bar(size, StageLabel(RunStage::Restoring));
     DecryptOptions run{options.extract, options.force};
-    DecryptResult result = Step("restoring from " + container, [&] {
-        return RunDecryption(container, password.Text(), run, nullptr, BarProgress(bar));
-    });
+    DecryptResult result;
+    try {
+        result = Step("restoring from " + container, [&] {
+            return RunDecryption(container, password.Text(), run, nullptr, BarProgress(bar));
+        });
+    } catch (const Cancelled&) {
+        bar.Remove();
+        FailInterrupted();
+    }
     bar.Remove();
-    if (result.code < 0) FailResult(container, result.code);
+    if (result.code < 0 && sealed) {
+        SealedResult failed;
+        failed.code = static_cast<int32_t>(result.code);
+        failed.damagedAt = result.damagedAt;
+        failed.damage = result.damage;
+        failed.outputPath = result.restored;
+        FailSealed(container, failed);
+    }
+    if (result.code < 0) FailResult(container, static_cast<int32_t>(result.code));
     Note("restored " + result.restored + " (" + std::to_string(result.code) + " bytes)");
     ReportExtraction(options, result);
     return ExitSuccess;
@@ -226,26 +428,52 @@ int Decrypt(const Options& options) {
 int Check(const Options& options) {
     const std::string& container = options.operand;
     RequireFile(container);
+    bool executable = false;
+    const bool sealed = Step("reading " + container, [&] { return IsSealedContainer(container, executable); });
     Secret password;
-    AskPassword(options, false, password);
+    AskPassword(options, false, sealed ? 2 : 1, false, password);
+    if (sealed) {
+        const SealedResult result = Step("reading " + container, [&] { return ProbeSealed(container, password.Text()); });
+        if (result.code < 0) FailSealed(container, result);
+        std::cout << "name: " << Printable(result.name) << "\nsize: " << result.size << std::endl;
+        return ExitSuccess;
+    }
     if (IsTestModePassword(password)) Fail("the password \"_nyci_\" cannot be checked without decrypting");
 
     std::uint8_t format = 0;
     std::string name;
     int32_t code = Step("reading " + container, [&] { return ProbeContainer(container, password.Text(), format, name); });
     if (code < 0) FailResult(container, code);
-    std::cout << "name: " << name << "\nsize: " << code << std::endl;
+    std::cout << "name: " << Printable(name) << "\nsize: " << code << std::endl;
     return ExitSuccess;
 }
 
 int Info(const Options& options) {
     const std::string& container = options.operand;
     RequireFile(container);
+    SealedHeaderInfo info;
+    const int32_t sealed = Step("reading " + container, [&] { return ReadSealedHeader(container, info); });
+    if (sealed != NotContainer) {
+        std::cout << "format: 2 (scrypt, AES-256-GCM)\n";
+        std::cout << "variant: " << (info.executable ? "executable container" : "plain container") << "\n";
+        if (sealed < 0) {
+            SealedResult failed;
+            failed.code = sealed;
+            std::cout << std::flush;
+            FailSealed(container, failed);
+        }
+        std::cout << "kdf: scrypt N=2^" << info.logN << " r=" << info.r << " p=" << info.p << "\n";
+        std::cout << "name: hidden until the password is given\n";
+        if (info.plainSize >= 0) std::cout << "size: " << info.plainSize << "\n";
+        std::cout << std::flush;
+        return ExitSuccess;
+    }
     std::uint8_t format = 0;
     std::string name;
     int32_t code = Step("reading " + container, [&] { return ProbeContainer(container, TestModePassword, format, name); });
     if (code < 0) FailResult(container, code);
-    std::cout << (code == 1 ? "executable container" : "plain container") << std::endl;
+    std::cout << "format: 1 (not secure: obscures only, nothing authenticated)\n";
+    std::cout << "variant: " << (code == 1 ? "executable container" : "plain container") << std::endl;
     return ExitSuccess;
 }
 

@@ -51,14 +51,15 @@ void ReadFromTerminal(bool confirm, std::string& password) {
     if (again.Text() != password) Fail("passwords didn't match");
 }
 
-void CheckLength(const std::string& password, bool forEncrypt) {
+void CheckLength(const std::string& password, bool forEncrypt, int format) {
     std::string cp932;
-    bool ok = ToContainerText(password, cp932);
-    std::size_t length = cp932.size();
+    bool ok = format == 2 ? IsValidUtf8(password) : ToContainerText(password, cp932);
+    std::size_t length = format == 2 ? password.size() : cp932.size();
     Wipe(cp932);
+    if (!ok && format == 2) Fail("the password is not valid UTF-8 text");
     if (!ok)
-        Fail("the password holds characters that a container cannot keep",
-             "containers keep passwords in Shift-JIS (CP932)");
+        Fail("the password holds characters that a format-1 container cannot keep",
+             "format 1 keeps passwords in Shift-JIS (CP932); use format 2 (the default)");
     if (length > MaxLength) Fail("the password is longer than 255 bytes");
     if (forEncrypt && length < MinEncryptLength) Fail("the password is shorter than 4 bytes");
 }
@@ -70,11 +71,11 @@ Secret::~Secret() { Wipe(text_); }
 void ReadPassword(const PasswordRequest& request, Secret& password) {
     if (request.file)
         ReadFromFile(*request.file, password.Text());
-    else if (isatty(STDIN_FILENO))
+    else if (isatty(STDIN_FILENO) || request.stdinIsData)
         ReadFromTerminal(request.confirm, password.Text());
     else
         ReadFromStdin(password.Text());
-    CheckLength(password.Text(), request.forEncrypt);
+    CheckLength(password.Text(), request.forEncrypt, request.format);
 }
 
 }  // namespace cli

@@ -26,11 +26,14 @@ struct PasswordRequest {
     const std::string* file = nullptr;  // --password-file, when given
     bool confirm = false;               // ask twice on the terminal (encrypt)
     bool forEncrypt = false;            // at least 4 bytes
+    int format = 1;                     // the container's format: how bytes are counted
+    bool stdinIsData = false;           // standard input carries the file: never read a password there
 };
 
 // Reads the password and checks its length as the container counts it
-// (bytes of its CP932 form): at most 255, and at least 4 for encryption.
-// Fails with a message for the user otherwise.
+// (format 1: bytes of its CP932 form; format 2: bytes of its UTF-8 form): at
+// most 255, and at least 4 for encryption. Fails with a message for the user
+// otherwise.
 void ReadPassword(const PasswordRequest& request, Secret& password);
 
 }  // namespace cli

@@ -96,8 +96,41 @@ void FailUsage(const std::string& message, const std::string& hint) {
     throw Failure{message, hint, ExitUsage};
 }
 
+std::string Printable(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        if (c >= 0x20 && c != 0x7F) {
+            out.push_back(static_cast<char>(c));
+            continue;
+        }
+        char escaped[5];
+        std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+        out += escaped;
+    }
+    return out;
+}
+
+namespace {
+
+volatile sig_atomic_t g_interrupted = 0;
+
+void NoteInterrupt(int) { g_interrupted = 1; }
+
+}  // namespace
+
+void CatchInterrupts() {
+    for (int sig : {SIGINT, SIGTERM}) {
+        struct sigaction action {};
+        action.sa_handler = NoteInterrupt;
+        sigaction(sig, &action, nullptr);
+    }
+}
+
+bool Interrupted() { return g_interrupted != 0; }
+
 void Note(const std::string& text) {
-    WriteAll(STDERR_FILENO, "kagiroku: " + text + "\n");
+    WriteAll(STDERR_FILENO, "kagiroku: " + Printable(text) + "\n");
 }
 
 void Warn(const std::string& text) {
@@ -105,8 +138,8 @@ void Warn(const std::string& text) {
 }
 
 void ReportFailure(const Failure& failure) {
-    std::string text = "kagiroku: error: " + failure.message + "\n";
-    if (!failure.hint.empty()) text += "kagiroku: hint: " + failure.hint + "\n";
+    std::string text = "kagiroku: error: " + Printable(failure.message) + "\n";
+    if (!failure.hint.empty()) text += "kagiroku: hint: " + Printable(failure.hint) + "\n";
     WriteAll(STDERR_FILENO, text);
 }
 

@@ -16,6 +16,7 @@ namespace cli {
 constexpr int ExitSuccess = 0;
 constexpr int ExitFailure = 1;
 constexpr int ExitUsage = 2;
+constexpr int ExitInterrupted = 130;
 
 // A failure that ends the command. main reports it and exits with status.
 struct Failure {
@@ -26,6 +27,16 @@ struct Failure {
 
 [[noreturn]] void Fail(const std::string& message, const std::string& hint = "");
 [[noreturn]] void FailUsage(const std::string& message, const std::string& hint);
+
+// Text from files (names, paths) made safe for a terminal: control bytes and
+// DEL become \xNN, so a name cannot move the cursor, retitle the window or
+// forge a line. Every message below passes through it.
+std::string Printable(const std::string& text);
+
+// From here on SIGINT and SIGTERM only set a flag, which the run's progress
+// reports look at; Interrupted() tells whether one came.
+void CatchInterrupts();
+bool Interrupted();
 
 // "kagiroku: <text>" on standard error.
 void Note(const std::string& text);

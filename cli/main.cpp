@@ -1,4 +1,5 @@
 // kagiroku: the command line's entry; the one place that reports failures and exits.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,6 +14,9 @@ using namespace kagiroku;
 using namespace kagiroku::cli;
 
 int main(int argc, char** argv) {
+    CatchInterrupts();
+    // A closed pipe is a write error to report, not a reason to die unheard.
+    signal(SIGPIPE, SIG_IGN);
     try {
         return RunCommand(ParseCommandLine(argc, argv));
     } catch (const Failure& failure) {

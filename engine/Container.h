@@ -35,6 +35,7 @@ constexpr int32_t DamagedError = -21;         // a chunk does not open, or the c
 constexpr int32_t ParameterError = -22;       // scrypt parameters outside the accepted range
 constexpr int32_t NewerFormatError = -23;    // a version or flag this program does not know
 constexpr int32_t MemoryError = -24;         // scrypt's working memory cannot be had
+constexpr int32_t TargetExistsError = -25;   // the restored name is taken and may not be replaced
 
 // The password that puts ProbeContainer into test mode.
 extern const char* const TestModePassword;  // "_nyci_"

@@ -164,6 +164,7 @@ std::string ContainerErrorText(int32_t code) {
     case ParameterError: text = "鍵の導出ﾊﾟﾗﾒｰﾀが範囲外です!"; break;
     case NewerFormatError: text = "新しい版のKagiRokuで作られたﾌｧｲﾙです!"; break;
     case MemoryError: text = "ﾒﾓﾘが足りません!"; break;
+    case TargetExistsError: text = "同じ名前のﾌｧｲﾙがあります!"; break;
     default: text = GenericFailureText(); break;
     }
     return text;

@@ -39,6 +39,8 @@ bool SameExtension(const std::string& a, const std::string& b);
 // exist and are one file on disk (same volume and file index; same device and
 // inode), which also catches links and short names.
 bool SameFile(const std::string& a, const std::string& b);
+// True when anything at all has that name (a file, folder, link or device).
+bool NameTaken(const std::string& path);
 // True when a file (not a folder) of that name exists.
 bool FileExists(const std::string& path);
 // Full path of the running program ("" if it cannot be found).

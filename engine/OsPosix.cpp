@@ -156,6 +156,11 @@ bool Remove(const std::string& path) { return unlink(path.c_str()) == 0; }
 
 }  // namespace os
 
+bool NameTaken(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
 bool FileExists(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);

@@ -93,6 +93,10 @@ bool Remove(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
 
 }  // namespace os
 
+bool NameTaken(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 bool FileExists(const std::string& path) {
     const DWORD attributes = GetFileAttributesA(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);

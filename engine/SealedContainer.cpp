@@ -553,6 +553,10 @@ SealedResult DecryptSealed(const std::string& path, const std::string& password,
         result.code = SameFileError;
         return result;
     }
+    if (!replace && NameTaken(target)) {
+        result.code = TargetExistsError;
+        return result;
+    }
     PendingFile pending(target);
     FileSink sink(pending.File());
     const int64_t first = f.span.start + static_cast<int64_t>(HeaderSize + f.opener.NameBlockSize());
@@ -565,6 +569,19 @@ SealedResult DecryptSealed(const std::string& path, const std::string& password,
     pending.Commit(replace);
     result.size = chunks.size;
     return result;
+}
+
+SealedResult DecryptSealedTo(const std::string& path, const std::string& password, ByteSink& out,
+                             const ProgressCallback& progress) {
+    SealedResult result;
+    OpenedFile f;
+    result.code = OpenToName(path, password, f);
+    if (result.code == 0) result.code = PlatformName(f.nameUtf8, result.name);
+    if (result.code < 0) return result;
+    const int64_t first = f.span.start + static_cast<int64_t>(HeaderSize + f.opener.NameBlockSize());
+    SealedResult chunks = f.opener.OpenChunks(*f.source, out, first, f.info.plainSize, progress);
+    chunks.name = result.name;
+    return chunks;
 }
 
 SealedResult OpenStream(ByteSource& sealed, ByteSink& out, const std::string& password,

@@ -81,10 +81,16 @@ SealedResult ProbeSealed(const std::string& path, const std::string& password);
 // Restores the file. targetPath "" : beside the container under the stored
 // name. The bytes go to a temporary file beside the target that takes its
 // name only after the last chunk has verified; on any failure it is removed
-// and nothing else changes. replace as for EncryptSealed.
+// and nothing else changes. replace as for EncryptSealed; without it a taken
+// name gives TargetExistsError before anything is written.
 SealedResult DecryptSealed(const std::string& path, const std::string& password,
                            const std::string& targetPath, bool replace,
                            const ProgressCallback& progress = {});
+
+// Restores the file's container into out (a pipe), chunk by chunk as each
+// verifies; result.size is the bytes passed on.
+SealedResult DecryptSealedTo(const std::string& path, const std::string& password, ByteSink& out,
+                             const ProgressCallback& progress = {});
 
 // The stream forms, for pipes. SealStream writes a plain container (no stub);
 // OpenStream passes each chunk's plaintext on only after its tag verified, so

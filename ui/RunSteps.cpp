@@ -15,6 +15,7 @@
 #include "engine/Container.h"
 #include "engine/FileNames.h"
 #include "engine/IoError.h"
+#include "engine/SealedContainer.h"
 #include "engine/TextCodec.h"
 #include "ui/SystemRandom.h"
 
@@ -111,6 +112,17 @@ ProgressCallback ForStage(const RunProgress& progress, RunStage stage)
     return [&progress, stage](int64_t done, int64_t total) { progress(stage, done, total); };
 }
 
+// The container is written: the run has succeeded, and the source goes when asked.
+void FinishEncryption(const std::string& source, const std::string& output, const EncryptOptions& options,
+                      EncryptResult& result)
+{
+    result.status = EncryptStatus::Succeeded;
+    if (options.deleteSource && !SameFile(source, output)) {
+        RemoveFileQuietly(source);
+        result.sourceDeleted = !FileExists(source);
+    }
+}
+
 }  // namespace
 
 EncryptResult RunEncryption(const std::string& source, const std::string& output,
@@ -129,6 +141,17 @@ EncryptResult RunEncryption(const std::string& source, const std::string& output
         }
         toEncrypt = archive;
     }
+    if (options.format == 2) {
+        SealOptions sealing;
+        sealing.logN = options.kdfCost;
+        sealing.executable = options.makeExecutable;
+        const SealedResult sealed = EncryptSealed(toEncrypt, output, password, sealing, options.replaceExisting,
+                                                  ForStage(progress, RunStage::Enciphering));
+        result.size = sealed.code < 0 ? sealed.code : sealed.size;
+        if (sealed.code < 0) return result;
+        FinishEncryption(source, output, options, result);
+        return result;
+    }
     const std::string body = BodyTempPath(output);
     int32_t size = EncryptBody(toEncrypt, body, password, ForStage(progress, RunStage::Enciphering));
     const std::string stub = options.makeExecutable ? stubTemp : std::string();
@@ -141,11 +164,7 @@ EncryptResult RunEncryption(const std::string& source, const std::string& output
 
     RemoveFileQuietly(body);
     if (!stub.empty()) RemoveFileQuietly(stub);
-    result.status = EncryptStatus::Succeeded;
-    if (options.deleteSource && !SameFile(source, output)) {
-        RemoveFileQuietly(source);
-        result.sourceDeleted = !FileExists(source);
-    }
+    FinishEncryption(source, output, options, result);
     return result;
 }
 
@@ -159,11 +178,23 @@ DecryptResult RunDecryption(const std::string& container, const std::string& pas
                           const RunProgress& progress)
 {
     DecryptResult result;
-    uint8_t format = 0;
-    result.code = DecryptContainer(container, password, format, result.restored,
-                                   ForStage(progress, RunStage::Restoring));
+    bool executable = false;
+    if (IsSealedContainer(container, executable)) {
+        result.format = 2;
+        const SealedResult sealed = DecryptSealed(container, password, "", options.replaceExisting,
+                                                  ForStage(progress, RunStage::Restoring));
+        result.code = sealed.code < 0 ? sealed.code : sealed.size;
+        result.damagedAt = sealed.damagedAt;
+        result.damage = sealed.damage;
+        result.restored = sealed.outputPath;
+        if (result.code < 0 && result.code != TargetExistsError) result.restored.clear();
+    } else {
+        uint8_t format = 0;
+        result.code = DecryptContainer(container, password, format, result.restored,
+                                       ForStage(progress, RunStage::Restoring));
+    }
     if (result.code < 0) {
-        result.restored.clear();
+        if (result.format == 1) result.restored.clear();
         return result;
     }
     if (options.extract && IsLzhName(result.restored)) {

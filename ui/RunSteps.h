@@ -6,6 +6,9 @@
 #include <functional>
 #include <string>
 
+#include "engine/ContainerLayout.h"
+#include "engine/SealedContainer.h"
+
 namespace kagiroku {
 
 // The steps of a run that report how far they are: enciphering the body temp
@@ -36,17 +39,24 @@ using RunProgress = std::function<void(RunStage stage, int64_t done, int64_t tot
 // The compress folder and the archive in it are removed on every way out
 // (success, failure and IoError): they hold only what this run made.
 // IoError from a step propagates unchanged.
+//
+// Format 2 replaces steps 2 to 4 with EncryptSealed (engine/SealedContainer.h):
+// one pass into a temporary file beside the output, renamed onto it only when
+// complete, and removed on every failure.
 struct EncryptOptions {
     bool makeExecutable = false;
     bool compressFirst = false;
     bool deleteSource = false;
+    int format = 1;                    // 1: the original container; 2: sealed
+    int kdfCost = KR2_LOGN_DEFAULT;    // format 2: scrypt's N = 2^kdfCost
+    bool replaceExisting = true;       // format 2: an existing output may be replaced
 };
 
 enum class EncryptStatus { CompressFailed, Failed, Succeeded };
 
 struct EncryptResult {
     EncryptStatus status = EncryptStatus::Failed;
-    int32_t size = 0;            // the container's size on success
+    int64_t size = 0;            // the container's size on success, or a negative code
     bool sourceDeleted = false;  // delete source asked and the file is gone
 };
 
@@ -68,6 +78,11 @@ EncryptResult RunEncryption(const std::string& source, const std::string& output
 // follows; the library never replaces an existing file silently: with a
 // window handle it asks the user, without one it keeps the file and fails.
 // replaceExisting adds the switch "-o" (replace without asking).
+//
+// A format-2 container (recognised by its content) is restored by
+// DecryptSealed: into a temporary file, renamed into place after the last
+// chunk verified; without replaceExisting an existing file of the stored name
+// stays and IoError(IoFileExists) is raised.
 struct DecryptOptions {
     bool extract = false;
     bool replaceExisting = false;
@@ -76,7 +91,10 @@ struct DecryptOptions {
 enum class ExtractStatus { NotRun, Extracted, Failed };
 
 struct DecryptResult {
-    int32_t code = 0;       // restored size (>= 0) or a container result code (< 0)
+    int64_t code = 0;       // restored size (>= 0) or a container result code (< 0)
+    int format = 1;         // the container's format
+    int64_t damagedAt = -1; // format 2, DamagedError: the offset of the damage
+    Damage damage = Damage::None;  // ... and its kind
     std::string restored;   // full name of the restored file; empty when code < 0
     ExtractStatus extract = ExtractStatus::NotRun;
 };

@@ -189,15 +189,20 @@ void ExpectBarThen(const std::string& folder, const std::vector<std::string>& ar
 
 TEST_F(PromptTest, LargeFileShowsProgressOnTheTerminal) {
     MakeLargeFile("big.bin", ProgressThreshold + 1);
-    ExpectBarThen(folder_, {"encrypt", "--password-file", "pw", "big.bin"}, {"enciphering", "writing"},
-                  "wrote big.&in");
+    // Format 1 enciphers into a body file, then writes the container; format 2 does both in one pass.
+    ExpectBarThen(folder_, {"encrypt", "--format", "1", "--password-file", "pw", "-o", "big.k1", "big.bin"},
+                  {"enciphering", "writing"}, "wrote big.k1");
+    ExpectBarThen(folder_, {"encrypt", "--kdf-cost", "10", "--password-file", "pw", "-o", "big.k2", "big.bin"},
+                  {"enciphering"}, "wrote big.k2");
     ASSERT_EQ(std::rename((folder_ + "/big.bin").c_str(), (folder_ + "/orig").c_str()), 0);
-    ExpectBarThen(folder_, {"decrypt", "--password-file", "pw", "big.&in"}, {"restoring"}, "restored big.bin");
+    ExpectBarThen(folder_, {"decrypt", "--password-file", "pw", "big.k1"}, {"restoring"}, "restored big.bin");
+    ASSERT_EQ(std::remove((folder_ + "/big.bin").c_str()), 0);
+    ExpectBarThen(folder_, {"decrypt", "--password-file", "pw", "big.k2"}, {"restoring"}, "restored big.bin");
 }
 
 TEST_F(PromptTest, FileAtTheThresholdShowsNoBar) {
     MakeLargeFile("big.bin", ProgressThreshold);
-    TerminalSession run(folder_, {"encrypt", "--password-file", "pw", "big.bin"});
+    TerminalSession run(folder_, {"encrypt", "--format", "1", "--password-file", "pw", "big.bin"});
     EXPECT_EQ(run.Finish(), 0) << run.Shown();
     EXPECT_EQ(run.Shown().find("["), std::string::npos) << run.Shown();
 }

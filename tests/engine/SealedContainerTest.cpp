@@ -173,7 +173,9 @@ TEST_F(SealedContainer, RefusesEveryTamperingAndLeavesNothing) {
         const SealedResult r = DecryptSealed(box, Password, "", false);
         EXPECT_EQ(r.code, t.code);
         EXPECT_EQ(r.damage, t.damage);
-        if (t.at >= 0) EXPECT_EQ(r.damagedAt, t.at);
+        if (t.at >= 0) {
+            EXPECT_EQ(r.damagedAt, t.at);
+        }
         EXPECT_EQ(OthersThan(box), std::vector<std::string>());
     }
 }
@@ -257,7 +259,7 @@ TEST_F(SealedContainer, NeverReplacesAFileWithoutLeave) {
     const Bytes plain = test::PatternBytes(10, 2);
     const std::string box = Seal(plain);
     test::WriteFileBytes(dir_ / "source.bin", test::FromString("mine"));
-    EXPECT_EQ(test::IoCodeOf([&] { DecryptSealed(box, Password, "", false); }), IoFileExists);
+    EXPECT_EQ(DecryptSealed(box, Password, "", false).code, TargetExistsError);
     EXPECT_EQ(test::ReadFileBytes(dir_ / "source.bin"), test::FromString("mine"));
     EXPECT_EQ(OthersThan(box), std::vector<std::string>{"source.bin"});
     EXPECT_EQ(DecryptSealed(box, Password, "", true).code, 0);

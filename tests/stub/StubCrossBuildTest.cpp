@@ -44,7 +44,7 @@ TEST(StubCrossBuildTest, TheCommandLineAndTheWindowsEngineWriteOneContainerThatR
     TempDir work("cross");
     WriteBytes(work / "CROSS.BIN", TestData(kSize, 9));
     WriteBytes(work / "pw", kPassword + "\n");
-    ASSERT_EQ(RunIn(work.Path(), std::string(KAGIROKU_CLI) + " encrypt --exe --password-file pw -o L.exe CROSS.BIN"), 0)
+    ASSERT_EQ(RunIn(work.Path(), std::string(KAGIROKU_CLI) + " encrypt --format 1 --exe --password-file pw -o L.exe CROSS.BIN"), 0)
         << ReadBytes(work / "run.log");
     ASSERT_EQ(RunIn(work.Path(), std::string(KAGIROKU_WINE_RUN) + " '" + KAGIROKU_WINDOWS_MAKER + "' CROSS.BIN W.exe pw"), 0)
         << ReadBytes(work / "run.log");

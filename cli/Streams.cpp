@@ -1,0 +1,42 @@
+// Descriptor and file adapters for the sealed streams.
+#include "cli/Streams.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "engine/IoError.h"
+
+namespace kagiroku {
+namespace cli {
+
+std::size_t FdSource::Read(std::uint8_t* buffer, std::size_t count) {
+    for (;;) {
+        const ssize_t got = read(fd_, buffer, count);
+        if (got >= 0) return static_cast<std::size_t>(got);
+        if (errno != EINTR) throw IoError(IoCodeFromErrno(errno));
+    }
+}
+
+void FdSink::Write(const std::uint8_t* buffer, std::size_t count) {
+    while (count > 0) {
+        const ssize_t put = write(fd_, buffer, count);
+        if (put < 0 && errno == EINTR) continue;
+        if (put < 0) throw IoError(IoCodeFromErrno(errno));
+        buffer += put;
+        count -= static_cast<std::size_t>(put);
+    }
+}
+
+void FileSink::Write(const std::uint8_t* buffer, std::size_t count) {
+    while (count > 0) {
+        const auto n = static_cast<int32_t>(std::min<std::size_t>(count, 1 << 30));
+        file_.Write(buffer, n);
+        buffer += n;
+        count -= static_cast<std::size_t>(n);
+    }
+}
+
+}  // namespace cli
+}  // namespace kagiroku

@@ -1,0 +1,43 @@
+// Standard input and output, and descriptors of files, as the sealed
+// container's byte sources and sinks (for pipes).
+#pragma once
+
+#include "engine/BinaryFile.h"
+#include "engine/SealedContainer.h"
+
+namespace kagiroku {
+namespace cli {
+
+// Reads a descriptor until its end; a read error raises IoError.
+class FdSource : public ByteSource {
+public:
+    explicit FdSource(int fd) : fd_(fd) {}
+    std::size_t Read(std::uint8_t* buffer, std::size_t count) override;
+
+private:
+    int fd_;
+};
+
+// Writes all of every buffer to a descriptor; a write error (a closed pipe
+// included) raises IoError.
+class FdSink : public ByteSink {
+public:
+    explicit FdSink(int fd) : fd_(fd) {}
+    void Write(const std::uint8_t* buffer, std::size_t count) override;
+
+private:
+    int fd_;
+};
+
+// Writes into an open BinaryFile.
+class FileSink : public ByteSink {
+public:
+    explicit FileSink(BinaryFile& file) : file_(file) {}
+    void Write(const std::uint8_t* buffer, std::size_t count) override;
+
+private:
+    BinaryFile& file_;
+};
+
+}  // namespace cli
+}  // namespace kagiroku

@@ -1,0 +1,132 @@
+// The test vectors of docs/FORMAT.md: our writers build each container from
+// its inputs byte for byte, and our readers open it again.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "TestFiles.h"
+#include "engine/BinaryFile.h"
+#include "engine/Container.h"
+#include "engine/SealedTesting.h"
+#include "engine/TextCodec.h"
+
+namespace kagiroku {
+namespace {
+
+using test::Bytes;
+using Vector = std::map<std::string, std::string>;
+
+std::string FromHex(const std::string& hex) {
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
+
+// Every ```vector block: "key: value" lines, and the container's hex lines last.
+std::vector<Vector> ReadVectors() {
+    std::ifstream in(KAGIROKU_FORMAT_DOC, std::ios::binary);
+    EXPECT_TRUE(in) << KAGIROKU_FORMAT_DOC;
+    std::vector<Vector> vectors;
+    std::string line;
+    Vector* current = nullptr;
+    bool container = false;
+    while (std::getline(in, line)) {
+        if (line == "```vector") {
+            vectors.emplace_back();
+            current = &vectors.back();
+            container = false;
+        } else if (current && line == "```") {
+            current = nullptr;
+        } else if (current && container) {
+            (*current)["container"] += line;
+        } else if (current) {
+            const std::size_t colon = line.find(':');
+            std::string value = line.substr(colon + 1);
+            if (!value.empty() && value[0] == ' ') value.erase(0, 1);
+            container = line.substr(0, colon) == "container";
+            (*current)[line.substr(0, colon)] = value;
+        }
+    }
+    return vectors;
+}
+
+// The document's UTF-8 text as the platform's text (CP932 on Windows).
+std::string Text(const std::string& utf8) {
+    std::string text;
+    EXPECT_TRUE(FromUtf8Text(utf8, text)) << utf8;
+    return text;
+}
+
+class StringSource : public ByteSource {
+public:
+    explicit StringSource(const std::string& bytes) : bytes_(bytes) {}
+    std::size_t Read(std::uint8_t* buffer, std::size_t count) override {
+        const std::size_t n = std::min(count, bytes_.size() - at_);
+        std::copy(bytes_.begin() + at_, bytes_.begin() + at_ + n, buffer);
+        at_ += n;
+        return n;
+    }
+
+private:
+    std::string bytes_;
+    std::size_t at_ = 0;
+};
+
+class StringSink : public ByteSink {
+public:
+    void Write(const std::uint8_t* buffer, std::size_t count) override { bytes.append(reinterpret_cast<const char*>(buffer), count); }
+    std::string bytes;
+};
+
+TEST(FormatVectors, FormatTwoContainersAreBuiltAndOpenedByteForByte) {
+    int seen = 0;
+    for (const Vector& v : ReadVectors()) {
+        if (v.at("format") != "2") continue;
+        SCOPED_TRACE(v.at("name"));
+        ++seen;
+        const std::string container = FromHex(v.at("container"));
+        StringSource plain(FromHex(v.at("plaintext")));
+        StringSink sealed;
+        const std::string salt = FromHex(v.at("salt")), prefix = FromHex(v.at("nonce-prefix"));
+        const SealedResult r = SealStreamWith(plain, sealed, Text(v.at("password")), Text(v.at("name")),
+                                              std::stoi(v.at("logN")), reinterpret_cast<const std::uint8_t*>(salt.data()),
+                                              reinterpret_cast<const std::uint8_t*>(prefix.data()), FromHex(v.at("stub")));
+        ASSERT_EQ(r.code, 0);
+        EXPECT_EQ(test::Hex(sealed.bytes), test::Hex(container));
+
+        // Back through the file reader, which finds the stub by content.
+        test::TempDir dir;
+        test::WriteFileBytes(dir / "box.bin", test::FromString(container));
+        const SealedResult opened = DecryptSealed(dir / "box.bin", Text(v.at("password")), dir / "out", false);
+        ASSERT_EQ(opened.code, 0);
+        EXPECT_EQ(test::ReadFileBytes(dir / "out"), test::FromString(FromHex(v.at("plaintext"))));
+        EXPECT_EQ(ProbeSealed(dir / "box.bin", Text(v.at("password"))).name, Text(v.at("name")));
+    }
+    EXPECT_GT(seen, 0) << "no vectors found";
+}
+
+TEST(FormatVectors, FormatOneContainersAreBuiltAndOpenedByteForByte) {
+    int seen = 0;
+    for (const Vector& v : ReadVectors()) {
+        if (v.at("format") != "1") continue;
+        ++seen;
+        test::TempDir dir;
+        const std::string source = dir / Text(v.at("name"));
+        test::WriteFileBytes(source, test::FromString(FromHex(v.at("plaintext"))));
+        ASSERT_GT(EncryptBody(source, dir / "body", Text(v.at("password"))), 0);
+        ASSERT_GT(WriteContainer("", dir / "body", dir / "box.k", source, Text(v.at("password"))), 0);
+        EXPECT_EQ(test::ReadFileBytes(dir / "box.k"), test::FromString(FromHex(v.at("container"))));
+        std::remove(source.c_str());
+        std::uint8_t format = 0;
+        std::string output;
+        ASSERT_GT(DecryptContainer(dir / "box.k", Text(v.at("password")), format, output), 0);
+        EXPECT_EQ(test::ReadFileBytes(source), test::FromString(FromHex(v.at("plaintext"))));
+    }
+    EXPECT_GT(seen, 0) << "no vectors found";
+}
+
+}  // namespace
+}  // namespace kagiroku

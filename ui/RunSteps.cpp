@@ -127,7 +127,7 @@ void FinishEncryption(const std::string& source, const std::string& output, cons
 
 EncryptResult RunEncryption(const std::string& source, const std::string& output,
                           const std::string& password, const EncryptOptions& options,
-                          const std::string& stubTemp, void* owner,
+                          void* owner,
                           const RunProgress& progress)
 {
     EncryptResult result;
@@ -152,18 +152,10 @@ EncryptResult RunEncryption(const std::string& source, const std::string& output
         FinishEncryption(source, output, options, result);
         return result;
     }
-    const std::string body = BodyTempPath(output);
-    int32_t size = EncryptBody(toEncrypt, body, password, ForStage(progress, RunStage::Enciphering));
-    const std::string stub = options.makeExecutable ? stubTemp : std::string();
-    if (size > 0 && !stub.empty()) size = ExtractResourceToFile(stub, StubResourceName);
-    if (size > 0)
-        size = WriteContainer(stub, body, output, toEncrypt, password,
-                              ForStage(progress, RunStage::Writing));
+    const int64_t size = EncryptContainer(toEncrypt, output, password, options.makeExecutable,
+                                          options.replaceExisting, ForStage(progress, RunStage::Enciphering));
     result.size = size;
     if (size <= 0) return result;
-
-    RemoveFileQuietly(body);
-    if (!stub.empty()) RemoveFileQuietly(stub);
     FinishEncryption(source, output, options, result);
     return result;
 }
@@ -191,14 +183,12 @@ DecryptResult RunDecryption(const std::string& container, const std::string& pas
     } else {
         uint8_t format = 0;
         result.code = DecryptContainer(container, password, format, result.restored,
-                                       ForStage(progress, RunStage::Restoring));
+                                       ForStage(progress, RunStage::Restoring), options.replaceExisting);
+        if (result.code < 0 && result.code != TargetExistsError) result.restored.clear();
     }
-    if (result.code < 0) {
-        if (result.format == 1) result.restored.clear();
-        return result;
-    }
+    if (result.code < 0) return result;
     if (options.extract && IsLzhName(result.restored)) {
-        const std::string command = options.replaceExisting ? "e -o" : "e";
+        const std::string command = options.replaceExtracted ? "e -o" : "e";
         const std::string folder = ExtractFilePath(ExpandFileName(result.restored));
         result.extract = LhaCommand(owner, command, result.restored, folder)
                              ? ExtractStatus::Extracted

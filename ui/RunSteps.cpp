@@ -112,11 +112,15 @@ ProgressCallback ForStage(const RunProgress& progress, RunStage stage)
     return [&progress, stage](int64_t done, int64_t total) { progress(stage, done, total); };
 }
 
-// The container is written: the run has succeeded, and the source goes when asked.
+// The container is written and synced to disk: the run has succeeded, and
+// the source goes when asked, once the container on disk has the size written.
 void FinishEncryption(const std::string& source, const std::string& output, const EncryptOptions& options,
                       EncryptResult& result)
 {
     result.status = EncryptStatus::Succeeded;
+    int64_t onDisk = -1;
+    std::string modified;
+    if (!FileStamp(output, onDisk, modified) || onDisk != result.size) return;
     if (options.deleteSource && !SameFile(source, output)) {
         RemoveFileQuietly(source);
         result.sourceDeleted = !FileExists(source);

@@ -54,8 +54,6 @@ public:
 
     // Set while ComboBoxChange runs RouteFile; clear at all other times.
     bool InChange() const { return FInChange; }
-    // The stub temp file of an executable container: "_#_.~@@" beside the
-    // program unless set otherwise (tests give each case its own).
 
 private:
     void EncryptRun();

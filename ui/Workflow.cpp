@@ -87,7 +87,7 @@ const char* const NothingWrittenText = "\rﾌｧｲﾙは作成していませ�
 // Format 1 counts in 32 bits; format 2 has no such limit.
 const char* const Format1LimitText =
     "\r\r従来形式で暗号化できるのは 2 GB 未満のﾌｧｲﾙです！"
-    "\r環境設定の「新形式で暗号化する」ならｻｲｽﾞの制限はありません";
+    "\r環境設定で「新形式で暗号化」を選べばｻｲｽﾞの制限はありません";
 
 // The text of a failed decryption or check: the code's text, and for a
 // damaged format-2 container where the damage is.

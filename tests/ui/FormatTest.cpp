@@ -224,7 +224,7 @@ TEST_F(Formats, FormatOneSizeLimitIsSaidPlainly)
     wf.BitBtn1Click();
     EXPECT_EQ(OnlyBox().text, dir / "large.&in" +
                                   "\r\r作成失敗です！\r\r従来形式で暗号化できるのは 2 GB 未満のﾌｧｲﾙです！"
-                                  "\r環境設定の「新形式で暗号化する」ならｻｲｽﾞの制限はありません");
+                                  "\r環境設定で「新形式で暗号化」を選べばｻｲｽﾞの制限はありません");
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"large.bin"});
     EXPECT_TRUE(w.List(Field::ComboBox1).empty());
 

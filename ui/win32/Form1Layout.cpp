@@ -101,7 +101,7 @@ void TForm1::CreateSettingsTab() {
     // password options.
     GroupBox5 = std::make_unique<TGroupBox>(sheet, IdGroupBox5, TBounds{23, 64, 157, 43}, "暗号化形式");
     CheckBox7 = std::make_unique<TCheckBox>(GroupBox5.get(), IdCheckBox7, TBounds{7, 17, 146, 17},
-                                            "新形式で暗号化する（推奨）");
+                                            "新形式で暗号化(推奨)");
     CheckBox7->Tag = 7;
     CheckBox7->Hint = "改ざんも見破る強固な新形式で暗号化します。\r旧バージョンの KagiRoku では開けません";
 

@@ -31,6 +31,48 @@ std::string MakeContainer(UiDriver& ui, const std::string& name, const std::stri
     return ui.Path(name + ".&xt");
 }
 
+RECT ClientOnScreen(HWND window) {
+    RECT r;
+    GetClientRect(window, &r);
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+// The screen's pixels in an area, row by row.
+std::vector<COLORREF> ScreenPixels(RECT r) {
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+    SelectObject(memory, old);
+    BITMAPINFOHEADER info = {};
+    info.biSize = sizeof info;
+    info.biWidth = width;
+    info.biHeight = -height;
+    info.biPlanes = 1;
+    info.biBitCount = 32;
+    std::vector<COLORREF> pixels(static_cast<std::size_t>(width) * height);
+    GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(), reinterpret_cast<BITMAPINFO*>(&info),
+              DIB_RGB_COLORS);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+// How many pixels of area differ between two pictures of it, outside `skip`.
+int DifferingPixels(const std::vector<COLORREF>& a, const std::vector<COLORREF>& b, RECT area, RECT skip) {
+    const int width = area.right - area.left;
+    int differing = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        POINT p = {area.left + static_cast<int>(i) % width, area.top + static_cast<int>(i) / width};
+        if (!PtInRect(&skip, p) && a[i] != b[i]) ++differing;
+    }
+    return differing;
+}
+
 const int AllBoxes[] = {IdCheckBox1, IdCheckBox2, IdCheckBox3, IdCheckBox4, IdCheckBox5,
                         IdCheckBox6, IdCheckBoxPW1, IdCheckBoxPW2, IdCheckBoxPW3};
 
@@ -523,17 +565,25 @@ TEST(MainWindow, BothFormatsThroughTheWindow) {
 }
 
 // Cancel on the progress dialog while the file is being enciphered: the run
-// stops, the dialog goes, the message says so, and no file is left behind.
-// Meanwhile the window takes messages, and the dialog first says that the
-// key is being made.
+// stops, the dialog goes, the message says so, no file is left behind and
+// the output it would have replaced is as it was. Meanwhile the window takes
+// messages and repaints (the overwrite question does not stay on it), and
+// the dialog first says that the key is being made.
 TEST(MainWindow, CancelOnTheProgressDialogLeavesNothing) {
     UiDriver ui("Cancel");
     ui.WriteFile("big.bin", std::string(192 << 20, 'k'));
+    ui.WriteFile("big.&in", "the older container");
     const std::vector<std::string> before = ui.Files();
     ui.Start({ui.Path("big.bin")});
     ui.MainWindow();
     ui.Type(IdEdit1, "secret");
+    const RECT client = ClientOnScreen(ui.MainWindow());
+    const std::vector<COLORREF> idle = ScreenPixels(client);
     ui.Click(IdBitBtn1);
+    MessageBoxSeen ask = ui.WaitBox();
+    ASSERT_TRUE(ask.Handle);
+    ASSERT_TRUE(ask.HasYesNo);
+    ui.Answer(ask, IDYES);
     HWND dialog = ui.WaitWindow(ProgressDialogClass);
     ASSERT_TRUE(dialog);
     EXPECT_EQ(ui.ChildText(dialog, IdProgressFile), ui.Path("big.bin"));
@@ -547,9 +597,14 @@ TEST(MainWindow, CancelOnTheProgressDialogLeavesNothing) {
     ASSERT_FALSE(statuses.empty());
     EXPECT_EQ(statuses.front(), "ﾊﾟｽﾜｰﾄﾞから鍵を作成中...");
     ASSERT_EQ(statuses.back().rfind("暗号化中...", 0), 0u) << statuses.back();
-    // The window behind the dialog still answers.
+    // The window behind the dialog still answers, and has painted where the
+    // question was: outside the dialog it looks as before the run (a blinking
+    // caret aside).
     DWORD_PTR result = 0;
     EXPECT_TRUE(SendMessageTimeoutA(ui.MainWindow(), WM_NULL, 0, 0, SMTO_NORMAL, 500, &result));
+    RECT dialogRect;
+    GetWindowRect(dialog, &dialogRect);
+    EXPECT_LT(DifferingPixels(idle, ScreenPixels(client), client, dialogRect), 100);
     EXPECT_FALSE(IsWindowEnabled(ui.MainWindow()));
 
     const DWORD pressed = GetTickCount();
@@ -562,6 +617,7 @@ TEST(MainWindow, CancelOnTheProgressDialogLeavesNothing) {
     EXPECT_FALSE(IsWindow(dialog));
     ui.Answer(box, IDOK);
     EXPECT_EQ(ui.Files(), before);
+    EXPECT_EQ(ui.ReadFile("big.&in"), "the older container");
     EXPECT_TRUE(IsWindowEnabled(ui.MainWindow()));
     ui.Close();
 }

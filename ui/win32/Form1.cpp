@@ -208,6 +208,14 @@ bool TForm1::WMGetMinMaxInfo(MINMAXINFO& info) {
 }
 
 void TForm1::FormCloseQuery(bool& canClose) {
+    // Asked to close from outside while a run is going on: the run is
+    // cancelled (it removes what it was writing) and its message shown; the
+    // window stays.
+    if (FProgress.Running()) {
+        FProgress.CancelRunning();
+        canClose = false;
+        return;
+    }
     std::vector<TCheckBox*> boxes = FlagBoxes();
     uint8_t flags = CheckBoxFlags & ~WindowBoxFlags;
     for (std::size_t bit = 0; bit < boxes.size(); ++bit)

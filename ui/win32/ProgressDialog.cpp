@@ -28,9 +28,11 @@ const int ClientHeight = 112;
 const char* const CancelCaption = "ｷｬﾝｾﾙ";
 const char* const CancellingText = "中止しています...";
 
+}  // namespace
+
 // What the work and the dialog share. The work writes the status under the
 // lock and reads the cancel flag; the dialog reads the status on its timer.
-struct ProgressState {
+struct TProgressDialog::State {
     CRITICAL_SECTION lock;
     std::string status;
     int64_t done = 0;
@@ -40,12 +42,17 @@ struct ProgressState {
     volatile LONG finished = 0;
     HWND dialog = nullptr;
     int movingPos = 0;
+    DWORD uiThread = 0;
     const std::function<void(ProgressReport&)>* work = nullptr;
     std::exception_ptr failure;
 
-    ProgressState() { InitializeCriticalSection(&lock); }
-    ~ProgressState() { DeleteCriticalSection(&lock); }
+    State() { InitializeCriticalSection(&lock); }
+    ~State() { DeleteCriticalSection(&lock); }
 };
+
+namespace {
+
+using ProgressState = TProgressDialog::State;
 
 class Lock {
 public:
@@ -86,7 +93,8 @@ unsigned __stdcall WorkThread(void* parameter) {
         state->failure = std::current_exception();
     }
     InterlockedExchange(&state->finished, 1);
-    PostMessageA(state->dialog, WmWorkDone, 0, 0);
+    // To the thread, not the dialog: it arrives even if the dialog is gone.
+    PostThreadMessageA(state->uiThread, WmWorkDone, 0, 0);
     return 0;
 }
 
@@ -216,6 +224,7 @@ void TProgressDialog::Run(void* ownerHandle, const std::string& fileName, const 
     ProgressState state;
     state.status = status;
     state.work = &work;
+    state.uiThread = GetCurrentThreadId();
     state.dialog = CreateDialogWindow(owner, fileName, status);
     if (!state.dialog) {
         // No window to show it in: the work runs here, without progress.
@@ -224,6 +233,11 @@ void TProgressDialog::Run(void* ownerHandle, const std::string& fileName, const 
         return;
     }
     SetWindowLongPtrA(state.dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&state));
+    struct Current {
+        State*& slot;
+        ~Current() { slot = nullptr; }
+    } current{current_};
+    current_ = &state;
 
     TForm* form = dynamic_cast<TForm*>(TControl::FromHandle(owner));
     if (form) form->SetBusyCursor(true);
@@ -271,11 +285,15 @@ void TProgressDialog::Run(void* ownerHandle, const std::string& fileName, const 
     if (form) form->SetBusyCursor(false);
     SetWindowLongPtrA(state.dialog, GWLP_USERDATA, 0);
     DestroyWindow(state.dialog);
-    // Messages for the dialog that were still on their way are dropped.
+    // The thread's notice, if the loop ended without taking it.
     while (PeekMessageA(&msg, nullptr, WmWorkDone, WmWorkDone, PM_REMOVE)) {
     }
     if (quit) PostQuitMessage(static_cast<int>(quitCode));
     if (state.failure) std::rethrow_exception(state.failure);
+}
+
+void TProgressDialog::CancelRunning() {
+    if (current_ && current_->dialog) Cancel(current_->dialog, *current_);
 }
 
 }  // namespace kagiroku

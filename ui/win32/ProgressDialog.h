@@ -20,6 +20,17 @@ public:
 
     void Run(void* owner, const std::string& fileName, const std::string& status,
              const std::function<void(ProgressReport&)>& work) override;
+
+    // Whether a run is going on, and Cancel for it as if pressed (the owner
+    // is asked to close meanwhile, from outside: the task bar, the system).
+    bool Running() const { return current_ != nullptr; }
+    void CancelRunning();
+
+    // What the work and the dialog share during one run (opaque here).
+    struct State;
+
+private:
+    State* current_ = nullptr;
 };
 
 // The window class and the identifiers of its parts, shared with the UI test driver.

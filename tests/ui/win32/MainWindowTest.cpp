@@ -622,5 +622,27 @@ TEST(MainWindow, CancelOnTheProgressDialogLeavesNothing) {
     ui.Close();
 }
 
+// Asked to close from outside while a run goes on (the task bar): the run is
+// cancelled and says so, nothing is left, and the window stays.
+TEST(MainWindow, CloseDuringARunCancelsIt) {
+    UiDriver ui("CloseDuringRun");
+    ui.WriteFile("a.txt", Text);
+    const std::vector<std::string> before = ui.Files();
+    ui.Start({ui.Path("a.txt")});
+    ui.MainWindow();
+    ui.Type(IdEdit1, "secret");
+    ui.Click(IdBitBtn1);
+    HWND dialog = ui.WaitWindow(ProgressDialogClass);
+    ASSERT_TRUE(dialog);
+    PostMessageA(ui.MainWindow(), WM_CLOSE, 0, 0);
+    MessageBoxSeen box = ui.WaitBox(30000);
+    ASSERT_TRUE(box.Handle);
+    EXPECT_EQ(box.Text, ui.Path("a.&xt") + "\r\r中止しました！\rﾌｧｲﾙは作成していません");
+    ui.Answer(box, IDOK);
+    EXPECT_TRUE(ui.Running());
+    EXPECT_EQ(ui.Files(), before);
+    ui.Close();
+}
+
 }  // namespace
 }  // namespace kagiroku

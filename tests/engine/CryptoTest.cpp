@@ -53,7 +53,7 @@ struct ScryptVector {
     const char* key;
 };
 
-// RFC 7914, section 12. The fourth (N = 2^20, 1 GiB) is left to bench/.
+// RFC 7914, section 12 (the fourth follows on its own).
 const ScryptVector Rfc7914[] = {
     {"", "", 4, 1, 1,
      "77d6576238657b203b19ca42c18a0497f16b4844e3074ae8dfdffa3fede21442"
@@ -75,6 +75,19 @@ TEST(Crypto, ScryptGivesTheRfcVectors) {
                                    v.logN, v.r, v.p, key.data(), key.size()));
         EXPECT_EQ(ToHex(key), v.key);
     }
+}
+
+// The RFC's fourth vector is scrypt at the format's ceiling (N = 2^20, 1 GiB):
+// a container from any writer must open on every platform, the 32-bit
+// Windows program included.
+TEST(Crypto, ScryptAtTheFormatsCeilingGivesTheRfcVector) {
+    const std::string salt = "SodiumChloride";
+    Bytes key(64);
+    ASSERT_TRUE(crypto::Scrypt("pleaseletmein", reinterpret_cast<const std::uint8_t*>(salt.data()), salt.size(), 20,
+                               8, 1, key.data(), key.size()));
+    EXPECT_EQ(ToHex(key),
+              "2101cb9b6a511aaeaddbbe09cf70f881ec568d574a2ffd4dabe5ee9820adaa47"
+              "8e56fd8f4ba5d09ffa1c6d927c40f4c337304049e8a952fbcbf45c6fa77a41a4");
 }
 
 // ---- AES-256-GCM -----------------------------------------------------------

@@ -11,7 +11,6 @@
 namespace kagiroku {
 namespace {
 
-constexpr int kLhaNoMemory = 0x801E;
 std::atomic<bool> running{false};
 
 int Dispatch(const UnlhaCommandLine& c, const ReplaceQuestion& ask) {

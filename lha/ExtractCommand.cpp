@@ -1,6 +1,8 @@
-// Extraction. Each member is decoded into a temporary file in the output folder and renamed to
-// its name only after its CRC has checked, so a broken member leaves nothing behind and a link
-// planted under the member's name is replaced, never followed.
+// Extraction. Each member is decoded into a temporary file in the output folder (created new and
+// exclusive, owner-only) and renamed to its name only after its CRC has checked, so a broken
+// member leaves nothing behind. Whatever is planted under the member's name (a link, a FIFO, a
+// file) is never opened: it stays unless the command's rules let the member replace it, and
+// then the rename replaces the name itself, never what a link points to.
 #include "lha/ExtractCommand.h"
 
 #include <algorithm>
@@ -35,7 +37,7 @@ int MayWrite(const ExtractRequest& request, const std::string& target, bool& rep
 int ExtractMember(FileReader& in, const MemberHeader& h, const LhaMethod& method, const std::string& folder,
                   const std::string& target, bool replace) {
   TemporaryFile temp;
-  if (!temp.Create(folder)) return kLhaFileOpen;
+  if (const int code = temp.Create(folder); code != kLhaOk) return code;
   try {
     FileWriter out(temp.File());
     LimitedSource packed(in, h.dataSize);
@@ -80,7 +82,7 @@ bool PrepareFolder(const std::string& folder) {
 
 int ExtractArchive(const ExtractRequest& request) {
   NativeFile file;
-  if (!file.OpenRead(request.archive) || !file.IsRegularFile()) return kLhaArchiveOpen;
+  if (!file.OpenRead(request.archive)) return kLhaArchiveOpen;
   if (file.Size() == 0) return kLhaNotArchive;
   if (!PrepareFolder(request.folder)) return kLhaMakeDirectory;
 

@@ -43,8 +43,7 @@ int CollectFiles(const UpdateRequest& request, std::vector<FileToAdd>& files) {
     f.path = IsAbsolutePath(given) ? given : JoinPath(request.folder, given);
     f.name = NamePart(f.path);
     NativeFile file;
-    if (f.name.empty() || f.name.size() > kMaxStoredName || !file.OpenRead(f.path) || !file.IsRegularFile() ||
-        file.Size() > kMaxMemberSize)
+    if (f.name.empty() || f.name.size() > kMaxStoredName || !file.OpenRead(f.path) || file.Size() > kMaxMemberSize)
       return kLhaFileOpen;
     f.modified = file.ModifiedTime();
     // A name given twice is added once, from its last mention.
@@ -204,21 +203,24 @@ int UpdateArchive(const UpdateRequest& request) {
   std::vector<ExistingMember> members;
   const bool exists = PathExists(request.archive);
   if (exists) {
-    if (!existing.OpenRead(request.archive) || !existing.IsRegularFile()) return kLhaArchiveOpen;
+    // Only a regular file is an archive to update: a link planted at its name is not followed,
+    // and a FIFO or device is not waited on.
+    if (!existing.OpenRead(request.archive, false)) return kLhaArchiveOpen;
     if (const int code = ScanArchive(existing, members); code != kLhaOk) return code;
   }
   if (!PlanUpdate(members, files)) return kLhaOk;
 
   TemporaryFile temp;
-  if (!temp.Create(FolderPart(request.archive))) return kLhaCannotWrite;
+  if (const int code = temp.Create(FolderPart(request.archive)); code != kLhaOk) return code;
   try {
     WriteArchive(exists ? &existing : nullptr, members, files, temp.File());
   } catch (const LhaError& e) {
     return e.Code();
   }
-  if (exists) temp.File().CopyPermissionsFrom(request.archive);
+  if (exists) temp.File().CopyPermissionsFrom(existing);
   existing.Close();
-  return temp.MoveTo(request.archive, true) ? kLhaOk : kLhaCannotWrite;
+  // A new archive never replaces what appeared at its name meanwhile.
+  return temp.MoveTo(request.archive, exists) ? kLhaOk : kLhaCannotWrite;
 }
 
 }  // namespace kagiroku

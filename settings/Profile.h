@@ -8,6 +8,12 @@ namespace kagiroku {
 using ::GetPrivateProfileIntA;
 using ::GetPrivateProfileStringA;
 using ::WritePrivateProfileStringA;
+
+// Whether the profile functions find a settings file of that name.
+inline bool ProfileFileExists(const char* file) {
+  const DWORD attributes = GetFileAttributesA(file);
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
 }  // namespace kagiroku
 
 #else
@@ -33,6 +39,9 @@ uint32_t GetPrivateProfileStringA(const char* section, const char* key, const ch
 // when a name or value cannot be kept on one line.
 bool WritePrivateProfileStringA(const char* section, const char* key, const char* value,
                                 const char* file);
+// Whether a settings file of that name is there to be read: a regular file, not
+// a link, FIFO or folder (which the functions above leave alone).
+bool ProfileFileExists(const char* file);
 
 }  // namespace kagiroku
 #endif

@@ -9,7 +9,9 @@
 // Names match without regard to ASCII letter case; the first section and the
 // first key of a name win. Lines that a write adds use the file's own line
 // break ("\r\n" or "\n"). A write replaces the whole file through a temporary
-// file beside it, so a failed write leaves the old file as it was.
+// file beside it, so a failed write leaves the old file as it was. Only a
+// regular file is read or replaced: a symbolic link, a FIFO or a folder at the
+// file's name reads as unreadable (every value its default) and is left alone.
 #include "settings/Profile.h"
 
 #include <fcntl.h>
@@ -17,7 +19,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -89,15 +91,25 @@ void SplitLines(const std::string& bytes, IniFile& ini) {
   if (!ini.lines.empty() && ini.lines.front().end == "\r\n") ini.lineBreak = "\r\n";
 }
 
+// Reads only a regular file: a link at the name is not followed and a FIFO is never waited on;
+// either makes the file unreadable, so that a write leaves it alone too.
 ReadResult ReadIniFile(const char* path, IniFile& ini) {
-  std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return errno == ENOENT ? ReadResult::Missing : ReadResult::Unreadable;
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Unreadable;
+  struct stat info;
+  bool failed = ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode);
   std::string bytes;
   char buffer[4096];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
-  bool failed = std::ferror(file) != 0;
-  std::fclose(file);
+  while (!failed) {
+    ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      failed = got < 0;
+      break;
+    }
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
   if (failed) return ReadResult::Unreadable;
   SplitLines(bytes, ini);
   return ReadResult::Read;
@@ -196,34 +208,50 @@ bool WriteAll(int fd, const std::string& bytes) {
   return true;
 }
 
-// The file a write replaces: a symbolic link's target, so the link stays.
-std::string ReplaceTarget(const char* path, struct stat& info, bool& exists) {
-  std::string target = path;
-  char real[PATH_MAX];
-  struct stat link;
-  if (::lstat(path, &link) == 0 && S_ISLNK(link.st_mode) && ::realpath(path, real) != nullptr)
-    target = real;
-  exists = ::stat(target.c_str(), &info) == 0;
-  return target;
+// A name of our own beside path for the replacement, created new and exclusive (never a name
+// that exists, nor through a link), owner-only. Returns the descriptor, or -1.
+int CreateTemporary(const std::string& path, std::string& temp) {
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const unsigned salt = static_cast<unsigned>(now.tv_nsec) ^ (static_cast<unsigned>(::getpid()) << 12) ^
+                          (counter++ * 0x9E3779B9u);
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, ".~%08x.tmp", salt);
+    temp = path + suffix;
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// The folder's own entry is flushed too, so that the rename survives a crash.
+void SyncFolderOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  int fd = ::open(folder.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
 }
 
 // Writes bytes to a temporary file beside path, flushes it to disk and renames
-// it over path. An existing file keeps its permissions; a read-only one is not
-// replaced.
+// it over path. An existing file keeps its permissions (a new one is owner-only);
+// a read-only one is not replaced, nor anything that is no regular file.
 bool ReplaceFile(const char* path, const std::string& bytes) {
   struct stat info;
-  bool exists = false;
-  std::string target = ReplaceTarget(path, info, exists);
-  if (exists && ::access(target.c_str(), W_OK) != 0) return false;
-  std::string temp = target + "." + std::to_string(::getpid()) + ".tmp";
-  ::unlink(temp.c_str());  // left by an earlier run that had our process id
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+  bool exists = ::lstat(path, &info) == 0;
+  if (exists && (!S_ISREG(info.st_mode) || ::access(path, W_OK) != 0)) return false;
+  std::string temp;
+  int fd = CreateTemporary(path, temp);
   if (fd < 0) return false;
   bool ok = (!exists || ::fchmod(fd, info.st_mode & 07777) == 0) && WriteAll(fd, bytes) &&
             ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
-  ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+  ok = ok && ::rename(temp.c_str(), path) == 0;
   if (!ok) ::unlink(temp.c_str());
+  if (ok) SyncFolderOf(path);
   return ok;
 }
 
@@ -247,6 +275,11 @@ bool FindValue(const char* file, const char* section, const char* key, std::stri
 }
 
 }  // namespace
+
+bool ProfileFileExists(const char* file) {
+  struct stat info;
+  return file != nullptr && ::lstat(file, &info) == 0 && S_ISREG(info.st_mode);
+}
 
 uint32_t GetPrivateProfileIntA(const char* section, const char* key, int32_t defaultValue,
                                const char* file) {

@@ -83,7 +83,7 @@ TEST_F(LhaFaultTest, ExtractionFailsAtEveryWritePoint) {
             const Snapshot before = TakeSnapshot(root.Path());
             int code = 0;
             {
-                Armed armed(Plan{out, point, point % 2 == 0, false, nullptr});
+                Armed armed(Plan{out, point, point % 2 == 0, false, nullptr, nullptr});
                 code = Extract(switches);
                 if (!Fired()) {
                     // Run through: without -o the older c.txt is kept, and the command says so.

@@ -52,16 +52,16 @@ struct HostileCase {
 
 std::vector<HostileCase> Cases() {
   std::vector<HostileCase> cases;
-  cases.push_back({"absolute path", {Member("/tmp/evil.txt")}, kLhaHeaderBroken});
-  cases.push_back({"absolute path, level 0", {Member("\\evil.txt", "x", 0)}, kLhaHeaderBroken});
-  cases.push_back({"drive letter", {Member("C:evil.txt", "x", 1)}, kLhaHeaderBroken});
-  cases.push_back({"dot dot", {Member("../../evil.txt")}, kLhaHeaderBroken});
-  cases.push_back({"dot dot inside", {Member("D/../../D/evil.txt")}, kLhaHeaderBroken});
+  cases.push_back({"absolute path", {Member("/tmp/evil.txt")}, kLhaUnsafeName});
+  cases.push_back({"absolute path, level 0", {Member("\\evil.txt", "x", 0)}, kLhaUnsafeName});
+  cases.push_back({"drive letter", {Member("C:evil.txt", "x", 1)}, kLhaUnsafeName});
+  cases.push_back({"dot dot", {Member("../../evil.txt")}, kLhaUnsafeName});
+  cases.push_back({"dot dot inside", {Member("D/../../D/evil.txt")}, kLhaUnsafeName});
   HandMember inDirectory = Member("evil.txt");
   inDirectory.directory = "..\xFF..";
-  cases.push_back({"dot dot in the directory header", {inDirectory}, kLhaHeaderBroken});
+  cases.push_back({"dot dot in the directory header", {inDirectory}, kLhaUnsafeName});
   cases.push_back({"a thousand characters", {Member(std::string(1000, 'A') + ".txt")}, kLhaLongFileName});
-  cases.push_back({"control characters", {Member("evil\r\n.txt")}, kLhaHeaderBroken});
+  cases.push_back({"control characters", {Member("evil\r\n.txt")}, kLhaUnsafeName});
 
   HandMember badHeader = Member("evil.txt");
   badHeader.breakHeaderCrc = true;

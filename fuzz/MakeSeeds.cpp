@@ -25,6 +25,12 @@
 using namespace kagiroku;
 using namespace kagiroku::fuzz;
 
+namespace kagiroku {
+namespace fuzz {
+std::vector<std::pair<std::string, std::string>> SealedSeeds();  // MakeSealedSeeds.cpp
+}  // namespace fuzz
+}  // namespace kagiroku
+
 namespace {
 
 struct Sample {
@@ -183,6 +189,7 @@ int main(int argc, char** argv) {
                 Counted("A:OWN.EXE") + Counted("") + Counted(s.password + "\r") + container);
         }
     }
+    for (const auto& [id, bytes] : SealedSeeds()) Put(out, "sealed_stream", id, bytes);
     Put(out, "container_probe", "text", std::string("\x02\x00", 2) + "plain text, no container at all\n");
     Put(out, "settings", "1", Counted("0x1f") + MakeSettingsFile());
     Put(out, "settings", "2", Counted("-42,17") + "[KagiRoku]\r\nXYWH=100,,300\r\nMkpwNum=12\r\n");

@@ -18,6 +18,7 @@ inline bool ProfileFileExists(const char* file) {
 
 #else
 #include <cstdint>
+#include <string>
 
 // Our own INI file layer with the behaviour of the Windows functions of the
 // same names (ProfileFile.cpp). Section and key names match without regard to
@@ -42,6 +43,23 @@ bool WritePrivateProfileStringA(const char* section, const char* key, const char
 // Whether a settings file of that name is there to be read: a regular file, not
 // a link, FIFO or folder (which the functions above leave alone).
 bool ProfileFileExists(const char* file);
+
+// Where the functions above keep their files: the file system, or, for the
+// settings fuzzer, memory (the same parser and writer without a file per run).
+class ProfileStorage {
+ public:
+  enum ReadResult { Read, Missing, Unreadable };
+  virtual ~ProfileStorage() = default;
+  // The file's bytes; Missing when there is none, Unreadable for anything else.
+  virtual ReadResult ReadFile(const std::string& path, std::string& bytes) = 0;
+  // Replaces (or creates) the file as a whole; false and the old file kept when it cannot.
+  virtual bool ReplaceFile(const std::string& path, const std::string& bytes) = 0;
+  virtual bool FileExists(const std::string& path) = 0;
+};
+
+// Makes the profile functions use `storage` (nullptr: the file system) and
+// returns the one used before.
+ProfileStorage* UseProfileStorage(ProfileStorage* storage);
 
 }  // namespace kagiroku
 #endif

@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kagiroku {
@@ -39,13 +40,12 @@ struct IniFile {
   std::string lineBreak = "\n";
 };
 
-enum class ReadResult { Read, Missing, Unreadable };
-
 constexpr std::size_t None = static_cast<std::size_t>(-1);
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string Trim(const std::string& text) {
+// Parsing works on views of the file's bytes, so that a read allocates nothing per line.
+std::string_view Trim(std::string_view text) {
   std::size_t first = 0, last = text.size();
   while (first < last && IsBlank(text[first])) ++first;
   while (last > first && IsBlank(text[last - 1])) --last;
@@ -54,51 +54,58 @@ std::string Trim(const std::string& text) {
 
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool SameName(const std::string& a, const std::string& b) {
+bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
     if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
   return true;
 }
 
-bool ParseHeader(const std::string& text, std::string& name) {
-  std::string line = Trim(text);
+bool ParseHeader(std::string_view text, std::string_view& name) {
+  std::string_view line = Trim(text);
   std::size_t close = line.find(']');
-  if (line.empty() || line[0] != '[' || close == std::string::npos) return false;
+  if (line.empty() || line[0] != '[' || close == std::string_view::npos) return false;
   name = Trim(line.substr(1, close - 1));
   return true;
 }
 
-bool ParseKey(const std::string& text, std::string& name, std::string& value) {
-  std::string line = Trim(text);
+bool ParseKey(std::string_view text, std::string_view& name, std::string_view& value) {
+  std::string_view line = Trim(text);
   std::size_t equals = line.find('=');
-  if (line.empty() || line[0] == ';' || line[0] == '[' || equals == std::string::npos) return false;
+  if (line.empty() || line[0] == ';' || line[0] == '[' || equals == std::string_view::npos) return false;
   name = Trim(line.substr(0, equals));
   value = Trim(line.substr(equals + 1));
   return !name.empty();
 }
 
+// The next line of bytes from `at` on, without its line break; false at the end.
+bool NextLine(std::string_view bytes, std::size_t& at, std::string_view& line) {
+  if (at >= bytes.size()) return false;
+  std::size_t newline = bytes.find('\n', at);
+  std::size_t stop = newline == std::string_view::npos ? bytes.size() : newline;
+  std::size_t textEnd = (stop > at && bytes[stop - 1] == '\r') ? stop - 1 : stop;
+  line = bytes.substr(at, textEnd - at);
+  at = newline == std::string_view::npos ? bytes.size() : newline + 1;
+  return true;
+}
+
 void SplitLines(const std::string& bytes, IniFile& ini) {
   std::size_t start = 0;
-  while (start < bytes.size()) {
-    std::size_t newline = bytes.find('\n', start);
-    std::size_t stop = newline == std::string::npos ? bytes.size() : newline;
-    std::size_t textEnd = (stop > start && bytes[stop - 1] == '\r') ? stop - 1 : stop;
-    std::size_t next = newline == std::string::npos ? bytes.size() : newline + 1;
-    ini.lines.push_back({bytes.substr(start, textEnd - start), bytes.substr(textEnd, next - textEnd)});
-    start = next;
+  std::string_view text;
+  while (NextLine(bytes, start, text)) {
+    const std::size_t textEnd = static_cast<std::size_t>(text.data() - bytes.data()) + text.size();
+    ini.lines.push_back({std::string(text), bytes.substr(textEnd, start - textEnd)});
   }
   if (!ini.lines.empty() && ini.lines.front().end == "\r\n") ini.lineBreak = "\r\n";
 }
 
 // Reads only a regular file: a link at the name is not followed and a FIFO is never waited on;
 // either makes the file unreadable, so that a write leaves it alone too.
-ReadResult ReadIniFile(const char* path, IniFile& ini) {
-  int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Unreadable;
+ProfileStorage::ReadResult ReadFromDisk(const std::string& path, std::string& bytes) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return errno == ENOENT ? ProfileStorage::Missing : ProfileStorage::Unreadable;
   struct stat info;
   bool failed = ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode);
-  std::string bytes;
   char buffer[4096];
   while (!failed) {
     ssize_t got = ::read(fd, buffer, sizeof buffer);
@@ -110,9 +117,7 @@ ReadResult ReadIniFile(const char* path, IniFile& ini) {
     bytes.append(buffer, static_cast<std::size_t>(got));
   }
   ::close(fd);
-  if (failed) return ReadResult::Unreadable;
-  SplitLines(bytes, ini);
-  return ReadResult::Read;
+  return failed ? ProfileStorage::Unreadable : ProfileStorage::Read;
 }
 
 std::string JoinLines(const IniFile& ini) {
@@ -123,7 +128,7 @@ std::string JoinLines(const IniFile& ini) {
 
 // Index of the header of the first section called name at or after from.
 std::size_t FindSection(const IniFile& ini, const std::string& name, std::size_t from = 0) {
-  std::string header;
+  std::string_view header;
   for (std::size_t i = from; i < ini.lines.size(); ++i)
     if (ParseHeader(ini.lines[i].text, header) && SameName(header, name)) return i;
   return None;
@@ -131,21 +136,17 @@ std::size_t FindSection(const IniFile& ini, const std::string& name, std::size_t
 
 // Index one past the last line of the section whose header is at header.
 std::size_t SectionEnd(const IniFile& ini, std::size_t header) {
-  std::string name;
+  std::string_view name;
   std::size_t i = header + 1;
   while (i < ini.lines.size() && !ParseHeader(ini.lines[i].text, name)) ++i;
   return i;
 }
 
-std::size_t FindKey(const IniFile& ini, std::size_t header, const std::string& key, std::string* value) {
-  std::string name, text;
+std::size_t FindKey(const IniFile& ini, std::size_t header, const std::string& key) {
+  std::string_view name, text;
   std::size_t end = SectionEnd(ini, header);
-  for (std::size_t i = header + 1; i < end; ++i) {
-    if (ParseKey(ini.lines[i].text, name, text) && SameName(name, key)) {
-      if (value != nullptr) *value = text;
-      return i;
-    }
-  }
+  for (std::size_t i = header + 1; i < end; ++i)
+    if (ParseKey(ini.lines[i].text, name, text) && SameName(name, key)) return i;
   return None;
 }
 
@@ -163,11 +164,11 @@ void SetKey(IniFile& ini, const std::string& section, const std::string& key, co
     AddLine(ini, ini.lines.size(), key + "=" + value);
     return;
   }
-  std::string name, old;
-  std::size_t at = FindKey(ini, header, key, nullptr);
+  std::string_view name, old;
+  std::size_t at = FindKey(ini, header, key);
   if (at != None) {
     ParseKey(ini.lines[at].text, name, old);
-    ini.lines[at].text = name + "=" + value;
+    ini.lines[at].text = std::string(name) + "=" + value;
     return;
   }
   // A new key goes after the section's last non-blank line, before any blank
@@ -179,7 +180,7 @@ void SetKey(IniFile& ini, const std::string& section, const std::string& key, co
 
 bool RemoveKey(IniFile& ini, const std::string& section, const std::string& key) {
   std::size_t header = FindSection(ini, section);
-  std::size_t at = header == None ? None : FindKey(ini, header, key, nullptr);
+  std::size_t at = header == None ? None : FindKey(ini, header, key);
   if (at == None) return false;
   ini.lines.erase(ini.lines.begin() + static_cast<std::ptrdiff_t>(at));
   return true;
@@ -239,20 +240,47 @@ void SyncFolderOf(const std::string& path) {
 // Writes bytes to a temporary file beside path, flushes it to disk and renames
 // it over path. An existing file keeps its permissions (a new one is owner-only);
 // a read-only one is not replaced, nor anything that is no regular file.
-bool ReplaceFile(const char* path, const std::string& bytes) {
+bool ReplaceOnDisk(const std::string& path, const std::string& bytes) {
   struct stat info;
-  bool exists = ::lstat(path, &info) == 0;
-  if (exists && (!S_ISREG(info.st_mode) || ::access(path, W_OK) != 0)) return false;
+  bool exists = ::lstat(path.c_str(), &info) == 0;
+  if (exists && (!S_ISREG(info.st_mode) || ::access(path.c_str(), W_OK) != 0)) return false;
   std::string temp;
   int fd = CreateTemporary(path, temp);
   if (fd < 0) return false;
   bool ok = (!exists || ::fchmod(fd, info.st_mode & 07777) == 0) && WriteAll(fd, bytes) &&
             ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
-  ok = ok && ::rename(temp.c_str(), path) == 0;
+  ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
   if (!ok) ::unlink(temp.c_str());
   if (ok) SyncFolderOf(path);
   return ok;
+}
+
+class DiskStorage : public ProfileStorage {
+ public:
+  ReadResult ReadFile(const std::string& path, std::string& bytes) override { return ReadFromDisk(path, bytes); }
+  bool ReplaceFile(const std::string& path, const std::string& bytes) override { return ReplaceOnDisk(path, bytes); }
+  bool FileExists(const std::string& path) override {
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  }
+};
+
+ProfileStorage*& ChosenStorage() {
+  static ProfileStorage* chosen = nullptr;
+  return chosen;
+}
+
+ProfileStorage& Storage() {
+  static DiskStorage disk;
+  return ChosenStorage() != nullptr ? *ChosenStorage() : disk;
+}
+
+ProfileStorage::ReadResult ReadIniFile(const char* path, IniFile& ini) {
+  std::string bytes;
+  const ProfileStorage::ReadResult result = Storage().ReadFile(path, bytes);
+  if (result == ProfileStorage::Read) SplitLines(bytes, ini);
+  return result;
 }
 
 bool HasLineBreak(const char* text) {
@@ -266,20 +294,36 @@ bool Storable(const char* section, const char* key, const char* value) {
   return !HasLineBreak(section) && !HasLineBreak(key) && !HasLineBreak(value);
 }
 
+// The value of the first key of that name in the first section of that name,
+// straight from the file's bytes.
 bool FindValue(const char* file, const char* section, const char* key, std::string& value) {
-  IniFile ini;
   if (file == nullptr || section == nullptr || key == nullptr) return false;
-  if (ReadIniFile(file, ini) != ReadResult::Read) return false;
-  std::size_t header = FindSection(ini, section);
-  return header != None && FindKey(ini, header, key, &value) != None;
+  std::string bytes;
+  if (Storage().ReadFile(file, bytes) != ProfileStorage::Read) return false;
+  std::size_t at = 0;
+  std::string_view line, name, text;
+  bool inSection = false;
+  while (NextLine(bytes, at, line)) {
+    if (ParseHeader(line, name)) {
+      if (inSection) return false;  // only the first section of the name is searched
+      inSection = SameName(name, section);
+    } else if (inSection && ParseKey(line, name, text) && SameName(name, key)) {
+      value.assign(text);
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
 
-bool ProfileFileExists(const char* file) {
-  struct stat info;
-  return file != nullptr && ::lstat(file, &info) == 0 && S_ISREG(info.st_mode);
+ProfileStorage* UseProfileStorage(ProfileStorage* storage) {
+  ProfileStorage* previous = ChosenStorage();
+  ChosenStorage() = storage;
+  return previous;
 }
+
+bool ProfileFileExists(const char* file) { return file != nullptr && Storage().FileExists(file); }
 
 uint32_t GetPrivateProfileIntA(const char* section, const char* key, int32_t defaultValue,
                                const char* file) {
@@ -319,14 +363,13 @@ bool WritePrivateProfileStringA(const char* section, const char* key, const char
                                 const char* file) {
   IniFile ini;
   if (file == nullptr || !Storable(section, key, value)) return false;
-  ReadResult read = ReadIniFile(file, ini);
-  if (read == ReadResult::Unreadable) return false;
+  if (ReadIniFile(file, ini) == ProfileStorage::Unreadable) return false;
   bool changed = true;
   if (key == nullptr) changed = RemoveSection(ini, section);
   else if (value == nullptr) changed = RemoveKey(ini, section, key);
   else SetKey(ini, section, key, value);
   if (!changed) return true;
-  return ReplaceFile(file, JoinLines(ini));
+  return Storage().ReplaceFile(file, JoinLines(ini));
 }
 
 }  // namespace kagiroku

@@ -52,8 +52,16 @@ int ExtractMember(FileReader& in, const MemberHeader& h, const LhaMethod& method
   return !replace && PathExists(target) ? kLhaMoreFresh : kLhaCannotWrite;
 }
 
+// Whether `target` is the archive being read, under this name or another (a hard link, a
+// symbolic link, another letter case on Windows): replacing it would destroy the archive.
+bool IsTheArchive(const std::string& target, const FileIdentity& archive) {
+  FileIdentity id;
+  return PathIdentity(target, id) && id == archive;
+}
+
 // Handles the member whose header was just read; the caller moves on to the next header.
-int HandleMember(FileReader& in, const MemberHeader& h, const ExtractRequest& request, std::vector<bool>& found) {
+int HandleMember(FileReader& in, const MemberHeader& h, const ExtractRequest& request, const FileIdentity& archive,
+                 std::vector<bool>& found) {
   if (h.IsDirectoryOrLink()) return kLhaOk;
   std::string name;
   const int nameCode = ExtractionName(h, name);
@@ -62,6 +70,8 @@ int HandleMember(FileReader& in, const MemberHeader& h, const ExtractRequest& re
   const LhaMethod* method = FindMethod(h.method);
   if (method == nullptr) return kLhaMethod;
   const std::string target = JoinPath(request.folder, name);
+  // Refused before the replace question, which must never offer the archive itself.
+  if (IsTheArchive(target, archive)) return kLhaSameAsArchive;
   bool replace = false;
   const int may = MayWrite(request, target, replace);
   if (may != kLhaOk) return may;
@@ -82,7 +92,8 @@ bool PrepareFolder(const std::string& folder) {
 
 int ExtractArchive(const ExtractRequest& request) {
   NativeFile file;
-  if (!file.OpenRead(request.archive)) return kLhaArchiveOpen;
+  FileIdentity archive;
+  if (!file.OpenRead(request.archive) || !file.Identity(archive)) return kLhaArchiveOpen;
   if (file.Size() == 0) return kLhaNotArchive;
   if (!PrepareFolder(request.folder)) return kLhaMakeDirectory;
 
@@ -104,7 +115,7 @@ int ExtractArchive(const ExtractRequest& request) {
       break;
     }
     const uint64_t dataStart = start + h.headerSize;
-    result.Note(HandleMember(in, h, request, found));
+    result.Note(HandleMember(in, h, request, archive, found));
     in.Seek(dataStart + h.dataSize);
   }
   // A name that matched no member (a folder given without its closing separator, say).

@@ -28,7 +28,17 @@ UNLHA_EXPORT int UNLHA_CALL UnlhaGetSubVersion(void);
 UNLHA_EXPORT int UNLHA_CALL UnlhaGetRunning(void);
 
 /* Carries out one command line and returns 0 or a result code (0x8005-0x8011 warnings, 0x8012
- * and up errors):
+ * and up errors; lha/LhaResult.h lists them all). Among them:
+ *   0x800E  an existing file was kept (no -o and no yes to the question)
+ *   0x8013  a file could not be created, written or renamed
+ *   0x8020  stopped by the caller's progress callback (UnlhaEx); temporary files are removed
+ *   0x8026  a member's name is too long to be a file name; the member is skipped
+ *   0x8040  a member's name is unsafe (climbs out of the folder, starts at a root, or is no
+ *           plain file name here); the member is skipped
+ *   0x8041  a member's target is the archive being read; the member is skipped
+ *   0x8042  the disk (or the user's quota) is full
+ * Skipped members never stop the others. Every file is written to a temporary file of its own
+ * beside its target and renamed into place when complete:
  *   u [-switches] ARCHIVE [FOLDER\] FILE...   add files, or replace members with newer files
  *   e [-switches] ARCHIVE [FOLDER\] [NAME...] extract into FOLDER, dropping stored paths
  * Names with blanks go in double quotes. Switch -o (also /o on Windows): "e" replaces existing

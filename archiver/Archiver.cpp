@@ -50,17 +50,42 @@ std::string LhaVersionText() {
   return text;
 }
 
+// The library's result codes are listed in lha/Unlha.h; a library of another
+// make that uses the same numbers is read the same way.
+LhaOutcome LhaOutcomeOf(std::int32_t code) {
+  switch (code) {
+    case 0: return LhaOutcome::Succeeded;
+    case 0x8042: return LhaOutcome::DiskFull;
+    case 0x8012: case 0x8013: return LhaOutcome::CannotWrite;
+    case 0x800E: return LhaOutcome::KeptExisting;
+    case 0x8026: case 0x8040: case 0x8041: return LhaOutcome::SkippedUnsafe;
+    case 0x8009: case 0x800C: case 0x8014: case 0x8016: case 0x8017: case 0x8019: return LhaOutcome::Damaged;
+    case 0x8020: return LhaOutcome::Cancelled;
+    default: return LhaOutcome::Failed;
+  }
+}
+
+LhaCommandResult LhaRunCommand(void* owner, const std::string& command, const std::string& archive,
+                               const std::string& file) {
+  LhaSession session;
+  LhaCommandResult result;
+  if (!LhaLoaded() || LowWord(CallUnlhaGetVersion()) == 0) {
+    result.outcome = LhaOutcome::Unavailable;
+    return result;
+  }
+  result.outcome = LhaOutcome::Refused;
+  if (command.empty() || archive.empty()) return result;
+  if (!Passable(archive) || !Passable(file)) return result;
+  const std::string line = command + " " + Quoted(archive) + " " + Quoted(file);
+  result.code = CallUnlha(owner, line.c_str(), nullptr, 0);
+  // A missing Unlha is only its guard, whose 0 must not pass for success.
+  result.outcome = LhaEntryFound(kUnlha) ? LhaOutcomeOf(result.code) : LhaOutcome::Unavailable;
+  return result;
+}
+
 bool LhaCommand(void* owner, const std::string& command, const std::string& archive,
                 const std::string& file) {
-  LhaSession session;
-  if (!LhaLoaded()) return false;
-  if (LowWord(CallUnlhaGetVersion()) == 0) return false;
-  if (command.empty() || archive.empty()) return false;
-  if (!Passable(archive) || !Passable(file)) return false;
-  const std::string line = command + " " + Quoted(archive) + " " + Quoted(file);
-  const std::int32_t result = CallUnlha(owner, line.c_str(), nullptr, 0);
-  // A missing Unlha is only its guard, whose 0 must not pass for success.
-  return result == 0 && LhaEntryFound(kUnlha);
+  return LhaRunCommand(owner, command, archive, file).outcome == LhaOutcome::Succeeded;
 }
 
 }  // namespace kagiroku

@@ -48,8 +48,7 @@ int ExtractMember(FileReader& in, const MemberHeader& h, const LhaMethod& method
     return e.Code();
   }
   temp.File().SetModifiedTime(h.modified);
-  if (temp.MoveTo(target, replace)) return kLhaOk;
-  return !replace && PathExists(target) ? kLhaMoreFresh : kLhaCannotWrite;
+  return temp.MoveTo(target, replace);
 }
 
 // Whether `target` is the archive being read, under this name or another (a hard link, a

@@ -41,6 +41,9 @@ class NativeFile {
   int64_t ModifiedTime();  // seconds since 1970, UTC
   void SetModifiedTime(int64_t unixTime);
   void FlushToDisk();
+  // Closes the file, reporting what the system reports then (some file systems only tell of a
+  // failed write at close): 0, kLhaDiskFull or kLhaCannotWrite.
+  int CloseChecked();
   // Gives this file the permission bits of another open file (POSIX; nothing on Windows).
   void CopyPermissionsFrom(NativeFile& other);
   // Which file this is: device and inode on POSIX, volume and file index on Windows.
@@ -60,8 +63,11 @@ bool PathExists(const std::string& path);  // anything at that name, dangling li
 bool PathIdentity(const std::string& path, FileIdentity& id);
 bool IsDirectoryPath(const std::string& path);
 bool MakeDirectory(const std::string& path);  // one level; true if it exists afterwards
-bool RenameReplacing(const std::string& from, const std::string& to);
-bool RenameKeeping(const std::string& from, const std::string& to);  // fails when `to` exists
+// Renames a file; the result is 0, kLhaMoreFresh (RenameKeeping only: `to` exists and is kept),
+// kLhaDiskFull, or kLhaCannotWrite. Neither ever follows a link at `to`: RenameReplacing
+// replaces the name itself.
+int RenameReplacing(const std::string& from, const std::string& to);
+int RenameKeeping(const std::string& from, const std::string& to);
 void RemoveFile(const std::string& path);
 
 // Local MS-DOS date/time (high word date, low word time) and seconds since 1970, UTC.

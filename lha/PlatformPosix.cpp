@@ -113,6 +113,13 @@ void NativeFile::Close() {
   fd_ = -1;
 }
 
+int NativeFile::CloseChecked() {
+  const int fd = fd_;
+  fd_ = -1;
+  if (fd < 0 || ::close(fd) == 0 || errno == EINTR) return kLhaOk;
+  return IsDiskFull(errno) ? kLhaDiskFull : kLhaCannotWrite;
+}
+
 bool PathExists(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0;
@@ -135,18 +142,21 @@ bool MakeDirectory(const std::string& path) {
   return ::mkdir(path.c_str(), 0777) == 0 || IsDirectoryPath(path);
 }
 
-bool RenameReplacing(const std::string& from, const std::string& to) {
-  return ::rename(from.c_str(), to.c_str()) == 0;
+int RenameReplacing(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) == 0) return kLhaOk;
+  return IsDiskFull(errno) ? kLhaDiskFull : kLhaCannotWrite;
 }
 
-bool RenameKeeping(const std::string& from, const std::string& to) {
+int RenameKeeping(const std::string& from, const std::string& to) {
   // link() never replaces; file systems without hard links fall back to a checked rename.
   if (::link(from.c_str(), to.c_str()) == 0) {
     ::unlink(from.c_str());
-    return true;
+    return kLhaOk;
   }
-  if (errno == EEXIST || PathExists(to)) return false;
-  return ::rename(from.c_str(), to.c_str()) == 0;
+  if (errno == EEXIST || PathExists(to)) return kLhaMoreFresh;
+  if (IsDiskFull(errno)) return kLhaDiskFull;
+  if (::rename(from.c_str(), to.c_str()) == 0) return kLhaOk;
+  return IsDiskFull(errno) ? kLhaDiskFull : kLhaCannotWrite;
 }
 
 void RemoveFile(const std::string& path) { ::unlink(path.c_str()); }

@@ -122,6 +122,15 @@ void NativeFile::Close() {
   handle_ = INVALID_HANDLE_VALUE;
 }
 
+int NativeFile::CloseChecked() {
+  if (!IsOpen()) return kLhaOk;
+  const bool closed = CloseHandle(AsHandle(handle_)) != 0;
+  const DWORD err = GetLastError();
+  handle_ = INVALID_HANDLE_VALUE;
+  if (closed) return kLhaOk;
+  return IsDiskFull(err) ? kLhaDiskFull : kLhaCannotWrite;
+}
+
 bool PathExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 bool PathIdentity(const std::string& path, FileIdentity& id) {
@@ -147,12 +156,16 @@ bool MakeDirectory(const std::string& path) {
   return CreateDirectoryA(path.c_str(), nullptr) || IsDirectoryPath(path);
 }
 
-bool RenameReplacing(const std::string& from, const std::string& to) {
-  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+int RenameReplacing(const std::string& from, const std::string& to) {
+  if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return kLhaOk;
+  return IsDiskFull(GetLastError()) ? kLhaDiskFull : kLhaCannotWrite;
 }
 
-bool RenameKeeping(const std::string& from, const std::string& to) {
-  return MoveFileExA(from.c_str(), to.c_str(), 0) != 0;
+int RenameKeeping(const std::string& from, const std::string& to) {
+  if (MoveFileExA(from.c_str(), to.c_str(), 0)) return kLhaOk;
+  const DWORD err = GetLastError();
+  if (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) return kLhaMoreFresh;
+  return IsDiskFull(err) ? kLhaDiskFull : kLhaCannotWrite;
 }
 
 void RemoveFile(const std::string& path) { DeleteFileA(path.c_str()); }

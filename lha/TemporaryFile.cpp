@@ -33,11 +33,11 @@ int TemporaryFile::Create(const std::string& folder) {
   return kLhaCannotWrite;
 }
 
-bool TemporaryFile::MoveTo(const std::string& target, bool replace) {
-  file_.Close();
-  if (!(replace ? RenameReplacing(path_, target) : RenameKeeping(path_, target))) return false;
-  path_.clear();
-  return true;
+int TemporaryFile::MoveTo(const std::string& target, bool replace) {
+  if (const int closed = file_.CloseChecked(); closed != kLhaOk) return closed;
+  const int moved = replace ? RenameReplacing(path_, target) : RenameKeeping(path_, target);
+  if (moved == kLhaOk) path_.clear();
+  return moved;
 }
 
 }  // namespace kagiroku

@@ -220,7 +220,8 @@ int UpdateArchive(const UpdateRequest& request) {
   if (exists) temp.File().CopyPermissionsFrom(existing);
   existing.Close();
   // A new archive never replaces what appeared at its name meanwhile.
-  return temp.MoveTo(request.archive, exists) ? kLhaOk : kLhaCannotWrite;
+  const int moved = temp.MoveTo(request.archive, exists);
+  return moved == kLhaMoreFresh ? kLhaCannotWrite : moved;
 }
 
 }  // namespace kagiroku

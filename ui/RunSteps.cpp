@@ -135,7 +135,8 @@ EncryptResult RunEncryption(const std::string& source, const std::string& output
     std::string toEncrypt = source;
     if (options.compressFirst) {
         const std::string archive = compressed.Create(source);
-        if (!LhaCommand(owner, "u", archive, source)) {
+        result.compress = LhaRunCommand(owner, "u", archive, source);
+        if (result.compress.outcome != LhaOutcome::Succeeded) {
             result.status = EncryptStatus::CompressFailed;
             return result;
         }
@@ -200,9 +201,9 @@ DecryptResult RunDecryption(const std::string& container, const std::string& pas
     if (options.extract && IsLzhName(result.restored)) {
         const std::string command = options.replaceExisting ? "e -o" : "e";
         const std::string folder = ExtractFilePath(ExpandFileName(result.restored));
-        result.extract = LhaCommand(owner, command, result.restored, folder)
-                             ? ExtractStatus::Extracted
-                             : ExtractStatus::Failed;
+        result.extraction = LhaRunCommand(owner, command, result.restored, folder);
+        result.extract = result.extraction.outcome == LhaOutcome::Succeeded ? ExtractStatus::Extracted
+                                                                             : ExtractStatus::Failed;
     }
     return result;
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "archiver/Archiver.h"
 #include "engine/ContainerLayout.h"
 #include "engine/SealedContainer.h"
 
@@ -58,6 +59,7 @@ struct EncryptResult {
     EncryptStatus status = EncryptStatus::Failed;
     int64_t size = 0;            // the container's size on success, or a negative code
     bool sourceDeleted = false;  // delete source asked and the file is gone
+    LhaCommandResult compress;   // compress first: what became of the "u" command
 };
 
 // stubTemp: the stub temp file's full name, normally
@@ -97,6 +99,7 @@ struct DecryptResult {
     Damage damage = Damage::None;  // ... and its kind
     std::string restored;   // full name of the restored file; empty when code < 0
     ExtractStatus extract = ExtractStatus::NotRun;
+    LhaCommandResult extraction;  // what became of the "e" command, when it ran
 };
 
 DecryptResult RunDecryption(const std::string& container, const std::string& password,

@@ -111,6 +111,33 @@ TEST_F(UnlhaIntegration, CompressesAndExtractsThroughCommandLines) {
   EXPECT_TRUE(ReadFile(extracted) == text);
 }
 
+// What the real library reports, as the run steps pass it on to the window and the command line.
+TEST_F(UnlhaIntegration, OutcomesOfTheRealLibrary) {
+  const std::string source = In("a.txt");
+  const std::string archive = In("a.lzh");
+  ASSERT_TRUE(WriteFile(source, "text"));
+  ASSERT_EQ(LhaRunCommand(nullptr, "u", archive, source).outcome, LhaOutcome::Succeeded);
+  // Extracted beside itself, the archive's member a.txt meets the source.
+  EXPECT_EQ(LhaRunCommand(nullptr, "e", archive, folder_ + kSeparator).outcome, LhaOutcome::KeptExisting);
+
+  // An archive whose only member is named like the archive itself.
+  const std::string self = In("self.lzh");
+  const std::string member = In("x") + kSeparator;
+  ASSERT_TRUE(MakeFolder(In("x")));
+  ASSERT_TRUE(WriteFile(member + "self.lzh", "member"));
+  ASSERT_EQ(LhaRunCommand(nullptr, "u", self, member + "self.lzh").outcome, LhaOutcome::Succeeded);
+  const LhaCommandResult same = LhaRunCommand(nullptr, "e -o", self, folder_ + kSeparator);
+  EXPECT_EQ(same.outcome, LhaOutcome::SkippedUnsafe);
+  EXPECT_EQ(same.code, 0x8041);
+  EXPECT_NE(ReadFile(self), "member");
+
+  ASSERT_TRUE(WriteFile(In("plain.lzh"), "this is no archive"));
+  EXPECT_EQ(LhaRunCommand(nullptr, "e", In("plain.lzh"), folder_ + kSeparator).outcome, LhaOutcome::Damaged);
+  EXPECT_EQ(LhaRunCommand(nullptr, "u", In("b.lzh"), In("missing.txt")).outcome, LhaOutcome::Failed);
+  EXPECT_EQ(LhaRunCommand(nullptr, "u", In("no folder") + kSeparator + "b.lzh", source).outcome,
+            LhaOutcome::CannotWrite);
+}
+
 TEST_F(UnlhaIntegration, AFailingCommandGivesFalse) {
   const std::string notArchive = In("plain.lzh");
   ASSERT_TRUE(WriteFile(notArchive, "this is no archive"));

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 
 #include "archiver/LhaBinding.h"
 
@@ -65,8 +66,39 @@ LhaOutcome LhaOutcomeOf(std::int32_t code) {
   }
 }
 
+namespace {
+
+// The caller's progress behind the library's C callback: an exception never crosses the
+// library; it stops the command and is thrown again once the library has returned.
+struct ProgressRelay {
+  const LhaProgress* progress;
+  std::exception_ptr stop;
+
+  static std::int32_t KAGIROKU_LHA_CALL Report(void* context, std::uint64_t done, std::uint64_t total) {
+    auto* relay = static_cast<ProgressRelay*>(context);
+    try {
+      (*relay->progress)(static_cast<std::int64_t>(done), static_cast<std::int64_t>(total));
+      return 0;
+    } catch (...) {
+      relay->stop = std::current_exception();
+      return 1;
+    }
+  }
+};
+
+std::int32_t CallWithProgress(void* owner, const std::string& line, const LhaProgress& progress) {
+  const UnlhaExProc unlhaEx = progress ? FindUnlhaEx() : nullptr;
+  if (unlhaEx == nullptr) return CallUnlha(owner, line.c_str(), nullptr, 0);
+  ProgressRelay relay{&progress, nullptr};
+  const std::int32_t code = unlhaEx(owner, line.c_str(), nullptr, 0, &ProgressRelay::Report, &relay);
+  if (relay.stop) std::rethrow_exception(relay.stop);
+  return code;
+}
+
+}  // namespace
+
 LhaCommandResult LhaRunCommand(void* owner, const std::string& command, const std::string& archive,
-                               const std::string& file) {
+                               const std::string& file, const LhaProgress& progress) {
   LhaSession session;
   LhaCommandResult result;
   if (!LhaLoaded() || LowWord(CallUnlhaGetVersion()) == 0) {
@@ -77,7 +109,7 @@ LhaCommandResult LhaRunCommand(void* owner, const std::string& command, const st
   if (command.empty() || archive.empty()) return result;
   if (!Passable(archive) || !Passable(file)) return result;
   const std::string line = command + " " + Quoted(archive) + " " + Quoted(file);
-  result.code = CallUnlha(owner, line.c_str(), nullptr, 0);
+  result.code = CallWithProgress(owner, line, progress);
   // A missing Unlha is only its guard, whose 0 must not pass for success.
   result.outcome = LhaEntryFound(kUnlha) ? LhaOutcomeOf(result.code) : LhaOutcome::Unavailable;
   return result;

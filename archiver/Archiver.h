@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace kagiroku {
@@ -44,8 +45,15 @@ struct LhaCommandResult {
 // The outcome of one of the library's result codes (0 is Succeeded).
 LhaOutcome LhaOutcomeOf(std::int32_t code);
 
-// LhaCommand with the outcome told apart.
+// Told how far a command is (bytes done of a total) while it runs; it may stop
+// the command by throwing. The library then removes its temporary files, and
+// the exception leaves LhaRunCommand once the library is freed.
+using LhaProgress = std::function<void(std::int64_t done, std::int64_t total)>;
+
+// LhaCommand with the outcome told apart. With `progress`, the command runs
+// through UnlhaEx when the library has it (ours does), else through Unlha
+// without reports.
 LhaCommandResult LhaRunCommand(void* owner, const std::string& command, const std::string& archive,
-                               const std::string& file);
+                               const std::string& file, const LhaProgress& progress = {});
 
 }  // namespace kagiroku

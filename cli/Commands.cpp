@@ -160,6 +160,8 @@ std::string StageLabel(RunStage stage) {
     case RunStage::Enciphering: return "enciphering";
     case RunStage::Writing: return "writing";
     case RunStage::Restoring: return "restoring";
+    case RunStage::Compressing: return "compressing";
+    case RunStage::Extracting: return "extracting";
     }
     return "";
 }

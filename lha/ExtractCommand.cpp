@@ -35,16 +35,18 @@ int MayWrite(const ExtractRequest& request, const std::string& target, bool& rep
 }
 
 int ExtractMember(FileReader& in, const MemberHeader& h, const LhaMethod& method, const std::string& folder,
-                  const std::string& target, bool replace) {
+                  const std::string& target, bool replace, ProgressMeter& meter) {
   TemporaryFile temp;
   if (const int code = temp.Create(folder); code != kLhaOk) return code;
   try {
     FileWriter out(temp.File());
     LimitedSource packed(in, h.dataSize);
-    const uint16_t crc = DecodeMember(method, packed, h.originalSize, out);
+    MeteredSource metered(packed, meter);
+    const uint16_t crc = DecodeMember(method, metered, h.originalSize, out);
     out.Flush();
     if (crc != h.fileCrc) return kLhaFileCrc;
   } catch (const LhaError& e) {
+    if (e.Code() == kLhaCancelled) throw;  // the whole command stops; the temporary file goes
     return e.Code();
   }
   temp.File().SetModifiedTime(h.modified);
@@ -60,7 +62,7 @@ bool IsTheArchive(const std::string& target, const FileIdentity& archive) {
 
 // Handles the member whose header was just read; the caller moves on to the next header.
 int HandleMember(FileReader& in, const MemberHeader& h, const ExtractRequest& request, const FileIdentity& archive,
-                 std::vector<bool>& found) {
+                 std::vector<bool>& found, ProgressMeter& meter) {
   if (h.IsDirectoryOrLink()) return kLhaOk;
   std::string name;
   const int nameCode = ExtractionName(h, name);
@@ -74,7 +76,7 @@ int HandleMember(FileReader& in, const MemberHeader& h, const ExtractRequest& re
   bool replace = false;
   const int may = MayWrite(request, target, replace);
   if (may != kLhaOk) return may;
-  return ExtractMember(in, h, *method, request.folder, target, replace);
+  return ExtractMember(in, h, *method, request.folder, target, replace, meter);
 }
 
 bool PrepareFolder(const std::string& folder) {
@@ -99,6 +101,8 @@ int ExtractArchive(const ExtractRequest& request) {
   FileReader in(file);
   ResultKeeper result;
   std::vector<bool> found(request.names.size(), false);
+  ProgressMeter meter(request.progress);
+  meter.Start(file.Size());
   for (bool first = true;; first = false) {
     const uint64_t start = in.Position();
     MemberHeader h;
@@ -114,9 +118,11 @@ int ExtractArchive(const ExtractRequest& request) {
       break;
     }
     const uint64_t dataStart = start + h.headerSize;
-    result.Note(HandleMember(in, h, request, archive, found));
+    result.Note(HandleMember(in, h, request, archive, found, meter));
     in.Seek(dataStart + h.dataSize);
+    meter.AdvanceTo(dataStart + h.dataSize);
   }
+  meter.Finish();
   // A name that matched no member (a folder given without its closing separator, say).
   if (std::find(found.begin(), found.end(), false) != found.end()) result.Note(kLhaNotExist);
   return result.Code();

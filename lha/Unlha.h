@@ -47,6 +47,16 @@ UNLHA_EXPORT int UNLHA_CALL UnlhaGetRunning(void);
  * HWND; elsewhere it is not used. `output`, when given, receives an empty text. */
 UNLHA_EXPORT int UNLHA_CALL Unlha(void* window, const char* commandLine, char* output, uint32_t outputSize);
 
+/* Told how far a command is: bytes done of a total (for "u" the files compressed and the members
+ * copied, for "e" the archive read). Called at the start, about every 256 KiB, and at the end,
+ * from the calling thread. A nonzero answer stops the command: it removes its temporary files
+ * and returns 0x8020 (members already extracted stay, whole). */
+typedef int(UNLHA_CALL* UnlhaProgressProc)(void* context, uint64_t done, uint64_t total);
+
+/* Unlha with a progress callback (none when `progress` is NULL); `context` is passed to it. */
+UNLHA_EXPORT int UNLHA_CALL UnlhaEx(void* window, const char* commandLine, char* output, uint32_t outputSize,
+                                    UnlhaProgressProc progress, void* context);
+
 #ifdef __cplusplus
 }
 #endif

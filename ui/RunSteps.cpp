@@ -135,7 +135,7 @@ EncryptResult RunEncryption(const std::string& source, const std::string& output
     std::string toEncrypt = source;
     if (options.compressFirst) {
         const std::string archive = compressed.Create(source);
-        result.compress = LhaRunCommand(owner, "u", archive, source);
+        result.compress = LhaRunCommand(owner, "u", archive, source, ForStage(progress, RunStage::Compressing));
         if (result.compress.outcome != LhaOutcome::Succeeded) {
             result.status = EncryptStatus::CompressFailed;
             return result;
@@ -201,7 +201,8 @@ DecryptResult RunDecryption(const std::string& container, const std::string& pas
     if (options.extract && IsLzhName(result.restored)) {
         const std::string command = options.replaceExisting ? "e -o" : "e";
         const std::string folder = ExtractFilePath(ExpandFileName(result.restored));
-        result.extraction = LhaRunCommand(owner, command, result.restored, folder);
+        result.extraction =
+            LhaRunCommand(owner, command, result.restored, folder, ForStage(progress, RunStage::Extracting));
         result.extract = result.extraction.outcome == LhaOutcome::Succeeded ? ExtractStatus::Extracted
                                                                              : ExtractStatus::Failed;
     }

@@ -12,13 +12,14 @@
 
 namespace kagiroku {
 
-// The steps of a run that report how far they are: enciphering the body temp
-// file and writing it into the container (encryption), restoring the stored
-// file (decryption).
-enum class RunStage { Enciphering, Writing, Restoring };
+// The steps of a run that report how far they are: compressing the source and
+// enciphering the body temp file and writing it into the container
+// (encryption), restoring the stored file and extracting it (decryption).
+enum class RunStage { Enciphering, Writing, Restoring, Compressing, Extracting };
 
 // Called from a run's long steps with the stage, the bytes done so far and the
-// stage's total; never changes a result. May be empty.
+// stage's total; never changes a result, but may stop the run by throwing
+// (Cancelled): what the step was writing is removed first. May be empty.
 using RunProgress = std::function<void(RunStage stage, int64_t done, int64_t total)>;
 
 // Encryption, in this order:

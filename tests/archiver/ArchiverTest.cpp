@@ -217,6 +217,20 @@ TEST(LhaOperations, RunCommandWithoutTheLibraryOrWithoutUnlhaIsUnavailable) {
   EXPECT_EQ(LhaRunCommand(nullptr, "u", "a.lzh", "a.txt").outcome, LhaOutcome::Unavailable);
 }
 
+TEST(LhaOperations, ALibraryWithoutUnlhaExRunsTheCommandWithoutReports) {
+  FakeLibrary fake(kFakeAll);
+  RecordingPlatform platform(kFakeAll);
+  ScopedLhaPlatform use(&platform);
+  int reports = 0;
+  const LhaCommandResult r =
+      LhaRunCommand(kWindow, "u", "a.lzh", "a.txt", [&](std::int64_t, std::int64_t) { ++reports; });
+  EXPECT_EQ(r.outcome, LhaOutcome::Succeeded);
+  EXPECT_EQ(fake.State().unlhaCalls, 1);
+  EXPECT_EQ(std::string(fake.State().commandLine), "u a.lzh a.txt");
+  EXPECT_EQ(reports, 0);
+  EXPECT_TRUE(platform.reports.empty());
+}
+
 TEST(LhaOperations, EachOperationLoadsAndFreesTheLibraryOnce) {
   RecordingPlatform platform(kFakeAll);
   ScopedLhaPlatform use(&platform);

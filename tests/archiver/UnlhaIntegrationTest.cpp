@@ -138,6 +138,43 @@ TEST_F(UnlhaIntegration, OutcomesOfTheRealLibrary) {
             LhaOutcome::CannotWrite);
 }
 
+TEST_F(UnlhaIntegration, ProgressIsHeardAndAnExceptionFromItStopsTheCommand) {
+  const std::string source = In("long.txt");
+  std::string text;
+  for (int i = 0; i < 8; ++i) text += SampleText();
+  ASSERT_TRUE(WriteFile(source, text));
+  const std::string archive = In("long.lzh");
+
+  std::int64_t last = -1, total = -1;
+  ASSERT_EQ(LhaRunCommand(nullptr, "u", archive, source,
+                          [&](std::int64_t done, std::int64_t all) {
+                            EXPECT_GE(done, last);
+                            last = done;
+                            total = all;
+                          })
+                .outcome,
+            LhaOutcome::Succeeded);
+  EXPECT_EQ(total, static_cast<std::int64_t>(text.size()));
+  EXPECT_EQ(last, total);
+
+  struct Stop {};
+  const std::string other = In("other.lzh");
+  int reports = 0;
+  EXPECT_THROW(LhaRunCommand(nullptr, "u", other, source,
+                             [&](std::int64_t done, std::int64_t) {
+                               ++reports;
+                               if (done > 0) throw Stop();
+                             }),
+               Stop);
+  EXPECT_GE(reports, 2);
+  EXPECT_EQ(ReadFile(other), "<missing>");
+  // Nothing of it is left in the folder, and the library was freed: the next command runs.
+  std::size_t entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_)) entries += entry.is_regular_file();
+  EXPECT_EQ(entries, 2u);
+  EXPECT_TRUE(LhaCommand(nullptr, "e -o", archive, In("")));
+}
+
 TEST_F(UnlhaIntegration, AFailingCommandGivesFalse) {
   const std::string notArchive = In("plain.lzh");
   ASSERT_TRUE(WriteFile(notArchive, "this is no archive"));

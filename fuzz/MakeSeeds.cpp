@@ -129,6 +129,22 @@ std::string MakeArchive() {
     return bytes;
 }
 
+// An archive with a member named like the file the extraction harness writes
+// the archive to, so that extracting it beside itself meets the archive.
+std::string MakeSelfArchive() {
+    const std::string& folder = ScratchFolder();
+    WriteWholeFile(folder + "in.lzh", Text(300));
+    WriteWholeFile(folder + "other.txt", "other");
+    const std::string archive = folder + "self.lzh";
+    if (RunUnlhaCommand("u \"" + archive + "\" \"" + folder + "\" in.lzh other.txt", nullptr) != kLhaOk) {
+        std::fprintf(stderr, "fuzz_make_seeds: the LHA library could not make an archive\n");
+        std::exit(1);
+    }
+    const std::string bytes = ReadWholeFile(archive);
+    ClearFolder(folder);
+    return bytes;
+}
+
 int MethodIndex(const char* method) {
     const LhaMethod* found = FindMethod(method);
     if (found == &kMethodLh5) return 1;
@@ -194,6 +210,7 @@ int main(int argc, char** argv) {
     Put(out, "settings", "1", Counted("0x1f") + MakeSettingsFile());
     Put(out, "settings", "2", Counted("-42,17") + "[KagiRoku]\r\nXYWH=100,,300\r\nMkpwNum=12\r\n");
     PutArchive(out, "ours", MakeArchive());
+    PutArchive(out, "self", MakeSelfArchive());
     for (int i = 2; i < argc; ++i) PutArchive(out, "given" + std::to_string(i - 1), ReadWholeFile(argv[i]));
     Put(out, "unlha_command_line", "u", "u \"C:\\doc\\a.lzh\" \"C:\\doc\\\" \"a.txt\"");
     Put(out, "unlha_command_line", "e", "e -o \"/home/user/a b.lzh\" \"/home/user/\"");

@@ -8,9 +8,14 @@
 #include <random>
 #include <string>
 
+#include <algorithm>
+#include <vector>
+
 #ifdef _WIN32
 #include <direct.h>
+#include <windows.h>
 #else
+#include <dirent.h>
 #include <sys/stat.h>
 #endif
 
@@ -49,6 +54,29 @@ std::string ReadFile(const std::string& path) {
   for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
   std::fclose(file);
   return bytes;
+}
+
+// The names in a folder (the system's narrow encoding), sorted.
+std::vector<std::string> NamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+#ifdef _WIN32
+  WIN32_FIND_DATAA found;
+  HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &found);
+  if (h != INVALID_HANDLE_VALUE) {
+    do names.push_back(found.cFileName);
+    while (FindNextFileA(h, &found));
+    FindClose(h);
+  }
+#else
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (const dirent* entry = readdir(dir)) names.push_back(entry->d_name);
+    closedir(dir);
+  }
+#endif
+  names.erase(std::remove_if(names.begin(), names.end(), [](const std::string& n) { return n == "." || n == ".."; }),
+              names.end());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 // Text that compresses, with a little noise so that the coder has work to do.
@@ -169,9 +197,7 @@ TEST_F(UnlhaIntegration, ProgressIsHeardAndAnExceptionFromItStopsTheCommand) {
   EXPECT_GE(reports, 2);
   EXPECT_EQ(ReadFile(other), "<missing>");
   // Nothing of it is left in the folder, and the library was freed: the next command runs.
-  std::size_t entries = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder_)) entries += entry.is_regular_file();
-  EXPECT_EQ(entries, 2u);
+  EXPECT_EQ(NamesIn(folder_), (std::vector<std::string>{"long.lzh", "long.txt"}));
   EXPECT_TRUE(LhaCommand(nullptr, "e -o", archive, In("")));
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 
 #include "archiver/LhaBinding.h"
 
@@ -50,17 +51,73 @@ std::string LhaVersionText() {
   return text;
 }
 
+// The library's result codes are listed in lha/Unlha.h; a library of another
+// make that uses the same numbers is read the same way.
+LhaOutcome LhaOutcomeOf(std::int32_t code) {
+  switch (code) {
+    case 0: return LhaOutcome::Succeeded;
+    case 0x8042: return LhaOutcome::DiskFull;
+    case 0x8012: case 0x8013: return LhaOutcome::CannotWrite;
+    case 0x800E: return LhaOutcome::KeptExisting;
+    case 0x8026: case 0x8040: case 0x8041: return LhaOutcome::SkippedUnsafe;
+    case 0x8009: case 0x800C: case 0x8014: case 0x8016: case 0x8017: case 0x8019: return LhaOutcome::Damaged;
+    case 0x8020: return LhaOutcome::Cancelled;
+    default: return LhaOutcome::Failed;
+  }
+}
+
+namespace {
+
+// The caller's progress behind the library's C callback: an exception never crosses the
+// library; it stops the command and is thrown again once the library has returned.
+struct ProgressRelay {
+  const LhaProgress* progress;
+  std::exception_ptr stop;
+
+  static std::int32_t KAGIROKU_LHA_CALL Report(void* context, std::uint64_t done, std::uint64_t total) {
+    auto* relay = static_cast<ProgressRelay*>(context);
+    try {
+      (*relay->progress)(static_cast<std::int64_t>(done), static_cast<std::int64_t>(total));
+      return 0;
+    } catch (...) {
+      relay->stop = std::current_exception();
+      return 1;
+    }
+  }
+};
+
+std::int32_t CallWithProgress(void* owner, const std::string& line, const LhaProgress& progress) {
+  const UnlhaExProc unlhaEx = progress ? FindUnlhaEx() : nullptr;
+  if (unlhaEx == nullptr) return CallUnlha(owner, line.c_str(), nullptr, 0);
+  ProgressRelay relay{&progress, nullptr};
+  const std::int32_t code = unlhaEx(owner, line.c_str(), nullptr, 0, &ProgressRelay::Report, &relay);
+  if (relay.stop) std::rethrow_exception(relay.stop);
+  return code;
+}
+
+}  // namespace
+
+LhaCommandResult LhaRunCommand(void* owner, const std::string& command, const std::string& archive,
+                               const std::string& file, const LhaProgress& progress) {
+  LhaSession session;
+  LhaCommandResult result;
+  if (!LhaLoaded() || LowWord(CallUnlhaGetVersion()) == 0) {
+    result.outcome = LhaOutcome::Unavailable;
+    return result;
+  }
+  result.outcome = LhaOutcome::Refused;
+  if (command.empty() || archive.empty()) return result;
+  if (!Passable(archive) || !Passable(file)) return result;
+  const std::string line = command + " " + Quoted(archive) + " " + Quoted(file);
+  result.code = CallWithProgress(owner, line, progress);
+  // A missing Unlha is only its guard, whose 0 must not pass for success.
+  result.outcome = LhaEntryFound(kUnlha) ? LhaOutcomeOf(result.code) : LhaOutcome::Unavailable;
+  return result;
+}
+
 bool LhaCommand(void* owner, const std::string& command, const std::string& archive,
                 const std::string& file) {
-  LhaSession session;
-  if (!LhaLoaded()) return false;
-  if (LowWord(CallUnlhaGetVersion()) == 0) return false;
-  if (command.empty() || archive.empty()) return false;
-  if (!Passable(archive) || !Passable(file)) return false;
-  const std::string line = command + " " + Quoted(archive) + " " + Quoted(file);
-  const std::int32_t result = CallUnlha(owner, line.c_str(), nullptr, 0);
-  // A missing Unlha is only its guard, whose 0 must not pass for success.
-  return result == 0 && LhaEntryFound(kUnlha);
+  return LhaRunCommand(owner, command, archive, file).outcome == LhaOutcome::Succeeded;
 }
 
 }  // namespace kagiroku

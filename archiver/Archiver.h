@@ -1,6 +1,8 @@
 // The archive operations on top of the LHA binding: availability, version text, one command line.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 namespace kagiroku {
@@ -18,5 +20,40 @@ std::string LhaVersionText();
 // double quote cannot be passed and is refused.
 bool LhaCommand(void* owner, const std::string& command, const std::string& archive,
                 const std::string& file);
+
+// What became of one command, in the terms a caller reports to the user. The
+// library's own result code is kept beside it.
+enum class LhaOutcome {
+    Succeeded,
+    Unavailable,      // the library cannot be loaded, its version reads 0, or it lacks Unlha
+    Refused,          // an empty command or archive, or a name holding a double quote
+    DiskFull,         // the disk (or the user's quota) filled up while writing
+    CannotWrite,      // an archive, a file or a folder could not be created, written or renamed
+    KeptExisting,     // files that exist were kept; the other members were extracted
+    SkippedUnsafe,    // members with unsafe names, or whose target is the archive itself, were
+                      // left out; the other members were extracted
+    Damaged,          // no LHA archive, or a damaged one
+    Cancelled,        // the progress callback stopped the command; its temporary files are gone
+    Failed,           // anything else (a file to add that cannot be read, no memory, ...)
+};
+
+struct LhaCommandResult {
+    LhaOutcome outcome = LhaOutcome::Failed;
+    std::int32_t code = -1;  // what Unlha returned; -1 when it was not called
+};
+
+// The outcome of one of the library's result codes (0 is Succeeded).
+LhaOutcome LhaOutcomeOf(std::int32_t code);
+
+// Told how far a command is (bytes done of a total) while it runs; it may stop
+// the command by throwing. The library then removes its temporary files, and
+// the exception leaves LhaRunCommand once the library is freed.
+using LhaProgress = std::function<void(std::int64_t done, std::int64_t total)>;
+
+// LhaCommand with the outcome told apart. With `progress`, the command runs
+// through UnlhaEx when the library has it (ours does), else through Unlha
+// without reports.
+LhaCommandResult LhaRunCommand(void* owner, const std::string& command, const std::string& archive,
+                               const std::string& file, const LhaProgress& progress = {});
 
 }  // namespace kagiroku

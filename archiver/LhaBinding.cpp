@@ -147,6 +147,11 @@ std::int32_t CallUnlha(void* window, const char* commandLine, char* output,
   return reinterpret_cast<UnlhaProc>(entries[kUnlha])(window, commandLine, output, outputSize);
 }
 
+UnlhaExProc FindUnlhaEx() {
+  if (!loaded || !HandleValid(libraryHandle)) return nullptr;
+  return reinterpret_cast<UnlhaExProc>(Platform().Find(libraryHandle, "UnlhaEx"));
+}
+
 LhaPlatform* SetLhaPlatform(LhaPlatform* platform) {
   LhaPlatform* previous = chosenPlatform;
   chosenPlatform = platform;

@@ -22,6 +22,12 @@ using UnlhaGetSubVersionProc = std::int32_t(KAGIROKU_LHA_CALL*)();
 using UnlhaProc = std::int32_t(KAGIROKU_LHA_CALL*)(void* window, const char* commandLine,
                                                    char* output, std::uint32_t outputSize);
 
+// The progress callback of UnlhaEx, an entry of our own library outside the table.
+using UnlhaProgressProc = std::int32_t(KAGIROKU_LHA_CALL*)(void* context, std::uint64_t done, std::uint64_t total);
+using UnlhaExProc = std::int32_t(KAGIROKU_LHA_CALL*)(void* window, const char* commandLine, char* output,
+                                                     std::uint32_t outputSize, UnlhaProgressProc progress,
+                                                     void* context);
+
 constexpr std::size_t kLhaEntryCount = 41;
 
 // Positions in the entry table of the three entries the program calls.
@@ -54,5 +60,9 @@ std::int32_t CallUnlhaGetVersion();
 std::int32_t CallUnlhaGetSubVersion();
 std::int32_t CallUnlha(void* window, const char* commandLine, char* output,
                        std::uint32_t outputSize);
+
+// UnlhaEx of the loaded library (our own adds it: Unlha with a progress callback), or nullptr
+// when the library lacks it or none is loaded. Looked up on each call, apart from the table.
+UnlhaExProc FindUnlhaEx();
 
 }  // namespace kagiroku

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include <iostream>
@@ -271,6 +272,28 @@ int EncryptToStdout(const Options& options) {
     return ExitSuccess;
 }
 
+// Why the LHA library's "u" (compressing) or "e" (extracting) failed, for the hint line.
+std::string LhaFailureHint(const LhaCommandResult& result, bool extracting) {
+    switch (result.outcome) {
+    case LhaOutcome::Unavailable: return "the LHA library cannot be loaded";
+    case LhaOutcome::DiskFull:
+        return extracting ? "the disk is full; members extracted before it are whole, the rest were not written"
+                          : "the disk is full; no archive was made";
+    case LhaOutcome::CannotWrite:
+        return extracting ? "the files could not be written in the archive's folder (is it read-only?)"
+                          : "the archive could not be written beside the source (is the folder read-only?)";
+    case LhaOutcome::KeptExisting: return "files that exist are kept; add --force to replace them";
+    case LhaOutcome::SkippedUnsafe:
+        return "members with unsafe names, or named like the archive itself, were skipped; the others were extracted";
+    case LhaOutcome::Damaged: return "the archive is damaged, or no LHA archive";
+    default: break;
+    }
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%04X", static_cast<unsigned>(result.code));
+    return std::string("the LHA library could not ") + (extracting ? "extract the archive" : "make the archive") +
+           (result.code > 0 ? std::string(" (result ") + code + ")" : std::string());
+}
+
 int Encrypt(const Options& options) {
     const std::string& source = options.operand;
     if (source == "-") return EncryptFromStdin(options);
@@ -304,7 +327,7 @@ int Encrypt(const Options& options) {
     }
     bar.Remove();
     if (result.status == EncryptStatus::CompressFailed)
-        Fail(source + ": compression failed", "the LHA library could not make the archive");
+        Fail(source + ": compression failed", LhaFailureHint(result.compress, false));
     if (result.status == EncryptStatus::Failed && result.size < 0) {
         SealedResult sealed;
         sealed.code = static_cast<int32_t>(result.size);
@@ -329,9 +352,7 @@ void ReportExtraction(const Options& options, const DecryptResult& result) {
     if (result.extract == ExtractStatus::Extracted) Note("extracted " + result.restored);
     if (result.extract == ExtractStatus::NotRun) Warn(result.restored + " is no .lzh archive; nothing to extract");
     if (result.extract == ExtractStatus::Failed)
-        Fail(result.restored + ": extraction failed",
-             options.force ? "the LHA library could not extract the archive"
-                           : "files that exist are kept; add --force to replace them");
+        Fail(result.restored + ": extraction failed", LhaFailureHint(result.extraction, true));
 }
 
 // A format-2 container to standard output or to a path of the user's.

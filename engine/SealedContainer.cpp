@@ -235,7 +235,19 @@ public:
         if (!crypto::Scrypt(passwordUtf8, header_ + KR2_SALT_OFFSET, KR2_SALT_SIZE, header_[KR2_LOGN_OFFSET],
                             KR2_SCRYPT_R, KR2_SCRYPT_P, key.bytes, sizeof key.bytes))
             return MemoryError;
-        aead_.reset(new crypto::Aead(key.bytes));
+        return OpenNameBlock(block, key.bytes, nameUtf8);
+    }
+
+    // The same with the key given (SealedTesting.h).
+    int32_t OpenNameWithKey(ByteSource& source, const std::uint8_t* key, std::string& nameUtf8) {
+        std::vector<std::uint8_t> block(nameBlockSize_);
+        if (ReadFull(source, block.data(), block.size()) < block.size()) return DamagedError;
+        return OpenNameBlock(block, key, nameUtf8);
+    }
+
+    // Opens the sealed name block under the key; 0, SealedPasswordError, DamagedError or FileNameError.
+    int32_t OpenNameBlock(std::vector<std::uint8_t>& block, const std::uint8_t* key, std::string& nameUtf8) {
+        aead_.reset(new crypto::Aead(key));
         const std::size_t plainSize = block.size() - TagSize;
         WipedBytes plain;
         plain.bytes.assign(plainSize, '\0');
@@ -578,6 +590,20 @@ SealedResult OpenStream(ByteSource& sealed, ByteSink& out, const std::string& pa
     SealedHeaderInfo info;
     result.code = opener.ReadHeader(sealed, info);
     if (result.code == 0) result.code = opener.OpenName(sealed, passwordUtf8.bytes, result.name);
+    if (result.code < 0) return result;
+    const std::string name = result.name;
+    const int64_t first = static_cast<int64_t>(HeaderSize + opener.NameBlockSize());
+    result = opener.OpenChunks(sealed, out, first, -1, progress);
+    result.name = name;
+    return result;
+}
+
+SealedResult OpenStreamWithKey(ByteSource& sealed, ByteSink& out, const std::uint8_t* key, SealedHeaderInfo& info,
+                               const ProgressCallback& progress) {
+    SealedResult result;
+    Opener opener;
+    result.code = opener.ReadHeader(sealed, info);
+    if (result.code == 0) result.code = opener.OpenNameWithKey(sealed, key, result.name);
     if (result.code < 0) return result;
     const std::string name = result.name;
     const int64_t first = static_cast<int64_t>(HeaderSize + opener.NameBlockSize());

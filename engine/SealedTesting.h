@@ -1,5 +1,6 @@
-// The sealed container's writers with their random bytes given: for the test
-// vectors and the tests that compare containers byte for byte, never for use.
+// The sealed container's writers with their random bytes given, for the test
+// vectors and the tests that compare containers byte for byte, and its stream
+// reader with the key given, for the fuzzer: never for use.
 #pragma once
 
 #include "engine/SealedContainer.h"
@@ -16,5 +17,13 @@ SealedResult SealStreamWith(ByteSource& plain, ByteSink& out, const std::string&
                             const std::string& storedName, int logN, const std::uint8_t* salt,
                             const std::uint8_t* prefix, const std::string& stub,
                             const ProgressCallback& progress = {});
+
+// OpenStream with the key given instead of derived from a password, so that a
+// fuzzer reaches the name block and the chunks without paying for scrypt on
+// every input. The clear header is read and checked exactly as OpenStream does
+// (a LogN, r or p outside what the product accepts is refused all the same);
+// info receives what it says. key: KR2_KEY_SIZE bytes.
+SealedResult OpenStreamWithKey(ByteSource& sealed, ByteSink& out, const std::uint8_t* key, SealedHeaderInfo& info,
+                               const ProgressCallback& progress = {});
 
 }  // namespace kagiroku

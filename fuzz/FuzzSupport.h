@@ -27,6 +27,12 @@ std::string ReadWholeFile(const std::string& path);
 // The size of a file, or -1 when there is none.
 int64_t FileSizeOf(const std::string& path);
 
+// The format-2 harness reads with the key of this password, salt and cost, and
+// fuzz_make_seeds seals its seeds with them.
+constexpr const char* SealedFuzzPassword = "kagiroku fuzz";
+constexpr uint8_t SealedFuzzSalt[16] = {'f', 'u', 'z', 'z', '-', 's', 'a', 'l', 't', '-', 'k', 'a', 'g', 'i', 'r', 'o'};
+constexpr int SealedFuzzLogN = 10;
+
 // The input read front to back; a field that runs past the end is cut short.
 class InputReader {
 public:

@@ -7,7 +7,7 @@ set(fuzz_dir ${CMAKE_CURRENT_LIST_DIR})
 set(stub_dir ${PROJECT_SOURCE_DIR}/stub)
 set(support ${fuzz_dir}/FuzzSupport.cpp)
 
-set(KAGIROKU_FUZZ_HARNESSES container_probe container_decrypt stub settings
+set(KAGIROKU_FUZZ_HARNESSES container_probe container_decrypt sealed_stream stub settings
     lha_header lha_decode lha_extract unlha_command_line)
 
 set(KAGIROKU_FUZZ_container_probe_SOURCES ${fuzz_dir}/ContainerProbeFuzz.cpp ${support})
@@ -15,6 +15,10 @@ set(KAGIROKU_FUZZ_container_probe_LIBS kagiroku_engine)
 
 set(KAGIROKU_FUZZ_container_decrypt_SOURCES ${fuzz_dir}/ContainerDecryptFuzz.cpp ${support})
 set(KAGIROKU_FUZZ_container_decrypt_LIBS kagiroku_engine)
+
+# Format 2: the stream reader with the key given (scrypt once per process).
+set(KAGIROKU_FUZZ_sealed_stream_SOURCES ${fuzz_dir}/SealedStreamFuzz.cpp ${support})
+set(KAGIROKU_FUZZ_sealed_stream_LIBS kagiroku_engine)
 
 # The stub's logic with the harness's own platform in place of the POSIX one.
 set(KAGIROKU_FUZZ_stub_SOURCES ${fuzz_dir}/StubFuzz.c

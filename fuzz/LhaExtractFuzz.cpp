@@ -1,9 +1,11 @@
 // Fuzzes the "e" command's extraction of a whole archive into an empty folder.
 //
-// Input: the archive's bytes. Invariants: nothing appears outside the output
-// folder; the folder ends up holding only plain files (no folder, no link, no
-// temporary file left over), each under a name some member gives and at that
-// member's original size.
+// Input: the archive's bytes. Invariants: the result is one of the library's
+// codes; nothing appears outside the output folder; the folder ends up holding
+// only plain files (no folder, no link, no temporary file left over), each
+// under a name some member gives and at that member's original size. An
+// archive with a member named like itself is extracted once more beside itself
+// with -o: that member is refused and the archive stays byte for byte.
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -55,6 +57,18 @@ bool MemberSizes(const std::string& path, std::map<std::string, std::set<uint64_
     }
 }
 
+// The codes extraction gives: success, the warnings and errors of a member or
+// of the archive; never the command line's, a cancel, or anything unknown.
+bool IsExtractionCode(int code) {
+    static const int Known[] = {kLhaOk,          kLhaMethod,       kLhaFileCrc,      kLhaMoreFresh,
+                                kLhaMakeDirectory, kLhaCannotWrite, kLhaHuffmanCode,  kLhaHeaderCrc,
+                                kLhaHeaderBroken, kLhaArchiveOpen,  kLhaNotArchive,   kLhaCannotRead,
+                                kLhaLongFileName, kLhaUnsafeName,   kLhaSameAsArchive, kLhaDiskFull};
+    for (int k : Known)
+        if (code == k) return true;
+    return false;
+}
+
 bool IsRegularFile(const std::string& path) {
     struct stat st;
     return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -75,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     request.archive = archive;
     request.folder = folder;
     const int code = ExtractArchive(request);
-    FUZZ_CHECK(code == kLhaOk || (code >= 0x8000 && code <= 0x8030));
+    FUZZ_CHECK(IsExtractionCode(code));
 
     FUZZ_CHECK(FolderEntries(root) == std::vector<std::string>({"in.lzh", "out"}) ||
                FolderEntries(root) == std::vector<std::string>({"in.lzh"}));
@@ -83,6 +97,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(IsRegularFile(folder + name));
         FUZZ_CHECK(sizes.count(name) == 1);
         FUZZ_CHECK(sizes[name].count(static_cast<uint64_t>(FileSizeOf(folder + name))) == 1);
+    }
+
+    if (sizes.count("in.lzh")) {
+        request.folder = root;
+        request.overwrite = true;
+        const int again = ExtractArchive(request);
+        FUZZ_CHECK(IsExtractionCode(again));
+        FUZZ_CHECK(ReadWholeFile(archive) == std::string(reinterpret_cast<const char*>(data), size));
     }
     return 0;
 }

@@ -25,6 +25,12 @@
 using namespace kagiroku;
 using namespace kagiroku::fuzz;
 
+namespace kagiroku {
+namespace fuzz {
+std::vector<std::pair<std::string, std::string>> SealedSeeds();  // MakeSealedSeeds.cpp
+}  // namespace fuzz
+}  // namespace kagiroku
+
 namespace {
 
 struct Sample {
@@ -123,6 +129,22 @@ std::string MakeArchive() {
     return bytes;
 }
 
+// An archive with a member named like the file the extraction harness writes
+// the archive to, so that extracting it beside itself meets the archive.
+std::string MakeSelfArchive() {
+    const std::string& folder = ScratchFolder();
+    WriteWholeFile(folder + "in.lzh", Text(300));
+    WriteWholeFile(folder + "other.txt", "other");
+    const std::string archive = folder + "self.lzh";
+    if (RunUnlhaCommand("u \"" + archive + "\" \"" + folder + "\" in.lzh other.txt", nullptr) != kLhaOk) {
+        std::fprintf(stderr, "fuzz_make_seeds: the LHA library could not make an archive\n");
+        std::exit(1);
+    }
+    const std::string bytes = ReadWholeFile(archive);
+    ClearFolder(folder);
+    return bytes;
+}
+
 int MethodIndex(const char* method) {
     const LhaMethod* found = FindMethod(method);
     if (found == &kMethodLh5) return 1;
@@ -183,10 +205,12 @@ int main(int argc, char** argv) {
                 Counted("A:OWN.EXE") + Counted("") + Counted(s.password + "\r") + container);
         }
     }
+    for (const auto& [id, bytes] : SealedSeeds()) Put(out, "sealed_stream", id, bytes);
     Put(out, "container_probe", "text", std::string("\x02\x00", 2) + "plain text, no container at all\n");
     Put(out, "settings", "1", Counted("0x1f") + MakeSettingsFile());
     Put(out, "settings", "2", Counted("-42,17") + "[KagiRoku]\r\nXYWH=100,,300\r\nMkpwNum=12\r\n");
     PutArchive(out, "ours", MakeArchive());
+    PutArchive(out, "self", MakeSelfArchive());
     for (int i = 2; i < argc; ++i) PutArchive(out, "given" + std::to_string(i - 1), ReadWholeFile(argv[i]));
     Put(out, "unlha_command_line", "u", "u \"C:\\doc\\a.lzh\" \"C:\\doc\\\" \"a.txt\"");
     Put(out, "unlha_command_line", "e", "e -o \"/home/user/a b.lzh\" \"/home/user/\"");

@@ -8,13 +8,17 @@
 // around a value are never kept by the format); a second round leaves the file
 // byte for byte as the first; ParseIntText agrees with itself on the decimal and
 // hexadecimal texts of its own results, on padding and on letter case.
+// The settings file lives in memory: the profile layer's own parser and writer
+// run on it as on a file, without a file system call per input.
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
 #include "settings/OptionWords.h"
+#include "settings/Profile.h"
 #include "settings/SettingsStore.h"
 
 using namespace kagiroku;
@@ -23,6 +27,24 @@ using namespace kagiroku::fuzz;
 namespace {
 
 const char* const ListNames[] = {"ComboBoxA", "ComboBoxB", "ComboBoxC"};
+
+// Files by name, for the profile layer.
+class MemoryStorage : public ProfileStorage {
+public:
+    ReadResult ReadFile(const std::string& path, std::string& bytes) override {
+        const auto found = files.find(path);
+        if (found == files.end()) return Missing;
+        bytes = found->second;
+        return Read;
+    }
+    bool ReplaceFile(const std::string& path, const std::string& bytes) override {
+        files[path] = bytes;
+        return true;
+    }
+    bool FileExists(const std::string& path) override { return files.count(path) != 0; }
+
+    std::map<std::string, std::string> files;
+};
 
 struct Settings {
     BoundsRecord bounds{11, 22, 33, 44};
@@ -117,24 +139,29 @@ void CheckParseIntText(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static MemoryStorage storage;
+    static const bool installed = [] {
+        UseProfileStorage(&storage);
+        OverrideProgramPath("/settings/KagiRoku");
+        return true;
+    }();
+    (void)installed;
     InputReader input(data, size);
     CheckParseIntText(input.Counted());
 
-    const std::string& folder = ScratchFolder();
-    OverrideProgramPath(folder + "KagiRoku");
-    const std::string file = folder + "KagiRoku.INI";
-    WriteWholeFile(file, input.Rest());
+    const std::string file = "/settings/KagiRoku.INI";
+    storage.files.clear();
+    storage.files[file] = input.Rest();
 
     const Settings first = Load();
     Save(first);
     const Settings second = Load();
     CheckSameValues(first, second);
     Save(second);
-    const std::string once = ReadWholeFile(file);
+    const std::string once = storage.files[file];
     const Settings third = Load();
     CheckSameValues(second, third);
     Save(third);
-    FUZZ_CHECK(ReadWholeFile(file) == once);
-    ClearFolder(folder);
+    FUZZ_CHECK(storage.files[file] == once);
     return 0;
 }

@@ -3,15 +3,19 @@
 #include <string>
 
 #include "lha/ExtractCommand.h"
+#include "lha/Progress.h"
 
 namespace kagiroku {
 
 // `ask` is put to the user before "e" replaces an existing file (unless -o is given); without it
-// existing files are kept. Never throws.
-int RunUnlhaCommand(const std::string& line, const ReplaceQuestion& ask);
+// existing files are kept. `progress`, when given, hears how far the command is and may stop it
+// (kLhaCancelled, its temporary files removed). Never throws.
+int RunUnlhaCommand(const std::string& line, const ReplaceQuestion& ask, const LhaProgressCallback& progress = {});
 
-// The same, unless a command is running already (also through `ask`): then kLhaAlreadyRunning.
-int RunUnlhaCommandExclusive(const std::string& line, const ReplaceQuestion& ask);
+// The same, unless a command is running already (also through `ask` or `progress`): then
+// kLhaAlreadyRunning.
+int RunUnlhaCommandExclusive(const std::string& line, const ReplaceQuestion& ask,
+                             const LhaProgressCallback& progress = {});
 bool UnlhaCommandRunning();
 
 }  // namespace kagiroku

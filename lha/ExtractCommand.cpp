@@ -1,6 +1,8 @@
-// Extraction. Each member is decoded into a temporary file in the output folder and renamed to
-// its name only after its CRC has checked, so a broken member leaves nothing behind and a link
-// planted under the member's name is replaced, never followed.
+// Extraction. Each member is decoded into a temporary file in the output folder (created new and
+// exclusive, owner-only) and renamed to its name only after its CRC has checked, so a broken
+// member leaves nothing behind. Whatever is planted under the member's name (a link, a FIFO, a
+// file) is never opened: it stays unless the command's rules let the member replace it, and
+// then the rename replaces the name itself, never what a link points to.
 #include "lha/ExtractCommand.h"
 
 #include <algorithm>
@@ -33,25 +35,34 @@ int MayWrite(const ExtractRequest& request, const std::string& target, bool& rep
 }
 
 int ExtractMember(FileReader& in, const MemberHeader& h, const LhaMethod& method, const std::string& folder,
-                  const std::string& target, bool replace) {
+                  const std::string& target, bool replace, ProgressMeter& meter) {
   TemporaryFile temp;
-  if (!temp.Create(folder)) return kLhaFileOpen;
+  if (const int code = temp.Create(folder); code != kLhaOk) return code;
   try {
     FileWriter out(temp.File());
     LimitedSource packed(in, h.dataSize);
-    const uint16_t crc = DecodeMember(method, packed, h.originalSize, out);
+    MeteredSource metered(packed, meter);
+    const uint16_t crc = DecodeMember(method, metered, h.originalSize, out);
     out.Flush();
     if (crc != h.fileCrc) return kLhaFileCrc;
   } catch (const LhaError& e) {
+    if (e.Code() == kLhaCancelled) throw;  // the whole command stops; the temporary file goes
     return e.Code();
   }
   temp.File().SetModifiedTime(h.modified);
-  if (temp.MoveTo(target, replace)) return kLhaOk;
-  return !replace && PathExists(target) ? kLhaMoreFresh : kLhaCannotWrite;
+  return temp.MoveTo(target, replace);
+}
+
+// Whether `target` is the archive being read, under this name or another (a hard link, a
+// symbolic link, another letter case on Windows): replacing it would destroy the archive.
+bool IsTheArchive(const std::string& target, const FileIdentity& archive) {
+  FileIdentity id;
+  return PathIdentity(target, id) && id == archive;
 }
 
 // Handles the member whose header was just read; the caller moves on to the next header.
-int HandleMember(FileReader& in, const MemberHeader& h, const ExtractRequest& request, std::vector<bool>& found) {
+int HandleMember(FileReader& in, const MemberHeader& h, const ExtractRequest& request, const FileIdentity& archive,
+                 std::vector<bool>& found, ProgressMeter& meter) {
   if (h.IsDirectoryOrLink()) return kLhaOk;
   std::string name;
   const int nameCode = ExtractionName(h, name);
@@ -60,10 +71,12 @@ int HandleMember(FileReader& in, const MemberHeader& h, const ExtractRequest& re
   const LhaMethod* method = FindMethod(h.method);
   if (method == nullptr) return kLhaMethod;
   const std::string target = JoinPath(request.folder, name);
+  // Refused before the replace question, which must never offer the archive itself.
+  if (IsTheArchive(target, archive)) return kLhaSameAsArchive;
   bool replace = false;
   const int may = MayWrite(request, target, replace);
   if (may != kLhaOk) return may;
-  return ExtractMember(in, h, *method, request.folder, target, replace);
+  return ExtractMember(in, h, *method, request.folder, target, replace, meter);
 }
 
 bool PrepareFolder(const std::string& folder) {
@@ -80,13 +93,16 @@ bool PrepareFolder(const std::string& folder) {
 
 int ExtractArchive(const ExtractRequest& request) {
   NativeFile file;
-  if (!file.OpenRead(request.archive) || !file.IsRegularFile()) return kLhaArchiveOpen;
+  FileIdentity archive;
+  if (!file.OpenRead(request.archive) || !file.Identity(archive)) return kLhaArchiveOpen;
   if (file.Size() == 0) return kLhaNotArchive;
   if (!PrepareFolder(request.folder)) return kLhaMakeDirectory;
 
   FileReader in(file);
   ResultKeeper result;
   std::vector<bool> found(request.names.size(), false);
+  ProgressMeter meter(request.progress);
+  meter.Start(file.Size());
   for (bool first = true;; first = false) {
     const uint64_t start = in.Position();
     MemberHeader h;
@@ -102,9 +118,11 @@ int ExtractArchive(const ExtractRequest& request) {
       break;
     }
     const uint64_t dataStart = start + h.headerSize;
-    result.Note(HandleMember(in, h, request, found));
+    result.Note(HandleMember(in, h, request, archive, found, meter));
     in.Seek(dataStart + h.dataSize);
+    meter.AdvanceTo(dataStart + h.dataSize);
   }
+  meter.Finish();
   // A name that matched no member (a folder given without its closing separator, say).
   if (std::find(found.begin(), found.end(), false) != found.end()) result.Note(kLhaNotExist);
   return result.Code();

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "lha/Progress.h"
+
 namespace kagiroku {
 
 // Asked before an existing file is replaced; true allows it.
@@ -15,9 +17,11 @@ struct ExtractRequest {
   std::vector<std::string> names;   // members to extract by name; empty: all
   bool overwrite = false;           // replace existing files without asking
   ReplaceQuestion ask;              // without it (and without overwrite) existing files are kept
+  const LhaProgressCallback* progress = nullptr;  // told of the archive's bytes gone through
 };
 
 // Returns 0, or the first error (else the first warning) met; members that fail leave no file.
+// A cancel (kLhaCancelled) ends the command at once; members extracted before it stay whole.
 int ExtractArchive(const ExtractRequest& request);
 
 }  // namespace kagiroku

@@ -16,13 +16,19 @@ enum LhaResult : int {
   kLhaCannotWrite = 0x8013,     // writing or renaming failed
   kLhaHuffmanCode = 0x8014,     // bad Huffman table or code in the data
   kLhaHeaderCrc = 0x8016,       // member header fails its checksum or CRC
-  kLhaHeaderBroken = 0x8017,    // header cut short or inconsistent, data cut short, unsafe member name
+  kLhaHeaderBroken = 0x8017,    // header cut short or inconsistent, or data cut short
   kLhaArchiveOpen = 0x8018,     // the archive cannot be opened
   kLhaNotArchive = 0x8019,      // the file is no LHA archive
   kLhaCannotRead = 0x801A,      // reading failed
   kLhaCommandName = 0x801C,     // unknown command, switch or malformed command line
+  kLhaNoMemory = 0x801E,        // memory ran out
   kLhaAlreadyRunning = 0x801F,  // another call is in progress
+  kLhaCancelled = 0x8020,       // the caller's progress callback asked to stop; temporary files are gone
   kLhaLongFileName = 0x8026,    // member name too long to be a file name
+  kLhaUnsafeName = 0x8040,      // member skipped: its name climbs out of the folder, starts at a root,
+                                // or is no plain file name on this system
+  kLhaSameAsArchive = 0x8041,   // member skipped: its target is the archive being read
+  kLhaDiskFull = 0x8042,        // writing failed because the disk (or the user's quota) is full
 };
 
 inline bool LhaIsError(int code) { return code >= 0x8012; }

@@ -178,14 +178,14 @@ int ExtractionName(const MemberHeader& h, std::string& name) {
   // as a whole rather than silently flattened.
   for (const std::string* stored : {&h.directory, &h.name}) {
     const std::vector<std::string> parts = StoredComponents(*stored);
-    if (stored->find(':') != std::string::npos) return kLhaHeaderBroken;
-    if (parts.size() > 1 && parts.front().empty()) return kLhaHeaderBroken;
+    if (stored->find(':') != std::string::npos) return kLhaUnsafeName;
+    if (parts.size() > 1 && parts.front().empty()) return kLhaUnsafeName;
     for (const std::string& part : parts)
-      if (part == "..") return kLhaHeaderBroken;
+      if (part == "..") return kLhaUnsafeName;
   }
   name = NameInSystemEncoding(StoredComponents(h.name).back(), IsValidUtf8(h.name));
   if (name.size() > kMaxNameBytes) return kLhaLongFileName;
-  return IsUnsafeComponent(name) ? kLhaHeaderBroken : kLhaOk;
+  return IsUnsafeComponent(name) ? kLhaUnsafeName : kLhaOk;
 }
 
 }  // namespace kagiroku

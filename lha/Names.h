@@ -24,7 +24,8 @@ bool SameMemberName(const std::string& a, const std::string& b);
 // The name under which "e" may create a member in the output folder: the stored path's last
 // component, in the system's encoding. Returns 0 and sets `name`, or the failure code for a name
 // that must not be used
-// (absolute or ".." paths, empty, ".", "..", control bytes, ":", reserved on this system, too long).
+// (kLhaUnsafeName: absolute or ".." paths, empty, ".", "..", control bytes, ":", reserved on this
+// system; kLhaLongFileName: too long).
 int ExtractionName(const MemberHeader& h, std::string& name);
 
 }  // namespace kagiroku

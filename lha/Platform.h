@@ -6,7 +6,15 @@
 
 namespace kagiroku {
 
-// One open file. Reads and writes throw LhaError (kLhaCannotRead / kLhaCannotWrite).
+// What tells two names of one file apart from two files.
+struct FileIdentity {
+  uint64_t volume = 0;
+  uint64_t file = 0;
+  bool operator==(const FileIdentity& o) const { return volume == o.volume && file == o.file; }
+};
+
+// One open file. Reads and writes throw LhaError (kLhaCannotRead; kLhaDiskFull when the disk or
+// quota is full, else kLhaCannotWrite).
 class NativeFile {
  public:
   NativeFile() = default;
@@ -14,11 +22,14 @@ class NativeFile {
   NativeFile(const NativeFile&) = delete;
   NativeFile& operator=(const NativeFile&) = delete;
 
-  // Opens an existing file for reading; other programs keep full access. False when it cannot.
-  bool OpenRead(const std::string& path);
-  // Creates a file that must not exist yet (not even as a link), for writing.
-  // Returns 0, kCreateExists when the name is taken, or kCreateFailed.
-  enum CreateResult { kCreated = 0, kCreateExists, kCreateFailed };
+  // Opens an existing regular file for reading; other programs keep full access. False when it
+  // cannot, and for anything but a regular file (a FIFO or device is never waited on). With
+  // followLink false a symbolic link (a reparse point on Windows) at the name is refused too.
+  bool OpenRead(const std::string& path, bool followLink = true);
+  // Creates a file that must not exist yet (not even as a link), for writing, readable and
+  // writable by its owner only (0600) on POSIX.
+  // Returns 0, kCreateExists when the name is taken, kCreateDiskFull, or kCreateFailed.
+  enum CreateResult { kCreated = 0, kCreateExists, kCreateDiskFull, kCreateFailed };
   CreateResult CreateNew(const std::string& path);
 
   bool IsOpen() const;
@@ -30,7 +41,13 @@ class NativeFile {
   int64_t ModifiedTime();  // seconds since 1970, UTC
   void SetModifiedTime(int64_t unixTime);
   void FlushToDisk();
-  void CopyPermissionsFrom(const std::string& path);
+  // Closes the file, reporting what the system reports then (some file systems only tell of a
+  // failed write at close): 0, kLhaDiskFull or kLhaCannotWrite.
+  int CloseChecked();
+  // Gives this file the permission bits of another open file (POSIX; nothing on Windows).
+  void CopyPermissionsFrom(NativeFile& other);
+  // Which file this is: device and inode on POSIX, volume and file index on Windows.
+  bool Identity(FileIdentity& id);
   void Close();
 
  private:
@@ -42,10 +59,15 @@ class NativeFile {
 };
 
 bool PathExists(const std::string& path);  // anything at that name, dangling links included
+// The identity of the file a name leads to (links followed); false when there is none.
+bool PathIdentity(const std::string& path, FileIdentity& id);
 bool IsDirectoryPath(const std::string& path);
 bool MakeDirectory(const std::string& path);  // one level; true if it exists afterwards
-bool RenameReplacing(const std::string& from, const std::string& to);
-bool RenameKeeping(const std::string& from, const std::string& to);  // fails when `to` exists
+// Renames a file; the result is 0, kLhaMoreFresh (RenameKeeping only: `to` exists and is kept),
+// kLhaDiskFull, or kLhaCannotWrite. Neither ever follows a link at `to`: RenameReplacing
+// replaces the name itself.
+int RenameReplacing(const std::string& from, const std::string& to);
+int RenameKeeping(const std::string& from, const std::string& to);
 void RemoveFile(const std::string& path);
 
 // Local MS-DOS date/time (high word date, low word time) and seconds since 1970, UTC.

@@ -13,21 +13,33 @@
 #include "lha/Platform.h"
 
 namespace kagiroku {
+namespace {
+
+bool IsDiskFull(int error) { return error == ENOSPC || error == EDQUOT; }
+
+}  // namespace
 
 NativeFile::~NativeFile() { Close(); }
 
-bool NativeFile::OpenRead(const std::string& path) {
+bool NativeFile::OpenRead(const std::string& path, bool followLink) {
   Close();
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  return fd_ >= 0;
+  // O_NONBLOCK: opening a FIFO would otherwise wait for a writer. Regular files ignore it.
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (followLink ? 0 : O_NOFOLLOW));
+  if (fd_ < 0) return false;
+  if (!IsRegularFile()) {
+    Close();
+    return false;
+  }
+  return true;
 }
 
 NativeFile::CreateResult NativeFile::CreateNew(const std::string& path) {
   Close();
   // O_EXCL with O_CREAT also refuses a symbolic link at that name, dangling or not.
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd_ >= 0) return kCreated;
-  return errno == EEXIST ? kCreateExists : kCreateFailed;
+  if (errno == EEXIST) return kCreateExists;
+  return IsDiskFull(errno) ? kCreateDiskFull : kCreateFailed;
 }
 
 bool NativeFile::IsOpen() const { return fd_ >= 0; }
@@ -44,7 +56,7 @@ void NativeFile::Write(const uint8_t* data, size_t n) {
   while (n > 0) {
     const ssize_t put = ::write(fd_, data, n);
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) throw LhaError(kLhaCannotWrite);
+    if (put <= 0) throw LhaError(put < 0 && IsDiskFull(errno) ? kLhaDiskFull : kLhaCannotWrite);
     data += put;
     n -= static_cast<size_t>(put);
   }
@@ -80,12 +92,20 @@ void NativeFile::SetModifiedTime(int64_t unixTime) {
 }
 
 void NativeFile::FlushToDisk() {
-  if (::fsync(fd_) != 0 && errno != EINVAL) throw LhaError(kLhaCannotWrite);
+  if (::fsync(fd_) != 0 && errno != EINVAL) throw LhaError(IsDiskFull(errno) ? kLhaDiskFull : kLhaCannotWrite);
 }
 
-void NativeFile::CopyPermissionsFrom(const std::string& path) {
+void NativeFile::CopyPermissionsFrom(NativeFile& other) {
   struct stat st;
-  if (::stat(path.c_str(), &st) == 0) ::fchmod(fd_, st.st_mode & 07777);
+  if (::fstat(other.fd_, &st) == 0) ::fchmod(fd_, st.st_mode & 07777);
+}
+
+bool NativeFile::Identity(FileIdentity& id) {
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) return false;
+  id.volume = static_cast<uint64_t>(st.st_dev);
+  id.file = static_cast<uint64_t>(st.st_ino);
+  return true;
 }
 
 void NativeFile::Close() {
@@ -93,9 +113,24 @@ void NativeFile::Close() {
   fd_ = -1;
 }
 
+int NativeFile::CloseChecked() {
+  const int fd = fd_;
+  fd_ = -1;
+  if (fd < 0 || ::close(fd) == 0 || errno == EINTR) return kLhaOk;
+  return IsDiskFull(errno) ? kLhaDiskFull : kLhaCannotWrite;
+}
+
 bool PathExists(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool PathIdentity(const std::string& path, FileIdentity& id) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return false;
+  id.volume = static_cast<uint64_t>(st.st_dev);
+  id.file = static_cast<uint64_t>(st.st_ino);
+  return true;
 }
 
 bool IsDirectoryPath(const std::string& path) {
@@ -107,18 +142,21 @@ bool MakeDirectory(const std::string& path) {
   return ::mkdir(path.c_str(), 0777) == 0 || IsDirectoryPath(path);
 }
 
-bool RenameReplacing(const std::string& from, const std::string& to) {
-  return ::rename(from.c_str(), to.c_str()) == 0;
+int RenameReplacing(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) == 0) return kLhaOk;
+  return IsDiskFull(errno) ? kLhaDiskFull : kLhaCannotWrite;
 }
 
-bool RenameKeeping(const std::string& from, const std::string& to) {
+int RenameKeeping(const std::string& from, const std::string& to) {
   // link() never replaces; file systems without hard links fall back to a checked rename.
   if (::link(from.c_str(), to.c_str()) == 0) {
     ::unlink(from.c_str());
-    return true;
+    return kLhaOk;
   }
-  if (errno == EEXIST || PathExists(to)) return false;
-  return ::rename(from.c_str(), to.c_str()) == 0;
+  if (errno == EEXIST || PathExists(to)) return kLhaMoreFresh;
+  if (IsDiskFull(errno)) return kLhaDiskFull;
+  if (::rename(from.c_str(), to.c_str()) == 0) return kLhaOk;
+  return IsDiskFull(errno) ? kLhaDiskFull : kLhaCannotWrite;
 }
 
 void RemoveFile(const std::string& path) { ::unlink(path.c_str()); }

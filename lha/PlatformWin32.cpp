@@ -13,6 +13,8 @@ constexpr int64_t kFileTimeTo1970 = 116444736000000000LL;  // 100 ns ticks from 
 
 HANDLE AsHandle(void* h) { return static_cast<HANDLE>(h); }
 
+bool IsDiskFull(DWORD error) { return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL; }
+
 int64_t FileTimeToUnix(const FILETIME& ft) {
   const int64_t ticks = (static_cast<int64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
   return (ticks - kFileTimeTo1970) / 10000000;
@@ -30,10 +32,15 @@ FILETIME UnixToFileTime(int64_t unixTime) {
 
 NativeFile::~NativeFile() { Close(); }
 
-bool NativeFile::OpenRead(const std::string& path) {
+bool NativeFile::OpenRead(const std::string& path, bool followLink) {
   Close();
+  const DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN | (followLink ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
   handle_ = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+                        OPEN_EXISTING, flags, nullptr);
+  BY_HANDLE_FILE_INFORMATION info;
+  if (IsOpen() && (!IsRegularFile() || !GetFileInformationByHandle(AsHandle(handle_), &info) ||
+                   (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0))
+    Close();
   return IsOpen();
 }
 
@@ -44,7 +51,8 @@ NativeFile::CreateResult NativeFile::CreateNew(const std::string& path) {
                         nullptr);
   if (IsOpen()) return kCreated;
   const DWORD err = GetLastError();
-  return (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) ? kCreateExists : kCreateFailed;
+  if (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) return kCreateExists;
+  return IsDiskFull(err) ? kCreateDiskFull : kCreateFailed;
 }
 
 bool NativeFile::IsOpen() const { return AsHandle(handle_) != INVALID_HANDLE_VALUE; }
@@ -59,7 +67,7 @@ void NativeFile::Write(const uint8_t* data, size_t n) {
   while (n > 0) {
     DWORD put = 0;
     if (!WriteFile(AsHandle(handle_), data, static_cast<DWORD>(n), &put, nullptr) || put == 0)
-      throw LhaError(kLhaCannotWrite);
+      throw LhaError(IsDiskFull(GetLastError()) ? kLhaDiskFull : kLhaCannotWrite);
     data += put;
     n -= put;
   }
@@ -96,17 +104,48 @@ void NativeFile::SetModifiedTime(int64_t unixTime) {
 }
 
 void NativeFile::FlushToDisk() {
-  if (!FlushFileBuffers(AsHandle(handle_))) throw LhaError(kLhaCannotWrite);
+  if (!FlushFileBuffers(AsHandle(handle_))) throw LhaError(IsDiskFull(GetLastError()) ? kLhaDiskFull : kLhaCannotWrite);
 }
 
-void NativeFile::CopyPermissionsFrom(const std::string&) {}
+void NativeFile::CopyPermissionsFrom(NativeFile&) {}
+
+bool NativeFile::Identity(FileIdentity& id) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(AsHandle(handle_), &info)) return false;
+  id.volume = info.dwVolumeSerialNumber;
+  id.file = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return true;
+}
 
 void NativeFile::Close() {
   if (IsOpen()) CloseHandle(AsHandle(handle_));
   handle_ = INVALID_HANDLE_VALUE;
 }
 
+int NativeFile::CloseChecked() {
+  if (!IsOpen()) return kLhaOk;
+  const bool closed = CloseHandle(AsHandle(handle_)) != 0;
+  const DWORD err = GetLastError();
+  handle_ = INVALID_HANDLE_VALUE;
+  if (closed) return kLhaOk;
+  return IsDiskFull(err) ? kLhaDiskFull : kLhaCannotWrite;
+}
+
 bool PathExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+bool PathIdentity(const std::string& path, FileIdentity& id) {
+  // No access asked, full sharing: this looks at the file without disturbing anyone using it.
+  HANDLE h = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool known = GetFileInformationByHandle(h, &info) != 0;
+  CloseHandle(h);
+  if (!known) return false;
+  id.volume = info.dwVolumeSerialNumber;
+  id.file = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return true;
+}
 
 bool IsDirectoryPath(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
@@ -117,12 +156,16 @@ bool MakeDirectory(const std::string& path) {
   return CreateDirectoryA(path.c_str(), nullptr) || IsDirectoryPath(path);
 }
 
-bool RenameReplacing(const std::string& from, const std::string& to) {
-  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+int RenameReplacing(const std::string& from, const std::string& to) {
+  if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return kLhaOk;
+  return IsDiskFull(GetLastError()) ? kLhaDiskFull : kLhaCannotWrite;
 }
 
-bool RenameKeeping(const std::string& from, const std::string& to) {
-  return MoveFileExA(from.c_str(), to.c_str(), 0) != 0;
+int RenameKeeping(const std::string& from, const std::string& to) {
+  if (MoveFileExA(from.c_str(), to.c_str(), 0)) return kLhaOk;
+  const DWORD err = GetLastError();
+  if (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) return kLhaMoreFresh;
+  return IsDiskFull(err) ? kLhaDiskFull : kLhaCannotWrite;
 }
 
 void RemoveFile(const std::string& path) { DeleteFileA(path.c_str()); }

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "lha/LhaResult.h"
 #include "lha/Names.h"
 
 namespace kagiroku {
@@ -12,26 +13,31 @@ TemporaryFile::~TemporaryFile() {
   if (!path_.empty()) RemoveFile(path_);
 }
 
-bool TemporaryFile::Create(const std::string& folder) {
+int TemporaryFile::Create(const std::string& folder) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     char name[24];
     std::snprintf(name, sizeof name, "~lh%08x.tmp", static_cast<unsigned>(TemporarySalt()));
     const std::string path = JoinPath(folder, name);
-    const NativeFile::CreateResult r = file_.CreateNew(path);
-    if (r == NativeFile::kCreated) {
-      path_ = path;
-      return true;
+    switch (file_.CreateNew(path)) {
+      case NativeFile::kCreated:
+        path_ = path;
+        return kLhaOk;
+      case NativeFile::kCreateExists:
+        continue;  // someone else's name: try another
+      case NativeFile::kCreateDiskFull:
+        return kLhaDiskFull;
+      case NativeFile::kCreateFailed:
+        return kLhaCannotWrite;
     }
-    if (r == NativeFile::kCreateFailed) return false;
   }
-  return false;
+  return kLhaCannotWrite;
 }
 
-bool TemporaryFile::MoveTo(const std::string& target, bool replace) {
-  file_.Close();
-  if (!(replace ? RenameReplacing(path_, target) : RenameKeeping(path_, target))) return false;
-  path_.clear();
-  return true;
+int TemporaryFile::MoveTo(const std::string& target, bool replace) {
+  if (const int closed = file_.CloseChecked(); closed != kLhaOk) return closed;
+  const int moved = replace ? RenameReplacing(path_, target) : RenameKeeping(path_, target);
+  if (moved == kLhaOk) path_.clear();
+  return moved;
 }
 
 }  // namespace kagiroku

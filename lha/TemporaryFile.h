@@ -13,11 +13,14 @@ class TemporaryFile {
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
 
-  // Creates the file exclusively (no existing name or link is ever reused). False when it cannot.
-  bool Create(const std::string& folder);
+  // Creates the file exclusively under a fresh name (no existing name, link or FIFO is ever
+  // reused or followed). Returns 0, kLhaDiskFull, or kLhaCannotWrite.
+  int Create(const std::string& folder);
   NativeFile& File() { return file_; }
-  // Closes the file and renames it to `target`; `replace` allows an existing target to be replaced.
-  bool MoveTo(const std::string& target, bool replace);
+  // Closes the file and renames it to `target`; `replace` allows an existing target to be
+  // replaced. Returns 0, kLhaMoreFresh (a target that exists is kept), kLhaDiskFull, or
+  // kLhaCannotWrite; on failure the file is removed when this object goes.
+  int MoveTo(const std::string& target, bool replace);
 
  private:
   NativeFile file_;

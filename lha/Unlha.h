@@ -28,7 +28,17 @@ UNLHA_EXPORT int UNLHA_CALL UnlhaGetSubVersion(void);
 UNLHA_EXPORT int UNLHA_CALL UnlhaGetRunning(void);
 
 /* Carries out one command line and returns 0 or a result code (0x8005-0x8011 warnings, 0x8012
- * and up errors):
+ * and up errors; lha/LhaResult.h lists them all). Among them:
+ *   0x800E  an existing file was kept (no -o and no yes to the question)
+ *   0x8013  a file could not be created, written or renamed
+ *   0x8020  stopped by the caller's progress callback (UnlhaEx); temporary files are removed
+ *   0x8026  a member's name is too long to be a file name; the member is skipped
+ *   0x8040  a member's name is unsafe (climbs out of the folder, starts at a root, or is no
+ *           plain file name here); the member is skipped
+ *   0x8041  a member's target is the archive being read; the member is skipped
+ *   0x8042  the disk (or the user's quota) is full
+ * Skipped members never stop the others. Every file is written to a temporary file of its own
+ * beside its target and renamed into place when complete:
  *   u [-switches] ARCHIVE [FOLDER\] FILE...   add files, or replace members with newer files
  *   e [-switches] ARCHIVE [FOLDER\] [NAME...] extract into FOLDER, dropping stored paths
  * Names with blanks go in double quotes. Switch -o (also /o on Windows): "e" replaces existing
@@ -36,6 +46,16 @@ UNLHA_EXPORT int UNLHA_CALL UnlhaGetRunning(void);
  * without a window existing files are kept and the result is 0x800E. On Windows `window` is an
  * HWND; elsewhere it is not used. `output`, when given, receives an empty text. */
 UNLHA_EXPORT int UNLHA_CALL Unlha(void* window, const char* commandLine, char* output, uint32_t outputSize);
+
+/* Told how far a command is: bytes done of a total (for "u" the files compressed and the members
+ * copied, for "e" the archive read). Called at the start, about every 256 KiB, and at the end,
+ * from the calling thread. A nonzero answer stops the command: it removes its temporary files
+ * and returns 0x8020 (members already extracted stay, whole). */
+typedef int(UNLHA_CALL* UnlhaProgressProc)(void* context, uint64_t done, uint64_t total);
+
+/* Unlha with a progress callback (none when `progress` is NULL); `context` is passed to it. */
+UNLHA_EXPORT int UNLHA_CALL UnlhaEx(void* window, const char* commandLine, char* output, uint32_t outputSize,
+                                    UnlhaProgressProc progress, void* context);
 
 #ifdef __cplusplus
 }

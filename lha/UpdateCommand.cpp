@@ -28,6 +28,7 @@ struct FileToAdd {
   std::string path;
   std::string name;  // stored: the base name
   int64_t modified = 0;
+  uint64_t size = 0;
   bool handled = false;
 };
 
@@ -43,10 +44,10 @@ int CollectFiles(const UpdateRequest& request, std::vector<FileToAdd>& files) {
     f.path = IsAbsolutePath(given) ? given : JoinPath(request.folder, given);
     f.name = NamePart(f.path);
     NativeFile file;
-    if (f.name.empty() || f.name.size() > kMaxStoredName || !file.OpenRead(f.path) || !file.IsRegularFile() ||
-        file.Size() > kMaxMemberSize)
+    if (f.name.empty() || f.name.size() > kMaxStoredName || !file.OpenRead(f.path) || file.Size() > kMaxMemberSize)
       return kLhaFileOpen;
     f.modified = file.ModifiedTime();
+    f.size = file.Size();
     // A name given twice is added once, from its last mention.
     files.erase(std::remove_if(files.begin(), files.end(),
                                [&](const FileToAdd& o) { return SameMemberName(o.name, f.name); }),
@@ -113,8 +114,9 @@ class LimitedSink : public ByteSink {
 };
 
 // Copies the file from its start as -lh0-.
-void StoreRaw(NativeFile& source, FileWriter& out, MemberHeader& h) {
-  FileReader in(source);
+void StoreRaw(NativeFile& source, FileWriter& out, MemberHeader& h, ProgressMeter& meter) {
+  FileReader file(source);
+  MeteredSource in(file, meter, false);  // the second pass over the file: the meter has counted it
   std::vector<uint8_t> buffer(size_t{1} << 16);
   uint16_t crc = 0;
   uint64_t total = 0;
@@ -131,7 +133,7 @@ void StoreRaw(NativeFile& source, FileWriter& out, MemberHeader& h) {
 
 // Writes one new member at the writer's position: header, data, then the header again with
 // the sizes and CRC now known.
-void WriteMember(const FileToAdd& f, FileWriter& out) {
+void WriteMember(const FileToAdd& f, FileWriter& out, ProgressMeter& meter) {
   NativeFile source;
   if (!source.OpenRead(f.path)) throw LhaError(kLhaFileOpen);
   MemberHeader h;
@@ -144,8 +146,10 @@ void WriteMember(const FileToAdd& f, FileWriter& out) {
   const uint64_t dataStart = out.Position();
 
   bool stored = true;
+  const uint64_t counted = meter.Done();
   if (const uint64_t size = source.Size(); size > 0) {
-    FileReader in(source);
+    FileReader file(source);
+    MeteredSource in(file, meter);
     LimitedSink sink(out, size);
     try {
       const EncodedMember e = EncodeLh5(in, sink);
@@ -158,40 +162,53 @@ void WriteMember(const FileToAdd& f, FileWriter& out) {
       out.Seek(dataStart);
     }
   }
-  if (stored) StoreRaw(source, out, h);
+  if (stored) StoreRaw(source, out, h, meter);
+  meter.AdvanceTo(counted + f.size);
   const std::vector<uint8_t> header = MakeLevel2Header(h);
   out.Seek(headerStart);
   out.Write(header.data(), header.size());
   out.Seek(dataStart + h.dataSize);
 }
 
-void CopyBytes(FileReader& in, uint64_t start, uint64_t length, FileWriter& out) {
+void CopyBytes(FileReader& in, uint64_t start, uint64_t length, FileWriter& out, ProgressMeter& meter) {
   in.Seek(start);
   std::vector<uint8_t> buffer(size_t{1} << 16);
   while (length > 0) {
     const size_t want = static_cast<size_t>(std::min<uint64_t>(length, buffer.size()));
     if (!in.ReadExact(buffer.data(), want)) throw LhaError(kLhaCannotRead);
     out.Write(buffer.data(), want);
+    meter.Advance(want);
     length -= want;
   }
 }
 
+// The bytes the meter counts: the files compressed and the members copied.
+uint64_t WorkOf(const std::vector<ExistingMember>& members, const std::vector<FileToAdd>& files) {
+  uint64_t total = 0;
+  for (const ExistingMember& m : members) total += m.replacement ? m.replacement->size : m.length;
+  for (const FileToAdd& f : files)
+    if (!f.handled) total += f.size;
+  return total;
+}
+
 void WriteArchive(NativeFile* existing, const std::vector<ExistingMember>& members,
-                  const std::vector<FileToAdd>& files, NativeFile& target) {
+                  const std::vector<FileToAdd>& files, NativeFile& target, ProgressMeter& meter) {
   FileWriter out(target);
+  meter.Start(WorkOf(members, files));
   if (existing != nullptr) {
     FileReader in(*existing);
     for (const ExistingMember& m : members) {
-      if (m.replacement) WriteMember(*m.replacement, out);
-      else CopyBytes(in, m.start, m.length, out);
+      if (m.replacement) WriteMember(*m.replacement, out, meter);
+      else CopyBytes(in, m.start, m.length, out, meter);
     }
   }
   for (const FileToAdd& f : files)
-    if (!f.handled) WriteMember(f, out);
+    if (!f.handled) WriteMember(f, out, meter);
   const uint8_t endMark = 0;
   out.Write(&endMark, 1);
   out.Flush();
   target.FlushToDisk();
+  meter.Finish();
 }
 
 }  // namespace
@@ -204,21 +221,26 @@ int UpdateArchive(const UpdateRequest& request) {
   std::vector<ExistingMember> members;
   const bool exists = PathExists(request.archive);
   if (exists) {
-    if (!existing.OpenRead(request.archive) || !existing.IsRegularFile()) return kLhaArchiveOpen;
+    // Only a regular file is an archive to update: a link planted at its name is not followed,
+    // and a FIFO or device is not waited on.
+    if (!existing.OpenRead(request.archive, false)) return kLhaArchiveOpen;
     if (const int code = ScanArchive(existing, members); code != kLhaOk) return code;
   }
   if (!PlanUpdate(members, files)) return kLhaOk;
 
   TemporaryFile temp;
-  if (!temp.Create(FolderPart(request.archive))) return kLhaCannotWrite;
+  if (const int code = temp.Create(FolderPart(request.archive)); code != kLhaOk) return code;
   try {
-    WriteArchive(exists ? &existing : nullptr, members, files, temp.File());
+    ProgressMeter meter(request.progress);
+    WriteArchive(exists ? &existing : nullptr, members, files, temp.File(), meter);
   } catch (const LhaError& e) {
     return e.Code();
   }
-  if (exists) temp.File().CopyPermissionsFrom(request.archive);
+  if (exists) temp.File().CopyPermissionsFrom(existing);
   existing.Close();
-  return temp.MoveTo(request.archive, true) ? kLhaOk : kLhaCannotWrite;
+  // A new archive never replaces what appeared at its name meanwhile.
+  const int moved = temp.MoveTo(request.archive, exists);
+  return moved == kLhaMoreFresh ? kLhaCannotWrite : moved;
 }
 
 }  // namespace kagiroku

@@ -3,16 +3,19 @@
 #include <string>
 #include <vector>
 
+#include "lha/Progress.h"
+
 namespace kagiroku {
 
 struct UpdateRequest {
   std::string archive;
   std::string folder;               // base folder of relative file names; "" is the current folder
   std::vector<std::string> files;
+  const LhaProgressCallback* progress = nullptr;  // told of the bytes compressed or copied
 };
 
 // Writes the new archive to a temporary file beside it and renames it into place, so a failure
-// leaves an existing archive as it was. Returns 0 or the failure's code.
+// leaves an existing archive as it was (a cancel too: kLhaCancelled). Returns 0 or the failure's code.
 int UpdateArchive(const UpdateRequest& request);
 
 }  // namespace kagiroku

@@ -5,7 +5,8 @@
 #                                           most 60) from the checked-in corpus and fresh seeds
 #   scripts/fuzz.sh long SECONDS [NAME...]  each harness (or the named ones) for SECONDS, one
 #                                           after the other; what a run finds is kept in
-#                                           build-fuzz/work/NAME/ and the next run goes on from it
+#                                           build-fuzz/work/NAME/ and the next run goes on from it;
+#                                           with FUZZ_RUNS=N a harness also stops after N executions
 #   scripts/fuzz.sh build                   only build
 #
 # The harnesses are built in build-fuzz with clang, libFuzzer, ASan and UBSan.
@@ -49,6 +50,7 @@ build_harnesses() {
 max_len() {
   case $1 in
     container_*|stub|lha_*) echo 24576 ;;
+    sealed_stream) echo 70000 ;;  # two chunks of 64 KiB
     settings) echo 2048 ;;
     unlha_command_line) echo 1024 ;;
     *) echo 4096 ;;
@@ -65,13 +67,17 @@ run() {
     [ -d "$dir" ] && corpus+=("$dir")
   done
   local status=0
+  local limit=()
+  [ -n "${FUZZ_RUNS:-}" ] && limit=(-runs="$FUZZ_RUNS")
+  local start=$SECONDS
   # The fuzzer's scratch files go to /dev/shm through the harness; TMPDIR for the rest.
-  nice -n 5 "$build/bin/fuzz_$name" -max_total_time="$seconds" -max_len="$(max_len "$name")" \
+  nice -n 5 "$build/bin/fuzz_$name" -max_total_time="$seconds" "${limit[@]}" -max_len="$(max_len "$name")" \
     -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$build/artifacts/$name/" "$work" "${corpus[@]}" >"$log" 2>&1 || status=$?
-  local runs
+  local runs cov
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-  printf '%-22s %12s executions  %s\n' "$name" "${runs:-?}" \
+  cov=$(grep -o 'cov: [0-9]* ft: [0-9]*' "$log" | tail -1)
+  printf '%-22s %12s executions %7ss  %-22s %s\n' "$name" "${runs:-?}" "$((SECONDS - start))" "${cov:-}" \
     "$([ $status -eq 0 ] && echo ok || echo "CRASH (see $log)")"
   return $status
 }

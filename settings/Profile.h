@@ -8,10 +8,17 @@ namespace kagiroku {
 using ::GetPrivateProfileIntA;
 using ::GetPrivateProfileStringA;
 using ::WritePrivateProfileStringA;
+
+// Whether the profile functions find a settings file of that name.
+inline bool ProfileFileExists(const char* file) {
+  const DWORD attributes = GetFileAttributesA(file);
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
 }  // namespace kagiroku
 
 #else
 #include <cstdint>
+#include <string>
 
 // Our own INI file layer with the behaviour of the Windows functions of the
 // same names (ProfileFile.cpp). Section and key names match without regard to
@@ -33,6 +40,26 @@ uint32_t GetPrivateProfileStringA(const char* section, const char* key, const ch
 // when a name or value cannot be kept on one line.
 bool WritePrivateProfileStringA(const char* section, const char* key, const char* value,
                                 const char* file);
+// Whether a settings file of that name is there to be read: a regular file, not
+// a link, FIFO or folder (which the functions above leave alone).
+bool ProfileFileExists(const char* file);
+
+// Where the functions above keep their files: the file system, or, for the
+// settings fuzzer, memory (the same parser and writer without a file per run).
+class ProfileStorage {
+ public:
+  enum ReadResult { Read, Missing, Unreadable };
+  virtual ~ProfileStorage() = default;
+  // The file's bytes; Missing when there is none, Unreadable for anything else.
+  virtual ReadResult ReadFile(const std::string& path, std::string& bytes) = 0;
+  // Replaces (or creates) the file as a whole; false and the old file kept when it cannot.
+  virtual bool ReplaceFile(const std::string& path, const std::string& bytes) = 0;
+  virtual bool FileExists(const std::string& path) = 0;
+};
+
+// Makes the profile functions use `storage` (nullptr: the file system) and
+// returns the one used before.
+ProfileStorage* UseProfileStorage(ProfileStorage* storage);
 
 }  // namespace kagiroku
 #endif

@@ -9,7 +9,9 @@
 // Names match without regard to ASCII letter case; the first section and the
 // first key of a name win. Lines that a write adds use the file's own line
 // break ("\r\n" or "\n"). A write replaces the whole file through a temporary
-// file beside it, so a failed write leaves the old file as it was.
+// file beside it, so a failed write leaves the old file as it was. Only a
+// regular file is read or replaced: a symbolic link, a FIFO or a folder at the
+// file's name reads as unreadable (every value its default) and is left alone.
 #include "settings/Profile.h"
 
 #include <fcntl.h>
@@ -17,11 +19,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kagiroku {
@@ -37,13 +40,12 @@ struct IniFile {
   std::string lineBreak = "\n";
 };
 
-enum class ReadResult { Read, Missing, Unreadable };
-
 constexpr std::size_t None = static_cast<std::size_t>(-1);
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string Trim(const std::string& text) {
+// Parsing works on views of the file's bytes, so that a read allocates nothing per line.
+std::string_view Trim(std::string_view text) {
   std::size_t first = 0, last = text.size();
   while (first < last && IsBlank(text[first])) ++first;
   while (last > first && IsBlank(text[last - 1])) --last;
@@ -52,55 +54,70 @@ std::string Trim(const std::string& text) {
 
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool SameName(const std::string& a, const std::string& b) {
+bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
     if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
   return true;
 }
 
-bool ParseHeader(const std::string& text, std::string& name) {
-  std::string line = Trim(text);
+bool ParseHeader(std::string_view text, std::string_view& name) {
+  std::string_view line = Trim(text);
   std::size_t close = line.find(']');
-  if (line.empty() || line[0] != '[' || close == std::string::npos) return false;
+  if (line.empty() || line[0] != '[' || close == std::string_view::npos) return false;
   name = Trim(line.substr(1, close - 1));
   return true;
 }
 
-bool ParseKey(const std::string& text, std::string& name, std::string& value) {
-  std::string line = Trim(text);
+bool ParseKey(std::string_view text, std::string_view& name, std::string_view& value) {
+  std::string_view line = Trim(text);
   std::size_t equals = line.find('=');
-  if (line.empty() || line[0] == ';' || line[0] == '[' || equals == std::string::npos) return false;
+  if (line.empty() || line[0] == ';' || line[0] == '[' || equals == std::string_view::npos) return false;
   name = Trim(line.substr(0, equals));
   value = Trim(line.substr(equals + 1));
   return !name.empty();
 }
 
+// The next line of bytes from `at` on, without its line break; false at the end.
+bool NextLine(std::string_view bytes, std::size_t& at, std::string_view& line) {
+  if (at >= bytes.size()) return false;
+  std::size_t newline = bytes.find('\n', at);
+  std::size_t stop = newline == std::string_view::npos ? bytes.size() : newline;
+  std::size_t textEnd = (stop > at && bytes[stop - 1] == '\r') ? stop - 1 : stop;
+  line = bytes.substr(at, textEnd - at);
+  at = newline == std::string_view::npos ? bytes.size() : newline + 1;
+  return true;
+}
+
 void SplitLines(const std::string& bytes, IniFile& ini) {
   std::size_t start = 0;
-  while (start < bytes.size()) {
-    std::size_t newline = bytes.find('\n', start);
-    std::size_t stop = newline == std::string::npos ? bytes.size() : newline;
-    std::size_t textEnd = (stop > start && bytes[stop - 1] == '\r') ? stop - 1 : stop;
-    std::size_t next = newline == std::string::npos ? bytes.size() : newline + 1;
-    ini.lines.push_back({bytes.substr(start, textEnd - start), bytes.substr(textEnd, next - textEnd)});
-    start = next;
+  std::string_view text;
+  while (NextLine(bytes, start, text)) {
+    const std::size_t textEnd = static_cast<std::size_t>(text.data() - bytes.data()) + text.size();
+    ini.lines.push_back({std::string(text), bytes.substr(textEnd, start - textEnd)});
   }
   if (!ini.lines.empty() && ini.lines.front().end == "\r\n") ini.lineBreak = "\r\n";
 }
 
-ReadResult ReadIniFile(const char* path, IniFile& ini) {
-  std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return errno == ENOENT ? ReadResult::Missing : ReadResult::Unreadable;
-  std::string bytes;
+// Reads only a regular file: a link at the name is not followed and a FIFO is never waited on;
+// either makes the file unreadable, so that a write leaves it alone too.
+ProfileStorage::ReadResult ReadFromDisk(const std::string& path, std::string& bytes) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return errno == ENOENT ? ProfileStorage::Missing : ProfileStorage::Unreadable;
+  struct stat info;
+  bool failed = ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode);
   char buffer[4096];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
-  bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) return ReadResult::Unreadable;
-  SplitLines(bytes, ini);
-  return ReadResult::Read;
+  while (!failed) {
+    ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      failed = got < 0;
+      break;
+    }
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return failed ? ProfileStorage::Unreadable : ProfileStorage::Read;
 }
 
 std::string JoinLines(const IniFile& ini) {
@@ -111,7 +128,7 @@ std::string JoinLines(const IniFile& ini) {
 
 // Index of the header of the first section called name at or after from.
 std::size_t FindSection(const IniFile& ini, const std::string& name, std::size_t from = 0) {
-  std::string header;
+  std::string_view header;
   for (std::size_t i = from; i < ini.lines.size(); ++i)
     if (ParseHeader(ini.lines[i].text, header) && SameName(header, name)) return i;
   return None;
@@ -119,21 +136,17 @@ std::size_t FindSection(const IniFile& ini, const std::string& name, std::size_t
 
 // Index one past the last line of the section whose header is at header.
 std::size_t SectionEnd(const IniFile& ini, std::size_t header) {
-  std::string name;
+  std::string_view name;
   std::size_t i = header + 1;
   while (i < ini.lines.size() && !ParseHeader(ini.lines[i].text, name)) ++i;
   return i;
 }
 
-std::size_t FindKey(const IniFile& ini, std::size_t header, const std::string& key, std::string* value) {
-  std::string name, text;
+std::size_t FindKey(const IniFile& ini, std::size_t header, const std::string& key) {
+  std::string_view name, text;
   std::size_t end = SectionEnd(ini, header);
-  for (std::size_t i = header + 1; i < end; ++i) {
-    if (ParseKey(ini.lines[i].text, name, text) && SameName(name, key)) {
-      if (value != nullptr) *value = text;
-      return i;
-    }
-  }
+  for (std::size_t i = header + 1; i < end; ++i)
+    if (ParseKey(ini.lines[i].text, name, text) && SameName(name, key)) return i;
   return None;
 }
 
@@ -151,11 +164,11 @@ void SetKey(IniFile& ini, const std::string& section, const std::string& key, co
     AddLine(ini, ini.lines.size(), key + "=" + value);
     return;
   }
-  std::string name, old;
-  std::size_t at = FindKey(ini, header, key, nullptr);
+  std::string_view name, old;
+  std::size_t at = FindKey(ini, header, key);
   if (at != None) {
     ParseKey(ini.lines[at].text, name, old);
-    ini.lines[at].text = name + "=" + value;
+    ini.lines[at].text = std::string(name) + "=" + value;
     return;
   }
   // A new key goes after the section's last non-blank line, before any blank
@@ -167,7 +180,7 @@ void SetKey(IniFile& ini, const std::string& section, const std::string& key, co
 
 bool RemoveKey(IniFile& ini, const std::string& section, const std::string& key) {
   std::size_t header = FindSection(ini, section);
-  std::size_t at = header == None ? None : FindKey(ini, header, key, nullptr);
+  std::size_t at = header == None ? None : FindKey(ini, header, key);
   if (at == None) return false;
   ini.lines.erase(ini.lines.begin() + static_cast<std::ptrdiff_t>(at));
   return true;
@@ -196,35 +209,78 @@ bool WriteAll(int fd, const std::string& bytes) {
   return true;
 }
 
-// The file a write replaces: a symbolic link's target, so the link stays.
-std::string ReplaceTarget(const char* path, struct stat& info, bool& exists) {
-  std::string target = path;
-  char real[PATH_MAX];
-  struct stat link;
-  if (::lstat(path, &link) == 0 && S_ISLNK(link.st_mode) && ::realpath(path, real) != nullptr)
-    target = real;
-  exists = ::stat(target.c_str(), &info) == 0;
-  return target;
+// A name of our own beside path for the replacement, created new and exclusive (never a name
+// that exists, nor through a link), owner-only. Returns the descriptor, or -1.
+int CreateTemporary(const std::string& path, std::string& temp) {
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const unsigned salt = static_cast<unsigned>(now.tv_nsec) ^ (static_cast<unsigned>(::getpid()) << 12) ^
+                          (counter++ * 0x9E3779B9u);
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, ".~%08x.tmp", salt);
+    temp = path + suffix;
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// The folder's own entry is flushed too, so that the rename survives a crash.
+void SyncFolderOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  int fd = ::open(folder.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
 }
 
 // Writes bytes to a temporary file beside path, flushes it to disk and renames
-// it over path. An existing file keeps its permissions; a read-only one is not
-// replaced.
-bool ReplaceFile(const char* path, const std::string& bytes) {
+// it over path. An existing file keeps its permissions (a new one is owner-only);
+// a read-only one is not replaced, nor anything that is no regular file.
+bool ReplaceOnDisk(const std::string& path, const std::string& bytes) {
   struct stat info;
-  bool exists = false;
-  std::string target = ReplaceTarget(path, info, exists);
-  if (exists && ::access(target.c_str(), W_OK) != 0) return false;
-  std::string temp = target + "." + std::to_string(::getpid()) + ".tmp";
-  ::unlink(temp.c_str());  // left by an earlier run that had our process id
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+  bool exists = ::lstat(path.c_str(), &info) == 0;
+  if (exists && (!S_ISREG(info.st_mode) || ::access(path.c_str(), W_OK) != 0)) return false;
+  std::string temp;
+  int fd = CreateTemporary(path, temp);
   if (fd < 0) return false;
   bool ok = (!exists || ::fchmod(fd, info.st_mode & 07777) == 0) && WriteAll(fd, bytes) &&
             ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
-  ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+  ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
   if (!ok) ::unlink(temp.c_str());
+  if (ok) SyncFolderOf(path);
   return ok;
+}
+
+class DiskStorage : public ProfileStorage {
+ public:
+  ReadResult ReadFile(const std::string& path, std::string& bytes) override { return ReadFromDisk(path, bytes); }
+  bool ReplaceFile(const std::string& path, const std::string& bytes) override { return ReplaceOnDisk(path, bytes); }
+  bool FileExists(const std::string& path) override {
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  }
+};
+
+ProfileStorage*& ChosenStorage() {
+  static ProfileStorage* chosen = nullptr;
+  return chosen;
+}
+
+ProfileStorage& Storage() {
+  static DiskStorage disk;
+  return ChosenStorage() != nullptr ? *ChosenStorage() : disk;
+}
+
+ProfileStorage::ReadResult ReadIniFile(const char* path, IniFile& ini) {
+  std::string bytes;
+  const ProfileStorage::ReadResult result = Storage().ReadFile(path, bytes);
+  if (result == ProfileStorage::Read) SplitLines(bytes, ini);
+  return result;
 }
 
 bool HasLineBreak(const char* text) {
@@ -238,15 +294,36 @@ bool Storable(const char* section, const char* key, const char* value) {
   return !HasLineBreak(section) && !HasLineBreak(key) && !HasLineBreak(value);
 }
 
+// The value of the first key of that name in the first section of that name,
+// straight from the file's bytes.
 bool FindValue(const char* file, const char* section, const char* key, std::string& value) {
-  IniFile ini;
   if (file == nullptr || section == nullptr || key == nullptr) return false;
-  if (ReadIniFile(file, ini) != ReadResult::Read) return false;
-  std::size_t header = FindSection(ini, section);
-  return header != None && FindKey(ini, header, key, &value) != None;
+  std::string bytes;
+  if (Storage().ReadFile(file, bytes) != ProfileStorage::Read) return false;
+  std::size_t at = 0;
+  std::string_view line, name, text;
+  bool inSection = false;
+  while (NextLine(bytes, at, line)) {
+    if (ParseHeader(line, name)) {
+      if (inSection) return false;  // only the first section of the name is searched
+      inSection = SameName(name, section);
+    } else if (inSection && ParseKey(line, name, text) && SameName(name, key)) {
+      value.assign(text);
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
+
+ProfileStorage* UseProfileStorage(ProfileStorage* storage) {
+  ProfileStorage* previous = ChosenStorage();
+  ChosenStorage() = storage;
+  return previous;
+}
+
+bool ProfileFileExists(const char* file) { return file != nullptr && Storage().FileExists(file); }
 
 uint32_t GetPrivateProfileIntA(const char* section, const char* key, int32_t defaultValue,
                                const char* file) {
@@ -286,14 +363,13 @@ bool WritePrivateProfileStringA(const char* section, const char* key, const char
                                 const char* file) {
   IniFile ini;
   if (file == nullptr || !Storable(section, key, value)) return false;
-  ReadResult read = ReadIniFile(file, ini);
-  if (read == ReadResult::Unreadable) return false;
+  if (ReadIniFile(file, ini) == ProfileStorage::Unreadable) return false;
   bool changed = true;
   if (key == nullptr) changed = RemoveSection(ini, section);
   else if (value == nullptr) changed = RemoveKey(ini, section, key);
   else SetKey(ini, section, key, value);
   if (!changed) return true;
-  return ReplaceFile(file, JoinLines(ini));
+  return Storage().ReplaceFile(file, JoinLines(ini));
 }
 
 }  // namespace kagiroku

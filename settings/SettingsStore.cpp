@@ -43,7 +43,7 @@ void OverrideProgramPath(const std::string& programPath) { ProgramPathOverride()
 
 bool ResolveSettingsFile(std::string& file) {
   if (file.empty()) file = ChangeFileExt(SettingsProgramPath(), ".INI");
-  return FileExists(file);
+  return ProfileFileExists(file.c_str());
 }
 
 void ResolveSettingsSection(std::string& section) {

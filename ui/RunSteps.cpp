@@ -139,15 +139,11 @@ EncryptResult RunEncryption(const std::string& source, const std::string& output
     std::string toEncrypt = source;
     if (options.compressFirst) {
         const std::string archive = compressed.Create(source);
-        int64_t sourceSize = 0;
-        std::string modified;
-        FileStamp(source, sourceSize, modified);
-        if (progress) progress(RunStage::Compressing, 0, sourceSize);
-        if (!LhaCommand(owner, "u", archive, source)) {
+        result.compress = LhaRunCommand(owner, "u", archive, source, ForStage(progress, RunStage::Compressing));
+        if (result.compress.outcome != LhaOutcome::Succeeded) {
             result.status = EncryptStatus::CompressFailed;
             return result;
         }
-        if (progress) progress(RunStage::Compressing, sourceSize, sourceSize);
         toEncrypt = archive;
     }
     if (options.format == 2) {
@@ -197,16 +193,19 @@ DecryptResult RunDecryption(const std::string& container, const std::string& pas
     }
     if (result.code < 0) return result;
     if (options.extract && IsLzhName(result.restored)) {
-        result.extract = ExtractRestored(result.restored, options.replaceExtracted, owner);
+        ExtractRestored(result, options.replaceExtracted, owner, progress);
     }
     return result;
 }
 
-ExtractStatus ExtractRestored(const std::string& restored, bool replaceExtracted, void* owner)
+void ExtractRestored(DecryptResult& result, bool replaceExtracted, void* owner, const RunProgress& progress)
 {
     const std::string command = replaceExtracted ? "e -o" : "e";
-    const std::string folder = ExtractFilePath(ExpandFileName(restored));
-    return LhaCommand(owner, command, restored, folder) ? ExtractStatus::Extracted : ExtractStatus::Failed;
+    const std::string folder = ExtractFilePath(ExpandFileName(result.restored));
+    result.extraction =
+        LhaRunCommand(owner, command, result.restored, folder, ForStage(progress, RunStage::Extracting));
+    result.extract =
+        result.extraction.outcome == LhaOutcome::Succeeded ? ExtractStatus::Extracted : ExtractStatus::Failed;
 }
 
 int PasswordByteLength(const std::string& password)

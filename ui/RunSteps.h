@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "archiver/Archiver.h"
 #include "engine/ContainerLayout.h"
 #include "engine/SealedContainer.h"
 
@@ -17,10 +18,8 @@ namespace kagiroku {
 enum class RunStage { Compressing, Enciphering, Restoring, Extracting };
 
 // Called from a run's long steps with the stage, the bytes done so far and the
-// stage's total; never changes a result. May be empty. The archiver reports
-// no progress of its own: compressing is reported once before (0 of the
-// source's size) and once after (all of it); extracting is not reported.
-// A Cancelled thrown from any report leaves nothing behind.
+// stage's total; never changes a result, but may stop the run by throwing
+// (Cancelled): what the step was writing is removed first. May be empty.
 using RunProgress = std::function<void(RunStage stage, int64_t done, int64_t total)>;
 
 // Encryption, in this order:
@@ -54,6 +53,7 @@ struct EncryptResult {
     EncryptStatus status = EncryptStatus::Failed;
     int64_t size = 0;            // the container's size on success, or a negative code
     bool sourceDeleted = false;  // delete source asked and the file is gone
+    LhaCommandResult compress;   // compress first: what became of the "u" command
 };
 
 // owner: window handle for the LHA library (null without a window). A
@@ -90,6 +90,7 @@ struct DecryptResult {
     Damage damage = Damage::None;  // ... and its kind
     std::string restored;   // full name of the restored file; empty when code < 0
     ExtractStatus extract = ExtractStatus::NotRun;
+    LhaCommandResult extraction;  // what became of the "e" command, when it ran
 };
 
 DecryptResult RunDecryption(const std::string& container, const std::string& password,
@@ -98,8 +99,8 @@ DecryptResult RunDecryption(const std::string& container, const std::string& pas
 
 // The extraction step of RunDecryption on its own, for callers that report
 // it themselves: "e <restored> <its full folder + separator>" ("e -o" with
-// replaceExtracted).
-ExtractStatus ExtractRestored(const std::string& restored, bool replaceExtracted, void* owner);
+// replaceExtracted); sets result's extract and extraction.
+void ExtractRestored(DecryptResult& result, bool replaceExtracted, void* owner, const RunProgress& progress = {});
 
 // True when the name's extension, lower-cased, is ".lzh".
 bool IsLzhName(const std::string& name);

@@ -67,16 +67,14 @@ std::string StageStatus(RunStage stage)
 
 // The run's reports as the dialog shows them. Format 2 derives its key
 // (about a second) before the first enciphered byte: once compression is
-// over, or from the start, the dialog says so.
+// over (its last report), or from the start, the dialog says so.
 RunProgress DialogProgress(ProgressReport& report, int format)
 {
-    auto compressed = std::make_shared<bool>(false);
-    return [&report, format, compressed](RunStage stage, int64_t done, int64_t total) {
-        if (stage == RunStage::Compressing && *compressed && format == 2) {
+    return [&report, format](RunStage stage, int64_t done, int64_t total) {
+        if (stage == RunStage::Compressing && format == 2 && done >= total) {
             report.Report(KeyStatus, 0, 0);
             return;
         }
-        if (stage == RunStage::Compressing) *compressed = true;
         report.Report(StageStatus(stage), done, total);
     };
 }
@@ -277,7 +275,7 @@ void Workflow::DecryptRun()
         if (run.code < 0 || !extract || !IsLzhName(run.restored)) return;
         // The restored file is in place: from here on Cancel would lose it.
         report.Report(ExtractStatusText, 0, 0, false);
-        run.extract = ExtractRestored(run.restored, false, report.Owner());
+        ExtractRestored(run, false, report.Owner());
     };
     try {
         FProgress.Run(FWindow.Handle(), container, firstStatus, restore);

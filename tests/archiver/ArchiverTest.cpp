@@ -171,6 +171,66 @@ TEST(LhaOperations, OnlyAZeroResultIsSuccess) {
   EXPECT_TRUE(LhaCommand(nullptr, "e", "a.lzh", "d/"));
 }
 
+// The library's result codes sorted into what a caller tells the user.
+TEST(LhaOperations, RunCommandTellsOutcomesApart) {
+  const struct {
+    std::int32_t code;
+    LhaOutcome outcome;
+  } cases[] = {
+      {0, LhaOutcome::Succeeded},         {0x8042, LhaOutcome::DiskFull},
+      {0x8013, LhaOutcome::CannotWrite},  {0x8012, LhaOutcome::CannotWrite},
+      {0x800E, LhaOutcome::KeptExisting}, {0x8040, LhaOutcome::SkippedUnsafe},
+      {0x8041, LhaOutcome::SkippedUnsafe}, {0x8026, LhaOutcome::SkippedUnsafe},
+      {0x8017, LhaOutcome::Damaged},      {0x8019, LhaOutcome::Damaged},
+      {0x800C, LhaOutcome::Damaged},      {0x8020, LhaOutcome::Cancelled},
+      {0x800D, LhaOutcome::Failed},       {0x801E, LhaOutcome::Failed},
+      {1, LhaOutcome::Failed},            {-1, LhaOutcome::Failed},
+  };
+  FakeLibrary fake(kFakeAll);
+  RecordingPlatform platform(kFakeAll);
+  ScopedLhaPlatform use(&platform);
+  for (const auto& c : cases) {
+    fake.State().result = c.code;
+    const LhaCommandResult r = LhaRunCommand(nullptr, "e", "a.lzh", "d/");
+    EXPECT_EQ(r.outcome, c.outcome) << std::hex << c.code;
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_EQ(LhaCommand(nullptr, "e", "a.lzh", "d/"), c.code == 0) << std::hex << c.code;
+  }
+
+  fake.State().result = 0;
+  EXPECT_EQ(LhaRunCommand(nullptr, "", "a.lzh", "d/").outcome, LhaOutcome::Refused);
+  EXPECT_EQ(LhaRunCommand(nullptr, "e", "a\".lzh", "d/").outcome, LhaOutcome::Refused);
+  fake.State().version = 0;
+  EXPECT_EQ(LhaRunCommand(nullptr, "e", "a.lzh", "d/").outcome, LhaOutcome::Unavailable);
+  EXPECT_EQ(LhaRunCommand(nullptr, "e", "a.lzh", "d/").code, -1) << "Unlha is not called";
+}
+
+TEST(LhaOperations, RunCommandWithoutTheLibraryOrWithoutUnlhaIsUnavailable) {
+  {
+    RecordingPlatform platform(kNoSuchLibrary);
+    ScopedLhaPlatform use(&platform);
+    EXPECT_EQ(LhaRunCommand(nullptr, "u", "a.lzh", "a.txt").outcome, LhaOutcome::Unavailable);
+  }
+  FakeLibrary fake(kFakeNoUnlha);
+  RecordingPlatform platform(kFakeNoUnlha);
+  ScopedLhaPlatform use(&platform);
+  EXPECT_EQ(LhaRunCommand(nullptr, "u", "a.lzh", "a.txt").outcome, LhaOutcome::Unavailable);
+}
+
+TEST(LhaOperations, ALibraryWithoutUnlhaExRunsTheCommandWithoutReports) {
+  FakeLibrary fake(kFakeAll);
+  RecordingPlatform platform(kFakeAll);
+  ScopedLhaPlatform use(&platform);
+  int reports = 0;
+  const LhaCommandResult r =
+      LhaRunCommand(kWindow, "u", "a.lzh", "a.txt", [&](std::int64_t, std::int64_t) { ++reports; });
+  EXPECT_EQ(r.outcome, LhaOutcome::Succeeded);
+  EXPECT_EQ(fake.State().unlhaCalls, 1);
+  EXPECT_EQ(std::string(fake.State().commandLine), "u a.lzh a.txt");
+  EXPECT_EQ(reports, 0);
+  EXPECT_TRUE(platform.reports.empty());
+}
+
 TEST(LhaOperations, EachOperationLoadsAndFreesTheLibraryOnce) {
   RecordingPlatform platform(kFakeAll);
   ScopedLhaPlatform use(&platform);

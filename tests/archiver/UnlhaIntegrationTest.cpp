@@ -8,9 +8,14 @@
 #include <random>
 #include <string>
 
+#include <algorithm>
+#include <vector>
+
 #ifdef _WIN32
 #include <direct.h>
+#include <windows.h>
 #else
+#include <dirent.h>
 #include <sys/stat.h>
 #endif
 
@@ -49,6 +54,29 @@ std::string ReadFile(const std::string& path) {
   for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
   std::fclose(file);
   return bytes;
+}
+
+// The names in a folder (the system's narrow encoding), sorted.
+std::vector<std::string> NamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+#ifdef _WIN32
+  WIN32_FIND_DATAA found;
+  HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &found);
+  if (h != INVALID_HANDLE_VALUE) {
+    do names.push_back(found.cFileName);
+    while (FindNextFileA(h, &found));
+    FindClose(h);
+  }
+#else
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (const dirent* entry = readdir(dir)) names.push_back(entry->d_name);
+    closedir(dir);
+  }
+#endif
+  names.erase(std::remove_if(names.begin(), names.end(), [](const std::string& n) { return n == "." || n == ".."; }),
+              names.end());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 // Text that compresses, with a little noise so that the coder has work to do.
@@ -109,6 +137,68 @@ TEST_F(UnlhaIntegration, CompressesAndExtractsThroughCommandLines) {
   EXPECT_EQ(ReadFile(extracted), "changed");
   EXPECT_TRUE(LhaCommand(nullptr, "e -o", archive, out + kSeparator));
   EXPECT_TRUE(ReadFile(extracted) == text);
+}
+
+// What the real library reports, as the run steps pass it on to the window and the command line.
+TEST_F(UnlhaIntegration, OutcomesOfTheRealLibrary) {
+  const std::string source = In("a.txt");
+  const std::string archive = In("a.lzh");
+  ASSERT_TRUE(WriteFile(source, "text"));
+  ASSERT_EQ(LhaRunCommand(nullptr, "u", archive, source).outcome, LhaOutcome::Succeeded);
+  // Extracted beside itself, the archive's member a.txt meets the source.
+  EXPECT_EQ(LhaRunCommand(nullptr, "e", archive, folder_ + kSeparator).outcome, LhaOutcome::KeptExisting);
+
+  // An archive whose only member is named like the archive itself.
+  const std::string self = In("self.lzh");
+  const std::string member = In("x") + kSeparator;
+  ASSERT_TRUE(MakeFolder(In("x")));
+  ASSERT_TRUE(WriteFile(member + "self.lzh", "member"));
+  ASSERT_EQ(LhaRunCommand(nullptr, "u", self, member + "self.lzh").outcome, LhaOutcome::Succeeded);
+  const LhaCommandResult same = LhaRunCommand(nullptr, "e -o", self, folder_ + kSeparator);
+  EXPECT_EQ(same.outcome, LhaOutcome::SkippedUnsafe);
+  EXPECT_EQ(same.code, 0x8041);
+  EXPECT_NE(ReadFile(self), "member");
+
+  ASSERT_TRUE(WriteFile(In("plain.lzh"), "this is no archive"));
+  EXPECT_EQ(LhaRunCommand(nullptr, "e", In("plain.lzh"), folder_ + kSeparator).outcome, LhaOutcome::Damaged);
+  EXPECT_EQ(LhaRunCommand(nullptr, "u", In("b.lzh"), In("missing.txt")).outcome, LhaOutcome::Failed);
+  EXPECT_EQ(LhaRunCommand(nullptr, "u", In("no folder") + kSeparator + "b.lzh", source).outcome,
+            LhaOutcome::CannotWrite);
+}
+
+TEST_F(UnlhaIntegration, ProgressIsHeardAndAnExceptionFromItStopsTheCommand) {
+  const std::string source = In("long.txt");
+  std::string text;
+  for (int i = 0; i < 8; ++i) text += SampleText();
+  ASSERT_TRUE(WriteFile(source, text));
+  const std::string archive = In("long.lzh");
+
+  std::int64_t last = -1, total = -1;
+  ASSERT_EQ(LhaRunCommand(nullptr, "u", archive, source,
+                          [&](std::int64_t done, std::int64_t all) {
+                            EXPECT_GE(done, last);
+                            last = done;
+                            total = all;
+                          })
+                .outcome,
+            LhaOutcome::Succeeded);
+  EXPECT_EQ(total, static_cast<std::int64_t>(text.size()));
+  EXPECT_EQ(last, total);
+
+  struct Stop {};
+  const std::string other = In("other.lzh");
+  int reports = 0;
+  EXPECT_THROW(LhaRunCommand(nullptr, "u", other, source,
+                             [&](std::int64_t done, std::int64_t) {
+                               ++reports;
+                               if (done > 0) throw Stop();
+                             }),
+               Stop);
+  EXPECT_GE(reports, 2);
+  EXPECT_EQ(ReadFile(other), "<missing>");
+  // Nothing of it is left in the folder, and the library was freed: the next command runs.
+  EXPECT_EQ(NamesIn(folder_), (std::vector<std::string>{"long.lzh", "long.txt"}));
+  EXPECT_TRUE(LhaCommand(nullptr, "e -o", archive, In("")));
 }
 
 TEST_F(UnlhaIntegration, AFailingCommandGivesFalse) {

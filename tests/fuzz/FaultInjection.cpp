@@ -91,6 +91,12 @@ int __wrap_open(const char* path, int flags, ...) {
         va_end(args);
     }
     const bool watched = Watched(path);
+    static bool inHook = false;
+    if (watched && !inHook && (flags & O_CREAT) && (flags & O_EXCL) && S().plan.beforeCreate) {
+        inHook = true;
+        S().plan.beforeCreate(path);
+        inHook = false;
+    }
     const bool forWriting = (flags & O_ACCMODE) != O_RDONLY;
     if (watched && forWriting && FailHere()) {
         errno = ENOSPC;

@@ -21,6 +21,10 @@ struct Plan {
     // Called before each read (read or copy_file_range) from a watched file
     // opened for reading, with its path and the 1-based number of that read.
     std::function<void(const std::string& path, int readNumber)> beforeRead;
+    // Called before each exclusive create (O_CREAT|O_EXCL) of a watched path,
+    // with that path: a test may put something there first. Files the hook
+    // itself makes are not reported to it again.
+    std::function<void(const std::string& path)> beforeCreate;
 };
 
 // From the failing point on, every write point fails with ENOSPC, as on a

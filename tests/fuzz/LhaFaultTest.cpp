@@ -83,7 +83,7 @@ TEST_F(LhaFaultTest, ExtractionFailsAtEveryWritePoint) {
             const Snapshot before = TakeSnapshot(root.Path());
             int code = 0;
             {
-                Armed armed(Plan{out, point, point % 2 == 0, false, nullptr});
+                Armed armed(Plan{out, point, point % 2 == 0, false, nullptr, nullptr});
                 code = Extract(switches);
                 if (!Fired()) {
                     // Run through: without -o the older c.txt is kept, and the command says so.
@@ -91,7 +91,8 @@ TEST_F(LhaFaultTest, ExtractionFailsAtEveryWritePoint) {
                     break;
                 }
             }
-            EXPECT_NE(code, kLhaOk) << label << " at write point " << point;
+            // Every injected fault is a full disk, and the command says so.
+            EXPECT_EQ(code, kLhaDiskFull) << label << " at write point " << point;
             lost += CheckLeftovers(label + " at write point " + std::to_string(point), before,
                                    TakeSnapshot(root.Path()));
             RemoveAdded(before);
@@ -99,10 +100,35 @@ TEST_F(LhaFaultTest, ExtractionFailsAtEveryWritePoint) {
         const int points = point - 1;
         EXPECT_GE(points, 8) << label;
         EXPECT_EQ(lost, 0) << label;
-        ReportFault(label, points, "result " + std::string("!= 0, whole members only, no temp file"), lost);
+        ReportFault(label, points, "result 0x8042, whole members only, no temp file", lost);
         for (const auto& m : members) std::remove((out + m.first).c_str());
         PutFile(out + "c.txt", "an older c.txt the extraction must not replace\n");
     }
+}
+
+// "u" writes the whole archive to a temporary file and renames it over the old one: a full disk at
+// any point reports 0x8042 and leaves the old archive as it was, with no temporary file.
+TEST_F(LhaFaultTest, UpdateFailsAtEveryWritePointAsAFullDisk) {
+    PutFile(in + "d.txt", Text(50 * 1024));
+    const Snapshot before = TakeSnapshot(root.Path());
+    int point = 1;
+    for (;; ++point) {
+        int code = 0;
+        {
+            Armed armed(Plan{in, point, point % 2 == 0, false, nullptr, nullptr});
+            code = RunUnlhaCommand("u \"" + archive + "\" \"" + in + "d.txt\"", nullptr);
+            if (!Fired()) {
+                EXPECT_EQ(code, kLhaOk);
+                break;
+            }
+        }
+        EXPECT_EQ(code, kLhaDiskFull) << "at write point " << point;
+        const Snapshot after = TakeSnapshot(root.Path());
+        EXPECT_EQ(LostOrChanged(before, after), 0) << "at write point " << point;
+        EXPECT_TRUE(Added(before, after).empty()) << "at write point " << point;
+    }
+    EXPECT_GE(point - 1, 4);
+    ReportFault("LHA update", point - 1, "result 0x8042, old archive kept, no temp file", 0);
 }
 
 TEST_F(LhaFaultTest, FullDiskAndReadOnlyFolder) {
@@ -112,7 +138,7 @@ TEST_F(LhaFaultTest, FullDiskAndReadOnlyFolder) {
     Snapshot before = TakeSnapshot(root.Path());
     int code = Extract();
     int lost = CheckLeftovers("LHA extraction onto a full disk", before, TakeSnapshot(root.Path()));
-    EXPECT_TRUE(LhaIsError(code)) << std::hex << code;
+    EXPECT_EQ(code, kLhaDiskFull) << std::hex << code;
     EXPECT_EQ(lost, 0);
     ReportFault("full disk: LHA extraction", 0, "result 0x" + ToHex(code) + ", whole members only", lost);
     RemoveAdded(before);
@@ -121,7 +147,7 @@ TEST_F(LhaFaultTest, FullDiskAndReadOnlyFolder) {
     before = TakeSnapshot(root.Path());
     code = Extract();
     const Snapshot after = TakeSnapshot(root.Path());
-    EXPECT_NE(code, kLhaOk);
+    EXPECT_EQ(code, kLhaCannotWrite) << std::hex << code;
     EXPECT_TRUE(Added(before, after).empty());
     lost = LostOrChanged(before, after);
     EXPECT_EQ(lost, 0);

@@ -179,5 +179,87 @@ TEST(UnlhaCommand, ASecondCallWhileOneRunsIsRefused) {
   EXPECT_EQ(RunUnlhaCommandExclusive("l " + Quoted(dir / "a.lzh"), nullptr), kLhaCommandName);
 }
 
+// What a progress callback hears, and where it stops the command.
+struct Listener {
+  std::vector<std::pair<uint64_t, uint64_t>> heard;
+  size_t stopAt = SIZE_MAX;  // answer nonzero on this call (0-based)
+  LhaProgressCallback Callback() {
+    return [this](uint64_t done, uint64_t total) {
+      heard.emplace_back(done, total);
+      return heard.size() - 1 == stopAt ? 1 : 0;
+    };
+  }
+  // From 0 to the total, never backwards, the total never changing.
+  void ExpectWholeRun(uint64_t total) const {
+    ASSERT_GE(heard.size(), 3u);
+    EXPECT_EQ(heard.front(), std::make_pair(uint64_t{0}, total));
+    EXPECT_EQ(heard.back(), std::make_pair(total, total));
+    for (size_t i = 1; i < heard.size(); ++i) {
+      EXPECT_GE(heard[i].first, heard[i - 1].first);
+      EXPECT_EQ(heard[i].second, total);
+    }
+  }
+};
+
+class LhaProgress : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteFile(dir / "big.txt", big);
+    WriteFile(dir / "noise.bin", noise);
+    WriteFile(dir / "small.txt", AsBytes("small"));
+  }
+  int Update(const std::string& archive, Listener& l) {
+    return RunUnlhaCommand("u " + Quoted(dir / archive) + " " + Quoted(dir.Path()) + " big.txt noise.bin small.txt",
+                           nullptr, l.Callback());
+  }
+  int Extract(Listener& l) {
+    return RunUnlhaCommand("e -o " + Quoted(dir / "a.lzh") + " " + Quoted(dir / "out/"), nullptr, l.Callback());
+  }
+
+  ScratchFolder dir;
+  const Bytes big = TextBytes(1500000, 31);
+  const Bytes noise = RandomBytes(700000, 32);  // stored after all: read twice, counted once
+};
+
+TEST_F(LhaProgress, UpdateAndExtractionReportFromStartToEnd) {
+  Listener update;
+  ASSERT_EQ(Update("a.lzh", update), kLhaOk);
+  update.ExpectWholeRun(big.size() + noise.size() + 5);
+
+  Listener extract;
+  ASSERT_EQ(Extract(extract), kLhaOk);
+  extract.ExpectWholeRun(ReadFile(dir / "a.lzh").size());
+  EXPECT_EQ(ReadFile(dir / "out/big.txt"), big);
+}
+
+TEST_F(LhaProgress, ACancelledUpdateLeavesNoArchiveAndKeepsAnOldOne) {
+  for (size_t stopAt : {size_t{0}, size_t{3}}) {
+    Listener l;
+    l.stopAt = stopAt;
+    EXPECT_EQ(Update("a.lzh", l), kLhaCancelled) << stopAt;
+    EXPECT_EQ(l.heard.size(), stopAt + 1) << "not asked again after the stop";
+    EXPECT_FALSE(FileExists(dir / "a.lzh"));
+  }
+  WriteFile(dir / "old.txt", AsBytes("old"));
+  ASSERT_EQ(RunUnlhaCommand("u " + Quoted(dir / "a.lzh") + " " + Quoted(dir / "old.txt"), nullptr), kLhaOk);
+  const Bytes old = ReadFile(dir / "a.lzh");
+  Listener l;
+  l.stopAt = 4;
+  EXPECT_EQ(Update("a.lzh", l), kLhaCancelled);
+  EXPECT_EQ(ReadFile(dir / "a.lzh"), old);
+  EXPECT_EQ(FolderEntries(dir.Path()),
+            (std::vector<std::string>{"a.lzh", "big.txt", "noise.bin", "old.txt", "small.txt"}));
+}
+
+TEST_F(LhaProgress, ACancelledExtractionRemovesItsTemporaryFileAndKeepsWholeMembers) {
+  ASSERT_EQ(RunUnlhaCommand("u " + Quoted(dir / "a.lzh") + " " + Quoted(dir.Path()) + " small.txt noise.bin", nullptr),
+            kLhaOk);
+  Listener l;
+  l.stopAt = 1;  // the first report after the start: 256 KiB into noise.bin, small.txt done
+  EXPECT_EQ(Extract(l), kLhaCancelled);
+  EXPECT_EQ(FolderEntries(dir / "out"), std::vector<std::string>{"small.txt"});
+  EXPECT_EQ(ReadFile(dir / "out/small.txt"), AsBytes("small"));
+}
+
 }  // namespace
 }  // namespace kagiroku::test

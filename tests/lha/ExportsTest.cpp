@@ -2,6 +2,7 @@
 // entry points under their plain names.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "lha/Unlha.h"
@@ -66,6 +67,55 @@ TEST(UnlhaExports, TheThreeEntriesAreFoundByTheirPlainNamesAndAnswer) {
   EXPECT_EQ(command(nullptr, nullptr, nullptr, 0), 0x801C);
   EXPECT_EQ(lib.Entry("Unlha@16"), nullptr) << "no decorated names";
   EXPECT_EQ(lib.Entry("RunUnlhaCommand"), nullptr) << "nothing else of the library is exported";
+}
+
+struct Heard {
+  int calls = 0;
+  int stopAt = -1;
+  uint64_t lastDone = 0, lastTotal = 0;
+};
+
+int UNLHA_CALL Listen(void* context, uint64_t done, uint64_t total) {
+  Heard* heard = static_cast<Heard*>(context);
+  heard->lastDone = done;
+  heard->lastTotal = total;
+  return heard->calls++ == heard->stopAt ? 1 : 0;
+}
+
+// UnlhaEx through the loaded library: its callback hears the command, and a nonzero answer
+// stops it with 0x8020 and no archive. Unlha itself stays as it was.
+TEST(UnlhaExports, UnlhaExReportsProgressAndStops) {
+  Library lib;
+  ASSERT_TRUE(lib.Loaded());
+  using CommandEx = int(UNLHA_CALL*)(void*, const char*, char*, uint32_t, UnlhaProgressProc, void*);
+  const auto commandEx = reinterpret_cast<CommandEx>(lib.Entry("UnlhaEx"));
+  ASSERT_NE(commandEx, nullptr);
+  EXPECT_EQ(lib.Entry("UnlhaEx@24"), nullptr);
+
+  const std::string folder = testing::TempDir();
+  const std::string source = folder + "unlha-ex-source.txt";
+  const std::string archive = folder + "unlha-ex.lzh";
+  std::remove(archive.c_str());
+  std::FILE* f = std::fopen(source.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  for (int i = 0; i < 60000; ++i) std::fprintf(f, "line %d of the text\n", i * 7919 % 10007);
+  std::fclose(f);
+  const std::string line = "u \"" + archive + "\" \"" + source + "\"";
+
+  Heard stopped;
+  stopped.stopAt = 0;
+  EXPECT_EQ(commandEx(nullptr, line.c_str(), nullptr, 0, &Listen, &stopped), 0x8020);
+  EXPECT_EQ(stopped.calls, 1);
+  EXPECT_EQ(std::fopen(archive.c_str(), "rb"), nullptr);
+
+  Heard heard;
+  EXPECT_EQ(commandEx(nullptr, line.c_str(), nullptr, 0, &Listen, &heard), 0);
+  EXPECT_GE(heard.calls, 2);
+  EXPECT_EQ(heard.lastDone, heard.lastTotal);
+  EXPECT_GT(heard.lastTotal, 1000000u);
+  EXPECT_EQ(commandEx(nullptr, "q nothing", nullptr, 0, nullptr, nullptr), 0x801C);
+  std::remove(archive.c_str());
+  std::remove(source.c_str());
 }
 
 }  // namespace

@@ -52,16 +52,16 @@ struct HostileCase {
 
 std::vector<HostileCase> Cases() {
   std::vector<HostileCase> cases;
-  cases.push_back({"absolute path", {Member("/tmp/evil.txt")}, kLhaHeaderBroken});
-  cases.push_back({"absolute path, level 0", {Member("\\evil.txt", "x", 0)}, kLhaHeaderBroken});
-  cases.push_back({"drive letter", {Member("C:evil.txt", "x", 1)}, kLhaHeaderBroken});
-  cases.push_back({"dot dot", {Member("../../evil.txt")}, kLhaHeaderBroken});
-  cases.push_back({"dot dot inside", {Member("D/../../D/evil.txt")}, kLhaHeaderBroken});
+  cases.push_back({"absolute path", {Member("/tmp/evil.txt")}, kLhaUnsafeName});
+  cases.push_back({"absolute path, level 0", {Member("\\evil.txt", "x", 0)}, kLhaUnsafeName});
+  cases.push_back({"drive letter", {Member("C:evil.txt", "x", 1)}, kLhaUnsafeName});
+  cases.push_back({"dot dot", {Member("../../evil.txt")}, kLhaUnsafeName});
+  cases.push_back({"dot dot inside", {Member("D/../../D/evil.txt")}, kLhaUnsafeName});
   HandMember inDirectory = Member("evil.txt");
   inDirectory.directory = "..\xFF..";
-  cases.push_back({"dot dot in the directory header", {inDirectory}, kLhaHeaderBroken});
+  cases.push_back({"dot dot in the directory header", {inDirectory}, kLhaUnsafeName});
   cases.push_back({"a thousand characters", {Member(std::string(1000, 'A') + ".txt")}, kLhaLongFileName});
-  cases.push_back({"control characters", {Member("evil\r\n.txt")}, kLhaHeaderBroken});
+  cases.push_back({"control characters", {Member("evil\r\n.txt")}, kLhaUnsafeName});
 
   HandMember badHeader = Member("evil.txt");
   badHeader.breakHeaderCrc = true;
@@ -123,6 +123,39 @@ TEST(LhaHostileArchive, AGoodMemberAfterABadOneIsStillExtracted) {
   Sandbox box;
   EXPECT_EQ(box.Extract(ArchiveBytes({bad, Member("good.txt", "fine")})), kLhaFileCrc);
   EXPECT_EQ(box.Inside(), std::vector<std::string>{"good.txt"});
+}
+
+// A member named like the archive, extracted beside it: replacing it would destroy the archive
+// while it is read. It is refused with its own code, unasked even with -o, and the rest comes out.
+TEST(LhaHostileArchive, AMemberWhoseTargetIsTheArchiveItselfIsRefused) {
+  struct Case {
+    const char* what;
+    std::string member;
+    const char* switches;
+  };
+  std::vector<Case> cases = {{"same name", "self.lzh", ""}, {"same name, -o", "self.lzh", "-o "}};
+#ifdef _WIN32
+  cases.push_back({"other letter case, -o", "SELF.LZH", "-o "});
+#else
+  cases.push_back({"hard link to the archive, -o", "alias.lzh", "-o "});
+#endif
+  for (const Case& c : cases) {
+    ScratchFolder dir;
+    const Bytes archive = ArchiveBytes({Member(c.member, "not the archive"), Member("other.txt", "fine")});
+    WriteFile(dir / "self.lzh", archive);
+#ifndef _WIN32
+    if (c.member == "alias.lzh") {
+      ASSERT_EQ(link((dir / "self.lzh").c_str(), (dir / "alias.lzh").c_str()), 0);
+    }
+#endif
+    bool asked = false;
+    const int code = RunUnlhaCommand(std::string("e ") + c.switches + "\"" + (dir / "self.lzh") + "\" \"" + dir.Path() + "\"",
+                                     [&](const std::string&) { return asked = true; });
+    EXPECT_EQ(code, kLhaSameAsArchive) << c.what;
+    EXPECT_FALSE(asked) << c.what;
+    EXPECT_EQ(ReadFile(dir / "self.lzh"), archive) << c.what;
+    EXPECT_EQ(ReadFile(dir / "other.txt"), AsBytes("fine")) << c.what;
+  }
 }
 
 #ifndef _WIN32

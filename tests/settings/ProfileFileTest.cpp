@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "settings/Profile.h"
@@ -130,17 +131,54 @@ TEST_F(ProfileFileTest, SomethingUnreadableInThePlaceOfTheFileIsNotReplaced) {
   EXPECT_TRUE(std::filesystem::is_directory(ini_));
 }
 
-TEST_F(ProfileFileTest, ReplacementKeepsPermissionsAndLinks) {
-  const std::string real = Path("real.INI");
-  WriteBytes(real, "[S]\nk=1\n");
-  ASSERT_EQ(chmod(real.c_str(), 0640), 0);
-  std::filesystem::create_symlink(real, ini_);
-  ASSERT_TRUE(Write(ini_, "S", "k", "2"));
-  EXPECT_TRUE(std::filesystem::is_symlink(ini_));
-  EXPECT_EQ(ReadBytes(real), "[S]\nk=2\n");
+TEST_F(ProfileFileTest, ANewFileIsOwnerOnlyAndAReplacedOneKeepsItsPermissions) {
+  const mode_t previous = umask(022);
+  ASSERT_TRUE(Write(ini_, "S", "k", "1"));
   struct stat info;
-  ASSERT_EQ(stat(real.c_str(), &info), 0);
+  ASSERT_EQ(stat(ini_.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  ASSERT_EQ(chmod(ini_.c_str(), 0640), 0);
+  ASSERT_TRUE(Write(ini_, "S", "k", "2"));
+  umask(previous);
+  ASSERT_EQ(stat(ini_.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(ReadBytes(ini_), "[S]\nk=2\n");
+}
+
+// A link, a FIFO or a folder at the settings file's name is never read through,
+// waited on or replaced: the store sees no file, and writes leave it and
+// everything outside as they were.
+TEST_F(ProfileFileTest, NothingButARegularFileAtTheNameIsReadOrReplaced) {
+  const std::string outside = Path("outside.INI");
+  const std::string missing = Path("missing.INI");
+  WriteBytes(outside, "[S]\nk=7\n");
+  const struct {
+    const char* what;
+    std::function<void()> plant;
+  } cases[] = {
+      {"link to a settings file", [&] { std::filesystem::create_symlink(outside, ini_); }},
+      {"link to a missing file", [&] { std::filesystem::create_symlink(missing, ini_); }},
+      {"FIFO", [&] { ASSERT_EQ(mkfifo(ini_.c_str(), 0600), 0); }},
+      {"folder", [&] { std::filesystem::create_directory(ini_); }},
+  };
+  for (const auto& c : cases) {
+    c.plant();
+    const auto kind = std::filesystem::symlink_status(ini_).type();
+    std::string file = ini_;
+    EXPECT_FALSE(ResolveSettingsFile(file)) << c.what;
+    EXPECT_EQ(ReadSettingInt(ini_, "S", "k", 5), 5) << c.what;
+    WriteSettingText(ini_, "S", "k", "8");
+    EXPECT_FALSE(Write(ini_, "T", "x", "1")) << c.what;
+    StringVector list({"a", "b"});
+    SaveList(ini_, "L", "L", list);
+    EXPECT_EQ(std::filesystem::symlink_status(ini_).type(), kind) << c.what;
+    EXPECT_EQ(ReadBytes(outside), "[S]\nk=7\n") << c.what;
+    EXPECT_FALSE(Exists(missing)) << c.what;
+    std::filesystem::remove(ini_);
+    std::size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) entries += entry.exists() ? 1 : 0;
+    EXPECT_EQ(entries, 1u) << c.what << ": no temporary file";
+  }
 }
 
 TEST_F(ProfileFileTest, EraseOfAMissingSectionCreatesNoFile) {

@@ -1,0 +1,115 @@
+// Fuzzes the format-2 reader: the clear header, the sealed name block and the
+// chunks, over memory.
+//
+// Input: the container's bytes (plain variant). scrypt per input would be far
+// too slow, so the reader runs with the key given (OpenStreamWithKey); the key
+// is the one the seeds were sealed with (fuzz_make_seeds: SealedFuzzPassword,
+// SealedFuzzSalt, LogN 10), derived once per process.
+// Invariants: the result is one of the reader's own codes; plaintext goes out
+// only from chunks that verified, so a damaged container passes on whole chunks
+// only and names a place inside the input; a success passes on exactly the
+// bytes the layout holds, under a plain name; the product's OpenStream agrees
+// on every refusal made by the clear header alone (it never accepts a LogN
+// below 10 either).
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "engine/Crypto.h"
+#include "engine/SealedContainer.h"
+#include "engine/SealedTesting.h"
+#include "fuzz/FuzzSupport.h"
+
+using namespace kagiroku;
+using namespace kagiroku::fuzz;
+
+namespace {
+
+class MemorySource : public ByteSource {
+public:
+    MemorySource(const uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    std::size_t Read(std::uint8_t* buffer, std::size_t count) override {
+        // Uneven pieces, as a pipe gives them.
+        std::size_t n = std::min({count, size_ - at_, std::size_t{40000}});
+        std::copy(data_ + at_, data_ + at_ + n, buffer);
+        at_ += n;
+        return n;
+    }
+
+private:
+    const uint8_t* data_;
+    std::size_t size_;
+    std::size_t at_ = 0;
+};
+
+class CountingSink : public ByteSink {
+public:
+    void Write(const std::uint8_t*, std::size_t count) override { written += static_cast<int64_t>(count); }
+    int64_t written = 0;
+};
+
+const std::uint8_t* FuzzKey() {
+    static std::uint8_t key[KR2_KEY_SIZE];
+    static const bool derived = crypto::Scrypt(SealedFuzzPassword, SealedFuzzSalt, KR2_SALT_SIZE, SealedFuzzLogN,
+                                               KR2_SCRYPT_R, KR2_SCRYPT_P, key, sizeof key);
+    FUZZ_CHECK(derived);
+    return key;
+}
+
+bool IsReaderCode(int32_t code) {
+    return code == 0 || code == NotContainer || code == DamagedError || code == NewerFormatError ||
+           code == ParameterError || code == SealedPasswordError || code == FileNameError;
+}
+
+bool IsPlainName(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == ':') return false;
+    return true;
+}
+
+// The container's size for a name block and a plaintext of these sizes.
+int64_t LayoutSize(std::size_t nameBlock, int64_t plain) {
+    const int64_t chunks = plain == 0 ? 1 : (plain + KR2_CHUNK_SIZE - 1) / KR2_CHUNK_SIZE;
+    return KR2_CLEAR_HEADER_SIZE + static_cast<int64_t>(nameBlock) + plain + chunks * KR2_TAG_SIZE;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    MemorySource source(data, size);
+    CountingSink out;
+    SealedHeaderInfo info;
+    int64_t lastDone = 0;
+    const SealedResult result = OpenStreamWithKey(source, out, FuzzKey(), info, [&](int64_t done, int64_t total) {
+        // The bytes reported may still be on their way to the sink (it is
+        // written behind); what reaches it is checked once the run is over.
+        FUZZ_CHECK(done >= lastDone && done == total);
+        lastDone = done;
+    });
+    FUZZ_CHECK(IsReaderCode(result.code));
+
+    if (result.code == 0) {
+        FUZZ_CHECK(info.version == KR2_VERSION && info.flags == 0);
+        FUZZ_CHECK(info.logN >= KR2_LOGN_MIN && info.logN <= KR2_LOGN_MAX);
+        FUZZ_CHECK(info.r == KR2_SCRYPT_R && info.p == KR2_SCRYPT_P);
+        FUZZ_CHECK(IsPlainName(result.name));
+        FUZZ_CHECK(result.size == out.written);
+        const std::size_t nameBlock = data[KR2_NAME_BLOCK_SIZE_OFFSET] | (data[KR2_NAME_BLOCK_SIZE_OFFSET + 1] << 8);
+        FUZZ_CHECK(LayoutSize(nameBlock, result.size) == static_cast<int64_t>(size));
+    } else {
+        FUZZ_CHECK(result.code == DamagedError ? out.written % KR2_CHUNK_SIZE == 0 : out.written == 0);
+    }
+    if (result.code == DamagedError && result.damagedAt >= 0)
+        FUZZ_CHECK(result.damagedAt <= static_cast<int64_t>(size));
+
+    // Refusals of the clear header come before any key is needed: the product
+    // gives the same for every password, without running scrypt.
+    if (result.code == NotContainer || result.code == NewerFormatError || result.code == ParameterError) {
+        MemorySource again(data, size);
+        CountingSink none;
+        FUZZ_CHECK(OpenStream(again, none, "any password").code == result.code);
+        FUZZ_CHECK(none.written == 0);
+    }
+    return 0;
+}

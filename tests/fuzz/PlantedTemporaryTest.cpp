@@ -1,0 +1,167 @@
+// Something planted at the very name the LHA library or the settings store picks for a temporary
+// file, just before it creates it: a link to a file outside, a link to a missing file, a FIFO or
+// a plain file. The create is exclusive, so the name is passed over for a fresh one: the command
+// succeeds, the planted thing stays as it was, nothing outside changes, and every file made is
+// the owner's only (0600) under umask 022.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+
+#include "FaultFiles.h"
+#include "FaultInjection.h"
+#include "lha/CommandInterpreter.h"
+#include "lha/LhaResult.h"
+#include "settings/SettingsStore.h"
+
+namespace kagiroku {
+namespace faults {
+namespace {
+
+enum class Planted { Link, DanglingLink, Fifo, PlainFile };
+const Planted kAll[] = {Planted::Link, Planted::DanglingLink, Planted::Fifo, Planted::PlainFile};
+
+const char* Describe(Planted p) {
+    switch (p) {
+    case Planted::Link: return "link to a file outside";
+    case Planted::DanglingLink: return "link to a missing file outside";
+    case Planted::Fifo: return "FIFO";
+    case Planted::PlainFile: return "plain file";
+    }
+    return "?";
+}
+
+mode_t ModeOf(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 ? st.st_mode : 0;
+}
+
+std::string BaseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+class PlantedTemporary : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previousMask_ = umask(022);
+        work = root / "work/";
+        MakeFolder(work);
+        MakeFolder(root / "outside/");
+        PutFile(Precious(), "precious");
+    }
+    void TearDown() override { umask(previousMask_); }
+
+    std::string Precious() const { return root / "outside/precious.txt"; }
+    std::string Missing() const { return root / "outside/missing.txt"; }
+
+    // Runs `operation` with `p` planted at the first temporary name it creates (a name whose
+    // file part `isTemporary` accepts), and checks what the test promises. Returns the planted name.
+    std::string RunPlanted(Planted p, const std::function<bool(const std::string&)>& isTemporary,
+                           const std::function<void()>& operation) {
+        std::string planted;
+        Plan plan;
+        plan.folder = work;
+        plan.beforeCreate = [&](const std::string& path) {
+            if (!planted.empty() || !isTemporary(BaseName(path))) return;
+            planted = path;
+            switch (p) {
+            case Planted::Link: EXPECT_EQ(symlink(Precious().c_str(), path.c_str()), 0); break;
+            case Planted::DanglingLink: EXPECT_EQ(symlink(Missing().c_str(), path.c_str()), 0); break;
+            case Planted::Fifo: EXPECT_EQ(mkfifo(path.c_str(), 0600), 0); break;
+            case Planted::PlainFile: PutFile(path, "planted"); break;
+            }
+        };
+        {
+            Armed armed(plan);
+            operation();
+        }
+        const std::string what = Describe(p);
+        EXPECT_FALSE(planted.empty()) << what << ": no temporary name was seen";
+        if (planted.empty()) return planted;
+        switch (p) {
+        case Planted::Link:
+        case Planted::DanglingLink: {
+            char target[4096] = {};
+            EXPECT_GT(readlink(planted.c_str(), target, sizeof target - 1), 0) << what;
+            EXPECT_EQ(std::string(target), p == Planted::Link ? Precious() : Missing()) << what;
+            break;
+        }
+        case Planted::Fifo: EXPECT_TRUE(S_ISFIFO(ModeOf(planted))) << what; break;
+        case Planted::PlainFile: EXPECT_EQ(GetFile(planted), "planted") << what; break;
+        }
+        EXPECT_EQ(GetFile(Precious()), "precious") << what;
+        EXPECT_FALSE(Exists(Missing())) << what;
+        return planted;
+    }
+
+    void ExpectOwnerOnly(const std::string& path, const std::string& what) {
+        EXPECT_TRUE(S_ISREG(ModeOf(path))) << what << ": " << path;
+        EXPECT_EQ(ModeOf(path) & 07777, 0600u) << what << ": " << path;
+    }
+
+    Scratch root;
+    std::string work;
+
+private:
+    mode_t previousMask_ = 0;
+};
+
+bool IsLhaTemporary(const std::string& name) { return name.compare(0, 3, "~lh") == 0; }
+
+TEST_F(PlantedTemporary, LhaUpdateAndExtractionPassOverATakenTemporaryName) {
+    PutFile(work + "a.txt", Pattern(5000, 1));
+    PutFile(work + "b.txt", "second member");
+    const std::string archive = work + "a.lzh";
+    const std::string out = work + "out/";
+    for (Planted p : kAll) {
+        const std::string what = Describe(p);
+        int code = -1;
+        // A new archive, then an update of it: both written through a temporary beside it.
+        std::string planted = RunPlanted(p, IsLhaTemporary, [&] {
+            code = RunUnlhaCommand("u \"" + archive + "\" \"" + work + "a.txt\"", nullptr);
+        });
+        EXPECT_EQ(code, kLhaOk) << what;
+        ExpectOwnerOnly(archive, what);
+        unlink(planted.c_str());
+        planted = RunPlanted(p, IsLhaTemporary, [&] {
+            code = RunUnlhaCommand("u \"" + archive + "\" \"" + work + "b.txt\"", nullptr);
+        });
+        EXPECT_EQ(code, kLhaOk) << what;
+        unlink(planted.c_str());
+
+        MakeFolder(out);
+        planted = RunPlanted(p, IsLhaTemporary, [&] {
+            code = RunUnlhaCommand("e \"" + archive + "\" \"" + out + "\"", nullptr);
+        });
+        EXPECT_EQ(code, kLhaOk) << what;
+        EXPECT_EQ(GetFile(out + "a.txt"), Pattern(5000, 1)) << what;
+        EXPECT_EQ(GetFile(out + "b.txt"), "second member") << what;
+        ExpectOwnerOnly(out + "a.txt", what);
+        ExpectOwnerOnly(out + "b.txt", what);
+        unlink(planted.c_str());
+        unlink((out + "a.txt").c_str());
+        unlink((out + "b.txt").c_str());
+        unlink(archive.c_str());
+        // Nothing of the library's own is left behind.
+        EXPECT_EQ(Added(Snapshot{}, TakeSnapshot(work)), (std::set<std::string>{"a.txt", "b.txt"})) << what;
+    }
+}
+
+TEST_F(PlantedTemporary, SettingsWritePassesOverATakenTemporaryName) {
+    const std::string ini = work + "KagiRoku.INI";
+    for (Planted p : kAll) {
+        const std::string what = Describe(p);
+        const std::string planted = RunPlanted(
+            p, [](const std::string& name) { return name.compare(0, 13, "KagiRoku.INI.") == 0; },
+            [&] { WriteSettingText(ini, "KagiRoku", "XYWH", "1,2,3,4"); });
+        EXPECT_EQ(ReadSettingText(ini, "KagiRoku", "XYWH", ""), "1,2,3,4") << what;
+        ExpectOwnerOnly(ini, what);
+        unlink(planted.c_str());
+        unlink(ini.c_str());
+    }
+}
+
+}  // namespace
+}  // namespace faults
+}  // namespace kagiroku

@@ -1,0 +1,160 @@
+// What "u" and "e" do when something else already sits under the name they are to write: a
+// symbolic link to a file outside, a FIFO or a plain file. Nothing is ever opened through the
+// name, a FIFO never stops the run, nothing outside changes, and what the library makes is the
+// owner's only (0600) whatever the umask. (Names the library makes up for its temporary files
+// are tested in tests/fuzz/PlantedTemporaryTest.cpp.)
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "LhaTestSupport.h"
+#include "lha/CommandInterpreter.h"
+#include "lha/LhaResult.h"
+#include "lha/Platform.h"
+
+namespace kagiroku::test {
+namespace {
+
+enum class Planted { Link, DanglingLink, Fifo, PlainFile };
+
+const char* Describe(Planted p) {
+  switch (p) {
+    case Planted::Link: return "link to a file outside";
+    case Planted::DanglingLink: return "link to a missing file outside";
+    case Planted::Fifo: return "FIFO";
+    case Planted::PlainFile: return "plain file";
+  }
+  return "?";
+}
+
+const Planted kAll[] = {Planted::Link, Planted::DanglingLink, Planted::Fifo, Planted::PlainFile};
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 ? st.st_mode : 0;
+}
+
+// A work folder, and beside it a folder "outside" with a file no command may touch.
+class PlantedNames : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previousMask_ = ::umask(022);
+    ASSERT_TRUE(MakeDirectory(dir / "work"));
+    ASSERT_TRUE(MakeDirectory(dir / "outside"));
+    WriteFile(Precious(), AsBytes("precious"));
+  }
+  void TearDown() override { ::umask(previousMask_); }
+
+  std::string Work(const std::string& name) const { return dir / ("work/" + name); }
+  std::string Precious() const { return dir / "outside/precious.txt"; }
+  std::string Missing() const { return dir / "outside/missing.txt"; }
+
+  void Plant(Planted p, const std::string& at) {
+    switch (p) {
+      case Planted::Link: ASSERT_EQ(::symlink(Precious().c_str(), at.c_str()), 0); break;
+      case Planted::DanglingLink: ASSERT_EQ(::symlink(Missing().c_str(), at.c_str()), 0); break;
+      case Planted::Fifo: ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); break;
+      case Planted::PlainFile: WriteFile(at, AsBytes("planted")); break;
+    }
+  }
+
+  // The planted thing is still there as it was, and nothing outside has changed.
+  void ExpectUntouched(Planted p, const std::string& at) {
+    const std::string what = Describe(p);
+    switch (p) {
+      case Planted::Link:
+      case Planted::DanglingLink: {
+        EXPECT_TRUE(S_ISLNK(ModeOf(at))) << what;
+        char target[4096] = {};
+        ASSERT_GT(::readlink(at.c_str(), target, sizeof target - 1), 0) << what;
+        EXPECT_EQ(std::string(target), p == Planted::Link ? Precious() : Missing()) << what;
+        break;
+      }
+      case Planted::Fifo: EXPECT_TRUE(S_ISFIFO(ModeOf(at))) << what; break;
+      case Planted::PlainFile: EXPECT_EQ(ReadFile(at), AsBytes("planted")) << what; break;
+    }
+    ExpectOutsideUntouched(what);
+  }
+
+  void ExpectOutsideUntouched(const std::string& what) {
+    EXPECT_EQ(ReadFile(Precious()), AsBytes("precious")) << what;
+    EXPECT_EQ(FolderEntries(dir / "outside"), std::vector<std::string>{"precious.txt"}) << what;
+  }
+
+  void ExpectOwnerOnlyFile(const std::string& path, const Bytes& content, const std::string& what) {
+    EXPECT_TRUE(S_ISREG(ModeOf(path))) << what;
+    EXPECT_EQ(ModeOf(path) & 07777, 0600u) << what;
+    EXPECT_EQ(ReadFile(path), content) << what;
+  }
+
+  // The archive a.lzh in the work folder, holding a.txt and b.txt.
+  void MakeArchive() {
+    WriteFile(Work("a.txt"), AsBytes("member a"));
+    WriteFile(Work("b.txt"), AsBytes("member b"));
+    ASSERT_EQ(RunUnlhaCommand("u " + Quoted(Work("a.lzh")) + " " + Quoted(Work("")) + " a.txt b.txt", nullptr),
+              kLhaOk);
+  }
+
+  ScratchFolder dir;
+
+ private:
+  mode_t previousMask_ = 0;
+};
+
+TEST_F(PlantedNames, UpdateNeverWritesThroughWhatSitsAtTheArchiveName) {
+  WriteFile(Work("a.txt"), AsBytes("to add"));
+  for (Planted p : kAll) {
+    const std::string archive = Work("archive.lzh");
+    Plant(p, archive);
+    const int expected = p == Planted::PlainFile ? kLhaNotArchive : kLhaArchiveOpen;
+    EXPECT_EQ(RunUnlhaCommand("u " + Quoted(archive) + " " + Quoted(Work("a.txt")), nullptr), expected)
+        << Describe(p);
+    ExpectUntouched(p, archive);
+    EXPECT_EQ(FolderEntries(Work("")), (std::vector<std::string>{"a.txt", "archive.lzh"})) << "no temporary file";
+    RemoveFile(archive);
+  }
+}
+
+TEST_F(PlantedNames, ANewArchiveIsOwnerOnlyAndAnUpdatedOneKeepsItsMode) {
+  MakeArchive();
+  ExpectOwnerOnlyFile(Work("a.lzh"), ReadFile(Work("a.lzh")), "new archive");
+  ASSERT_EQ(::chmod(Work("a.lzh").c_str(), 0644), 0);
+  WriteFile(Work("c.txt"), AsBytes("member c"));
+  ASSERT_EQ(RunUnlhaCommand("u " + Quoted(Work("a.lzh")) + " " + Quoted(Work("c.txt")), nullptr), kLhaOk);
+  EXPECT_EQ(ModeOf(Work("a.lzh")) & 07777, 0644u);
+}
+
+TEST_F(PlantedNames, ExtractionKeepsWhatSitsAtAMembersNameUnlessToldToReplaceIt) {
+  MakeArchive();
+  ASSERT_TRUE(MakeDirectory(Work("out")));
+  for (Planted p : kAll) {
+    const std::string target = Work("out/a.txt");
+    Plant(p, target);
+    const std::string line = Quoted(Work("a.lzh")) + " " + Quoted(Work("out/"));
+    EXPECT_EQ(RunUnlhaCommand("e " + line, nullptr), kLhaMoreFresh) << Describe(p);
+    ExpectUntouched(p, target);
+    ExpectOwnerOnlyFile(Work("out/b.txt"), AsBytes("member b"), Describe(p));
+
+    // -o replaces the name itself, never what a link leads to.
+    EXPECT_EQ(RunUnlhaCommand("e -o " + line, nullptr), kLhaOk) << Describe(p);
+    ExpectOwnerOnlyFile(target, AsBytes("member a"), Describe(p));
+    ExpectOutsideUntouched(Describe(p));
+    EXPECT_EQ(FolderEntries(Work("out")), (std::vector<std::string>{"a.txt", "b.txt"})) << "no temporary file";
+    RemoveFile(target);
+    RemoveFile(Work("out/b.txt"));
+  }
+}
+
+TEST_F(PlantedNames, AFifoToExtractOrToAddIsRefusedWithoutWaiting) {
+  MakeArchive();
+  ASSERT_EQ(::mkfifo(Work("pipe.lzh").c_str(), 0600), 0);
+  EXPECT_EQ(RunUnlhaCommand("e " + Quoted(Work("pipe.lzh")) + " " + Quoted(Work("")), nullptr), kLhaArchiveOpen);
+  EXPECT_EQ(RunUnlhaCommand("u " + Quoted(Work("a.lzh")) + " " + Quoted(Work("pipe.lzh")), nullptr), kLhaFileOpen);
+}
+
+}  // namespace
+}  // namespace kagiroku::test

@@ -137,7 +137,8 @@ void RequireTools(bool lha, bool stub) {
     if (stub && !HasStubImage())
         Fail("this kagiroku has no self-decrypting stub image built in", "encrypt without --exe");
     if (lha && !LhaAvailable())
-        Fail("the LHA library cannot be loaded", "libunlha32.so belongs beside kagiroku");
+        Fail("the LHA library cannot be loaded",
+             "kagiroku looks for libunlha32.so beside itself, then in ../lib/kagiroku (see FILES in kagiroku(1))");
 }
 
 // --delete-source removes a name, not the data, when the source is a link or
@@ -291,7 +292,9 @@ int Encrypt(const Options& options) {
     EncryptResult result;
     try {
         result = Step("encrypting " + source, [&] {
-            return RunEncryption(source, output, password.Text(), run, StubTempPath(ProgramPath()), nullptr,
+            // The stub's temp file goes beside the output: an installed program's
+            // own folder is not the user's to write in.
+            return RunEncryption(source, output, password.Text(), run, StubTempPath(output), nullptr,
                                  BarProgress(bar));
         });
     } catch (const Cancelled&) {

@@ -5,7 +5,8 @@
 # trip with -z and --extract), writes nothing beside itself (a format-1
 # self-decrypting container), and its version, man page, completions and
 # licence are in place. Checks the package's fields and that its binaries are
-# stripped, with their debug information in the dbgsym package.
+# stripped, with their debug information in the dbgsym package when the build
+# has any.
 #
 #   deb-test.sh BUILD_DIR VERSION
 set -uo pipefail
@@ -29,7 +30,11 @@ fi
 deb=$(echo "$tmp"/pkg/kagiroku_"$version"_*.deb)
 ddeb=$(echo "$tmp"/pkg/kagiroku-dbgsym_"$version"_*.ddeb)
 [ -f "$deb" ] || { ls "$tmp/pkg"; echo "FAIL: no kagiroku_${version}_*.deb"; exit 1; }
-[ -f "$ddeb" ] || fail "no kagiroku-dbgsym_${version}_*.ddeb"
+# A build with debug information (RelWithDebInfo, Debug) gets a dbgsym package;
+# a Release build links its binaries stripped and has none.
+with_debug=0
+if readelf -SW "$build/bin/kagiroku" | grep -q '\.debug_info'; then with_debug=1; fi
+if [ "$with_debug" = 1 ] && [ ! -f "$ddeb" ]; then fail "no kagiroku-dbgsym_${version}_*.ddeb"; fi
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = kagiroku ] || fail "Package: $(field Package)"
@@ -58,6 +63,7 @@ dpkg-deb -x "$ddeb" "$tmp/dbgsym" 2>/dev/null
 for f in usr/bin/kagiroku usr/lib/kagiroku/libunlha32.so; do
     sections=$(readelf -SW "$root/$f")
     if grep -qE '\.debug_|\.symtab' <<<"$sections"; then fail "/$f is not stripped"; fi
+    [ "$with_debug" = 1 ] || continue
     id=$(readelf -n "$root/$f" | sed -n 's/.*Build ID: *//p')
     debug=$tmp/dbgsym/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug
     [ -n "$id" ] && readelf -SW "$debug" 2>/dev/null | grep -q '\.debug_info' ||

@@ -377,8 +377,13 @@ def zsh_quote(text):
 
 
 def zsh_description(text):
-    # _arguments reads "[" "]" and ":" in a description as its own syntax.
-    return re.sub(r"([\[\]:\\])", r"\\\1", text)
+    # Within an option's explanation, _arguments reads "[" and "]" as its own syntax.
+    return re.sub(r"([\[\]\\])", r"\\\1", text)
+
+
+def zsh_name(text):
+    # _describe splits "name:description" at the first colon.
+    return text.replace(":", "\\:")
 
 
 def zsh_spec(option):
@@ -408,7 +413,7 @@ def zsh_completion(items):
            "_kagiroku() {",
            "  local -a commands",
            "  commands=("]
-    out.extend("    " + zsh_quote(zsh_description(name) + ":" + summary) for name, summary in summaries)
+    out.extend("    " + zsh_quote(zsh_name(name) + ":" + summary) for name, summary in summaries)
     out.extend(["  )",
                 "  if (( CURRENT == 2 )); then",
                 "    if [[ $PREFIX == -* ]]; then",

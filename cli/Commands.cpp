@@ -68,7 +68,10 @@ auto Step(const std::string& what, Operation operation) -> decltype(operation())
     try {
         return operation();
     } catch (const IoError& error) {
-        Fail(what + ": " + error.what(), IoHint(error.Code()));
+        // The file that failed, when it is not the one the step is about.
+        const std::string& file = error.Path();
+        const bool aboutIt = what.size() >= file.size() && what.compare(what.size() - file.size(), file.size(), file) == 0;
+        Fail(what + ": " + (aboutIt ? "" : Printable(file) + ": ") + error.what(), IoHint(error.Code()));
     }
 }
 
@@ -158,7 +161,8 @@ void RequireDeletableSource(const std::string& source) {
 std::string StageLabel(RunStage stage) {
     switch (stage) {
     case RunStage::Enciphering: return "enciphering";
-    case RunStage::Writing: return "writing";
+    case RunStage::Compressing: return "compressing";
+    case RunStage::Extracting: return "extracting";
     case RunStage::Restoring: return "restoring";
     }
     return "";
@@ -292,9 +296,7 @@ int Encrypt(const Options& options) {
     EncryptResult result;
     try {
         result = Step("encrypting " + source, [&] {
-            // The stub's temp file goes beside the output: an installed program's
-            // own folder is not the user's to write in.
-            return RunEncryption(source, output, password.Text(), run, StubTempPath(output), nullptr,
+            return RunEncryption(source, output, password.Text(), run, nullptr,
                                  BarProgress(bar));
         });
     } catch (const Cancelled&) {
@@ -398,12 +400,17 @@ int Decrypt(const Options& options) {
                  "add --force to decrypt anyway (a file of the stored name is replaced)");
         int32_t code = Step("reading " + container, [&] { return ProbeContainer(container, password.Text(), format, name); });
         if (code < 0) FailResult(container, code);
-        const std::string target = ExtractFilePath(container) + name;
-        if (!IsTestModePassword(password)) RefuseExisting(target, options.force);
+        // A name no reader restores is refused before anything is said about
+        // a file of that name.
+        std::string stored;
+        if (!IsTestModePassword(password)) {
+            if (!ToContainerText(name, stored) || !IsSafeStoredName(stored)) FailResult(container, FileNameError);
+            RefuseExisting(ExtractFilePath(container) + name, options.force);
+        }
     }
 
     ProgressBar bar(size, StageLabel(RunStage::Restoring));
-    DecryptOptions run{options.extract, options.force};
+    DecryptOptions run{options.extract, options.force, options.force};
     DecryptResult result;
     try {
         result = Step("restoring from " + container, [&] {

@@ -24,16 +24,10 @@ constexpr std::size_t TagSize = KR2_TAG_SIZE;
 constexpr std::size_t HeaderSize = KR2_CLEAR_HEADER_SIZE;
 // Chunks handled per read and write: large enough that the system calls go
 // straight to the caller's buffers, small enough to keep memory flat.
-constexpr std::size_t BatchChunks = 16;
+constexpr std::size_t BatchChunks = 8;
 constexpr std::uint64_t MaxChunks = std::uint64_t{1} << 32;
 
-// A byte string that is wiped when it goes (passwords, name plaintext).
-struct WipedBytes {
-    std::string bytes;
-    ~WipedBytes() {
-        if (!bytes.empty()) crypto::Wipe(&bytes[0], bytes.size());
-    }
-};
+using crypto::WipedBytes;
 
 struct Key {
     std::uint8_t bytes[KR2_KEY_SIZE] = {};

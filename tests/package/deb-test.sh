@@ -2,7 +2,7 @@
 # Builds the .deb from a build folder, unpacks it into a throw-away root and
 # uses the program installed there, as a user who cannot write to the
 # program's folders: it finds its LHA library through its run path (a round
-# trip with -z and --extract), writes nothing beside itself (a format-1
+# trip with -z and --extract), needs nothing beside itself to write (a format-1
 # self-decrypting container), and its version, man page, completions and
 # licence are in place. Checks the package's fields and that its binaries are
 # stripped, with their debug information in the dbgsym package when the build
@@ -96,8 +96,7 @@ as_user sh -c 'mkdir out && mv notes.k out/' &&
     as_user "$kagiroku" decrypt --extract --password-file pw out/notes.k ||
     fail "decrypt --extract with the installed program"
 cmp -s "$work/notes.txt" "$work/out/notes.txt" || fail "the round trip with -z did not give notes.txt back"
-# Format 1's self-decrypting container makes a temp file for the stub image:
-# beside the output, as the program's own folder is not writable.
+# A format-1 self-decrypting container, from a program whose folder is not writable.
 as_user "$kagiroku" encrypt --format 1 -x --password-file pw data.bin || fail "encrypt --format 1 -x with the installed program"
 as_user sh -c 'mkdir exe && mv data.exe exe/' &&
     as_user "$kagiroku" decrypt --password-file pw exe/data.exe || fail "decrypt of the self-decrypting container"

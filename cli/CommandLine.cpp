@@ -8,6 +8,11 @@
 #include "cli/Terminal.h"
 #include "engine/ContainerLayout.h"
 
+namespace {
+// HelpTexts[]: the --help texts, made from cli/Manual.txt with the man page.
+#include "HelpTexts.inc"
+}  // namespace
+
 namespace kagiroku {
 namespace cli {
 
@@ -50,6 +55,7 @@ const std::vector<CommandEntry>& Commands() {
         {Command::Genpass, "genpass", nullptr,
          {HelpOption, {Opt::Length, 'n', "length", true}, {Opt::Symbols, 0, "symbols", false},
           {Opt::Digits, 0, "digits", false}, {Opt::Upper, 0, "upper", false}}},
+        {Command::Version, "version", nullptr, {HelpOption}},
     };
     return commands;
 }
@@ -213,9 +219,17 @@ Options ParseCommandLine(int argc, char** argv) {
     std::string word = argv[1];
     if (word == "-h" || word == "--help" || word == "help") {
         options.command = Command::Help;
+        // help COMMAND: the command's help.
+        if (word == "help" && argc > 2) {
+            const CommandEntry* entry = FindCommand(argv[2]);
+            if (!entry) FailUsage(std::string("unknown command ") + argv[2], "see 'kagiroku --help'");
+            if (argc > 3) FailUsage(std::string("unexpected argument ") + argv[3], "see 'kagiroku --help'");
+            options.command = entry->command;
+            options.help = true;
+        }
         return options;
     }
-    if (word == "--version") {
+    if (word == "-V" || word == "--version") {
         options.command = Command::Version;
         return options;
     }
@@ -227,74 +241,12 @@ Options ParseCommandLine(int argc, char** argv) {
 }
 
 std::string HelpText(Command command) {
-    switch (command) {
-    case Command::Encrypt:
-        return "usage: kagiroku encrypt [-x|--exe] [-z|--compress] [--delete-source] [-o OUT]\n"
-               "                        [-f|--force] [--password-file FILE] SOURCE\n"
-               "\n"
-               "Enciphers SOURCE into a container that also keeps its name.\n"
-               "\n"
-               "  -x, --exe             write a self-decrypting program (OUT ends in .exe)\n"
-               "  -z, --compress        compress SOURCE into an LHA archive first; the container\n"
-               "                        keeps SOURCE's name with .lzh\n"
-               "      --delete-source   delete SOURCE once the container is written\n"
-               "  -o, --output OUT      the container's name; default: SOURCE with its extension's\n"
-               "                        first letter turned into \"&\" (a.txt -> a.&xt), or .exe\n"
-               "  -f, --force           replace an existing OUT\n"
-               "      --password-file FILE\n"
-               "                        take the password from the first line of FILE\n"
-               "\n"
-               "The password (4 to 255 bytes) is asked twice on the terminal, or read as one\n"
-               "line from standard input when that is not a terminal.\n";
-    case Command::Decrypt:
-        return "usage: kagiroku decrypt [--extract] [-f|--force] [--password-file FILE] CONTAINER\n"
-               "\n"
-               "Restores the file kept in CONTAINER beside it, under its stored name.\n"
-               "\n"
-               "      --extract         extract a restored .lzh archive beside it (kept itself)\n"
-               "  -f, --force           replace an existing file of the stored name, and with\n"
-               "                        --extract existing files of the archive's members\n"
-               "      --password-file FILE\n"
-               "                        take the password from the first line of FILE\n";
-    case Command::Check:
-        return "usage: kagiroku check [--password-file FILE] CONTAINER\n"
-               "\n"
-               "Checks the password and prints the stored name and the body size. Writes nothing.\n"
-               "\n"
-               "      --password-file FILE\n"
-               "                        take the password from the first line of FILE\n";
-    case Command::Info:
-        return "usage: kagiroku info CONTAINER\n"
-               "\n"
-               "Tells whether CONTAINER is a plain container, an executable container, or not\n"
-               "a container (exit status 1). Needs no password.\n";
-    case Command::Genpass:
-        return "usage: kagiroku genpass [-n LEN] [--symbols] [--digits] [--upper]\n"
-               "\n"
-               "Prints a random password of LEN characters (4 to 255, default 8) that starts\n"
-               "with a letter. Never holds a space or any of \" ' < > ` |.\n"
-               "\n"
-               "  -n, --length LEN      the number of characters\n"
-               "      --symbols         symbols too\n"
-               "      --digits          digits too, one of them third\n"
-               "      --upper           upper-case letters only\n";
-    case Command::Help:
-    case Command::Version:
-        break;
-    }
-    return "usage: kagiroku COMMAND [OPTIONS] FILE\n"
-           "\n"
-           "Protects one file at a time with a password.\n"
-           "\n"
-           "commands:\n"
-           "  encrypt   encipher a file into a container\n"
-           "  decrypt   restore the file kept in a container\n"
-           "  check     check a password and show the stored name and size\n"
-           "  info      tell whether a file is a container, and which kind\n"
-           "  genpass   print a random password\n"
-           "\n"
-           "'kagiroku COMMAND --help' describes a command. Exit status: 0 success,\n"
-           "1 failure, 2 usage error. Passwords are never given as arguments.\n";
+    std::string name;  // the program's own help has no command name
+    for (const CommandEntry& entry : Commands())
+        if (entry.command == command) name = entry.name;
+    for (const HelpTextEntry& help : HelpTexts)
+        if (name == help.command) return help.text;
+    return HelpTexts[0].text;
 }
 
 }  // namespace cli

@@ -141,7 +141,8 @@ void RequireTools(bool lha, bool stub) {
     if (stub && !HasStubImage())
         Fail("this kagiroku has no self-decrypting stub image built in", "encrypt without --exe");
     if (lha && !LhaAvailable())
-        Fail("the LHA library cannot be loaded", "libunlha32.so belongs beside kagiroku");
+        Fail("the LHA library cannot be loaded",
+             "kagiroku looks for libunlha32.so beside itself, then in ../lib/kagiroku (see FILES in kagiroku(1))");
 }
 
 // --delete-source removes a name, not the data, when the source is a link or

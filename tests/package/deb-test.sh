@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# Builds the .deb from a build folder, unpacks it into a throw-away root and
+# uses the program installed there, as a user who cannot write to the
+# program's folders: it finds its LHA library through its run path (a round
+# trip with -z and --extract), needs nothing beside itself to write (a format-1
+# self-decrypting container), and its version, man page, completions and
+# licence are in place. Checks the package's fields and that its binaries are
+# stripped, with their debug information in the dbgsym package when the build
+# has any.
+#
+#   deb-test.sh BUILD_DIR VERSION
+set -uo pipefail
+build=$(realpath "$1")
+version=$2
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+chmod 755 "$tmp"
+status=0
+fail() {
+    echo "FAIL: $*"
+    status=1
+}
+
+# --- the package ---------------------------------------------------------------
+if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/pkg" >"$tmp/cpack.log" 2>&1; then
+    cat "$tmp/cpack.log"
+    echo "FAIL: cpack could not make the package"
+    exit 1
+fi
+deb=$(echo "$tmp"/pkg/kagiroku_"$version"_*.deb)
+ddeb=$(echo "$tmp"/pkg/kagiroku-dbgsym_"$version"_*.ddeb)
+[ -f "$deb" ] || { ls "$tmp/pkg"; echo "FAIL: no kagiroku_${version}_*.deb"; exit 1; }
+# A build with debug information (RelWithDebInfo, Debug) gets a dbgsym package;
+# a Release build links its binaries stripped and has none.
+with_debug=0
+if readelf -SW "$build/bin/kagiroku" | grep -q '\.debug_info'; then with_debug=1; fi
+if [ "$with_debug" = 1 ] && [ ! -f "$ddeb" ]; then fail "no kagiroku-dbgsym_${version}_*.ddeb"; fi
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = kagiroku ] || fail "Package: $(field Package)"
+[ "$(field Version)" = "$version" ] || fail "Version: $(field Version), expected $version"
+[[ $(field Maintainer) =~ ^[^\<]+\ \<[^@\>]+@[^@\>]+\>$ ]] || fail "Maintainer is no 'name <address>': $(field Maintainer)"
+# Computed by dpkg-shlibdeps from what the binaries link.
+for dependency in libc6 libssl3 libstdc++6; do
+    [[ ,$(field Depends), =~ [,\ ]"$dependency"[\ ,] ]] || fail "Depends lacks $dependency: $(field Depends)"
+done
+description=$(field Description)
+[ "$(echo "$description" | wc -l)" -gt 1 ] || fail "Description has no long text: $description"
+
+# --- the files -----------------------------------------------------------------
+root=$tmp/root
+dpkg-deb -x "$deb" "$root" || { echo "FAIL: dpkg-deb -x"; exit 1; }
+for f in usr/bin/kagiroku usr/lib/kagiroku/libunlha32.so usr/share/man/man1/kagiroku.1.gz \
+         usr/share/bash-completion/completions/kagiroku usr/share/zsh/vendor-completions/_kagiroku \
+         usr/share/doc/kagiroku/README.md usr/share/doc/kagiroku/copyright; do
+    [ -f "$root/$f" ] || fail "the package has no /$f"
+done
+grep -q '^MIT License$' "$root/usr/share/doc/kagiroku/copyright" || fail "the copyright file holds no MIT licence"
+[ ! -e "$root/usr/bin/libunlha32.so" ] || fail "the LHA library is beside the program, so its run path goes untested"
+
+# Stripped, and the debug information of each binary in the dbgsym package.
+dpkg-deb -x "$ddeb" "$tmp/dbgsym" 2>/dev/null
+for f in usr/bin/kagiroku usr/lib/kagiroku/libunlha32.so; do
+    sections=$(readelf -SW "$root/$f")
+    if grep -qE '\.debug_|\.symtab' <<<"$sections"; then fail "/$f is not stripped"; fi
+    [ "$with_debug" = 1 ] || continue
+    id=$(readelf -n "$root/$f" | sed -n 's/.*Build ID: *//p')
+    debug=$tmp/dbgsym/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug
+    [ -n "$id" ] && readelf -SW "$debug" 2>/dev/null | grep -q '\.debug_info' ||
+        fail "the dbgsym package has no debug information for /$f (build id '$id')"
+done
+
+# --- the installed program -----------------------------------------------------
+# Run as a user who cannot write to the unpacked /usr, with nothing pointing at
+# the build folder.
+work=$tmp/work
+mkdir "$work"
+if [ "$(id -u)" -eq 0 ]; then
+    chown 65534:65534 "$work"
+    as_user() { (cd "$work" && setpriv --reuid=65534 --regid=65534 --clear-groups env -i PATH=/usr/bin:/bin "$@"); }
+else
+    chmod -R a-w "$root/usr"
+    trap 'chmod -R u+w "$tmp"; rm -rf "$tmp"' EXIT
+    as_user() { (cd "$work" && env -i PATH=/usr/bin:/bin "$@"); }
+fi
+kagiroku=$root/usr/bin/kagiroku
+
+[ "$(as_user "$kagiroku" --version)" = "kagiroku $version" ] || fail "the installed kagiroku --version: $(as_user "$kagiroku" --version 2>&1)"
+
+as_user sh -c 'seq 1 30000 > notes.txt && head -c 70000 /dev/urandom > data.bin && echo "correct horse" > pw' ||
+    fail "cannot write in the work folder"
+# Compressed (the LHA library through the run path), then restored and extracted elsewhere.
+as_user "$kagiroku" encrypt -z --kdf-cost 10 --password-file pw -o notes.k notes.txt ||
+    fail "encrypt -z with the installed program"
+as_user sh -c 'mkdir out && mv notes.k out/' &&
+    as_user "$kagiroku" decrypt --extract --password-file pw out/notes.k ||
+    fail "decrypt --extract with the installed program"
+cmp -s "$work/notes.txt" "$work/out/notes.txt" || fail "the round trip with -z did not give notes.txt back"
+# A format-1 self-decrypting container, from a program whose folder is not writable.
+as_user "$kagiroku" encrypt --format 1 -x --password-file pw data.bin || fail "encrypt --format 1 -x with the installed program"
+as_user sh -c 'mkdir exe && mv data.exe exe/' &&
+    as_user "$kagiroku" decrypt --password-file pw exe/data.exe || fail "decrypt of the self-decrypting container"
+cmp -s "$work/data.bin" "$work/exe/data.bin" || fail "the round trip with --format 1 -x did not give data.bin back"
+
+# The man page formats, and the bash completion loads.
+man_text=$(MANWIDTH=80 man -l "$root/usr/share/man/man1/kagiroku.1.gz" 2>&1) || fail "man -l: $man_text"
+grep -q 'kagiroku encrypt' <<<"$man_text" || fail "the man page shows no 'kagiroku encrypt'"
+bash --norc -c 'source "$1" && complete -p kagiroku' bash "$root/usr/share/bash-completion/completions/kagiroku" \
+    >/dev/null || fail "the bash completion does not load"
+
+[ "$status" -eq 0 ] && echo "ok $(basename "$deb"): $(stat -c %s "$deb") bytes"
+exit $status

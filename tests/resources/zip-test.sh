@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# The Windows release zip, packed by scripts/dist.sh from this build folder:
+#  - exactly KagiRoku.exe, UNLHA32.DLL, README.txt and LICENSE.txt;
+#  - both binaries stripped (no symbols, no debug sections), the library still
+#    loading and answering;
+#  - both with version information from the project's version, read through
+#    Windows' own version API under Wine;
+#  - README.txt and LICENSE.txt in Shift-JIS with CRLF lines; the read-me
+#    names the version, the supported Windows, Wine, format 1's 2 GiB limit,
+#    what each format protects against, and the licence.
+#
+#   zip-test.sh BUILD_DIR VERSION_INFO_EXE VERSION
+set -uo pipefail
+here=$(dirname "$(realpath "$0")")
+root=$(realpath "$here/../..")
+build=$(realpath "$1")
+tool=$(realpath "$2")
+version=$3
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+status=0
+fail() {
+    echo "FAIL: $*"
+    status=1
+}
+
+bash "$root/scripts/dist.sh" --pack "$build" "$tmp/KagiRoku.zip" >/dev/null || { echo "FAIL: dist.sh --pack"; exit 1; }
+(cd "$tmp" && cmake -E tar xf KagiRoku.zip) || { echo "FAIL: the zip does not unpack"; exit 1; }
+dir=$tmp/KagiRoku
+listing=$(cd "$tmp" && find KagiRoku -type f | LC_ALL=C sort | tr '\n' ' ')
+[ "$listing" = "KagiRoku/KagiRoku.exe KagiRoku/LICENSE.txt KagiRoku/README.txt KagiRoku/UNLHA32.DLL " ] ||
+    fail "the zip holds: $listing"
+
+# --- stripped ------------------------------------------------------------------
+for f in KagiRoku.exe UNLHA32.DLL; do
+    [ -f "$dir/$f" ] || continue
+    if i686-w64-mingw32-objdump -h "$dir/$f" | grep -q '\.debug_'; then fail "$f has debug sections"; fi
+    symbols=$(i686-w64-mingw32-objdump -t "$dir/$f" | grep -c '^\[ *[0-9]*\]')
+    [ "$symbols" -eq 0 ] || fail "$f keeps $symbols symbols"
+    echo "$f: $(stat -c %s "$build/bin/$f") bytes as built, $(stat -c %s "$dir/$f") in the zip"
+done
+
+# --- version information -------------------------------------------------------
+IFS=. read -r major minor _ <<<"$version"
+check_version_info() {  # FILE TYPE
+    local info
+    info=$(cd "$dir" && "$root/scripts/wine-run.sh" "$tool" "$1" 2>/dev/null | tr -d '\r')
+    local expected=("FILEVERSION $major.$minor.0.0" "PRODUCTVERSION $major.$minor.0.0" "FILETYPE $2"
+                    "FileVersion=$version" "ProductVersion=$version" "ProductName=KagiRoku"
+                    "OriginalFilename=$1" "CompanyName=KagiRoku developers")
+    for line in "${expected[@]}"; do
+        grep -qxF "$line" <<<"$info" || fail "$1: no '$line' in its version information:"$'\n'"$info"
+    done
+    grep -qE '^LegalCopyright=Copyright \(C\) [0-9]{4} KagiRoku developers\. MIT License\.$' <<<"$info" ||
+        fail "$1: no copyright and licence in its version information:"$'\n'"$info"
+    [ "$2" != dll ] || grep -qE '^UnlhaGetVersion=[1-9]' <<<"$info" ||
+        fail "$1 does not load or answer once stripped:"$'\n'"$info"
+}
+check_version_info KagiRoku.exe app
+check_version_info UNLHA32.DLL dll
+
+# --- the read-me and the licence -------------------------------------------------
+for f in README.txt LICENSE.txt; do
+    lines=$(wc -l <"$dir/$f")
+    crlf=$(grep -c $'\r$' "$dir/$f")
+    [ "$lines" -gt 0 ] && [ "$lines" -eq "$crlf" ] || fail "$f: $crlf of $lines lines end in CRLF"
+done
+readme=$(iconv -f CP932 -t UTF-8 "$dir/README.txt" | tr -d '\r') || fail "README.txt is not Shift-JIS"
+facts=("KagiRoku（鍵録） $version"       # the version
+       "Windows 7、8.1、10、11"          # supported Windows
+       "Wine でも動作します"
+       "2 GiB 未満"                      # format 1's limit
+       "難読化"                          # format 1 only obscures
+       "書き換えも検出しません"          # and authenticates nothing
+       "AES-256-GCM"                     # format 2
+       "切り詰めも検出して"              # and is tamper-evident
+       "MIT ライセンス")
+for fact in "${facts[@]}"; do
+    grep -qF "$fact" <<<"$readme" || fail "README.txt does not say '$fact'"
+done
+head -1 "$dir/LICENSE.txt" | grep -qx $'MIT License\r' || fail "LICENSE.txt is not the MIT licence"
+exit $status

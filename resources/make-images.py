@@ -1,16 +1,22 @@
 #!/usr/bin/env python3
-"""Draws the run button's padlock pictures and the program icon (32 x 32, 16 colours).
+"""Draws the run button's padlock pictures and the program icon.
 
   SHUT.bmp  a closed yellow padlock (encrypt tab)
   OPEN.bmp  an open padlock with a red flash (decrypt tab)
-  KagiRoku.ico  the closed padlock as the application icon
+  KagiRoku.ico  the closed padlock as the application icon: 32 x 32 in 16
+                colours, and 16 x 16, 32 x 32 and 48 x 48 in true colour
+                with smoothed, partly transparent edges
 
 The lower-left pixel is the background colour, which the button draws
 transparent. Run from anywhere: python3 resources/make-images.py
+With --check, the files are drawn anew and compared with the ones in the
+folder (exit status 1 when they differ), and the icon's entries are checked.
 """
 import math
 import os
 import struct
+import sys
+import tempfile
 
 SIZE = 32
 # The standard 16-colour palette, as (r, g, b).
@@ -124,28 +130,119 @@ def write_bmp(path, img):
         f.write(info_header(SIZE) + palette_bytes() + pixels)
 
 
-def write_ico(path, img):
-    # The AND mask: 1 where the background shows through, rows of 32 bits.
+def and_mask(alpha_rows, size):
+    """1 where the background shows through; rows of whole 32-bit words."""
     mask = b""
-    for row in reversed(img):
+    for row in reversed(alpha_rows):
         bits = 0
-        for x, c in enumerate(row):
-            if c == BACKGROUND:
-                bits |= 1 << (31 - x)
-        mask += struct.pack(">I", bits)
+        for x, a in enumerate(row):
+            if a == 0:
+                bits |= 1 << (31 - x % 32) << (32 * ((size - 1 - x) // 32))
+        mask += bits.to_bytes((size + 31) // 32 * 4, "big")
+    return mask
+
+
+def palette_entry(img):
     shown = [[BLACK if c == BACKGROUND else c for c in row] for row in img]
-    image = info_header(SIZE * 2) + palette_bytes() + rows_4bpp(shown) + mask
+    alpha = [[0 if c == BACKGROUND else 255 for c in row] for row in img]
+    return SIZE, 4, info_header(SIZE * 2) + palette_bytes() + rows_4bpp(shown) + and_mask(alpha, SIZE)
+
+
+def rgba(img, scale):
+    """The picture as premultiplied RGBA at `scale` times its size (nearest)."""
+    out = []
+    for y in range(SIZE * scale):
+        row = []
+        for x in range(SIZE * scale):
+            c = img[y // scale][x // scale]
+            row.append((0, 0, 0, 0) if c == BACKGROUND else PALETTE[c] + (255,))
+        out.append(row)
+    return out
+
+
+def shrink(pixels, factor):
+    """Averages factor x factor squares: smooth edges, partly transparent."""
+    size = len(pixels) // factor
+    out = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            square = [pixels[y * factor + j][x * factor + i] for j in range(factor) for i in range(factor)]
+            a = sum(p[3] for p in square)
+            if a == 0:
+                row.append((0, 0, 0, 0))
+                continue
+            # Colours weighted by their cover, so that the background adds no dark fringe.
+            r, g, b = (round(sum(p[k] * p[3] for p in square) / a) for k in range(3))
+            row.append((r, g, b, round(a / len(square))))
+        out.append(row)
+    return out
+
+
+def true_colour_entry(pixels):
+    size = len(pixels)
+    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, 0, 0, 0, 0, 0)
+    data = b"".join(bytes((b, g, r, a)) for row in reversed(pixels) for r, g, b, a in row)
+    alpha = [[p[3] for p in row] for row in pixels]
+    return size, 32, header + data + and_mask(alpha, size)
+
+
+def write_ico(path, img):
+    entries = [palette_entry(img),
+               true_colour_entry(shrink(rgba(img, 1), 2)),   # 16 x 16
+               true_colour_entry(rgba(img, 1)),              # 32 x 32
+               true_colour_entry(shrink(rgba(img, 3), 2))]   # 48 x 48
+    offset = 6 + 16 * len(entries)
+    directory, images = b"", b""
+    for size, bits, image in entries:
+        colours = 16 if bits == 4 else 0
+        directory += struct.pack("<BBBBHHII", size, size, colours, 0, 1, bits, len(image), offset + len(images))
+        images += image
     with open(path, "wb") as f:
-        f.write(struct.pack("<HHH", 0, 1, 1))
-        f.write(struct.pack("<BBBBHHII", SIZE, SIZE, 16, 0, 1, 4, len(image), 6 + 16))
-        f.write(image)
+        f.write(struct.pack("<HHH", 0, 1, len(entries)) + directory + images)
+
+
+def icon_entries(path):
+    """(width, height, bits per pixel) of each image in an icon file."""
+    data = open(path, "rb").read()
+    _, kind, count = struct.unpack_from("<HHH", data)
+    assert kind == 1, "not an icon"
+    entries = []
+    for i in range(count):
+        w, h, _, _, _, _, size, at = struct.unpack_from("<BBBBHHII", data, 6 + 16 * i)
+        _, dw, dh, _, bits = struct.unpack_from("<IiiHH", data, at)
+        assert dw == (w or 256) and dh == 2 * dw and at + size <= len(data), "entry %d is malformed" % i
+        entries.append((dw, dh // 2, bits))
+    return entries
+
+
+def draw(folder):
+    write_bmp(os.path.join(folder, "SHUT.bmp"), closed_padlock())
+    write_bmp(os.path.join(folder, "OPEN.bmp"), open_padlock())
+    write_ico(os.path.join(folder, "KagiRoku.ico"), closed_padlock())
+
+
+def check(here):
+    with tempfile.TemporaryDirectory() as fresh:
+        draw(fresh)
+        for name in ("SHUT.bmp", "OPEN.bmp", "KagiRoku.ico"):
+            if open(os.path.join(fresh, name), "rb").read() != open(os.path.join(here, name), "rb").read():
+                print("make-images: %s differs from what this script draws; run it and commit" % name)
+                return 1
+    entries = icon_entries(os.path.join(here, "KagiRoku.ico"))
+    wanted = [(32, 32, 4), (16, 16, 32), (32, 32, 32), (48, 48, 32)]
+    if entries != wanted:
+        print("make-images: the icon holds %s, not %s" % (entries, wanted))
+        return 1
+    print("make-images: pictures as drawn; icon %s" % entries)
+    return 0
 
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
-    write_bmp(os.path.join(here, "SHUT.bmp"), closed_padlock())
-    write_bmp(os.path.join(here, "OPEN.bmp"), open_padlock())
-    write_ico(os.path.join(here, "KagiRoku.ico"), closed_padlock())
+    if sys.argv[1:] == ["--check"]:
+        sys.exit(check(here))
+    draw(here)
 
 
 if __name__ == "__main__":

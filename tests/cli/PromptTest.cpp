@@ -71,6 +71,7 @@ public:
     }
 
     const std::string& Shown() const { return shown_; }
+    void Signal(int sig) { kill(pid_, sig); }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -204,6 +205,42 @@ TEST_F(PromptTest, FileAtTheThresholdShowsNoBar) {
     TerminalSession run(folder_, {"encrypt", "--format", "1", "--password-file", "pw", "big.bin"});
     EXPECT_EQ(run.Finish(), 0) << run.Shown();
     EXPECT_EQ(run.Shown().find("["), std::string::npos) << run.Shown();
+}
+
+// Ctrl-C (SIGINT) or SIGTERM in the middle of a long run: exit status 130,
+// nothing of the run left, and a file the run would have replaced as it was.
+TEST_F(PromptTest, AnInterruptMidRunLeavesNothingBehind) {
+    MakeLargeFile("big.bin", 768 * 1024 * 1024);
+    {
+        TerminalSession make(folder_, {"encrypt", "--format", "1", "--password-file", "pw", "-o", "made.k1", "big.bin"});
+        ASSERT_EQ(make.Finish(), 0) << make.Shown();
+    }
+    std::ofstream(folder_ + "/old.k") << "the file that was here";
+    struct Case {
+        const char* what;
+        int signal;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"format 1 encrypt", SIGINT, {"encrypt", "--format", "1", "-f", "--password-file", "pw", "-o", "old.k", "big.bin"}},
+        {"format 2 encrypt", SIGTERM, {"encrypt", "--kdf-cost", "10", "-f", "--password-file", "pw", "-o", "old.k", "big.bin"}},
+        {"format 1 decrypt", SIGINT, {"decrypt", "-f", "--password-file", "pw", "made.k1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TerminalSession run(folder_, c.args);
+        // Interrupted once the bar shows work done.
+        ASSERT_TRUE(run.WaitFor("#")) << run.Shown();
+        run.Signal(c.signal);
+        EXPECT_EQ(run.Finish(), 130) << run.Shown();
+        EXPECT_NE(run.Shown().find("interrupted"), std::string::npos) << run.Shown();
+        std::ifstream old(folder_ + "/old.k");
+        std::string text;
+        std::getline(old, text);
+        EXPECT_EQ(text, "the file that was here");
+        for (const char* name : {"old.~@@", "big.~@@", "made.~@@"}) EXPECT_FALSE(Exists(name)) << name;
+        EXPECT_TRUE(Exists("big.bin"));
+    }
 }
 
 }  // namespace

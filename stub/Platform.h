@@ -14,6 +14,15 @@ typedef int32_t StubFile;
 #define STUB_READ_BEYOND_END 100
 /* Error code for a write that could not place every byte (disk full). */
 #define STUB_DISK_FULL 101
+/* Error code of PlatformCreateNew when the name is taken (the MS-DOS and
+   Windows code for "file exists"). */
+#define STUB_NAME_TAKEN 80
+
+/* Room for a path in the platform's own bytes, its NUL included. */
+#define STUB_PATH_ROOM 1024
+
+/* What a name stands for on the disk. */
+enum { STUB_NOTHING = 0, STUB_REGULAR_FILE = 1, STUB_OTHER = 2 };
 
 /* Path of the running program's own file, as the system reports it. */
 const char* PlatformOwnPath(void);
@@ -31,7 +40,17 @@ int PlatformReadKey(void);
 void PlatformEndKeys(void);
 
 StubFile PlatformOpenRead(const char* path);
-StubFile PlatformCreate(const char* path);
+/* Creates a file that must not exist yet, for writing, only its owner may
+   read it where the system knows owners; -STUB_NAME_TAKEN when it exists. */
+StubFile PlatformCreateNew(const char* path);
+/* What is at path, learnt without opening it. */
+int PlatformPathState(const char* path);
+/* Gives the closed file from the name to. With replace, a file at to gives
+   way; without it, the move fails when anything is there. */
+int32_t PlatformRename(const char* from, const char* to, int replace);
+int32_t PlatformRemove(const char* path);
+/* Puts what was written to file on the disk. */
+int32_t PlatformFlush(StubFile file);
 int32_t PlatformSize(StubFile file);
 int32_t PlatformSeek(StubFile file, int32_t offset);
 /* Reads up to n bytes; the count read, 0 at the end of the file. */
@@ -47,5 +66,7 @@ void PlatformExit(int status) __attribute__((noreturn));
    whether its paths step over Shift-JIS double-byte characters. */
 extern const char PlatformSeparators[];
 extern const int PlatformShiftJisPaths;
+/* Longest path in bytes that the stub composes. */
+extern const uint32_t PlatformPathMax;
 
 #endif

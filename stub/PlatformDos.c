@@ -7,6 +7,7 @@
 
 const char PlatformSeparators[] = "\\:";
 const int PlatformShiftJisPaths = 1;
+const uint32_t PlatformPathMax = STUB_TEXT_MAX;
 
 /* Set by the start-up code: the segment of the program segment prefix. */
 uint16_t DosPspSegment;
@@ -138,9 +139,41 @@ StubFile PlatformOpenRead(const char* path)
     return Dos(0x3D40, 0, 0, path);   /* read-only, other programs not locked out */
 }
 
-StubFile PlatformCreate(const char* path)
+StubFile PlatformCreateNew(const char* path)
 {
-    return Dos(0x3C00, 0, 0, path);
+    return Dos(0x5B00, 0, 0, path);   /* create new: fails with 50h when the name exists */
+}
+
+int PlatformPathState(const char* path)
+{
+    DosRegs r = {0x4300, 0, 0, Near(path), 0, 0};   /* the attributes: opens nothing */
+    if (Int21(&r))
+        return r.ax == 2 ? STUB_NOTHING : STUB_OTHER;
+    return r.cx & 0x18 ? STUB_OTHER : STUB_REGULAR_FILE;   /* a directory or the volume label */
+}
+
+int32_t PlatformRemove(const char* path)
+{
+    int32_t r = Dos(0x4100, 0, 0, path);
+    return r < 0 ? r : 0;
+}
+
+int32_t PlatformRename(const char* from, const char* to, int replace)
+{
+    /* MS-DOS renames only onto a free name: a file given way to goes first. */
+    if (replace) {
+        int32_t gone = PlatformRemove(to);
+        if (gone < 0 && gone != -2)
+            return gone;
+    }
+    DosRegs r = {0x5600, 0, 0, Near(from), 0, Near(to)};
+    return Int21(&r) ? -(int32_t)r.ax : 0;
+}
+
+int32_t PlatformFlush(StubFile file)
+{
+    (void)file;   /* closing the file writes it out */
+    return 0;
 }
 
 int32_t PlatformSize(StubFile file)

@@ -1,9 +1,10 @@
 /* The stub as a POSIX console program, for tests: the same logic as the
    MS-DOS image, with its own path taken from argv[0] and "/" as separator. */
-#define _POSIX_C_SOURCE 200809L
+#define _GNU_SOURCE
 #include <errno.h>
 #include <fcntl.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 
 const char PlatformSeparators[] = "/";
 const int PlatformShiftJisPaths = 0;
+const uint32_t PlatformPathMax = STUB_TEXT_MAX;
 
 static const char* ownPath = "";
 /* The words joined by blanks, cut like the MS-DOS command tail is. */
@@ -84,10 +86,48 @@ StubFile PlatformOpenRead(const char* path)
     return fd < 0 ? -errno : fd;
 }
 
-StubFile PlatformCreate(const char* path)
+StubFile PlatformCreateNew(const char* path)
 {
-    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    return fd < 0 ? -errno : fd;
+    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno == EEXIST ? -STUB_NAME_TAKEN : -errno;
+    return fd;
+}
+
+int PlatformPathState(const char* path)
+{
+    struct stat st;
+    if (lstat(path, &st) != 0)
+        return errno == ENOENT ? STUB_NOTHING : STUB_OTHER;
+    /* A symbolic link is replaced itself; what it points at stays. */
+    return S_ISREG(st.st_mode) || S_ISLNK(st.st_mode) ? STUB_REGULAR_FILE : STUB_OTHER;
+}
+
+int32_t PlatformRename(const char* from, const char* to, int replace)
+{
+    if (replace)
+        return rename(from, to) == 0 ? 0 : -errno;
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    /* File systems without RENAME_NOREPLACE: a hard link is exclusive too. */
+    if (errno != EINVAL && errno != ENOSYS)
+        return -errno;
+    if (link(from, to) != 0)
+        return -errno;
+    unlink(from);
+    return 0;
+}
+
+int32_t PlatformRemove(const char* path)
+{
+    return unlink(path) == 0 ? 0 : -errno;
+}
+
+int32_t PlatformFlush(StubFile file)
+{
+    if (fsync(file) != 0 && errno != EINVAL && errno != EROFS)
+        return -errno;
+    return 0;
 }
 
 int32_t PlatformSize(StubFile file)

@@ -8,6 +8,7 @@
 
 const char PlatformSeparators[] = "\\:";
 const int PlatformShiftJisPaths = 1;
+const uint32_t PlatformPathMax = STUB_TEXT_MAX;
 
 /* The code page of every text the stub holds: Shift-JIS. */
 enum { kShiftJis = 932, kWideChunk = 256, kMaxFiles = 4 };
@@ -173,10 +174,37 @@ StubFile PlatformOpenRead(const char* path)
                              FILE_ATTRIBUTE_NORMAL, NULL));
 }
 
-StubFile PlatformCreate(const char* path)
+StubFile PlatformCreateNew(const char* path)
 {
-    return Track(CreateFileA(path, GENERIC_WRITE, kShareAll, NULL, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, NULL));
+    StubFile file = Track(CreateFileA(path, GENERIC_WRITE, kShareAll, NULL, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, NULL));
+    return file == -ERROR_ALREADY_EXISTS ? -STUB_NAME_TAKEN : file;
+}
+
+int PlatformPathState(const char* path)
+{
+    DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        DWORD code = GetLastError();
+        return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? STUB_NOTHING : STUB_OTHER;
+    }
+    return attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE) ? STUB_OTHER : STUB_REGULAR_FILE;
+}
+
+int32_t PlatformRename(const char* from, const char* to, int replace)
+{
+    DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
+    return MoveFileExA(from, to, flags) ? 0 : LastError();
+}
+
+int32_t PlatformRemove(const char* path)
+{
+    return DeleteFileA(path) ? 0 : LastError();
+}
+
+int32_t PlatformFlush(StubFile file)
+{
+    return FlushFileBuffers(Handle(file)) ? 0 : LastError();
 }
 
 int32_t PlatformSize(StubFile file)

@@ -32,22 +32,39 @@ typedef struct {
     uint32_t length;
 } StubPassword;
 
+/* The widest word the processor handles in one step; the rotate rule works
+   on whole words where it can. */
+typedef unsigned long StubWord;
+enum { STUB_WORDS_PER_8 = 8 / sizeof(StubWord) };
+
+/* A password made ready for deciphering. Positions restart at 0 in every
+   block, so every block meets the same key bytes and rotations. */
+typedef struct {
+    /* stream[i] = password[i mod length] ^ checksum, for a whole block. */
+    unsigned char stream[STUB_BLOCK_SIZE] __attribute__((aligned(8)));
+    /* For each word of an 8-byte group and each step of the rotation (by 1,
+       2, 4 bits): the byte lanes whose count (position + checksum) mod 8 holds
+       that step. */
+    StubWord lanes[STUB_WORDS_PER_8][3];
+    uint32_t length;   /* 0: every block passes unchanged */
+    uint8_t checksum;
+} StubKey;
+
 /* Cipher (deciphering only). */
 uint8_t Rotate(uint8_t value, uint32_t count);   /* to the right */
 uint8_t KeyChecksum(const StubPassword* password);
-void DecipherBlock(const StubPassword* password, unsigned char* block, uint32_t n);
-int32_t ReadAndDecipher(StubFile file, const StubPassword* password,
-                        unsigned char* buffer, uint32_t n);
+void PrepareKey(const StubPassword* password, StubKey* key);
+void DecipherBlock(const StubKey* key, unsigned char* block, uint32_t n);
+int32_t ReadAndDecipher(StubFile file, const StubKey* key, unsigned char* buffer, uint32_t n);
 /* Reads n (at most 255) bytes into text; returns the count read. */
-uint32_t ReadDecipheredString(StubFile file, const StubPassword* password,
-                              unsigned char* text, uint32_t n);
+uint32_t ReadDecipheredString(StubFile file, const StubKey* key, unsigned char* text, uint32_t n);
 
 /* Names. */
 /* Length of path's directory part, its last separator included. The separators
    and the stepping over Shift-JIS double-byte characters are given. */
 uint32_t DirPartLength(const char* path, const char* separators, int shiftJis);
 /* Copies the directory part of path (the platform's rules) into dir, which has
-   room for STUB_TEXT_MAX + 1 bytes; returns its length. */
+   room for STUB_PATH_ROOM bytes; returns its length. */
 uint32_t ExtractDir(const char* path, char* dir);
 /* Nonzero when a stored name is safe to restore: no "\", ":", "/" or control
    byte outside double-byte characters, well-formed Shift-JIS, not "." or "..". */
@@ -58,6 +75,8 @@ void Say(const char* text);
 void SayBytes(const char* bytes, uint32_t n);
 void SayLine(const char* text);
 void StubFail(const char* text, int status) __attribute__((noreturn));
+/* Ends the run: a pending output file is removed and the secrets wiped first. */
+void StubExit(int status) __attribute__((noreturn));
 /* The failure report for a file operation: "I/O Error! (code)", exit 1. */
 void IoFailure(int32_t code) __attribute__((noreturn));
 /* Passes a platform result through, or ends with the failure report. */

@@ -9,7 +9,24 @@ static const char kMagic[8] = {'K', 'a', 'g', 'i', 'R', 'o', 'k', 'u'};
    and trailer bytes (password length, stub size). */
 enum { kHeaderFixed = 18, kTrailer = 3 };
 
-static unsigned char block[STUB_BLOCK_SIZE];
+/* Blocks read and written at once: one on MS-DOS, whose program has a single
+   64 KiB segment, more where memory is plenty, for fewer system calls. */
+#ifndef STUB_IO_BLOCKS
+#define STUB_IO_BLOCKS 12
+#endif
+static unsigned char block[STUB_IO_BLOCKS * STUB_BLOCK_SIZE] __attribute__((aligned(8)));
+static StubPassword runPassword;
+static StubKey key;
+
+/* The output while it is written: a file of our own beside the final name,
+   removed on every way out but the rename. */
+static char pendingPath[STUB_PATH_ROOM];
+static StubFile pendingFile = -1;
+static int pending;
+/* Prefix and tries of the pending file's name: ~KAGI000.~@@ to ~KAGI099.~@@,
+   a short name that MS-DOS takes as it is. */
+static const char kPendingName[] = "~KAGI000.~@@";
+enum { kPendingTries = 100 };
 
 static uint32_t TextLength(const char* text)
 {
@@ -54,10 +71,36 @@ static void SayNumber(uint32_t value)
     SayBytes(digits + at, sizeof digits - at);
 }
 
+static void Wipe(void* secret, uint32_t n)
+{
+    volatile unsigned char* at = secret;
+    while (n--)
+        *at++ = 0;
+}
+
+/* Closes and removes the pending file, if there is one. */
+static void DropPending(void)
+{
+    if (pendingFile >= 0)
+        PlatformClose(pendingFile);
+    if (pending)
+        PlatformRemove(pendingPath);
+    pendingFile = -1;
+    pending = 0;
+}
+
+void StubExit(int status)
+{
+    DropPending();
+    Wipe(&key, sizeof key);
+    Wipe(&runPassword, sizeof runPassword);
+    PlatformExit(status);
+}
+
 void StubFail(const char* text, int status)
 {
     SayLine(text);
-    PlatformExit(status);
+    StubExit(status);
 }
 
 void IoFailure(int32_t code)
@@ -65,7 +108,7 @@ void IoFailure(int32_t code)
     Say("I/O Error! (");
     SayNumber((uint32_t)code);
     SayLine(")");
-    PlatformExit(STUB_EXIT_IO_FAILURE);
+    StubExit(STUB_EXIT_IO_FAILURE);
 }
 
 int32_t Checked(int32_t result)
@@ -86,7 +129,7 @@ static void OutputRefused(const char* what, const char* path)
 {
     Say(what);
     SayLine(path);
-    PlatformExit(STUB_EXIT_NO_OUTPUT);
+    StubExit(STUB_EXIT_NO_OUTPUT);
 }
 
 int PasswordFromTail(const char* tail, StubPassword* password)
@@ -114,7 +157,7 @@ void PasswordFromPrompt(StubPassword* password)
             break;
         if (console && c == 0x03) {
             PlatformEndKeys();
-            PlatformExit(STUB_EXIT_BREAK);
+            StubExit(STUB_EXIT_BREAK);
         }
         if (console && (c == 0x08 || c == 0x7F)) {
             if (password->length) {
@@ -132,13 +175,14 @@ void PasswordFromPrompt(StubPassword* password)
 }
 
 /* Deciphers bodySize bytes block by block from own into output. */
-static void RestoreBody(StubFile own, StubFile output, const StubPassword* password,
-                        int32_t bodySize)
+static void RestoreBody(StubFile own, StubFile output, int32_t bodySize)
 {
     for (int32_t left = bodySize; left > 0;) {
-        uint32_t n = left > STUB_BLOCK_SIZE ? STUB_BLOCK_SIZE : (uint32_t)left;
-        if ((uint32_t)ReadAndDecipher(own, password, block, n) != n)
+        uint32_t n = (uint32_t)left > sizeof block ? sizeof block : (uint32_t)left;
+        if ((uint32_t)Checked(PlatformRead(own, block, n)) != n)
             StubFail("Data Error!", STUB_EXIT_SHORT_DATA);
+        for (uint32_t at = 0; at < n; at += STUB_BLOCK_SIZE)
+            DecipherBlock(&key, block + at, n - at > STUB_BLOCK_SIZE ? STUB_BLOCK_SIZE : n - at);
         if ((uint32_t)Checked(PlatformWriteFile(output, block, n)) != n)
             IoFailure(STUB_DISK_FULL);
         left -= (int32_t)n;
@@ -154,7 +198,7 @@ static uint32_t ReadHeader(StubFile own, int32_t stubSize, const StubPassword* p
     Checked(PlatformSeek(own, stubSize));
     int32_t magicLength = Checked(PlatformRead(own, magic, 8));
     ReadExactly(own, &format, 1);
-    uint32_t keyLength = ReadDecipheredString(own, password, keyCheck, 8);
+    uint32_t keyLength = ReadDecipheredString(own, &key, keyCheck, 8);
     ReadExactly(own, &nameLength, 1);
     if (password->length != passwordLength || magicLength != 8 || !SameBytes(magic, (const unsigned char*)kMagic, 8)
         || keyLength != 8 || !SameBytes(keyCheck, magic, 8) || nameLength == 0 || nameLength == 255) {
@@ -164,31 +208,68 @@ static uint32_t ReadHeader(StubFile own, int32_t stubSize, const StubPassword* p
     return nameLength;
 }
 
-/* Writes the stored name's file beside the stub and reports it. */
-static void RestoreFile(StubFile own, const char* ownPath, const StubPassword* password,
-                        const unsigned char* name, uint32_t nameLength, int32_t bodySize)
+/* Creates the pending file beside path under the first free name of ours. */
+static int CreatePending(const char* path)
 {
-    char path[2 * STUB_TEXT_MAX + 2];
+    uint32_t at = ExtractDir(path, pendingPath);
+    if (at + sizeof kPendingName > sizeof pendingPath)
+        return 0;
+    for (uint32_t i = 0; i < sizeof kPendingName; ++i)
+        pendingPath[at + i] = kPendingName[i];
+    for (uint32_t n = 0; n < kPendingTries; ++n) {
+        pendingPath[at + 6] = (char)('0' + n / 10);
+        pendingPath[at + 7] = (char)('0' + n % 10);
+        StubFile file = PlatformCreateNew(pendingPath);
+        if (file >= 0) {
+            pendingFile = file;
+            pending = 1;
+            return 1;
+        }
+        if (file != -STUB_NAME_TAKEN)
+            return 0;
+    }
+    return 0;
+}
+
+/* Writes the body into the pending file and gives it the output's name. */
+static void WriteOutput(StubFile own, const char* path, int replace, int32_t bodySize)
+{
+    if (!CreatePending(path))
+        OutputRefused("Create Error! ", path);
+    RestoreBody(own, pendingFile, bodySize);
+    Checked(PlatformFlush(pendingFile));
+    StubFile written = pendingFile;
+    pendingFile = -1;
+    Checked(PlatformClose(written));
+    if (PlatformRename(pendingPath, path, replace) < 0)
+        OutputRefused("Create Error! ", path);
+    pending = 0;
+}
+
+/* Writes the stored name's file beside the stub and reports it. */
+static void RestoreFile(StubFile own, const char* ownPath, const unsigned char* name,
+                        uint32_t nameLength, int32_t bodySize)
+{
+    static char path[2 * STUB_PATH_ROOM];
     uint32_t dirLength = ExtractDir(ownPath, path);
-    uint32_t at = dirLength > STUB_TEXT_MAX ? STUB_TEXT_MAX : dirLength;
+    uint32_t at = dirLength > STUB_PATH_ROOM - 1 ? STUB_PATH_ROOM - 1 : dirLength;
     for (uint32_t i = 0; i < nameLength; ++i)
         path[at + i] = (char)name[i];
     path[at + nameLength] = 0;
     /* The path is kept whole or refused; a cut name would be another file. */
-    if (dirLength + nameLength > STUB_TEXT_MAX)
+    if (dirLength + nameLength > PlatformPathMax)
         OutputRefused("Create Error! ", path);
-    if (PlatformSameFile(path, ownPath))
+    int state = PlatformPathState(path);
+    if (state == STUB_OTHER)
+        OutputRefused("Create Error! ", path);
+    if (state == STUB_REGULAR_FILE && PlatformSameFile(path, ownPath))
         OutputRefused("Same File Error! ", path);
-    StubFile output = PlatformCreate(path);
-    if (output < 0)
-        OutputRefused("Create Error! ", path);
-    RestoreBody(own, output, password, bodySize);
+    WriteOutput(own, path, state == STUB_REGULAR_FILE, bodySize);
     Say("作成 File: ");
     Say(path);
     Say(" [ ");
     SayNumber((uint32_t)bodySize);
     SayLine(" ]");
-    Checked(PlatformClose(output));
 }
 
 void DecryptSelf(const char* ownPath, const StubPassword* password)
@@ -196,6 +277,7 @@ void DecryptSelf(const char* ownPath, const StubPassword* password)
     StubFile own = PlatformOpenRead(ownPath);
     if (own < 0)
         return;
+    PrepareKey(password, &key);
     int32_t size = Checked(PlatformSize(own));
     unsigned char trailer[kTrailer];
     if (size < kTrailer)
@@ -210,7 +292,7 @@ void DecryptSelf(const char* ownPath, const StubPassword* password)
         nameLength = ReadHeader(own, stubSize, password, trailer[0]);
     if (nameLength) {
         unsigned char name[STUB_TEXT_MAX];
-        uint32_t nameRead = ReadDecipheredString(own, password, name, nameLength);
+        uint32_t nameRead = ReadDecipheredString(own, &key, name, nameLength);
         int32_t bodySize = size - stubSize - kHeaderFixed - (int32_t)nameLength - kTrailer;
         if (nameRead == 0)
             SayLine("FileName Error!");
@@ -219,21 +301,19 @@ void DecryptSelf(const char* ownPath, const StubPassword* password)
         else if (!StoredNameIsSafe(name, nameRead))
             SayLine("FileName Error!");
         else
-            RestoreFile(own, ownPath, password, name, nameRead, bodySize);
+            RestoreFile(own, ownPath, name, nameRead, bodySize);
     }
     Checked(PlatformClose(own));
+    Wipe(&key, sizeof key);
 }
 
 int StubMain(void)
 {
-    StubPassword password;
     SayLine(kBanner);
-    if (!PasswordFromTail(PlatformCommandTail(), &password))
-        PasswordFromPrompt(&password);
-    DecryptSelf(PlatformOwnPath(), &password);
+    if (!PasswordFromTail(PlatformCommandTail(), &runPassword))
+        PasswordFromPrompt(&runPassword);
+    DecryptSelf(PlatformOwnPath(), &runPassword);
     /* The password leaves no copy behind in memory. */
-    volatile unsigned char* wipe = password.bytes;
-    for (uint32_t i = 0; i < STUB_TEXT_MAX; ++i)
-        wipe[i] = 0;
+    Wipe(&runPassword, sizeof runPassword);
     return STUB_EXIT_OK;
 }

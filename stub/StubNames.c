@@ -43,7 +43,7 @@ uint32_t DirPartLength(const char* path, const char* separators, int shiftJis)
 uint32_t ExtractDir(const char* path, char* dir)
 {
     uint32_t n = DirPartLength(path, PlatformSeparators, PlatformShiftJisPaths);
-    uint32_t kept = n > STUB_TEXT_MAX ? STUB_TEXT_MAX : n;
+    uint32_t kept = n > STUB_PATH_ROOM - 1 ? STUB_PATH_ROOM - 1 : n;
     for (uint32_t i = 0; i < kept; ++i)
         dir[i] = path[i];
     dir[kept] = 0;

@@ -6,14 +6,18 @@
 .macro kernel32 each
     \each CloseHandle, 4
     \each CreateFileA, 28
+    \each DeleteFileA, 4
     \each ExitProcess, 4
+    \each FlushFileBuffers, 4
     \each GetCommandLineA, 0
     \each GetConsoleMode, 8
+    \each GetFileAttributesA, 4
     \each GetFileInformationByHandle, 8
     \each GetFileSize, 8
     \each GetLastError, 0
     \each GetModuleFileNameA, 12
     \each GetStdHandle, 4
+    \each MoveFileExA, 12
     \each MultiByteToWideChar, 24
     \each ReadConsoleA, 20
     \each ReadFile, 20

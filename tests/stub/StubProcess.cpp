@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -18,6 +19,12 @@ namespace {
 
 [[noreturn]] void ExecStub(const StubLaunch& launch) {
     if (!launch.workingDir.empty() && chdir(launch.workingDir.c_str()) != 0) _exit(126);
+    if (launch.fileSizeLimit) {
+        // A write beyond the limit then fails with EFBIG instead of a signal.
+        const rlimit limit{static_cast<rlim_t>(launch.fileSizeLimit), static_cast<rlim_t>(launch.fileSizeLimit)};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        signal(SIGXFSZ, SIG_IGN);
+    }
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(launch.ownPath.c_str()));
     for (const std::string& word : launch.words) argv.push_back(const_cast<char*>(word.c_str()));

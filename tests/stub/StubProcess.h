@@ -18,6 +18,7 @@ struct StubLaunch {
     std::vector<std::string> words;    // the command-line words
     std::string workingDir;            // "" keeps the test's folder
     std::string program{};             // "" runs the stub's console build
+    long fileSizeLimit = 0;            // bytes a file may reach (RLIMIT_FSIZE); 0: none
 };
 
 // Standard input is a pipe holding input, closed after it.

@@ -2,6 +2,9 @@
 // restore, where the password comes from, and every line of its failure table.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <functional>
 #include <random>
 
@@ -110,6 +113,38 @@ TEST_F(StubRunTest, CtrlCAtTheTerminalPromptEndsWithStatus255) {
     EXPECT_EQ(run.status, 255);
     EXPECT_EQ(run.output, kBanner + kPrompt + "**");
     EXPECT_TRUE(OtherFiles().empty());
+}
+
+// The output is written under a name of the stub's own and renamed when whole;
+// a name of that kind that is taken (here by a FIFO, which must not be opened)
+// is passed over and left as it was.
+TEST_F(StubRunTest, WritesThroughAFileOfItsOwnThatOnlyItsOwnerMayRead) {
+    MakeContainer(container, "f.bin", "hello", "pass");
+    ASSERT_EQ(mkfifo((dir / "~KAGI000.~@@").c_str(), 0644), 0);
+    const StubRun run = Run({"pass"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, kBanner + ResultLine((dir / "f.bin").string(), 5));
+    EXPECT_EQ(ReadBytes(dir / "f.bin"), "hello");
+    struct stat st {};
+    ASSERT_EQ(stat((dir / "f.bin").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_TRUE(fs::is_fifo(dir / "~KAGI000.~@@"));
+    fs::remove(dir / "~KAGI000.~@@");
+    EXPECT_EQ(OtherFiles(), std::vector<std::string>{"f.bin"});
+}
+
+// A write that fails halfway (the file size limit) removes the stub's own file
+// and leaves the file of the stored name as it was.
+TEST_F(StubRunTest, AFailedWriteLeavesTheOldFileAndNoFileOfItsOwn) {
+    MakeContainer(container, "f.bin", TestData(50000), "pass");
+    WriteBytes(dir / "f.bin", "the old file");
+    StubLaunch launch{container.string(), {"pass"}, ""};
+    launch.fileSizeLimit = 30000;
+    const StubRun run = RunWithInput(launch, "");
+    EXPECT_EQ(run.output, kBanner + "I/O Error! (" + std::to_string(EFBIG) + ")\r\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(ReadBytes(dir / "f.bin"), "the old file");
+    EXPECT_EQ(OtherFiles(), std::vector<std::string>{"f.bin"});
 }
 
 TEST_F(StubRunTest, ReplacesAnExistingFileWithoutAsking) {

@@ -157,7 +157,8 @@ void RequireDeletableSource(const std::string& source) {
 std::string StageLabel(RunStage stage) {
     switch (stage) {
     case RunStage::Enciphering: return "enciphering";
-    case RunStage::Writing: return "writing";
+    case RunStage::Compressing: return "compressing";
+    case RunStage::Extracting: return "extracting";
     case RunStage::Restoring: return "restoring";
     }
     return "";
@@ -291,7 +292,7 @@ int Encrypt(const Options& options) {
     EncryptResult result;
     try {
         result = Step("encrypting " + source, [&] {
-            return RunEncryption(source, output, password.Text(), run, StubTempPath(ProgramPath()), nullptr,
+            return RunEncryption(source, output, password.Text(), run, nullptr,
                                  BarProgress(bar));
         });
     } catch (const Cancelled&) {
@@ -400,7 +401,7 @@ int Decrypt(const Options& options) {
     }
 
     ProgressBar bar(size, StageLabel(RunStage::Restoring));
-    DecryptOptions run{options.extract, options.force};
+    DecryptOptions run{options.extract, options.force, options.force};
     DecryptResult result;
     try {
         result = Step("restoring from " + container, [&] {

@@ -83,17 +83,34 @@ int32_t WriteContainer(const std::string& stubPath, const std::string& bodyTempP
                        const std::string& outputPath, const std::string& sourcePath,
                        const std::string& password, const ProgressCallback& progress = {});
 
+// The container in one pass: [stub image from memory] header, the source
+// enciphered as it is read, trailer, written into a temporary file beside the
+// output (PendingFile) and renamed onto the output only when complete. The
+// bytes are those of EncryptBody + WriteContainer. Returns the container's
+// size; 0 for an empty source, or with executable when this program carries
+// no stub image (nothing is created). Before anything is created: the codes of
+// WriteContainer, SameFileError when the output is the source, and
+// TargetExistsError when the output exists and replace is false. A failure
+// or a Cancelled thrown by progress removes the temporary file and leaves
+// the output name as it was.
+int64_t EncryptContainer(const std::string& sourcePath, const std::string& outputPath,
+                         const std::string& password, bool executable, bool replace,
+                         const ProgressCallback& progress = {});
+
 // Reads trailer and header and checks the password: the body size, or a
 // negative code. With TestModePassword: 0 plain, 1 executable, or NotContainer.
 // name receives the stored name (platform text) once it has been read.
 int32_t ProbeContainer(const std::string& path, const std::string& password,
                        std::uint8_t& formatByte, std::string& name);
 // Restores the stored file beside the container; outputPath receives its full
-// path. Returns the restored size or a negative code; a negative code never
-// creates or changes a file.
+// path. The bytes go into a temporary file beside the target, renamed onto it
+// after the last one; a file of the stored name is replaced only with replace
+// (TargetExistsError otherwise, before anything is written). Returns the
+// restored size or a negative code; a negative code, an IoError or a
+// Cancelled thrown by progress never leaves a file created or changed.
 int32_t DecryptContainer(const std::string& path, const std::string& password,
                          std::uint8_t& formatByte, std::string& outputPath,
-                         const ProgressCallback& progress = {});
+                         const ProgressCallback& progress = {}, bool replace = true);
 // The text for a result code; "" for 0 or more.
 std::string ContainerErrorText(int32_t code);
 // "失敗です！": the text of every negative code without one of its own.

@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "engine/Cipher.h"
+#include "engine/Crypto.h"
 #include "engine/FileNames.h"
 #include "engine/IoError.h"
+#include "engine/PendingFile.h"
 #include "engine/TextCodec.h"
 
 namespace kagiroku {
@@ -116,14 +118,16 @@ void RestoreBody(BinaryFile& container, BinaryFile& out, const std::string& key,
         left -= length;
         if (progress && (blocks % 100 == 0 || left <= 0)) progress(bodySize - left, bodySize);
     }
+    crypto::Wipe(buffer.data(), buffer.size());
 }
 
 }  // namespace
 
 int32_t DecryptContainer(const std::string& path, const std::string& password,
                          std::uint8_t& formatByte, std::string& outputPath,
-                         const ProgressCallback& progress) {
-    std::string key;
+                         const ProgressCallback& progress, bool replace) {
+    crypto::WipedBytes secret;
+    std::string& key = secret.bytes;
     if (!ToContainerText(password, key)) return TextEncodingError;
     BinaryFile container;
     Layout layout;
@@ -142,12 +146,12 @@ int32_t DecryptContainer(const std::string& path, const std::string& password,
     const std::string target = ExtractFilePath(path) + name;
     outputPath = target;
     if (SameFile(target, path)) return SameFileError;
-    BinaryFile out;
-    out.Create(target);
-    RestoreBody(container, out, key, bodySize, progress);
-    const int32_t size = out.Size();
-    out.Close();
+    if (!replace && NameTaken(target)) return TargetExistsError;
+    PendingFile out(target);
+    RestoreBody(container, out.File(), key, bodySize, progress);
+    const int32_t size = out.File().Size();
     container.Close();
+    out.Commit(replace);
     return size;
 }
 

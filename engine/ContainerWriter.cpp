@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "engine/Cipher.h"
+#include "engine/Crypto.h"
 #include "engine/FileNames.h"
 #include "engine/IoError.h"
+#include "engine/PendingFile.h"
 #include "engine/TextCodec.h"
 
 namespace kagiroku {
@@ -168,6 +170,57 @@ int32_t WriteContainer(const std::string& stubPath, const std::string& bodyTempP
     }
     const int32_t size = out.Size();
     out.Close();
+    return size;
+}
+
+int64_t EncryptContainer(const std::string& sourcePath, const std::string& outputPath,
+                         const std::string& password, bool executable, bool replace,
+                         const ProgressCallback& progress) {
+    crypto::WipedBytes key;
+    std::string name;
+    if (!ToContainerText(password, key.bytes) || !StoredName(sourcePath, name)) return TextEncodingError;
+    if (key.bytes.size() > MaxPasswordLength) return PasswordError;
+    if (!IsSafeStoredName(name)) return FileNameError;
+    if (SameFile(sourcePath, outputPath)) return SameFileError;
+    std::string stub;
+    if (executable && !LoadStubImage(stub)) return 0;
+    if (stub.size() > 0xFFFF) return SizeError;
+    BinaryFile source;
+    source.OpenRead(sourcePath);
+    const int64_t bodySize = source.Size64();
+    if (bodySize <= 0) return 0;
+    // The whole size is known before anything is written: nothing is made
+    // for a container that would reach 2 GiB.
+    const int64_t total = static_cast<int64_t>(stub.size()) + (stub.size() > 2 ? 2 : 0) + 19 +
+                          static_cast<int64_t>(name.size()) + bodySize;
+    if (total > INT32_MAX) throw IoError(IoFileTooLarge);
+    if (!replace && NameTaken(outputPath)) return TargetExistsError;
+
+    PendingFile pending(outputPath);
+    BinaryFile& out = pending.File();
+    if (!stub.empty()) out.Write(stub.data(), static_cast<int32_t>(stub.size()));
+    WriteHeader(out, key.bytes, name);
+    std::vector<std::uint8_t> buffer(BlockSize, 0);
+    int64_t done = 0;
+    for (int32_t blocks = 1;; ++blocks) {
+        const int32_t got = source.Read(buffer.data(), BlockSize);
+        if (got <= 0) break;
+        EncipherAndWrite(out, key.bytes, buffer.data(), got);
+        done += got;
+        if (progress && (blocks % ProgressEvery == 0 || got < BlockSize)) progress(done, bodySize);
+    }
+    crypto::Wipe(buffer.data(), buffer.size());
+    // A source that changed size while it was read would give a container
+    // whose trailer does not match the body.
+    if (done != bodySize) throw IoError(IoReadBeyondEnd);
+    WriteByte(out, static_cast<std::uint8_t>(key.bytes.size() & 0xFF));
+    if (stub.size() > 2) {
+        const std::uint8_t trailer[2] = {static_cast<std::uint8_t>(stub.size() & 0xFF),
+                                         static_cast<std::uint8_t>((stub.size() >> 8) & 0xFF)};
+        out.Write(trailer, 2);
+    }
+    const int64_t size = out.Size64();
+    pending.Commit(replace);
     return size;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace kagiroku {
 namespace crypto {
@@ -26,6 +27,18 @@ public:
 // Overwrites count bytes so the compiler cannot drop it (OPENSSL_cleanse,
 // SecureZeroMemory).
 void Wipe(void* buffer, std::size_t count);
+
+// A byte string that is wiped when it goes: passwords, keys, plaintext names.
+struct WipedBytes {
+    std::string bytes;
+    WipedBytes() = default;
+    explicit WipedBytes(std::string text) : bytes(std::move(text)) {}
+    WipedBytes(const WipedBytes&) = delete;
+    WipedBytes& operator=(const WipedBytes&) = delete;
+    ~WipedBytes() {
+        if (!bytes.empty()) Wipe(&bytes[0], bytes.size());
+    }
+};
 
 // count bytes from the system's random generator.
 void RandomBytes(void* buffer, std::size_t count);

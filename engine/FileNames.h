@@ -43,6 +43,9 @@ bool SameFile(const std::string& a, const std::string& b);
 bool NameTaken(const std::string& path);
 // True when a file (not a folder) of that name exists.
 bool FileExists(const std::string& path);
+// The size and the last-write time of a file, local time as
+// "YYYY/MM/DD HH:MM:SS"; false when there is no file of that name.
+bool FileStamp(const std::string& path, int64_t& size, std::string& modified);
 // Full path of the running program ("" if it cannot be found).
 std::string ProgramPath();
 

@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <limits.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -164,6 +165,18 @@ bool NameTaken(const std::string& path) {
 bool FileExists(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool FileStamp(const std::string& path, int64_t& size, std::string& modified) {
+    struct stat st;
+    struct tm local;
+    if (lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode) || !localtime_r(&st.st_mtime, &local)) return false;
+    char text[32];
+    snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
+             local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    size = st.st_size;
+    modified = text;
+    return true;
 }
 
 std::string ExpandFileName(const std::string& path) {

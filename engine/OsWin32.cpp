@@ -102,6 +102,22 @@ bool FileExists(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool FileStamp(const std::string& path, int64_t& size, std::string& modified) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    FILETIME local;
+    SYSTEMTIME when;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        !FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) || !FileTimeToSystemTime(&local, &when))
+        return false;
+    char text[32];
+    wsprintfA(text, "%04u/%02u/%02u %02u:%02u:%02u", when.wYear, when.wMonth, when.wDay, when.wHour,
+              when.wMinute, when.wSecond);
+    size = (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    modified = text;
+    return true;
+}
+
 std::string ExpandFileName(const std::string& path) {
     if (path.empty()) return path;
     std::vector<char> buffer(MAX_PATH + 1);

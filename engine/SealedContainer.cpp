@@ -27,13 +27,7 @@ constexpr std::size_t HeaderSize = KR2_CLEAR_HEADER_SIZE;
 constexpr std::size_t BatchChunks = 16;
 constexpr std::uint64_t MaxChunks = std::uint64_t{1} << 32;
 
-// A byte string that is wiped when it goes (passwords, name plaintext).
-struct WipedBytes {
-    std::string bytes;
-    ~WipedBytes() {
-        if (!bytes.empty()) crypto::Wipe(&bytes[0], bytes.size());
-    }
-};
+using crypto::WipedBytes;
 
 struct Key {
     std::uint8_t bytes[KR2_KEY_SIZE] = {};

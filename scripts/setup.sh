@@ -15,7 +15,7 @@ packages=(
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-vlgothic
   locales
   clang libclang-rt-14-dev
-  libssl-dev openssl hyperfine time python3 python3-cryptography
+  libssl-dev openssl hyperfine time python3 python3-cryptography age
 )
 
 SUDO=""

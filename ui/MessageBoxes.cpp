@@ -35,4 +35,10 @@ bool AskYesNo(MessageBoxApi& api, void* owner, const std::string& text,
     return ShowMessageBox(api, owner, text, caption, style) == BoxResult::Yes;
 }
 
+bool AskYesNoDefaultNo(MessageBoxApi& api, void* owner, const std::string& text)
+{
+    const unsigned style = BoxStyle::IconQuestion | BoxStyle::YesNo | BoxStyle::DefaultSecond;
+    return ShowMessageBox(api, owner, text, "", style) == BoxResult::Yes;
+}
+
 }  // namespace kagiroku

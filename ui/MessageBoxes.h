@@ -11,6 +11,7 @@ constexpr unsigned YesNo = 0x04;            // MB_YESNO
 constexpr unsigned IconError = 0x10;        // MB_ICONERROR (one OK button)
 constexpr unsigned IconQuestion = 0x20;     // MB_ICONQUESTION
 constexpr unsigned IconInformation = 0x40;  // MB_ICONINFORMATION (one OK button)
+constexpr unsigned DefaultSecond = 0x100;   // MB_DEFBUTTON2
 }  // namespace BoxStyle
 namespace BoxResult {
 constexpr int Ok = 1;   // IDOK
@@ -48,5 +49,8 @@ void ShowInfoBox(MessageBoxApi& api, void* owner, const std::string& text,
 // ShowMessageBox with IconQuestion | YesNo; true when Yes was pressed.
 bool AskYesNo(MessageBoxApi& api, void* owner, const std::string& text,
               const std::string& caption = "");
+// The same question with No as the default button, for a question whose Yes
+// loses a file.
+bool AskYesNoDefaultNo(MessageBoxApi& api, void* owner, const std::string& text);
 
 }  // namespace kagiroku

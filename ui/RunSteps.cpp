@@ -112,11 +112,15 @@ ProgressCallback ForStage(const RunProgress& progress, RunStage stage)
     return [&progress, stage](int64_t done, int64_t total) { progress(stage, done, total); };
 }
 
-// The container is written: the run has succeeded, and the source goes when asked.
+// The container is written and synced to disk: the run has succeeded, and
+// the source goes when asked, once the container on disk has the size written.
 void FinishEncryption(const std::string& source, const std::string& output, const EncryptOptions& options,
                       EncryptResult& result)
 {
     result.status = EncryptStatus::Succeeded;
+    int64_t onDisk = -1;
+    std::string modified;
+    if (!FileStamp(output, onDisk, modified) || onDisk != result.size) return;
     if (options.deleteSource && !SameFile(source, output)) {
         RemoveFileQuietly(source);
         result.sourceDeleted = !FileExists(source);
@@ -127,7 +131,7 @@ void FinishEncryption(const std::string& source, const std::string& output, cons
 
 EncryptResult RunEncryption(const std::string& source, const std::string& output,
                           const std::string& password, const EncryptOptions& options,
-                          const std::string& stubTemp, void* owner,
+                          void* owner,
                           const RunProgress& progress)
 {
     EncryptResult result;
@@ -152,18 +156,10 @@ EncryptResult RunEncryption(const std::string& source, const std::string& output
         FinishEncryption(source, output, options, result);
         return result;
     }
-    const std::string body = BodyTempPath(output);
-    int32_t size = EncryptBody(toEncrypt, body, password, ForStage(progress, RunStage::Enciphering));
-    const std::string stub = options.makeExecutable ? stubTemp : std::string();
-    if (size > 0 && !stub.empty()) size = ExtractResourceToFile(stub, StubResourceName);
-    if (size > 0)
-        size = WriteContainer(stub, body, output, toEncrypt, password,
-                              ForStage(progress, RunStage::Writing));
+    const int64_t size = EncryptContainer(toEncrypt, output, password, options.makeExecutable,
+                                          options.replaceExisting, ForStage(progress, RunStage::Enciphering));
     result.size = size;
     if (size <= 0) return result;
-
-    RemoveFileQuietly(body);
-    if (!stub.empty()) RemoveFileQuietly(stub);
     FinishEncryption(source, output, options, result);
     return result;
 }
@@ -191,14 +187,12 @@ DecryptResult RunDecryption(const std::string& container, const std::string& pas
     } else {
         uint8_t format = 0;
         result.code = DecryptContainer(container, password, format, result.restored,
-                                       ForStage(progress, RunStage::Restoring));
+                                       ForStage(progress, RunStage::Restoring), options.replaceExisting);
+        if (result.code < 0 && result.code != TargetExistsError) result.restored.clear();
     }
-    if (result.code < 0) {
-        if (result.format == 1) result.restored.clear();
-        return result;
-    }
+    if (result.code < 0) return result;
     if (options.extract && IsLzhName(result.restored)) {
-        const std::string command = options.replaceExisting ? "e -o" : "e";
+        const std::string command = options.replaceExtracted ? "e -o" : "e";
         const std::string folder = ExtractFilePath(ExpandFileName(result.restored));
         result.extract = LhaCommand(owner, command, result.restored, folder)
                              ? ExtractStatus::Extracted

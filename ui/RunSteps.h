@@ -11,10 +11,10 @@
 
 namespace kagiroku {
 
-// The steps of a run that report how far they are: enciphering the body temp
-// file and writing it into the container (encryption), restoring the stored
-// file (decryption).
-enum class RunStage { Enciphering, Writing, Restoring };
+// The steps of a run that report how far they are: compressing and
+// enciphering (encryption), restoring the stored file and extracting the
+// restored archive (decryption).
+enum class RunStage { Compressing, Enciphering, Restoring, Extracting };
 
 // Called from a run's long steps with the stage, the bytes done so far and the
 // stage's total; never changes a result. May be empty.
@@ -27,29 +27,22 @@ using RunProgress = std::function<void(RunStage stage, int64_t done, int64_t tot
 //     stored under the source's name with ".lzh", and no file that existed
 //     before the run is touched, whatever the source's own extension.
 //     A failed command ends the run (CompressFailed), nothing else is done.
-//  2. EncryptBody(file to encrypt, body temp, password); body temp = output
-//     with its extension changed to ".~@@".
-//  3. executable: ExtractResourceToFile(stub temp, "DAT1").
-//  4. WriteContainer(stub temp or "", body temp, output, file to encrypt,
-//     password).
-//  5. Only when the container was written: delete the body temp and the stub
-//     temp, and (delete source) the user's source file.
-// Any step that gives 0 or less ends the run as Failed and leaves the body
-// temp, the stub temp and a partial container on disk.
+//  2. write the container in one pass (EncryptContainer for format 1,
+//     EncryptSealed for format 2): stub image from memory, header, body,
+//     trailer, into a temporary file beside the output that is renamed onto
+//     it only when complete and removed on every failure.
+//  3. Only when the container was written: the user's source file goes
+//     (delete source), after the container is on disk.
 // The compress folder and the archive in it are removed on every way out
 // (success, failure and IoError): they hold only what this run made.
-// IoError from a step propagates unchanged.
-//
-// Format 2 replaces steps 2 to 4 with EncryptSealed (engine/SealedContainer.h):
-// one pass into a temporary file beside the output, renamed onto it only when
-// complete, and removed on every failure.
+// IoError and Cancelled (thrown by progress) propagate unchanged.
 struct EncryptOptions {
     bool makeExecutable = false;
     bool compressFirst = false;
     bool deleteSource = false;
     int format = 1;                    // 1: the original container; 2: sealed
     int kdfCost = KR2_LOGN_DEFAULT;    // format 2: scrypt's N = 2^kdfCost
-    bool replaceExisting = true;       // format 2: an existing output may be replaced
+    bool replaceExisting = true;       // an existing output may be replaced
 };
 
 enum class EncryptStatus { CompressFailed, Failed, Succeeded };
@@ -60,32 +53,29 @@ struct EncryptResult {
     bool sourceDeleted = false;  // delete source asked and the file is gone
 };
 
-// stubTemp: the stub temp file's full name, normally
-// StubTempPath(ProgramPath()) (engine/Container.h, engine/FileNames.h); used
-// only for an executable container. owner: window handle for the LHA library
-// (null without a window). A negative size in a Failed result is the engine's
-// code (TextEncodingError, SameFileError); 0 means an empty source or stub.
+// owner: window handle for the LHA library (null without a window). A
+// negative size in a Failed result is the engine's code (TextEncodingError,
+// SameFileError, TargetExistsError...); 0 means an empty source, or no stub
+// image in this program.
 // The source is never deleted when it is the output file itself.
 EncryptResult RunEncryption(const std::string& source, const std::string& output,
                           const std::string& password, const EncryptOptions& options,
-                          const std::string& stubTemp, void* owner,
-                          const RunProgress& progress = {});
+                          void* owner, const RunProgress& progress = {});
 
-// Decryption: DecryptContainer(container, password) restores the stored file
-// beside the container (replacing a file of that name, as the container
-// format's reader does). With extract and a restored name whose extension is
-// ".lzh" in any letter case, the LHA command "e <restored> <its full folder + separator>"
-// follows; the library never replaces an existing file silently: with a
+// Decryption: the stored file is restored beside the container (both
+// formats, recognised by content) into a temporary file, renamed into place
+// after the last byte (format 2: after the last chunk verified). A file of
+// the stored name is replaced only with replaceExisting; otherwise the run
+// ends with TargetExistsError and restored naming that file, before anything
+// is written. With extract and a restored name whose extension is ".lzh" in
+// any letter case, the LHA command "e <restored> <its full folder + separator>"
+// follows; the library never replaces an existing member silently: with a
 // window handle it asks the user, without one it keeps the file and fails.
-// replaceExisting adds the switch "-o" (replace without asking).
-//
-// A format-2 container (recognised by its content) is restored by
-// DecryptSealed: into a temporary file, renamed into place after the last
-// chunk verified; without replaceExisting an existing file of the stored name
-// stays and IoError(IoFileExists) is raised.
+// replaceExtracted adds the switch "-o" (replace without asking).
 struct DecryptOptions {
     bool extract = false;
     bool replaceExisting = false;
+    bool replaceExtracted = false;
 };
 
 enum class ExtractStatus { NotRun, Extracted, Failed };

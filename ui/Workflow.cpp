@@ -75,7 +75,7 @@ private:
 }  // namespace
 
 Workflow::Workflow(MainWindow& window, MessageBoxApi& boxes, OpenFileDialog& dialog)
-    : FWindow(window), FBoxes(boxes), FDialog(dialog), FStubTemp(StubTempPath(ProgramPath()))
+    : FWindow(window), FBoxes(boxes), FDialog(dialog)
 {
 }
 
@@ -125,6 +125,17 @@ bool Workflow::CheckOutputName()
     return false;
 }
 
+bool Workflow::AskReplaceRestored(const std::string& restored)
+{
+    int64_t size = 0;
+    std::string modified;
+    std::string question = restored + "\r" + "復号化ファイル" + "が既に存在します！";
+    if (FileStamp(restored, size, modified))
+        question += "\r" + std::to_string(size) + " ﾊﾞｲﾄ  " + modified;
+    question += "\r\r書き換えて宜しいですか？";
+    return AskYesNoDefaultNo(FBoxes, FWindow.Handle(), question);
+}
+
 void Workflow::ReportFieldError(Field field, const std::string& labelCaption, int kind)
 {
     // The password itself is never shown: one "*" per byte stands for it.
@@ -154,7 +165,7 @@ void Workflow::EncryptRun()
     options.compressFirst = FWindow.Checked(CheckTag::CompressFirst);
     options.deleteSource = FWindow.Checked(CheckTag::DeleteSource);
     const EncryptResult run = RunEncryption(source, FWindow.Text(Field::ComboBox2),
-                                          FWindow.Text(Field::Edit1), options, FStubTemp,
+                                          FWindow.Text(Field::Edit1), options,
                                           FWindow.Handle());
     if (run.status == EncryptStatus::CompressFailed) return;
 
@@ -176,8 +187,14 @@ void Workflow::DecryptRun()
 {
     DecryptOptions options;
     options.extract = FWindow.Checked(CheckTag::ExtractResult);
-    const DecryptResult run = RunDecryption(FWindow.Text(Field::ComboBox3),
-                                          FWindow.Text(Field::Edit1), options, FWindow.Handle());
+    DecryptResult run = RunDecryption(FWindow.Text(Field::ComboBox3), FWindow.Text(Field::Edit1), options,
+                                      FWindow.Handle());
+    // A file of the stored name is replaced only when the user says so; the
+    // run wrote nothing before asking.
+    if (run.code == TargetExistsError && AskReplaceRestored(run.restored)) {
+        options.replaceExisting = true;
+        run = RunDecryption(FWindow.Text(Field::ComboBox3), FWindow.Text(Field::Edit1), options, FWindow.Handle());
+    }
     std::string result;
     if (run.code < 0) {
         result = ContainerErrorText(run.code);

@@ -54,19 +54,17 @@ public:
 
     // Set while ComboBoxChange runs RouteFile; clear at all other times.
     bool InChange() const { return FInChange; }
-    // The stub temp file of an executable container: "_#_.~@@" beside the
-    // program unless set otherwise (tests give each case its own).
-    void SetStubTempPath(const std::string& path) { FStubTemp = path; }
 
 private:
     void EncryptRun();
     void DecryptRun();
     bool CheckOutputName();
+    // Asks before a restored file replaces one of the same name (default No).
+    bool AskReplaceRestored(const std::string& restored);
 
     MainWindow& FWindow;
     MessageBoxApi& FBoxes;
     OpenFileDialog& FDialog;
-    std::string FStubTemp;
     bool FInChange = false;
 };
 

@@ -189,9 +189,8 @@ void ExpectBarThen(const std::string& folder, const std::vector<std::string>& ar
 
 TEST_F(PromptTest, LargeFileShowsProgressOnTheTerminal) {
     MakeLargeFile("big.bin", ProgressThreshold + 1);
-    // Format 1 enciphers into a body file, then writes the container; format 2 does both in one pass.
     ExpectBarThen(folder_, {"encrypt", "--format", "1", "--password-file", "pw", "-o", "big.k1", "big.bin"},
-                  {"enciphering", "writing"}, "wrote big.k1");
+                  {"enciphering"}, "wrote big.k1");
     ExpectBarThen(folder_, {"encrypt", "--kdf-cost", "10", "--password-file", "pw", "-o", "big.k2", "big.bin"},
                   {"enciphering"}, "wrote big.k2");
     ASSERT_EQ(std::rename((folder_ + "/big.bin").c_str(), (folder_ + "/orig").c_str()), 0);

@@ -91,8 +91,10 @@ TEST_F(DiskFaultTest, FullDisk) {
     std::uint8_t format = 0;
     std::string restored;
     Expect("full disk: DecryptContainer", IoDiskFull,
-           [&] { DecryptContainer(disk + "small.&xt", Password, format, restored); }, "disk/small.dat",
-           GetFile(in + "small.dat"));
+           [&] { DecryptContainer(disk + "small.&xt", Password, format, restored); }, "", "");
+    // The one-pass writer on a full disk: nothing left either.
+    Expect("full disk: EncryptContainer", IoDiskFull,
+           [&] { EncryptContainer(in + "large.dat", disk + "large.&xt", Password, false, true); }, "", "");
 }
 
 TEST_F(DiskFaultTest, ReadOnlyFolder) {

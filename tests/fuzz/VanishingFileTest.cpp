@@ -168,18 +168,15 @@ TEST_F(VanishingFileTest, ContainerShrinksWhileRestored) {
         code = IoCodeOf([&] { DecryptContainer(root / "box.&xt", Password, format, restored); });
     }
     // The body ends before the size the header gave: an error, not a short file
-    // reported as restored.
+    // reported as restored, and the partial file does not stay.
     EXPECT_EQ(code, IoReadBeyondEnd);
     const Snapshot after = TakeSnapshot(root.Path());
-    EXPECT_EQ(Added(before, after), std::set<std::string>{"source.dat"});
-    const std::string& partial = after.at("source.dat");
-    EXPECT_LT(partial.size(), original.size());
-    EXPECT_TRUE(partial == original.substr(0, partial.size()));
+    EXPECT_TRUE(Added(before, after).empty());
     Snapshot bystanders = before;
     bystanders.erase("box.&xt");
     const int lost = LostOrChanged(bystanders, after);
     EXPECT_EQ(lost, 0);
-    ReportFault("container shrinks while DecryptContainer reads it", 0, "IoError 100, partial restored file left", lost);
+    ReportFault("container shrinks while DecryptContainer reads it", 0, "IoError 100, nothing left", lost);
 }
 
 }  // namespace

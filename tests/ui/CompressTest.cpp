@@ -120,6 +120,7 @@ TEST_F(Compress, ExtractionNeverReplacesAnExistingFile)
     DecryptOptions force;
     force.extract = true;
     force.replaceExisting = true;
+    force.replaceExtracted = true;
     const DecryptResult result = RunDecryption(dir / "a.&xt", "pass", force, nullptr);
     EXPECT_EQ(result.extract, ExtractStatus::Extracted);
     EXPECT_EQ(TempFolder::Read(source), Text);

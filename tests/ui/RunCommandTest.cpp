@@ -43,6 +43,34 @@ TEST_F(RunCommand, EncryptsAndDecryptsBack)
     EXPECT_EQ(w.List(Field::ComboBox3), std::vector<std::string>{output});
 }
 
+// A file of the stored name is replaced only after a Yes to a question
+// whose default is No; a No writes nothing and names the file in the way.
+TEST_F(RunCommand, DecryptAsksBeforeReplacingAFile)
+{
+    const std::string source = File("a.txt", Text);
+    const std::string output = dir / "a.&xt";
+    Encrypt(source, output, "pass");
+    wf.BitBtn1Click();
+    TempFolder::Write(source, "newer text");
+    for (const int answer : {BoxResult::No, BoxResult::Yes}) {
+        boxes.calls.clear();
+        boxes.answers = {answer};
+        Decrypt(output, "pass");
+        wf.BitBtn1Click();
+        ASSERT_EQ(boxes.calls.size(), 2u);
+        EXPECT_EQ(boxes.calls[0].text.find(source + "\r復号化ファイルが既に存在します！\r10 ﾊﾞｲﾄ  "), 0u);
+        EXPECT_EQ(boxes.calls[0].style, BoxStyle::IconQuestion | BoxStyle::YesNo | BoxStyle::DefaultSecond);
+        if (answer == BoxResult::No) {
+            EXPECT_EQ(boxes.calls[1].text, source + "\r\r作成同じ名前のﾌｧｲﾙがあります!");
+            EXPECT_EQ(TempFolder::Read(source), "newer text");
+        } else {
+            EXPECT_EQ(boxes.calls[1].text, source + "\r\r" + Success(static_cast<int32_t>(Text.size())));
+            EXPECT_EQ(TempFolder::Read(source), Text);
+        }
+        EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.&xt", "a.txt"}));
+    }
+}
+
 TEST_F(RunCommand, EmptySourceFailsAndWritesNothing)
 {
     const std::string source = File("empty.txt", "");
@@ -94,7 +122,7 @@ TEST_F(RunCommand, ExecutableContainerStartsWithTheStub)
     EXPECT_FALSE(TempFolder::Exists(dir / "a.~@@"));
 }
 #else
-TEST_F(RunCommand, MissingStubImageFailsAndKeepsTheBodyTemp)
+TEST_F(RunCommand, MissingStubImageFailsAndWritesNothing)
 {
     const std::string source = File("a.txt", Text);
     const std::string output = dir / "a.exe";
@@ -102,7 +130,7 @@ TEST_F(RunCommand, MissingStubImageFailsAndKeepsTheBodyTemp)
     Encrypt(source, output, "pass");
     wf.BitBtn1Click();
     EXPECT_EQ(OnlyBox().text, output + "\r\r作成失敗です！");
-    EXPECT_TRUE(TempFolder::Exists(dir / "a.~@@"));
+    EXPECT_FALSE(TempFolder::Exists(dir / "a.~@@"));
     EXPECT_FALSE(TempFolder::Exists(output));
     EXPECT_TRUE(w.List(Field::ComboBox2).empty());
 }

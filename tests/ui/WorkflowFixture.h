@@ -13,7 +13,7 @@ namespace kagiroku::test {
 
 class WorkflowTest : public ::testing::Test {
 protected:
-    WorkflowTest() : wf(w, boxes, dialog) { wf.SetStubTempPath(dir / "_#_.~@@"); }
+    WorkflowTest() : wf(w, boxes, dialog) {}
 
     // Writes a file in the folder and returns its full name.
     std::string File(const std::string& name, const std::string& bytes);

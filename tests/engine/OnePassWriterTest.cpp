@@ -1,0 +1,166 @@
+// The one-pass container writer and the restore through a temporary file:
+// the same bytes as the two-step writer, the output name reached only when
+// complete, and nothing replaced without being asked.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include "TestFiles.h"
+#include "engine/Container.h"
+#include "engine/FileNames.h"
+#include "engine/IoError.h"
+#include "engine/SealedContainer.h"
+
+namespace kagiroku {
+namespace {
+
+using test::Bytes;
+
+class OnePassWriter : public ::testing::Test {
+protected:
+    // The container of the two-step writers for the same input.
+    Bytes TwoStep(const std::string& source, bool executable) {
+        const std::string body = dir / "two.~@@";
+        const std::string stub = dir / "_#_.~@@";
+        EXPECT_GT(EncryptBody(source, body, "password"), 0);
+        if (executable) EXPECT_GT(ExtractResourceToFile(stub, StubResourceName), 0);
+        EXPECT_GT(WriteContainer(executable ? stub : "", body, dir / "two.out", source, "password"), 0);
+        const Bytes bytes = test::ReadFileBytes(dir / "two.out");
+        std::remove(body.c_str());
+        std::remove(stub.c_str());
+        std::remove((dir / "two.out").c_str());
+        return bytes;
+    }
+
+    test::TempDir dir;
+};
+
+TEST_F(OnePassWriter, WritesTheTwoStepBytesAndNoOtherFile) {
+    const std::size_t sizes[] = {1, BlockSize - 1, BlockSize, BlockSize + 1, 100 * BlockSize + 77};
+    for (const bool executable : {false, true}) {
+        std::string stub;
+        if (executable && !LoadStubImage(stub)) continue;
+        for (const std::size_t size : sizes) {
+            SCOPED_TRACE(std::to_string(size) + (executable ? " exe" : " plain"));
+            test::WriteFileBytes(dir / "report.txt", test::PatternBytes(size, static_cast<uint32_t>(size)));
+            const Bytes expected = TwoStep(dir / "report.txt", executable);
+            const int64_t written = EncryptContainer(dir / "report.txt", dir / "box.out", "password", executable, false);
+            EXPECT_EQ(written, static_cast<int64_t>(expected.size()));
+            EXPECT_EQ(test::ReadFileBytes(dir / "box.out"), expected);
+            EXPECT_EQ(test::Snapshot(dir).size(), 2u) << "only the source and the container";
+            std::remove((dir / "box.out").c_str());
+        }
+    }
+}
+
+TEST_F(OnePassWriter, RefusesBeforeWritingAnything) {
+    test::WriteFileBytes(dir / "a.txt", {1, 2, 3});
+    test::WriteFileBytes(dir / "empty.txt", {});
+    test::WriteFileBytes(dir / "taken.out", test::FromString("keep me"));
+    const auto before = test::Snapshot(dir);
+    EXPECT_EQ(EncryptContainer(dir / "a.txt", dir / "taken.out", "password", false, false), TargetExistsError);
+    EXPECT_EQ(EncryptContainer(dir / "a.txt", dir / "a.txt", "password", false, true), SameFileError);
+    EXPECT_EQ(EncryptContainer(dir / "empty.txt", dir / "x.out", "password", false, true), 0);
+    EXPECT_EQ(EncryptContainer(dir / "a.txt", dir / "x.out", std::string(256, 'p'), false, true), PasswordError);
+    EXPECT_EQ(test::IoCodeOf([&] { EncryptContainer(dir / "none.txt", dir / "x.out", "password", false, true); }),
+              IoFileNotFound);
+    EXPECT_EQ(test::Snapshot(dir), before);
+}
+
+TEST_F(OnePassWriter, ACancelLeavesTheOldOutputAndNoTemporaryFile) {
+    test::WriteFileBytes(dir / "big.bin", test::PatternBytes(300 * BlockSize, 3));
+    test::WriteFileBytes(dir / "box.out", test::FromString("old container"));
+    const auto before = test::Snapshot(dir);
+    const auto stop = [](int64_t done, int64_t) {
+        if (done > 100 * BlockSize) throw Cancelled();
+    };
+    EXPECT_THROW(EncryptContainer(dir / "big.bin", dir / "box.out", "password", false, true, stop), Cancelled);
+    EXPECT_EQ(test::Snapshot(dir), before);
+
+    ASSERT_GT(EncryptContainer(dir / "big.bin", dir / "box.k", "password", false, false), 0);
+    test::WriteFileBytes(dir / "big.bin", test::FromString("changed since"));
+    const auto restoring = test::Snapshot(dir);
+    std::uint8_t format = 0;
+    std::string restored;
+    EXPECT_THROW(DecryptContainer(dir / "box.k", "password", format, restored, stop), Cancelled);
+    EXPECT_EQ(test::Snapshot(dir), restoring);
+}
+
+TEST_F(OnePassWriter, RestoreReplacesOnlyWhenAsked) {
+    test::WriteFileBytes(dir / "note.txt", test::FromString("secret note"));
+    ASSERT_GT(EncryptContainer(dir / "note.txt", dir / "note.k", "password", false, false), 0);
+    test::WriteFileBytes(dir / "note.txt", test::FromString("newer note"));
+    std::uint8_t format = 0;
+    std::string restored;
+    EXPECT_EQ(DecryptContainer(dir / "note.k", "password", format, restored, {}, false), TargetExistsError);
+    EXPECT_EQ(restored, dir / "note.txt");
+    EXPECT_EQ(test::ReadFileBytes(dir / "note.txt"), test::FromString("newer note"));
+    EXPECT_EQ(DecryptContainer(dir / "note.k", "password", format, restored, {}, true), 11);
+    EXPECT_EQ(test::ReadFileBytes(dir / "note.txt"), test::FromString("secret note"));
+    EXPECT_EQ(test::Snapshot(dir).size(), 2u);
+}
+
+#ifndef _WIN32
+// A link planted at the output or the temporary name is replaced or stepped
+// around, never written through; what the program makes is the owner's only.
+TEST_F(OnePassWriter, PlantedLinksAreNeverFollowedAndFilesAreOwnerOnly) {
+    test::TempDir elsewhere;
+    test::WriteFileBytes(elsewhere / "victim", test::FromString("not yours"));
+    test::WriteFileBytes(dir / "a.txt", test::PatternBytes(5000, 9));
+    ASSERT_EQ(symlink((elsewhere / "victim").c_str(), (dir / "a.~@@").c_str()), 0);
+    ASSERT_EQ(symlink((elsewhere / "victim").c_str(), (dir / "a.out").c_str()), 0);
+    const mode_t old = umask(022);
+    EXPECT_GT(EncryptContainer(dir / "a.txt", dir / "a.out", "password", false, true), 0);
+    umask(old);
+    EXPECT_EQ(test::ReadFileBytes(elsewhere / "victim"), test::FromString("not yours"));
+    struct stat st;
+    ASSERT_EQ(lstat((dir / "a.out").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(lstat((dir / "a.~@@").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the planted link is not ours to remove";
+
+    std::remove((dir / "a.txt").c_str());
+    ASSERT_EQ(symlink((elsewhere / "victim").c_str(), (dir / "a.txt").c_str()), 0);
+    std::uint8_t format = 0;
+    std::string restored;
+    EXPECT_GT(DecryptContainer(dir / "a.out", "password", format, restored, {}, true), 0);
+    EXPECT_EQ(test::ReadFileBytes(elsewhere / "victim"), test::FromString("not yours"));
+    ASSERT_EQ(lstat((dir / "a.txt").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(OnePassWriter, AFifoAtTheOutputDoesNotHangTheRun) {
+    test::WriteFileBytes(dir / "a.txt", test::PatternBytes(100, 1));
+    ASSERT_EQ(mkfifo((dir / "a.out").c_str(), 0600), 0);
+    EXPECT_EQ(EncryptContainer(dir / "a.txt", dir / "a.out", "password", false, false), TargetExistsError);
+    ASSERT_EQ(mkfifo((dir / "a.~@@").c_str(), 0600), 0);
+    EXPECT_GT(EncryptContainer(dir / "a.txt", dir / "a.out", "password", false, true), 0);
+    struct stat st;
+    ASSERT_EQ(lstat((dir / "a.out").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+}
+
+// The size is checked before the first byte: a source whose container would
+// reach 2 GiB leaves nothing behind (a sparse file costs no disk).
+TEST_F(OnePassWriter, AContainerOfTwoGigabytesIsRefusedBeforeWriting) {
+    const int fd = open((dir / "huge.bin").c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, 0x7FFFFFFF - 20), 0);
+    close(fd);
+    EXPECT_EQ(test::IoCodeOf([&] { EncryptContainer(dir / "huge.bin", dir / "huge.out", "password", false, true); }),
+              IoFileTooLarge);
+    EXPECT_FALSE(test::PathExists(dir / "huge.out"));
+    EXPECT_FALSE(test::PathExists(dir / "huge.~@@"));
+}
+#endif
+
+}  // namespace
+}  // namespace kagiroku

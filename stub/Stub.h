@@ -23,6 +23,7 @@ enum {
     STUB_EXIT_IO_FAILURE = 1,   /* "I/O Error! (code)" */
     STUB_EXIT_NO_OUTPUT = 2,    /* "Same File Error! path", "Create Error! path" */
     STUB_EXIT_SHORT_DATA = 3,   /* "Data Error!" */
+    STUB_EXIT_KEPT = 4,         /* an existing file of the stored name was not replaced */
     STUB_EXIT_BREAK = 255       /* Ctrl-C at the prompt */
 };
 
@@ -82,12 +83,15 @@ void IoFailure(int32_t code) __attribute__((noreturn));
 /* Passes a platform result through, or ends with the failure report. */
 int32_t Checked(int32_t result);
 
+/* Nonzero when a word after the first (the password) is /Y or /y: an existing
+   file of the stored name is replaced without a question. */
+int ReplaceAgreed(const char* tail);
 /* Takes the first word of the command tail into password; 0 when there is none. */
 int PasswordFromTail(const char* tail, StubPassword* password);
 /* Writes the prompt and reads one line of standard input into password. */
 void PasswordFromPrompt(StubPassword* password);
-/* The whole restore. */
-void DecryptSelf(const char* ownPath, const StubPassword* password);
+/* The whole restore; replaceAgreed lets an existing file be replaced unasked. */
+void DecryptSelf(const char* ownPath, const StubPassword* password, int replaceAgreed);
 /* Banner, password, restore; returns the exit status. */
 int StubMain(void);
 

@@ -132,6 +132,22 @@ static void OutputRefused(const char* what, const char* path)
     StubExit(STUB_EXIT_NO_OUTPUT);
 }
 
+int ReplaceAgreed(const char* tail)
+{
+    const unsigned char* at = (const unsigned char*)tail;
+    for (int word = 0;; ++word) {
+        while (*at && *at <= 0x20)
+            ++at;
+        if (!*at)
+            return 0;
+        const unsigned char* start = at;
+        while (*at > 0x20)
+            ++at;
+        if (word > 0 && at - start == 2 && start[0] == '/' && (start[1] | 0x20) == 'y')
+            return 1;
+    }
+}
+
 int PasswordFromTail(const char* tail, StubPassword* password)
 {
     const unsigned char* at = (const unsigned char*)tail;
@@ -231,6 +247,29 @@ static int CreatePending(const char* path)
     return 0;
 }
 
+/* Asks at the console whether the file at path may be replaced; No unless
+   the answer is Y. Standard input from a file or a pipe answers No. */
+static int MayReplace(const char* path)
+{
+    Say("既存 File: ");
+    SayLine(path);
+    if (!PlatformBeginKeys()) {
+        PlatformEndKeys();
+        SayLine("上書きしません。上書きするには パスワードの後に /Y を付けます。");
+        return 0;
+    }
+    Say("上書きしますか？ (Y/N) ");
+    int c = PlatformReadKey();
+    PlatformEndKeys();
+    if (c == 0x03)
+        StubExit(STUB_EXIT_BREAK);
+    int yes = c == 'Y' || c == 'y';
+    SayLine(yes ? "Y" : "N");
+    if (!yes)
+        SayLine("上書きしません。");
+    return yes;
+}
+
 /* Writes the body into the pending file and gives it the output's name. */
 static void WriteOutput(StubFile own, const char* path, int replace, int32_t bodySize)
 {
@@ -247,8 +286,8 @@ static void WriteOutput(StubFile own, const char* path, int replace, int32_t bod
 }
 
 /* Writes the stored name's file beside the stub and reports it. */
-static void RestoreFile(StubFile own, const char* ownPath, const unsigned char* name,
-                        uint32_t nameLength, int32_t bodySize)
+static void RestoreFile(StubFile own, const char* ownPath, int replaceAgreed,
+                        const unsigned char* name, uint32_t nameLength, int32_t bodySize)
 {
     static char path[2 * STUB_PATH_ROOM];
     uint32_t dirLength = ExtractDir(ownPath, path);
@@ -264,6 +303,8 @@ static void RestoreFile(StubFile own, const char* ownPath, const unsigned char* 
         OutputRefused("Create Error! ", path);
     if (state == STUB_REGULAR_FILE && PlatformSameFile(path, ownPath))
         OutputRefused("Same File Error! ", path);
+    if (state == STUB_REGULAR_FILE && !replaceAgreed && !MayReplace(path))
+        StubExit(STUB_EXIT_KEPT);
     WriteOutput(own, path, state == STUB_REGULAR_FILE, bodySize);
     Say("作成 File: ");
     Say(path);
@@ -272,7 +313,7 @@ static void RestoreFile(StubFile own, const char* ownPath, const unsigned char* 
     SayLine(" ]");
 }
 
-void DecryptSelf(const char* ownPath, const StubPassword* password)
+void DecryptSelf(const char* ownPath, const StubPassword* password, int replaceAgreed)
 {
     StubFile own = PlatformOpenRead(ownPath);
     if (own < 0)
@@ -301,7 +342,7 @@ void DecryptSelf(const char* ownPath, const StubPassword* password)
         else if (!StoredNameIsSafe(name, nameRead))
             SayLine("FileName Error!");
         else
-            RestoreFile(own, ownPath, name, nameRead, bodySize);
+            RestoreFile(own, ownPath, replaceAgreed, name, nameRead, bodySize);
     }
     Checked(PlatformClose(own));
     Wipe(&key, sizeof key);
@@ -312,7 +353,7 @@ int StubMain(void)
     SayLine(kBanner);
     if (!PasswordFromTail(PlatformCommandTail(), &runPassword))
         PasswordFromPrompt(&runPassword);
-    DecryptSelf(PlatformOwnPath(), &runPassword);
+    DecryptSelf(PlatformOwnPath(), &runPassword, ReplaceAgreed(PlatformCommandTail()));
     /* The password leaves no copy behind in memory. */
     Wipe(&runPassword, sizeof runPassword);
     return STUB_EXIT_OK;

@@ -17,13 +17,14 @@ struct RoundTrip {
     size_t size;
     std::string password;
     bool atPrompt;  // typed at the prompt (standard input redirected) or given as a word
+    bool replaces = false;  // a file of the stored name exists; /Y follows the password
 };
 
 TEST(StubDosBoxTest, RestoresWhatTheEngineWroteFromEitherPasswordSource) {
     const RoundTrip trips[] = {
         {"R1", 1, TestPassword(4), false},
         {"R2", 10240, TestPassword(8), true},
-        {"R3", 10241, TestPassword(9), false},
+        {"R3", 10241, TestPassword(9), false, true},
         {"R4", 102403, TestPassword(40), true},
         {"R5", 1048577, TestPassword(40), false},
         {"R6", 10243, TestPassword(10), true},   // last block of 3 under 10 password bytes
@@ -38,8 +39,9 @@ TEST(StubDosBoxTest, RestoresWhatTheEngineWroteFromEitherPasswordSource) {
             WriteBytes(dos.Drive(t.tag + ".PW"), t.password + "\r\n");
             dos.Add(t.tag, t.tag + ".EXE < " + t.tag + ".PW");
         } else {
-            dos.Add(t.tag, t.tag + ".EXE " + t.password);
+            dos.Add(t.tag, t.tag + ".EXE " + t.password + (t.replaces ? " /Y" : ""));
         }
+        if (t.replaces) WriteBytes(dos.Drive(t.tag + ".BIN"), "an older file");
     }
     dos.Run();
 

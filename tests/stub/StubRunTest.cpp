@@ -138,7 +138,7 @@ TEST_F(StubRunTest, WritesThroughAFileOfItsOwnThatOnlyItsOwnerMayRead) {
 TEST_F(StubRunTest, AFailedWriteLeavesTheOldFileAndNoFileOfItsOwn) {
     MakeContainer(container, "f.bin", TestData(50000), "pass");
     WriteBytes(dir / "f.bin", "the old file");
-    StubLaunch launch{container.string(), {"pass"}, ""};
+    StubLaunch launch{container.string(), {"pass", "/Y"}, ""};
     launch.fileSizeLimit = 30000;
     const StubRun run = RunWithInput(launch, "");
     EXPECT_EQ(run.output, kBanner + "I/O Error! (" + std::to_string(EFBIG) + ")\r\n");
@@ -147,11 +147,59 @@ TEST_F(StubRunTest, AFailedWriteLeavesTheOldFileAndNoFileOfItsOwn) {
     EXPECT_EQ(OtherFiles(), std::vector<std::string>{"f.bin"});
 }
 
-TEST_F(StubRunTest, ReplacesAnExistingFileWithoutAsking) {
+// An existing file of the stored name is replaced only on /Y after the
+// password or on Y typed at the console; otherwise it stays, nothing else is
+// written, and the run ends with 4.
+TEST_F(StubRunTest, AnExistingFileIsReplacedOnlyWithConsent) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> words;
+        std::string input;       // piped to standard input; "" and atTerminal: keys typed
+        bool atTerminal;
+        std::string after;       // what follows the line naming the existing file
+        int status;
+    } cases[] = {
+        {"piped input", {"pass"}, "", false, kKeptRedirectedLine, 4},
+        {"piped Y", {"pass"}, "Y\r\n", false, kKeptRedirectedLine, 4},
+        {"/Y", {"pass", "/Y"}, "", false, "", 0},
+        {"/y after other words", {"pass", "x", "/y"}, "", false, "", 0},
+        {"/Y as the password", {"/Y"}, "", false, "", -1},
+        {"y at the console", {"pass"}, "y", true, kReplaceQuestion + "Y\r\n", 0},
+        {"n at the console", {"pass"}, "n", true, kReplaceQuestion + "N\r\n" + kKeptLine, 4},
+        {"Enter at the console", {"pass"}, "\r", true, kReplaceQuestion + "N\r\n" + kKeptLine, 4},
+        {"Ctrl-C at the console", {"pass"}, "\x03", true, kReplaceQuestion, 255},
+    };
+    const std::string path = (dir / "f.bin").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeContainer(container, "f.bin", "hello", "pass");
+        WriteBytes(dir / "f.bin", "an older and longer file");
+        const StubLaunch launch{container.string(), c.words, ""};
+        const StubRun run = c.atTerminal ? RunAtTerminal(launch, c.input, kReplaceQuestion)
+                                         : RunWithInput(launch, c.input);
+        if (c.status == -1) {  // the first word is always the password
+            EXPECT_EQ(run.output, kBanner + kPasswordError);
+            EXPECT_EQ(ReadBytes(dir / "f.bin"), "an older and longer file");
+            continue;
+        }
+        const bool replaced = c.status == 0;
+        EXPECT_EQ(run.output, kBanner + (c.words.size() > 1 ? "" : ExistingLine(path)) + c.after +
+                                  (replaced ? ResultLine(path, 5) : ""));
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(ReadBytes(dir / "f.bin"), replaced ? "hello" : "an older and longer file");
+        EXPECT_EQ(OtherFiles(), std::vector<std::string>{"f.bin"});
+    }
+}
+
+// A password typed at the prompt from a pipe leaves no console to ask.
+TEST_F(StubRunTest, APipedPasswordKeepsAnExistingFile) {
     MakeContainer(container, "f.bin", "hello", "pass");
-    WriteBytes(dir / "f.bin", "an older and longer file");
-    EXPECT_EQ(Run({"pass"}).status, 0);
-    EXPECT_EQ(ReadBytes(dir / "f.bin"), "hello");
+    WriteBytes(dir / "f.bin", "old");
+    const StubRun run = Prompt("pass\r\ny\r\n");
+    EXPECT_EQ(run.output, kBanner + kPrompt + "\r\n" + ExistingLine((dir / "f.bin").string()) +
+                              kKeptRedirectedLine);
+    EXPECT_EQ(run.status, 4);
+    EXPECT_EQ(ReadBytes(dir / "f.bin"), "old");
 }
 
 // A 254-byte name fits the 255-byte output path only beside an own path

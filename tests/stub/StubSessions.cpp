@@ -97,6 +97,12 @@ std::vector<Refusal> AddRefusals(BatchSession& session, const std::string& prefi
     Patch(make("D1", "D1.BIN"), static_cast<int64_t>(StubImage().size() + 17), "\x0c");  // 6 + 5 + 1
     refusals.push_back({"D1", "Data Error!\r\n", 3, "", ""});
     session.Add("D1", "D1.EXE pass");
+    // A file of the stored name stays when standard input is no console (in
+    // DOSBox it is the keyboard unless redirected).
+    make("K1", "KEEP.TXT");
+    WriteBytes(session.Drive("KEEP.TXT"), "old");
+    refusals.push_back({"K1", ExistingLine(prefix + "KEEP.TXT") + kKeptRedirectedLine, 4, "KEEP.TXT", "old"});
+    session.Add("K1", "K1.EXE pass < NUL");
     const fs::path io = make("IO", "IO.BIN");
     setStubSize(io, fs::file_size(io) - 3);
     refusals.push_back({"IO", "I/O Error! (100)\r\n", 1, "", ""});

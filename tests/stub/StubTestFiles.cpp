@@ -23,6 +23,15 @@ std::string ResultLine(const std::string& outputPath, int64_t size) {
     return "\x8d\xec\x90\xac File: " + outputPath + " [ " + std::to_string(size) + " ]\r\n";
 }
 
+std::string ExistingLine(const std::string& path) {
+    return ToShiftJis("既存 File: ") + path + "\r\n";
+}
+
+const std::string kReplaceQuestion = ToShiftJis("上書きしますか？ (Y/N) ");
+const std::string kKeptLine = ToShiftJis("上書きしません。") + "\r\n";
+const std::string kKeptRedirectedLine =
+    ToShiftJis("上書きしません。上書きするには パスワードの後に /Y を付けます。") + "\r\n";
+
 TempDir::TempDir(const std::string& tag) {
     std::random_device seed;
     path_ = fs::temp_directory_path() / ("kagiroku-stub-" + tag + "-" + std::to_string(seed()));

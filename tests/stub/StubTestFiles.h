@@ -13,6 +13,11 @@ namespace fs = std::filesystem;
 // The lines the stub prints, in Shift-JIS bytes, each ended by CR LF.
 extern const std::string kBanner;
 std::string ResultLine(const std::string& outputPath, int64_t size);
+// When a file of the stored name exists: the line naming it, the question at a
+// console, and the lines that say it is kept (after No, and when standard
+// input is no console).
+std::string ExistingLine(const std::string& path);
+extern const std::string kReplaceQuestion, kKeptLine, kKeptRedirectedLine;
 
 // A fresh, empty folder for one test; removed with everything in it.
 class TempDir {

@@ -23,6 +23,7 @@ struct RoundTrip {
     size_t size;
     std::string password;
     Source source;  // a word after the program's name (quoted or not), or typed at the prompt
+    bool replaces = false;  // a file of the stored name exists; /Y follows the password
 };
 
 // A path in the session's folder as cmd.exe and the stub write it.
@@ -37,7 +38,7 @@ TEST(StubWineTest, RestoresWhatTheEngineWroteFromEitherPasswordSource) {
     const RoundTrip trips[] = {
         {"R1.EXE", "R1.BIN", 1, TestPassword(4), Source::Word},
         {"R2.EXE", "R2.BIN", 10240, TestPassword(8), Source::Prompt},
-        {"R3.EXE", "R3.BIN", 10241, TestPassword(9), Source::QuotedName},
+        {"R3.EXE", "R3.BIN", 10241, TestPassword(9), Source::QuotedName, true},
         {"R4.EXE", "R4.BIN", 102403, TestPassword(40), Source::Prompt},
         {"R5.EXE", "R5.BIN", 1048577, TestPassword(40), Source::Word},
         {"R6.EXE", "R6.BIN", 10243, TestPassword(10), Source::Prompt},  // last block of 3 under 10 password bytes
@@ -60,8 +61,10 @@ TEST(StubWineTest, RestoresWhatTheEngineWroteFromEitherPasswordSource) {
             wine.Add(tag, exe + " < " + tag + ".PW");
         } else {
             const bool quoted = t.source == Source::QuotedName;
-            wine.Add(tag, (quoted ? "\"" + exe + "\"" : exe) + " " + ToShiftJis(t.password));
+            wine.Add(tag, (quoted ? "\"" + exe + "\"" : exe) + " " + ToShiftJis(t.password) +
+                              (t.replaces ? " /Y" : ""));
         }
+        if (t.replaces) WriteBytes(wine.Drive(t.exe).parent_path() / t.name, "an older file");
     }
     wine.Run();
 
@@ -107,6 +110,11 @@ protected:
         return RunAtTerminal({"wine-run.sh", {container.string()}, dir.Path().string(), KAGIROKU_WINE_RUN},
                              keys, "PassWord =");
     }
+    // The password as a word; the keys answer the question about an existing file.
+    StubRun Answer(const std::string& keys) {
+        return RunAtTerminal({"wine-run.sh", {container.string(), "pass"}, dir.Path().string(), KAGIROKU_WINE_RUN},
+                             keys, "(Y/N)");
+    }
 };
 
 TEST_F(StubWineConsoleTest, ShowsItsLinesAsTextAndOneStarPerTypedByte) {
@@ -119,6 +127,25 @@ TEST_F(StubWineConsoleTest, ShowsItsLinesAsTextAndOneStarPerTypedByte) {
     EXPECT_NE(text.find("作成 File: " + WinePath(dir / "表.txt") + " [ 5 ]"), std::string::npos) << text;
     EXPECT_EQ(text.find("pass"), std::string::npos) << text;
     EXPECT_EQ(ReadBytes(dir / "表.txt"), "hello");
+}
+
+TEST_F(StubWineConsoleTest, AsksBeforeReplacingAnExistingFile) {
+    MakeContainer(container, "f.bin", "hello", "pass");
+    WriteBytes(dir / "f.bin", "old");
+    StubRun run = Answer("n");
+    std::string text = ConsoleText(run.output);
+    EXPECT_EQ(run.status, 4) << text;
+    EXPECT_NE(text.find("既存 File: " + WinePath(dir / "f.bin") + "\r"), std::string::npos) << text;
+    EXPECT_NE(text.find("上書きしますか？ (Y/N) N\r"), std::string::npos) << text;
+    EXPECT_NE(text.find("上書きしません。"), std::string::npos) << text;
+    EXPECT_EQ(ReadBytes(dir / "f.bin"), "old");
+
+    run = Answer("y");
+    text = ConsoleText(run.output);
+    EXPECT_EQ(run.status, 0) << text;
+    EXPECT_NE(text.find("作成 File: " + WinePath(dir / "f.bin") + " [ 5 ]"), std::string::npos) << text;
+    EXPECT_EQ(ReadBytes(dir / "f.bin"), "hello");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 2);
 }
 
 TEST_F(StubWineConsoleTest, CtrlCAtThePromptEndsWithStatus255) {

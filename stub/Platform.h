@@ -43,6 +43,10 @@ StubFile PlatformOpenRead(const char* path);
 /* Creates a file that must not exist yet, for writing, only its owner may
    read it where the system knows owners; -STUB_NAME_TAKEN when it exists. */
 StubFile PlatformCreateNew(const char* path);
+/* The path that the system will really write for path (MS-DOS cuts each
+   name to 8.3 and writes capitals), into real (STUB_PATH_ROOM bytes); 0 when
+   the system refuses the path. */
+int PlatformRealPath(const char* path, char* real);
 /* What is at path, learnt without opening it. */
 int PlatformPathState(const char* path);
 /* Gives the closed file from the name to. With replace, a file at to gives

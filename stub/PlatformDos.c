@@ -210,6 +210,17 @@ static int TrueName(const char* path, char* canonical)
     return !Int21(&r);
 }
 
+int PlatformRealPath(const char* path, char* real)
+{
+    static char canonical[128];
+    if (!TrueName(path, canonical))
+        return 0;
+    uint32_t n = 0;
+    while ((real[n] = canonical[n]) != 0)
+        ++n;
+    return 1;
+}
+
 int PlatformSameFile(const char* a, const char* b)
 {
     static char ta[128], tb[128];

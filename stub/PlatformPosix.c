@@ -94,6 +94,14 @@ StubFile PlatformCreateNew(const char* path)
     return fd;
 }
 
+int PlatformRealPath(const char* path, char* real)
+{
+    uint32_t n = 0;
+    while ((real[n] = path[n]) != 0)
+        ++n;
+    return 1;
+}
+
 int PlatformPathState(const char* path)
 {
     struct stat st;

@@ -181,6 +181,14 @@ StubFile PlatformCreateNew(const char* path)
     return file == -ERROR_ALREADY_EXISTS ? -STUB_NAME_TAKEN : file;
 }
 
+int PlatformRealPath(const char* path, char* real)
+{
+    uint32_t n = 0;
+    while ((real[n] = path[n]) != 0)
+        ++n;
+    return 1;
+}
+
 int PlatformPathState(const char* path)
 {
     DWORD attributes = GetFileAttributesA(path);

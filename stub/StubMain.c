@@ -289,15 +289,17 @@ static void WriteOutput(StubFile own, const char* path, int replace, int32_t bod
 static void RestoreFile(StubFile own, const char* ownPath, int replaceAgreed,
                         const unsigned char* name, uint32_t nameLength, int32_t bodySize)
 {
-    static char path[2 * STUB_PATH_ROOM];
-    uint32_t dirLength = ExtractDir(ownPath, path);
+    static char composed[2 * STUB_PATH_ROOM], path[STUB_PATH_ROOM];
+    uint32_t dirLength = ExtractDir(ownPath, composed);
     uint32_t at = dirLength > STUB_PATH_ROOM - 1 ? STUB_PATH_ROOM - 1 : dirLength;
     for (uint32_t i = 0; i < nameLength; ++i)
-        path[at + i] = (char)name[i];
-    path[at + nameLength] = 0;
+        composed[at + i] = (char)name[i];
+    composed[at + nameLength] = 0;
     /* The path is kept whole or refused; a cut name would be another file. */
-    if (dirLength + nameLength > PlatformPathMax)
-        OutputRefused("Create Error! ", path);
+    if (dirLength + nameLength > PlatformPathMax || !PlatformRealPath(composed, path))
+        OutputRefused("Create Error! ", composed);
+    /* From here on the name is the one the system writes, which is what the
+       checks ask about and what the lines say. */
     int state = PlatformPathState(path);
     if (state == STUB_OTHER)
         OutputRefused("Create Error! ", path);

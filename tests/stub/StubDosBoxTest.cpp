@@ -4,6 +4,8 @@
 // mounted folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "StubSessions.h"
 #include "engine/Container.h"
 
@@ -69,11 +71,45 @@ TEST(StubDosBoxTest, RefusesWithItsLinesAndStatuses) {
     std::vector<Refusal> refusals = AddRefusals(dos, "C:\\");
     // MS-DOS cuts the stored name to LONGNAME.EXE: the program's own file.
     MakeContainer(dos.Drive("LONGNAME.EXE"), "LONGNAMEX.EXE", "hello", "pass");
-    refusals.push_back({"LONG", "Same File Error! C:\\LONGNAMEX.EXE\r\n", 2, "LONGNAME.EXE",
+    refusals.push_back({"LONG", "Same File Error! C:\\LONGNAME.EXE\r\n", 2, "LONGNAME.EXE",
                         ReadBytes(dos.Drive("LONGNAME.EXE"))});
     dos.Add("LONG", "LONGNAME.EXE pass");
     dos.Run();
     CheckRefusals(dos, refusals);
+}
+
+// MS-DOS writes a long stored name cut to 8.3: report-2024.txt and report-2.txt
+// both land on REPORT-2.TXT. The file that is there is asked about (and kept
+// without /Y), and the lines name the file really written.
+TEST(StubDosBoxTest, ALongNameMeetsTheShortFileItWouldReallyWrite) {
+    DosSession dos;
+    for (const char* tag : {"C1", "C2"}) {
+        fs::create_directory(dos.Drive(tag));
+        MakeContainer(dos.Drive(tag) / "R.EXE", "report-2024.txt", "new report", "pass");
+        WriteBytes(dos.Drive(tag) / "REPORT-2.TXT", "old report");
+    }
+    dos.Add("C1", "C1\\R.EXE pass < NUL");
+    dos.Add("C2", "C2\\R.EXE pass /Y");
+    fs::create_directory(dos.Drive("C3"));
+    MakeContainer(dos.Drive("C3") / "R.EXE", "report-2024.txt", "new report", "pass");
+    dos.Add("C3", "C3\\R.EXE pass");
+    dos.Run();
+
+    EXPECT_EQ(dos.Output("C1"), kBanner + ExistingLine("C:\\C1\\REPORT-2.TXT") + kKeptRedirectedLine);
+    EXPECT_EQ(dos.Status("C1"), 4);
+    EXPECT_EQ(ReadBytes(dos.Drive("C1") / "REPORT-2.TXT"), "old report");
+    EXPECT_EQ(dos.Output("C2"), kBanner + ResultLine("C:\\C2\\REPORT-2.TXT", 10));
+    EXPECT_EQ(dos.Status("C2"), 0);
+    EXPECT_EQ(ReadBytes(dos.Drive("C2") / "REPORT-2.TXT"), "new report");
+    EXPECT_EQ(dos.Output("C3"), kBanner + ResultLine("C:\\C3\\REPORT-2.TXT", 10));
+    EXPECT_EQ(dos.Status("C3"), 0);
+    for (const char* tag : {"C1", "C2", "C3"}) {
+        SCOPED_TRACE(tag);
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dos.Drive(tag))) names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"R.EXE", "REPORT-2.TXT"}));
+    }
 }
 
 }  // namespace

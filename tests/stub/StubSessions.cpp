@@ -41,6 +41,13 @@ int DosSession::Status(const std::string& tag) const {
     return level;
 }
 
+std::string DosSession::Written(const std::string& name) const {
+    std::string upper = name;
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return upper;
+}
+
 void WineSession::Add(const std::string& tag, const std::string& command) {
     commands_ += command + " > " + tag + ".OUT\r\n";
     commands_ += "echo %ERRORLEVEL% > " + tag + ".ST\r\n";
@@ -87,7 +94,7 @@ std::vector<Refusal> AddRefusals(BatchSession& session, const std::string& prefi
     ReplaceStoredName(make("F1", "nnnnnnnnn"), "pass", "..\\F1.BIN");
     refusals.push_back({"F1", "FileName Error!\r\n", 0, "", ""});
     session.Add("F1", "F1.EXE pass");
-    refusals.push_back({"SELF", "Same File Error! " + prefix + "self.exe\r\n", 2, "SELF.EXE",
+    refusals.push_back({"SELF", "Same File Error! " + prefix + session.Written("self.exe") + "\r\n", 2, "SELF.EXE",
                         ReadBytes(make("SELF", "self.exe"))});
     session.Add("SELF", "SELF.EXE pass");
     make("CR", "SUBDIR");

@@ -20,6 +20,8 @@ public:
     virtual void Run() = 0;
     std::string Output(const std::string& tag) const { return ReadBytes(Drive(tag + ".OUT")); }
     virtual int Status(const std::string& tag) const = 0;
+    // A name in the folder as the system writes it and names it.
+    virtual std::string Written(const std::string& name) const { return name; }
 
 protected:
     explicit BatchSession(const std::string& tag);
@@ -36,6 +38,8 @@ public:
     void Run() override;
     // The exit status, with 4 standing for 4 and above.
     int Status(const std::string& tag) const override;
+    // In capitals (the names here are ASCII and 8.3 already).
+    std::string Written(const std::string& name) const override;
 };
 
 // Windows under Wine (scripts/wine-run.sh): the commands run in one cmd.exe.

@@ -30,6 +30,8 @@ const char* PlatformOwnPath(void);
 const char* PlatformCommandTail(void);
 /* Writes n bytes to standard output at once (no buffering). */
 void PlatformWrite(const char* bytes, uint32_t n);
+/* Writes n bytes of a path (in the platform's own encoding of paths). */
+void PlatformWritePath(const char* bytes, uint32_t n);
 
 /* Standard input. PlatformBeginKeys returns nonzero when the input is an
    interactive console; it then delivers keys one by one without echo until

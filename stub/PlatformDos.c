@@ -108,6 +108,11 @@ void PlatformWrite(const char* bytes, uint32_t n)
     Dos(0x4000, 1, (uint16_t)n, bytes);
 }
 
+void PlatformWritePath(const char* bytes, uint32_t n)
+{
+    PlatformWrite(bytes, n);
+}
+
 int PlatformBeginKeys(void)
 {
     DosRegs r = {0x4400, 0, 0, 0, 0, 0};

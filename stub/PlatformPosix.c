@@ -45,6 +45,11 @@ void PlatformWrite(const char* bytes, uint32_t n)
     }
 }
 
+void PlatformWritePath(const char* bytes, uint32_t n)
+{
+    PlatformWrite(bytes, n);
+}
+
 int PlatformBeginKeys(void)
 {
     if (!isatty(0) || tcgetattr(0, &savedTerminal) != 0)

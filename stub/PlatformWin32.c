@@ -55,11 +55,6 @@ static const char* SkipProgramName(const char* line)
     return line;
 }
 
-static int IsLeadByte(unsigned char b)
-{
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
-
 /* How many of the n bytes to convert at once: at most kWideChunk, never
    parting a double-byte character. */
 static uint32_t ChunkLength(const char* bytes, uint32_t n)
@@ -110,6 +105,11 @@ static BOOL WINAPI BreakAtPrompt(DWORD event)
 {
     (void)event;
     PlatformExit(STUB_EXIT_BREAK);
+}
+
+void PlatformWritePath(const char* bytes, uint32_t n)
+{
+    PlatformWrite(bytes, n);
 }
 
 int PlatformBeginKeys(void)

@@ -61,6 +61,9 @@ int32_t ReadAndDecipher(StubFile file, const StubKey* key, unsigned char* buffer
 uint32_t ReadDecipheredString(StubFile file, const StubKey* key, unsigned char* text, uint32_t n);
 
 /* Names. */
+/* Shift-JIS: the first and the second byte of a double-byte character. */
+int IsLeadByte(unsigned char b);
+int IsTrailByte(unsigned char b);
 /* Length of path's directory part, its last separator included. The separators
    and the stepping over Shift-JIS double-byte characters are given. */
 uint32_t DirPartLength(const char* path, const char* separators, int shiftJis);
@@ -75,6 +78,10 @@ int StoredNameIsSafe(const unsigned char* name, uint32_t n);
 void Say(const char* text);
 void SayBytes(const char* bytes, uint32_t n);
 void SayLine(const char* text);
+/* Writes a path with each control byte, and on Shift-JIS systems each lead
+   byte without its second byte, as \xNN: names come from files and must not
+   steer the terminal. */
+void SayPath(const char* path);
 void StubFail(const char* text, int status) __attribute__((noreturn));
 /* Ends the run: a pending output file is removed and the secrets wiped first. */
 void StubExit(int status) __attribute__((noreturn));

@@ -60,6 +60,32 @@ void SayLine(const char* text)
     Say("\r\n");
 }
 
+void SayPath(const char* path)
+{
+    static const char kHex[] = "0123456789abcdef";
+    const unsigned char* p = (const unsigned char*)path;
+    uint32_t i = 0, start = 0;
+    while (p[i]) {
+        unsigned char b = p[i];
+        uint32_t step = 1;
+        int escape = b < 0x20 || b == 0x7F;
+        if (PlatformShiftJisPaths && IsLeadByte(b)) {
+            if (IsTrailByte(p[i + 1]))
+                step = 2;
+            else
+                escape = 1;
+        }
+        if (escape) {
+            char text[4] = {'\\', 'x', kHex[b >> 4], kHex[b & 15]};
+            PlatformWritePath(path + start, i - start);
+            SayBytes(text, 4);
+            start = i + 1;
+        }
+        i += step;
+    }
+    PlatformWritePath(path + start, i - start);
+}
+
 static void SayNumber(uint32_t value)
 {
     char digits[10];
@@ -128,7 +154,8 @@ static void ReadExactly(StubFile file, unsigned char* buffer, uint32_t n)
 static void OutputRefused(const char* what, const char* path)
 {
     Say(what);
-    SayLine(path);
+    SayPath(path);
+    SayLine("");
     StubExit(STUB_EXIT_NO_OUTPUT);
 }
 
@@ -252,7 +279,8 @@ static int CreatePending(const char* path)
 static int MayReplace(const char* path)
 {
     Say("既存 File: ");
-    SayLine(path);
+    SayPath(path);
+    SayLine("");
     if (!PlatformBeginKeys()) {
         PlatformEndKeys();
         SayLine("上書きしません。上書きするには パスワードの後に /Y を付けます。");
@@ -309,7 +337,7 @@ static void RestoreFile(StubFile own, const char* ownPath, int replaceAgreed,
         StubExit(STUB_EXIT_KEPT);
     WriteOutput(own, path, state == STUB_REGULAR_FILE, bodySize);
     Say("作成 File: ");
-    Say(path);
+    SayPath(path);
     Say(" [ ");
     SayNumber((uint32_t)bodySize);
     SayLine(" ]");

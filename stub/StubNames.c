@@ -2,12 +2,12 @@
    which stored names may be restored beside it. */
 #include "stub/Stub.h"
 
-static int IsLeadByte(unsigned char b)
+int IsLeadByte(unsigned char b)
 {
     return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
 
-static int IsTrailByte(unsigned char b)
+int IsTrailByte(unsigned char b)
 {
     return b >= 0x40 && b <= 0xFC && b != 0x7F;
 }

@@ -202,6 +202,46 @@ TEST_F(StubRunTest, APipedPasswordKeepsAnExistingFile) {
     EXPECT_EQ(ReadBytes(dir / "f.bin"), "old");
 }
 
+// The own path comes from outside the container; its control bytes reach the
+// terminal only as text.
+TEST_F(StubRunTest, ControlBytesInPrintedPathsAreEscaped) {
+    const fs::path folder = dir / "a\x1b[2Jb\x7f";
+    fs::create_directory(folder);
+    MakeContainer(folder / "c.exe", "f.bin", "hello", "pass");
+    const std::string shown = (dir / "a\\x1b[2Jb\\x7f").string() + "/f.bin";
+    StubRun run = Run({"pass"}, folder / "c.exe");
+    EXPECT_EQ(run.output, kBanner + ResultLine(shown, 5));
+    EXPECT_EQ(ReadBytes(folder / "f.bin"), "hello");
+    run = RunWithInput({(folder / "c.exe").string(), {"pass"}, ""}, "");
+    EXPECT_EQ(run.output, kBanner + ExistingLine(shown) + kKeptRedirectedLine);
+}
+
+// Only regular files are replaced: a FIFO (which an open would wait on) or a
+// directory under the stored name is refused unopened, and a symbolic link is
+// replaced itself, never written through.
+TEST_F(StubRunTest, OnlyARegularFileOrALinkIsReplacedAndALinkIsNotFollowed) {
+    MakeContainer(container, "f.bin", "hello", "pass");
+    ASSERT_EQ(mkfifo((dir / "f.bin").c_str(), 0644), 0);
+    StubRun run = Run({"pass", "/Y"});
+    EXPECT_EQ(run.output, kBanner + "Create Error! " + (dir / "f.bin").string() + "\r\n");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(fs::is_fifo(dir / "f.bin"));
+    EXPECT_EQ(OtherFiles(), std::vector<std::string>{"f.bin"});
+    fs::remove(dir / "f.bin");
+
+    TempDir elsewhere("elsewhere");
+    WriteBytes(elsewhere / "target", "not to be written through");
+    fs::create_symlink(elsewhere / "target", dir / "f.bin");
+    run = Run({"pass"});
+    EXPECT_EQ(run.output, kBanner + ExistingLine((dir / "f.bin").string()) + kKeptRedirectedLine);
+    EXPECT_TRUE(fs::is_symlink(dir / "f.bin"));
+    run = Run({"pass", "/Y"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_FALSE(fs::is_symlink(dir / "f.bin"));
+    EXPECT_EQ(ReadBytes(dir / "f.bin"), "hello");
+    EXPECT_EQ(ReadBytes(elsewhere / "target"), "not to be written through");
+}
+
 // A 254-byte name fits the 255-byte output path only beside an own path
 // without a directory: the file goes to the current folder.
 TEST_F(StubRunTest, NameLength254IsRestoredAndTheNextByteIsRefused) {

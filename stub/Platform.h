@@ -24,12 +24,16 @@ typedef int32_t StubFile;
 /* What a name stands for on the disk. */
 enum { STUB_NOTHING = 0, STUB_REGULAR_FILE = 1, STUB_OTHER = 2 };
 
-/* Path of the running program's own file, as the system reports it. */
+/* Path of the running program's own file, as the system reports it; NULL
+   when it is too long to be opened. */
 const char* PlatformOwnPath(void);
 /* The command tail: every argument in one NUL-terminated byte string. */
 const char* PlatformCommandTail(void);
 /* Writes n bytes to standard output at once (no buffering). */
 void PlatformWrite(const char* bytes, uint32_t n);
+/* A stored name (Shift-JIS bytes) in the platform's own encoding of paths,
+   into out (3 * STUB_TEXT_MAX bytes); its length, 0 when it has no such form. */
+uint32_t PlatformNameFromStored(const unsigned char* name, uint32_t n, char* out);
 /* Writes n bytes of a path (in the platform's own encoding of paths). */
 void PlatformWritePath(const char* bytes, uint32_t n);
 

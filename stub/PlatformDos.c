@@ -108,6 +108,13 @@ void PlatformWrite(const char* bytes, uint32_t n)
     Dos(0x4000, 1, (uint16_t)n, bytes);
 }
 
+uint32_t PlatformNameFromStored(const unsigned char* name, uint32_t n, char* out)
+{
+    for (uint32_t i = 0; i < n; ++i)
+        out[i] = (char)name[i];
+    return n;
+}
+
 void PlatformWritePath(const char* bytes, uint32_t n)
 {
     PlatformWrite(bytes, n);

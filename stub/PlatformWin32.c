@@ -1,19 +1,24 @@
 /* The stub's Windows platform layer: a console program on kernel32 alone, with
    its own entry point and no C run-time. Lines reach a console as wide
-   characters read from Shift-JIS, and a redirected output as the bytes. */
+   characters read from Shift-JIS, and a redirected output as the bytes.
+   Paths are held as UTF-8 and meet the system through the wide API, so every
+   name survives whatever the ANSI code page; stored names are read as
+   Shift-JIS (code page 932) on every Windows. */
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include "stub/Stub.h"
 
 const char PlatformSeparators[] = "\\:";
-const int PlatformShiftJisPaths = 1;
-const uint32_t PlatformPathMax = STUB_TEXT_MAX;
+const int PlatformShiftJisPaths = 0;
+const uint32_t PlatformPathMax = STUB_PATH_ROOM - 1;
 
-/* The code page of every text the stub holds: Shift-JIS. */
+/* The code page of the stub's own texts and of stored names: Shift-JIS. */
 enum { kShiftJis = 932, kWideChunk = 256, kMaxFiles = 4 };
 
-static char ownPath[MAX_PATH + 1];
+/* The own path as UTF-8, or none when it is too long to be opened. */
+static char ownPath[STUB_PATH_ROOM];
+static int ownPathKnown;
 static const char* commandTail = "";
 static HANDLE input, output;
 static int outputIsConsole;
@@ -32,7 +37,25 @@ static int32_t LastError(void)
 
 const char* PlatformOwnPath(void)
 {
-    return ownPath;
+    return ownPathKnown ? ownPath : NULL;
+}
+
+/* A UTF-8 path as the wide string the system takes (MAX_PATH units); 0 when
+   it is longer. */
+static int WidePath(const char* path, WCHAR* wide)
+{
+    return MultiByteToWideChar(CP_UTF8, 0, path, -1, wide, MAX_PATH) > 0;
+}
+
+uint32_t PlatformNameFromStored(const unsigned char* name, uint32_t n, char* out)
+{
+    WCHAR wide[STUB_TEXT_MAX];
+    int count = MultiByteToWideChar(kShiftJis, MB_ERR_INVALID_CHARS, (const char*)name, (int)n,
+                                    wide, STUB_TEXT_MAX);
+    if (count <= 0)
+        return 0;
+    int length = WideCharToMultiByte(CP_UTF8, 0, wide, count, out, 3 * STUB_TEXT_MAX, NULL, NULL);
+    return length > 0 ? (uint32_t)length : 0;
 }
 
 const char* PlatformCommandTail(void)
@@ -109,7 +132,20 @@ static BOOL WINAPI BreakAtPrompt(DWORD event)
 
 void PlatformWritePath(const char* bytes, uint32_t n)
 {
-    PlatformWrite(bytes, n);
+    /* A path reaches a console whole, and a redirected output in Shift-JIS
+       ('?' for what it cannot hold), as every other line. */
+    static WCHAR wide[STUB_PATH_ROOM];
+    static char text[2 * STUB_PATH_ROOM];
+    int count = n ? MultiByteToWideChar(CP_UTF8, 0, bytes, (int)n, wide, STUB_PATH_ROOM) : 0;
+    if (count <= 0)
+        return;
+    DWORD written;
+    if (outputIsConsole && WriteConsoleW(output, wide, (DWORD)count, &written, NULL))
+        return;
+    int length = WideCharToMultiByte(kShiftJis, WC_NO_BEST_FIT_CHARS, wide, count, text, sizeof text,
+                                     NULL, NULL);
+    if (length > 0)
+        PlatformWrite(text, (uint32_t)length);
 }
 
 int PlatformBeginKeys(void)
@@ -168,16 +204,23 @@ static HANDLE Handle(StubFile file)
 /* Opens never lock other programs out of the file. */
 static const DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+/* CreateFileW on a UTF-8 path. */
+static StubFile Open(const char* path, DWORD access, DWORD disposition)
+{
+    WCHAR wide[MAX_PATH];
+    if (!WidePath(path, wide))
+        return -ERROR_FILENAME_EXCED_RANGE;
+    return Track(CreateFileW(wide, access, kShareAll, NULL, disposition, FILE_ATTRIBUTE_NORMAL, NULL));
+}
+
 StubFile PlatformOpenRead(const char* path)
 {
-    return Track(CreateFileA(path, GENERIC_READ, kShareAll, NULL, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL, NULL));
+    return Open(path, GENERIC_READ, OPEN_EXISTING);
 }
 
 StubFile PlatformCreateNew(const char* path)
 {
-    StubFile file = Track(CreateFileA(path, GENERIC_WRITE, kShareAll, NULL, CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL, NULL));
+    StubFile file = Open(path, GENERIC_WRITE, CREATE_NEW);
     return file == -ERROR_ALREADY_EXISTS ? -STUB_NAME_TAKEN : file;
 }
 
@@ -191,7 +234,10 @@ int PlatformRealPath(const char* path, char* real)
 
 int PlatformPathState(const char* path)
 {
-    DWORD attributes = GetFileAttributesA(path);
+    WCHAR wide[MAX_PATH];
+    if (!WidePath(path, wide))
+        return STUB_OTHER;
+    DWORD attributes = GetFileAttributesW(wide);
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         DWORD code = GetLastError();
         return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? STUB_NOTHING : STUB_OTHER;
@@ -201,13 +247,19 @@ int PlatformPathState(const char* path)
 
 int32_t PlatformRename(const char* from, const char* to, int replace)
 {
+    WCHAR wideFrom[MAX_PATH], wideTo[MAX_PATH];
+    if (!WidePath(from, wideFrom) || !WidePath(to, wideTo))
+        return -ERROR_FILENAME_EXCED_RANGE;
     DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
-    return MoveFileExA(from, to, flags) ? 0 : LastError();
+    return MoveFileExW(wideFrom, wideTo, flags) ? 0 : LastError();
 }
 
 int32_t PlatformRemove(const char* path)
 {
-    return DeleteFileA(path) ? 0 : LastError();
+    WCHAR wide[MAX_PATH];
+    if (!WidePath(path, wide))
+        return -ERROR_FILENAME_EXCED_RANGE;
+    return DeleteFileW(wide) ? 0 : LastError();
 }
 
 int32_t PlatformFlush(StubFile file)
@@ -274,8 +326,10 @@ int32_t PlatformClose(StubFile file)
 /* The volume and file index of an existing file; 0 when it cannot be asked. */
 static int Identify(const char* path, BY_HANDLE_FILE_INFORMATION* info)
 {
-    HANDLE handle = CreateFileA(path, 0, kShareAll, NULL, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS, NULL);
+    WCHAR wide[MAX_PATH];
+    if (!WidePath(path, wide))
+        return 0;
+    HANDLE handle = CreateFileW(wide, 0, kShareAll, NULL, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
     if (handle == INVALID_HANDLE_VALUE)
         return 0;
     int known = GetFileInformationByHandle(handle, info);
@@ -304,10 +358,11 @@ void WinStubStart(void)
     output = GetStdHandle(STD_OUTPUT_HANDLE);
     DWORD mode;
     outputIsConsole = GetConsoleMode(output, &mode) != 0;
-    DWORD length = GetModuleFileNameA(NULL, ownPath, sizeof ownPath);
-    /* A cut path would name another file: none is better. */
-    if (length == 0 || length >= sizeof ownPath)
-        ownPath[0] = 0;
+    /* The own path must open as it is: a cut one would name another file. */
+    WCHAR wide[MAX_PATH];
+    DWORD length = GetModuleFileNameW(NULL, wide, MAX_PATH);
+    ownPathKnown = length > 0 && length < MAX_PATH
+                && WideCharToMultiByte(CP_UTF8, 0, wide, -1, ownPath, sizeof ownPath, NULL, NULL) > 0;
     commandTail = SkipProgramName(GetCommandLineA());
     PlatformExit(StubMain());
 }

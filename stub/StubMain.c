@@ -315,13 +315,13 @@ static void WriteOutput(StubFile own, const char* path, int replace, int32_t bod
 
 /* Writes the stored name's file beside the stub and reports it. */
 static void RestoreFile(StubFile own, const char* ownPath, int replaceAgreed,
-                        const unsigned char* name, uint32_t nameLength, int32_t bodySize)
+                        const char* name, uint32_t nameLength, int32_t bodySize)
 {
     static char composed[2 * STUB_PATH_ROOM], path[STUB_PATH_ROOM];
     uint32_t dirLength = ExtractDir(ownPath, composed);
     uint32_t at = dirLength > STUB_PATH_ROOM - 1 ? STUB_PATH_ROOM - 1 : dirLength;
     for (uint32_t i = 0; i < nameLength; ++i)
-        composed[at + i] = (char)name[i];
+        composed[at + i] = name[i];
     composed[at + nameLength] = 0;
     /* The path is kept whole or refused; a cut name would be another file. */
     if (dirLength + nameLength > PlatformPathMax || !PlatformRealPath(composed, path))
@@ -363,16 +363,17 @@ void DecryptSelf(const char* ownPath, const StubPassword* password, int replaceA
         nameLength = ReadHeader(own, stubSize, password, trailer[0]);
     if (nameLength) {
         unsigned char name[STUB_TEXT_MAX];
-        uint32_t nameRead = ReadDecipheredString(own, &key, name, nameLength);
+        char platformName[3 * STUB_TEXT_MAX];
+        uint32_t nameRead = ReadDecipheredString(own, &key, name, nameLength), platformLength = 0;
         int32_t bodySize = size - stubSize - kHeaderFixed - (int32_t)nameLength - kTrailer;
-        if (nameRead == 0)
-            SayLine("FileName Error!");
-        else if (bodySize < 0)
+        if (nameRead && bodySize < 0)
             StubFail("Data Error!", STUB_EXIT_SHORT_DATA);
-        else if (!StoredNameIsSafe(name, nameRead))
+        if (nameRead && StoredNameIsSafe(name, nameRead))
+            platformLength = PlatformNameFromStored(name, nameRead, platformName);
+        if (platformLength == 0)
             SayLine("FileName Error!");
         else
-            RestoreFile(own, ownPath, replaceAgreed, name, nameRead, bodySize);
+            RestoreFile(own, ownPath, replaceAgreed, platformName, platformLength, bodySize);
     }
     Checked(PlatformClose(own));
     Wipe(&key, sizeof key);
@@ -381,6 +382,8 @@ void DecryptSelf(const char* ownPath, const StubPassword* password, int replaceA
 int StubMain(void)
 {
     SayLine(kBanner);
+    if (!PlatformOwnPath())
+        StubFail("Own Path Too Long!", STUB_EXIT_IO_FAILURE);
     if (!PasswordFromTail(PlatformCommandTail(), &runPassword))
         PasswordFromPrompt(&runPassword);
     DecryptSelf(PlatformOwnPath(), &runPassword, ReplaceAgreed(PlatformCommandTail()));

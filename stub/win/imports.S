@@ -5,25 +5,26 @@
 /* Every function once: its name and the bytes of its arguments. */
 .macro kernel32 each
     \each CloseHandle, 4
-    \each CreateFileA, 28
-    \each DeleteFileA, 4
+    \each CreateFileW, 28
+    \each DeleteFileW, 4
     \each ExitProcess, 4
     \each FlushFileBuffers, 4
     \each GetCommandLineA, 0
     \each GetConsoleMode, 8
-    \each GetFileAttributesA, 4
+    \each GetFileAttributesW, 4
     \each GetFileInformationByHandle, 8
     \each GetFileSize, 8
     \each GetLastError, 0
-    \each GetModuleFileNameA, 12
+    \each GetModuleFileNameW, 12
     \each GetStdHandle, 4
-    \each MoveFileExA, 12
+    \each MoveFileExW, 12
     \each MultiByteToWideChar, 24
     \each ReadConsoleA, 20
     \each ReadFile, 20
     \each SetConsoleCtrlHandler, 8
     \each SetConsoleMode, 8
     \each SetFilePointer, 16
+    \each WideCharToMultiByte, 32
     \each WriteConsoleA, 20
     \each WriteConsoleW, 20
     \each WriteFile, 20

@@ -56,7 +56,11 @@ void WineSession::Add(const std::string& tag, const std::string& command) {
 void WineSession::Run() {
     // cmd.exe would end with the last command's status; the statuses are in the files.
     WriteBytes(Drive("RUN.BAT"), "@echo off\r\n" + commands_ + "exit 0\r\n");
-    const std::string line = "cd '" + drive_.string() + "' && timeout 300 " KAGIROKU_WINE_RUN
+    // Another locale bypasses wine-run.sh, which sets the Japanese one.
+    const std::string wine = locale_.empty() ? std::string(KAGIROKU_WINE_RUN)
+                                             : "env LANG=" + locale_ + " LC_ALL=" + locale_ +
+                                                   " WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= wine";
+    const std::string line = "cd '" + drive_.string() + "' && timeout 300 " + wine +
                              " cmd /c RUN.BAT > '" + (dir_ / "wine.log").string() + "' 2>&1";
     ASSERT_EQ(std::system(line.c_str()), 0) << ReadBytes(dir_ / "wine.log");
 }

@@ -45,13 +45,18 @@ public:
 // Windows under Wine (scripts/wine-run.sh): the commands run in one cmd.exe.
 class WineSession : public BatchSession {
 public:
-    WineSession() : BatchSession("wine") {}
+    // locale: "" for Japanese Windows (ANSI code page 932, as wine-run.sh
+    // sets it), or a Unix locale that Wine takes for another Windows.
+    explicit WineSession(std::string locale = "") : BatchSession("wine"), locale_(std::move(locale)) {}
     void Add(const std::string& tag, const std::string& command) override;
     void Run() override;
     // The exit status; -1 when the command left none.
     int Status(const std::string& tag) const override;
     // The folder as a Windows program names it, ending with its separator.
     std::string Prefix() const { return WinePath(drive_) + "\\"; }
+
+private:
+    std::string locale_;
 };
 
 // A refusal of the image: what its run prints after the banner, its exit

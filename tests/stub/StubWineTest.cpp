@@ -82,6 +82,47 @@ TEST(StubWineTest, RestoresWhatTheEngineWroteFromEitherPasswordSource) {
     }
 }
 
+// Stored names are Shift-JIS whatever the ANSI code page: on a Windows whose
+// code page is not 932 the Japanese name is restored as it reads, and the
+// lines still come out in Shift-JIS.
+TEST(StubWineTest, RestoresJapaneseNamesOnAWindowsOfAnotherCodePage) {
+    WineSession wine("C.UTF-8");
+    const std::string names[] = {"表 long name.txt", "ﾊﾝｶｸ.txt", "メモ.txt"};
+    for (size_t i = 0; i < std::size(names); ++i) {
+        const std::string tag = "J" + std::to_string(i);
+        MakeContainer(wine.Drive(tag + ".EXE"), names[i], "hello " + tag, "pass");
+        wine.Add(tag, tag + ".EXE pass");
+    }
+    // An existing file is named by its Japanese name too.
+    MakeContainer(wine.Drive("K.EXE"), "既存.txt", "new", "pass");
+    WriteBytes(wine.Drive("既存.txt"), "old");
+    wine.Add("K", "K.EXE pass < NUL");
+    wine.Run();
+    for (size_t i = 0; i < std::size(names); ++i) {
+        const std::string tag = "J" + std::to_string(i);
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(wine.Output(tag), kBanner + ResultLine(wine.Prefix() + ToShiftJis(names[i]), 8));
+        EXPECT_EQ(wine.Status(tag), 0);
+        EXPECT_EQ(ReadBytes(wine.Drive(names[i])), "hello " + tag);
+    }
+    EXPECT_EQ(wine.Output("K"), kBanner + ExistingLine(wine.Prefix() + ToShiftJis("既存.txt")) + kKeptRedirectedLine);
+    EXPECT_EQ(wine.Status("K"), 4);
+    EXPECT_EQ(ReadBytes(wine.Drive("既存.txt")), "old");
+}
+
+// Run from a path longer than MAX_PATH, the stub says so and fails.
+TEST(StubWineTest, AnOwnPathBeyondMaxPathIsReported) {
+    TempDir dir("longpath");
+    fs::path folder = dir.Path();
+    while (WinePath(folder).size() < 270) folder /= std::string(60, 'd');
+    fs::create_directories(folder);
+    MakeContainer(folder / "c.exe", "f.bin", "hello", "pass");
+    const StubRun run = RunWithInput({"wine-run.sh", {(folder / "c.exe").string(), "pass"}, "", KAGIROKU_WINE_RUN}, "");
+    EXPECT_EQ(run.output, kBanner + "Own Path Too Long!\r\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_FALSE(fs::exists(folder / "f.bin"));
+}
+
 TEST(StubWineTest, RefusesWithItsLinesAndStatuses) {
     WineSession wine;
     const std::vector<Refusal> refusals = AddRefusals(wine, wine.Prefix());

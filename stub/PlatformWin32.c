@@ -344,9 +344,28 @@ int PlatformSameFile(const char* a, const char* b)
         && ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
 }
 
+/* Nonzero when the stub runs in a console window of its own (started by a
+   double click, say), which closes with it: no other program is attached to
+   the console, and both its input and output are that console. */
+static int OwnConsoleWindow(void)
+{
+    DWORD processes[2], mode;
+    return outputIsConsole && GetConsoleMode(input, &mode) && GetConsoleProcessList(processes, 2) == 1;
+}
+
 void PlatformExit(int status)
 {
     PlatformEndKeys();
+    /* Its own window would take the lines away with it: one key first. Never
+       after a break, which asks to end at once. */
+    if (status != STUB_EXIT_BREAK && OwnConsoleWindow()) {
+        Say("何かキーを押すと閉じます。");
+        PlatformBeginKeys();
+        keyNext = keyCount;   /* keys typed earlier do not count */
+        PlatformReadKey();
+        PlatformEndKeys();
+        Say("\r\n");
+    }
     ExitProcess((UINT)status);
 }
 

@@ -11,6 +11,7 @@
     \each FlushFileBuffers, 4
     \each GetCommandLineA, 0
     \each GetConsoleMode, 8
+    \each GetConsoleProcessList, 8
     \each GetFileAttributesW, 4
     \each GetFileInformationByHandle, 8
     \each GetFileSize, 8

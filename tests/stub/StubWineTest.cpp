@@ -142,6 +142,12 @@ std::string ConsoleText(const std::string& terminal) {
     return text;
 }
 
+// What the stub says before it waits for a key in a console window of its own.
+const std::string kPause = "何かキーを押すと閉じます。";
+
+// Started by Wine straight on a terminal, the stub has a console of its own,
+// as after a double click: it waits for a key before it ends (the key given
+// here once the pause shows).
 class StubWineConsoleTest : public ::testing::Test {
 protected:
     TempDir dir{"console"};
@@ -149,12 +155,12 @@ protected:
 
     StubRun Type(const std::string& keys) {
         return RunAtTerminal({"wine-run.sh", {container.string()}, dir.Path().string(), KAGIROKU_WINE_RUN},
-                             keys, "PassWord =");
+                             keys, "PassWord =", {{kPause, "x"}});
     }
     // The password as a word; the keys answer the question about an existing file.
     StubRun Answer(const std::string& keys) {
         return RunAtTerminal({"wine-run.sh", {container.string(), "pass"}, dir.Path().string(), KAGIROKU_WINE_RUN},
-                             keys, "(Y/N)");
+                             keys, "(Y/N)", {{kPause, "x"}});
     }
 };
 
@@ -193,7 +199,39 @@ TEST_F(StubWineConsoleTest, CtrlCAtThePromptEndsWithStatus255) {
     MakeContainer(container, "f.bin", "hello", "pass");
     const StubRun run = Type("pa\x03ss\r");
     EXPECT_EQ(run.status, 255) << ConsoleText(run.output);
+    EXPECT_EQ(ConsoleText(run.output).find(kPause), std::string::npos) << ConsoleText(run.output);
     EXPECT_FALSE(fs::exists(dir / "f.bin"));
+}
+
+// In its own console window the stub waits for a key after its last line,
+// failures included; started from a prompt (cmd), or with its input
+// redirected, it ends at once.
+TEST_F(StubWineConsoleTest, WaitsForAKeyOnlyInAConsoleWindowOfItsOwn) {
+    MakeContainer(container, "f.bin", "hello", "pass");
+    StubRun run = RunAtTerminal({"wine-run.sh", {container.string(), "wrong"}, dir.Path().string(), KAGIROKU_WINE_RUN},
+                                "x", kPause);
+    std::string text = ConsoleText(run.output);
+    EXPECT_NE(text.find("PassWord Error!\r\n" + kPause), std::string::npos) << text;
+    EXPECT_EQ(run.status, 0) << text;
+
+    // From cmd: the password at the prompt, and the run ends after its line.
+    run = RunAtTerminal({"wine-run.sh", {"cmd", "/c", container.string()}, dir.Path().string(), KAGIROKU_WINE_RUN},
+                        "pass\r", "PassWord =");
+    text = ConsoleText(run.output);
+    EXPECT_NE(text.find("作成 File: " + WinePath(dir / "f.bin") + " [ 5 ]"), std::string::npos) << text;
+    EXPECT_EQ(text.find(kPause), std::string::npos) << text;
+    EXPECT_EQ(run.status, 0) << text;
+    fs::remove(dir / "f.bin");
+
+    // Its own console for the output, but the password from a file.
+    WriteBytes(dir / "pw", "pass\r\n");
+    StubLaunch launch{"wine-run.sh", {container.string()}, dir.Path().string(), KAGIROKU_WINE_RUN};
+    launch.inputFile = (dir / "pw").string();
+    run = RunAtTerminal(launch, "", "作成 File:");
+    text = ConsoleText(run.output);
+    EXPECT_EQ(text.find(kPause), std::string::npos) << text;
+    EXPECT_EQ(run.status, 0) << text;
+    EXPECT_EQ(ReadBytes(dir / "f.bin"), "hello");
 }
 
 }  // namespace

@@ -123,7 +123,18 @@ int PlatformPathState(const char* path)
     return S_ISREG(st.st_mode) || S_ISLNK(st.st_mode) ? STUB_REGULAR_FILE : STUB_OTHER;
 }
 
-int32_t PlatformRename(const char* from, const char* to, int replace)
+/* Makes a finished rename durable: the folder that holds the new name. */
+static void SyncFolderOf(const char* path)
+{
+    char folder[STUB_PATH_ROOM];
+    int fd = open(ExtractDir(path, folder) ? folder : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+}
+
+static int32_t MoveOnto(const char* from, const char* to, int replace)
 {
     if (replace)
         return rename(from, to) == 0 ? 0 : -errno;
@@ -136,6 +147,14 @@ int32_t PlatformRename(const char* from, const char* to, int replace)
         return -errno;
     unlink(from);
     return 0;
+}
+
+int32_t PlatformRename(const char* from, const char* to, int replace)
+{
+    int32_t result = MoveOnto(from, to, replace);
+    if (result == 0)
+        SyncFolderOf(to);
+    return result;
 }
 
 int32_t PlatformRemove(const char* path)

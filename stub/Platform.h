@@ -76,6 +76,9 @@ void PlatformExit(int status) __attribute__((noreturn));
    whether its paths step over Shift-JIS double-byte characters. */
 extern const char PlatformSeparators[];
 extern const int PlatformShiftJisPaths;
+/* Nonzero where format-2 containers are left to another part of the image
+   (MS-DOS: they need the Windows part). */
+extern const int PlatformFormat2Elsewhere;
 /* Longest path in bytes that the stub composes. */
 extern const uint32_t PlatformPathMax;
 

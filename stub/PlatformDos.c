@@ -7,6 +7,7 @@
 
 const char PlatformSeparators[] = "\\:";
 const int PlatformShiftJisPaths = 1;
+const int PlatformFormat2Elsewhere = 1;
 const uint32_t PlatformPathMax = STUB_TEXT_MAX;
 
 /* Set by the start-up code: the segment of the program segment prefix. */

@@ -14,6 +14,7 @@
 
 const char PlatformSeparators[] = "/";
 const int PlatformShiftJisPaths = 0;
+const int PlatformFormat2Elsewhere = 0;
 const uint32_t PlatformPathMax = STUB_TEXT_MAX;
 
 static const char* ownPath = "";

@@ -11,6 +11,7 @@
 
 const char PlatformSeparators[] = "\\:";
 const int PlatformShiftJisPaths = 0;
+const int PlatformFormat2Elsewhere = 0;
 const uint32_t PlatformPathMax = STUB_PATH_ROOM - 1;
 
 /* The code page of the stub's own texts and of stored names: Shift-JIS. */

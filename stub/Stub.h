@@ -24,6 +24,7 @@ enum {
     STUB_EXIT_NO_OUTPUT = 2,    /* "Same File Error! path", "Create Error! path" */
     STUB_EXIT_SHORT_DATA = 3,   /* "Data Error!" */
     STUB_EXIT_KEPT = 4,         /* an existing file of the stored name was not replaced */
+    STUB_EXIT_NEEDS_WINDOWS = 5, /* MS-DOS: a format-2 container */
     STUB_EXIT_BREAK = 255       /* Ctrl-C at the prompt */
 };
 
@@ -97,6 +98,9 @@ int ReplaceAgreed(const char* tail);
 int PasswordFromTail(const char* tail, StubPassword* password);
 /* Writes the prompt and reads one line of standard input into password. */
 void PasswordFromPrompt(StubPassword* password);
+/* Nonzero when the file at ownPath holds a format-2 container behind the
+   image: "KAGIROKU" and version 2 at the offset its last two bytes give. */
+int HoldsFormat2(const char* ownPath);
 /* The whole restore; replaceAgreed lets an existing file be replaced unasked. */
 void DecryptSelf(const char* ownPath, const StubPassword* password, int replaceAgreed);
 /* Banner, password, restore; returns the exit status. */

@@ -343,6 +343,26 @@ static void RestoreFile(StubFile own, const char* ownPath, int replaceAgreed,
     SayLine(" ]");
 }
 
+int HoldsFormat2(const char* ownPath)
+{
+    /* "KAGIROKU", version 2, the rest of the 38-byte header, and StubSize. */
+    static const unsigned char kFormat2[9] = {'K', 'A', 'G', 'I', 'R', 'O', 'K', 'U', 2};
+    enum { kMinimum = 38 + 2 };
+    unsigned char bytes[9];
+    int found = 0;
+    StubFile own = PlatformOpenRead(ownPath);
+    if (own < 0)
+        return 0;
+    int32_t size = PlatformSize(own);
+    if (size >= kMinimum && PlatformSeek(own, size - 2) == 0 && PlatformRead(own, bytes, 2) == 2) {
+        int32_t stubSize = bytes[0] | (bytes[1] << 8);
+        found = stubSize > 0 && stubSize <= size - kMinimum && PlatformSeek(own, stubSize) == 0
+             && PlatformRead(own, bytes, 9) == 9 && SameBytes(bytes, kFormat2, 9);
+    }
+    PlatformClose(own);
+    return found;
+}
+
 void DecryptSelf(const char* ownPath, const StubPassword* password, int replaceAgreed)
 {
     StubFile own = PlatformOpenRead(ownPath);
@@ -384,6 +404,9 @@ int StubMain(void)
     SayLine(kBanner);
     if (!PlatformOwnPath())
         StubFail("Own Path Too Long!", STUB_EXIT_IO_FAILURE);
+    /* Before the password is asked for: it would be no use here. */
+    if (PlatformFormat2Elsewhere && HoldsFormat2(PlatformOwnPath()))
+        StubFail("Format 2 Error! Windows で実行してください。", STUB_EXIT_NEEDS_WINDOWS);
     if (!PasswordFromTail(PlatformCommandTail(), &runPassword))
         PasswordFromPrompt(&runPassword);
     DecryptSelf(PlatformOwnPath(), &runPassword, ReplaceAgreed(PlatformCommandTail()));

@@ -8,6 +8,7 @@
 
 #include "StubSessions.h"
 #include "engine/Container.h"
+#include "engine/SealedContainer.h"
 
 namespace kagiroku::stubtest {
 namespace {
@@ -76,6 +77,28 @@ TEST(StubDosBoxTest, RefusesWithItsLinesAndStatuses) {
     dos.Add("LONG", "LONGNAME.EXE pass");
     dos.Run();
     CheckRefusals(dos, refusals);
+}
+
+// A format-2 container needs the Windows part: the MS-DOS part says so before
+// it asks for a password, writes nothing, and ends with 5.
+TEST(StubDosBoxTest, AFormat2ContainerIsLeftToWindows) {
+    DosSession dos;
+    WriteBytes(dos.Drive("SRC.TXT"), "sealed");
+    SealOptions options;
+    options.logN = KR2_LOGN_MIN;
+    options.executable = true;
+    ASSERT_EQ(EncryptSealed(dos.Drive("SRC.TXT").string(), dos.Drive("F2.EXE").string(), "pass", options, false).code, 0);
+    fs::remove(dos.Drive("SRC.TXT"));
+    dos.Add("F2", "F2.EXE pass");
+    dos.Add("F2P", "F2.EXE < NUL");
+    dos.Run();
+
+    const std::string refusal = ToShiftJis("Format 2 Error! Windows で実行してください。") + "\r\n";
+    EXPECT_EQ(dos.Output("F2"), kBanner + refusal);
+    EXPECT_EQ(dos.Status("F2"), 5);
+    EXPECT_EQ(dos.Output("F2P"), kBanner + refusal);
+    EXPECT_EQ(dos.Status("F2P"), 5);
+    EXPECT_FALSE(fs::exists(dos.Drive("SRC.TXT")));
 }
 
 // MS-DOS writes a long stored name cut to 8.3: report-2024.txt and report-2.txt

@@ -12,12 +12,12 @@ BatchSession::BatchSession(const std::string& tag) : dir_(tag), drive_(dir_ / "c
     fs::create_directory(drive_);
 }
 
-// The exit status is kept in the marker files TAG.E1 to TAG.E4: each level
+// The exit status is kept in the marker files TAG.E1 to TAG.E5: each level
 // reached writes its own (the shell creates all four, empty when the level was
 // not reached).
 void DosSession::Add(const std::string& tag, const std::string& command) {
     commands_ += command + " > " + tag + ".OUT\n";
-    for (int level = 1; level <= 4; ++level) {
+    for (int level = 1; level <= 5; ++level) {
         const std::string n = std::to_string(level);
         commands_ += "IF ERRORLEVEL " + n + " ECHO " + n + "> " + tag + ".E" + n + "\n";
     }
@@ -37,7 +37,7 @@ void DosSession::Run() {
 
 int DosSession::Status(const std::string& tag) const {
     int level = 0;
-    while (level < 4 && !ReadBytes(Drive(tag + ".E" + std::to_string(level + 1))).empty()) ++level;
+    while (level < 5 && !ReadBytes(Drive(tag + ".E" + std::to_string(level + 1))).empty()) ++level;
     return level;
 }
 

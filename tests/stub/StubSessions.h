@@ -36,7 +36,7 @@ public:
     DosSession() : BatchSession("dosbox") {}
     void Add(const std::string& tag, const std::string& command) override;
     void Run() override;
-    // The exit status, with 4 standing for 4 and above.
+    // The exit status, with 5 standing for 5 and above.
     int Status(const std::string& tag) const override;
     // In capitals (the names here are ASCII and 8.3 already).
     std::string Written(const std::string& name) const override;

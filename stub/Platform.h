@@ -45,6 +45,12 @@ int PlatformBeginKeys(void);
 int PlatformReadKey(void);
 void PlatformEndKeys(void);
 
+/* While breaks are held (Ctrl-C, Ctrl-Break; SIGINT, SIGTERM on POSIX), a
+   break no longer ends the program at once; PlatformBreakPressed tells of it,
+   so that the run removes what it wrote first. MS-DOS holds none. */
+void PlatformHoldBreaks(int hold);
+int PlatformBreakPressed(void);
+
 StubFile PlatformOpenRead(const char* path);
 /* Creates a file that must not exist yet, for writing, only its owner may
    read it where the system knows owners; -STUB_NAME_TAKEN when it exists. */

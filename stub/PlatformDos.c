@@ -147,6 +147,16 @@ void PlatformEndKeys(void)
 {
 }
 
+void PlatformHoldBreaks(int hold)
+{
+    (void)hold;
+}
+
+int PlatformBreakPressed(void)
+{
+    return 0;
+}
+
 StubFile PlatformOpenRead(const char* path)
 {
     return Dos(0x3D40, 0, 0, path);   /* read-only, other programs not locked out */

@@ -3,8 +3,10 @@
 #define _GNU_SOURCE
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdint.h>
 #include <stdio.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -91,6 +93,35 @@ void PlatformEndKeys(void)
     if (terminalChanged)
         tcsetattr(0, TCSANOW, &savedTerminal);
     terminalChanged = 0;
+}
+
+static volatile sig_atomic_t breakPressed;
+static struct sigaction savedInterrupt, savedTerminate;
+
+static void NoteBreak(int signal)
+{
+    (void)signal;
+    breakPressed = 1;
+}
+
+void PlatformHoldBreaks(int hold)
+{
+    if (hold) {
+        struct sigaction note;
+        memset(&note, 0, sizeof note);
+        note.sa_handler = NoteBreak;
+        sigemptyset(&note.sa_mask);
+        sigaction(SIGINT, &note, &savedInterrupt);
+        sigaction(SIGTERM, &note, &savedTerminate);
+    } else {
+        sigaction(SIGINT, &savedInterrupt, NULL);
+        sigaction(SIGTERM, &savedTerminate, NULL);
+    }
+}
+
+int PlatformBreakPressed(void)
+{
+    return breakPressed;
 }
 
 StubFile PlatformOpenRead(const char* path)

@@ -131,6 +131,26 @@ static BOOL WINAPI BreakAtPrompt(DWORD event)
     PlatformExit(STUB_EXIT_BREAK);
 }
 
+static volatile LONG breakPressed;
+
+static BOOL WINAPI NoteBreak(DWORD event)
+{
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT)
+        return FALSE;
+    breakPressed = 1;
+    return TRUE;
+}
+
+void PlatformHoldBreaks(int hold)
+{
+    SetConsoleCtrlHandler(NoteBreak, hold ? TRUE : FALSE);
+}
+
+int PlatformBreakPressed(void)
+{
+    return breakPressed != 0;
+}
+
 void PlatformWritePath(const char* bytes, uint32_t n)
 {
     /* A path reaches a console whole, and a redirected output in Shift-JIS

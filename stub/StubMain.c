@@ -228,6 +228,8 @@ static void RestoreBody(StubFile own, StubFile output, int32_t bodySize)
             DecipherBlock(&key, block + at, n - at > STUB_BLOCK_SIZE ? STUB_BLOCK_SIZE : n - at);
         if ((uint32_t)Checked(PlatformWriteFile(output, block, n)) != n)
             IoFailure(STUB_DISK_FULL);
+        if (PlatformBreakPressed())
+            StubExit(STUB_EXIT_BREAK);
         left -= (int32_t)n;
     }
 }
@@ -301,6 +303,8 @@ static int MayReplace(const char* path)
 /* Writes the body into the pending file and gives it the output's name. */
 static void WriteOutput(StubFile own, const char* path, int replace, int32_t bodySize)
 {
+    /* A break while the pending file exists removes it before the end. */
+    PlatformHoldBreaks(1);
     if (!CreatePending(path))
         OutputRefused("Create Error! ", path);
     RestoreBody(own, pendingFile, bodySize);
@@ -308,9 +312,12 @@ static void WriteOutput(StubFile own, const char* path, int replace, int32_t bod
     StubFile written = pendingFile;
     pendingFile = -1;
     Checked(PlatformClose(written));
+    if (PlatformBreakPressed())
+        StubExit(STUB_EXIT_BREAK);
     if (PlatformRename(pendingPath, path, replace) < 0)
         OutputRefused("Create Error! ", path);
     pending = 0;
+    PlatformHoldBreaks(0);
 }
 
 /* Writes the stored name's file beside the stub and reports it. */

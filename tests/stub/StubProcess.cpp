@@ -90,6 +90,30 @@ StubRun RunWithInput(const StubLaunch& launch, const std::string& input) {
     return run;
 }
 
+StubRun RunAndInterrupt(const StubLaunch& launch, const std::string& whenExists) {
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        close(in[0]), close(in[1]), close(out[0]), close(out[1]);
+        ExecStub(launch);
+    }
+    close(in[0]);
+    close(out[1]);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (access(whenExists.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < deadline) {
+    }
+    kill(pid, SIGINT);
+    StubRun run;
+    ReadInto(out[0], run.output);
+    close(out[0]);
+    close(in[1]);
+    run.status = WaitStatus(pid);
+    return run;
+}
+
 StubRun RunAtTerminal(const StubLaunch& launch, const std::string& keys, const std::string& prompt,
                       const std::vector<Keys>& later) {
     int terminal = -1;

@@ -29,6 +29,9 @@ struct Keys {
 
 // Standard input is a pipe holding input, closed after it.
 StubRun RunWithInput(const StubLaunch& launch, const std::string& input);
+// Standard input is a pipe that stays empty; SIGINT is sent once the file
+// `whenExists` shows up.
+StubRun RunAndInterrupt(const StubLaunch& launch, const std::string& whenExists);
 // Standard input and output are a terminal; keys are typed once `prompt` shows
 // and the terminal no longer echoes, then each of `later` in turn.
 StubRun RunAtTerminal(const StubLaunch& launch, const std::string& keys,

@@ -150,6 +150,18 @@ TEST_F(StubRunTest, AFailedWriteLeavesTheOldFileAndNoFileOfItsOwn) {
 // An existing file of the stored name is replaced only on /Y after the
 // password or on Y typed at the console; otherwise it stays, nothing else is
 // written, and the run ends with 4.
+// Interrupted while it writes (SIGINT as from Ctrl-C), the stub removes its
+// own file and ends with 255; the file of the stored name stays as it was.
+TEST_F(StubRunTest, AnInterruptedRestoreLeavesTheOldFileAndNoFileOfItsOwn) {
+    MakeContainer(container, "f.bin", TestData(64 << 20), "pass");
+    WriteBytes(dir / "f.bin", "the old file");
+    const StubRun run = RunAndInterrupt({container.string(), {"pass", "/Y"}, ""}, (dir / "~KAGI000.~@@").string());
+    EXPECT_EQ(run.output, kBanner);
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(ReadBytes(dir / "f.bin"), "the old file");
+    EXPECT_EQ(OtherFiles(), std::vector<std::string>{"f.bin"});
+}
+
 TEST_F(StubRunTest, AnExistingFileIsReplacedOnlyWithConsent) {
     struct Case {
         const char* what;

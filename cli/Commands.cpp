@@ -68,7 +68,10 @@ auto Step(const std::string& what, Operation operation) -> decltype(operation())
     try {
         return operation();
     } catch (const IoError& error) {
-        Fail(what + ": " + error.what(), IoHint(error.Code()));
+        // The file that failed, when it is not the one the step is about.
+        const std::string& file = error.Path();
+        const bool aboutIt = what.size() >= file.size() && what.compare(what.size() - file.size(), file.size(), file) == 0;
+        Fail(what + ": " + (aboutIt ? "" : Printable(file) + ": ") + error.what(), IoHint(error.Code()));
     }
 }
 
@@ -396,8 +399,13 @@ int Decrypt(const Options& options) {
                  "add --force to decrypt anyway (a file of the stored name is replaced)");
         int32_t code = Step("reading " + container, [&] { return ProbeContainer(container, password.Text(), format, name); });
         if (code < 0) FailResult(container, code);
-        const std::string target = ExtractFilePath(container) + name;
-        if (!IsTestModePassword(password)) RefuseExisting(target, options.force);
+        // A name no reader restores is refused before anything is said about
+        // a file of that name.
+        std::string stored;
+        if (!IsTestModePassword(password)) {
+            if (!ToContainerText(name, stored) || !IsSafeStoredName(stored)) FailResult(container, FileNameError);
+            RefuseExisting(ExtractFilePath(container) + name, options.force);
+        }
     }
 
     ProgressBar bar(size, StageLabel(RunStage::Restoring));

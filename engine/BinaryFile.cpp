@@ -19,6 +19,7 @@ constexpr int32_t BatchSize = 128 * 1024;
 
 struct BinaryFile::Impl {
     os::Handle handle = os::NoHandle;
+    std::string path;  // named by the failures raised for this file
     std::unique_ptr<std::uint8_t[]> batch;
     int64_t position = 0;  // where the caller stands
     int32_t readFrom = 0, readTo = 0;  // unread bytes batch[readFrom..readTo)
@@ -102,39 +103,42 @@ BinaryFile::~BinaryFile() {
 
 void BinaryFile::OpenRead(const std::string& path) {
     Close();
-    impl_->handle = os::OpenRead(path);
+    impl_->handle = NamingFile(path, [&] { return os::OpenRead(path); });
+    impl_->path = path;
     impl_->position = 0;
 }
 
 void BinaryFile::Create(const std::string& path) {
     Close();
-    impl_->handle = os::Create(path);
+    impl_->handle = NamingFile(path, [&] { return os::Create(path); });
+    impl_->path = path;
     impl_->position = 0;
 }
 
 void BinaryFile::CreateNew(const std::string& path) {
     Close();
-    impl_->handle = os::CreateNew(path);
+    impl_->handle = NamingFile(path, [&] { return os::CreateNew(path); });
+    impl_->path = path;
     impl_->position = 0;
 }
 
 void BinaryFile::ReadExact(void* buffer, int32_t count) {
     impl_->Require();
     if (count <= 0) return;
-    if (impl_->ReadBatched(static_cast<std::uint8_t*>(buffer), count) != count)
-        throw IoError(IoReadBeyondEnd);
+    if (NamingFile(impl_->path, [&] { return impl_->ReadBatched(static_cast<std::uint8_t*>(buffer), count); }) != count)
+        throw IoError(IoReadBeyondEnd, impl_->path);
 }
 
 int32_t BinaryFile::Read(void* buffer, int32_t count) {
     impl_->Require();
     if (count <= 0) return 0;
-    return impl_->ReadBatched(static_cast<std::uint8_t*>(buffer), count);
+    return NamingFile(impl_->path, [&] { return impl_->ReadBatched(static_cast<std::uint8_t*>(buffer), count); });
 }
 
 void BinaryFile::Write(const void* buffer, int32_t count) {
     impl_->Require();
     if (count <= 0) return;
-    impl_->WriteBatched(static_cast<const std::uint8_t*>(buffer), count);
+    NamingFile(impl_->path, [&] { impl_->WriteBatched(static_cast<const std::uint8_t*>(buffer), count); });
 }
 
 void BinaryFile::Seek(int64_t offset) {
@@ -170,8 +174,10 @@ int64_t BinaryFile::Size64() {
 
 void BinaryFile::Sync() {
     impl_->Require();
-    impl_->FlushWrites();
-    os::Sync(impl_->handle);
+    NamingFile(impl_->path, [&] {
+        impl_->FlushWrites();
+        os::Sync(impl_->handle);
+    });
 }
 
 int64_t BinaryFile::CopyFrom(BinaryFile& source, int64_t limit) {
@@ -222,12 +228,12 @@ void BinaryFile::Close() {
     try {
         const int32_t n = f.pending;
         f.pending = 0;
-        if (n > 0) os::WriteAll(handle, f.batch.get(), n);
+        if (n > 0) NamingFile(f.path, [&] { os::WriteAll(handle, f.batch.get(), n); });
     } catch (...) {
         os::CloseFile(handle);
         throw;
     }
-    if (const int32_t code = os::CloseFile(handle)) throw IoError(code);
+    if (const int32_t code = os::CloseFile(handle)) throw IoError(code, f.path);
 }
 
 bool BinaryFile::IsOpen() const { return impl_->handle != os::NoHandle; }

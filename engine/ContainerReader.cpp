@@ -83,7 +83,8 @@ bool ReadKeyCheck(BinaryFile& file, const std::string& key, const Layout& layout
 
 int32_t ProbeContainer(const std::string& path, const std::string& password,
                        std::uint8_t& formatByte, std::string& name) {
-    std::string key;
+    crypto::WipedBytes secret;
+    std::string& key = secret.bytes;
     if (!ToContainerText(password, key)) return TextEncodingError;
     BinaryFile file;
     Layout layout;

@@ -2,6 +2,7 @@
 #include "engine/IoError.h"
 
 #include <cerrno>
+#include <utility>
 
 namespace kagiroku {
 
@@ -34,5 +35,7 @@ int32_t IoCodeFromErrno(int err) {
 }
 
 IoError::IoError(int32_t code) : code_(code), text_(IoErrorText(code)) {}
+
+IoError::IoError(int32_t code, std::string path) : code_(code), text_(IoErrorText(code)), path_(std::move(path)) {}
 
 }  // namespace kagiroku

@@ -48,13 +48,29 @@ int32_t IoCodeFromErrno(int err);
 class IoError : public std::exception {
 public:
     explicit IoError(int32_t code);
+    // The same failure, naming the file it happened to.
+    IoError(int32_t code, std::string path);
     int32_t Code() const noexcept { return code_; }
-    // IoErrorText(Code()).
+    // The file the failure happened to, when the raiser knew it; "" otherwise.
+    const std::string& Path() const noexcept { return path_; }
+    // IoErrorText(Code()); the path is not part of it.
     const char* what() const noexcept override { return text_.c_str(); }
 
 private:
     int32_t code_;
     std::string text_;
+    std::string path_;
 };
+
+// Runs operation; an IoError that names no file comes out naming path.
+template <typename Operation>
+auto NamingFile(const std::string& path, Operation operation) -> decltype(operation()) {
+    try {
+        return operation();
+    } catch (const IoError& error) {
+        if (!error.Path().empty() || path.empty()) throw;
+        throw IoError(error.Code(), path);
+    }
+}
 
 }  // namespace kagiroku

@@ -20,7 +20,7 @@ PendingFile::PendingFile(const std::string& finalPath) : finalPath_(finalPath) {
             file_.CreateNew(tempPath_);
             return;
         } catch (const IoError& error) {
-            if (error.Code() != IoFileExists || n + 1 >= MaxTempTries) throw;
+            if (error.Code() != IoFileExists || n + 1 >= MaxTempTries) throw IoError(error.Code(), finalPath_);
         }
     }
 }
@@ -37,7 +37,7 @@ void PendingFile::Commit(bool replace) {
     try {
         file_.Sync();
         file_.Close();
-        os::Rename(tempPath_, finalPath_, replace);
+        NamingFile(finalPath_, [&] { os::Rename(tempPath_, finalPath_, replace); });
     } catch (...) {
         Abandon();
         throw;

@@ -24,7 +24,7 @@ constexpr std::size_t TagSize = KR2_TAG_SIZE;
 constexpr std::size_t HeaderSize = KR2_CLEAR_HEADER_SIZE;
 // Chunks handled per read and write: large enough that the system calls go
 // straight to the caller's buffers, small enough to keep memory flat.
-constexpr std::size_t BatchChunks = 16;
+constexpr std::size_t BatchChunks = 8;
 constexpr std::uint64_t MaxChunks = std::uint64_t{1} << 32;
 
 using crypto::WipedBytes;

@@ -21,7 +21,9 @@
 #   [!] exec COMMAND...   run a shell command line; it must succeed (or fail)
 #
 # Names with shell characters (a.&xt) must be quoted. In exec lines
-# $KAGIROKU is the program and $PROGRAM_DIR its folder.
+# $KAGIROKU is the program and $PROGRAM_DIR its folder; $SEAL1 NAME PASSWORD
+# PLAIN OUT writes a format-1 container with any stored name (one our writers
+# refuse too), through the reader written from the format document.
 #
 # Arguments are split as the shell splits them, quotes included. Any exit
 # status other than 0, 1 and 2 from kagiroku (a crash) fails the session.
@@ -33,6 +35,7 @@ script=$2
 # during --exe).
 export KAGIROKU=$program
 export PROGRAM_DIR=${program%/*}
+export SEAL1="/usr/bin/python3 $(cd "$(dirname "$0")/.." && pwd)/engine/format_reader.py seal1"
 # A sanitizer's report must not pass for an ordinary failure (exit status 1).
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}exitcode=86
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}halt_on_error=1:exitcode=87

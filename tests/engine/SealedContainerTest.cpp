@@ -73,7 +73,7 @@ protected:
 TEST_F(SealedContainer, RestoresEverySizeAroundTheChunkAndBatchBoundaries) {
     const std::size_t chunk = KR2_CHUNK_SIZE;
     for (const std::size_t size : {std::size_t{0}, std::size_t{1}, chunk - 1, chunk, chunk + 1, 2 * chunk,
-                                   16 * chunk - 1, 16 * chunk, 16 * chunk + 1, 33 * chunk + 7}) {
+                                   8 * chunk - 1, 8 * chunk, 8 * chunk + 1, 16 * chunk + 1, 33 * chunk + 7}) {
         SCOPED_TRACE(size);
         const Bytes plain = test::PatternBytes(size, static_cast<std::uint32_t>(size));
         for (const bool executable : {false, true}) {

@@ -4,6 +4,9 @@ docs/FORMAT.md alone: it rebuilds every test vector there from its inputs,
 compares the bytes, and opens each container again.
 
 usage: format_reader.py FORMAT.md
+       format_reader.py seal1 NAME PASSWORD PLAINFILE OUTFILE
+                        (a format-1 container with any stored name, even one
+                        our writers refuse: tests of the readers use it)
 """
 import hashlib
 import re
@@ -127,6 +130,11 @@ def open1(data, password):
 
 
 def main():
+    if sys.argv[1] == "seal1":
+        plain = open(sys.argv[4], "rb").read()
+        v = {"name": sys.argv[2], "password": sys.argv[3], "plaintext": plain.hex()}
+        open(sys.argv[5], "wb").write(seal1(v))
+        return
     text = open(sys.argv[1], encoding="utf-8").read()
     count = 0
     for v in vectors(text):

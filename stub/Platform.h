@@ -74,6 +74,9 @@ int32_t PlatformRead(StubFile file, void* buffer, uint32_t n);
 /* Writes n bytes; the count written, which may fall short. */
 int32_t PlatformWriteFile(StubFile file, const void* buffer, uint32_t n);
 int32_t PlatformClose(StubFile file);
+/* The same with 64-bit sizes and positions (MS-DOS files stay below 2 GiB). */
+int64_t PlatformSize64(StubFile file);
+int32_t PlatformSeek64(StubFile file, int64_t offset);
 /* Nonzero when both paths name one existing file. */
 int PlatformSameFile(const char* a, const char* b);
 void PlatformExit(int status) __attribute__((noreturn));
@@ -82,10 +85,26 @@ void PlatformExit(int status) __attribute__((noreturn));
    whether its paths step over Shift-JIS double-byte characters. */
 extern const char PlatformSeparators[];
 extern const int PlatformShiftJisPaths;
-/* Nonzero where format-2 containers are left to another part of the image
-   (MS-DOS: they need the Windows part). */
-extern const int PlatformFormat2Elsewhere;
 /* Longest path in bytes that the stub composes. */
 extern const uint32_t PlatformPathMax;
+
+/* Format 2, which the MS-DOS part leaves to the Windows part. */
+#ifndef STUB_NO_FORMAT2
+/* From here on the command tail and the keys typed are UTF-8 (format 2 takes
+   passwords as UTF-8 on every platform). */
+void PlatformUtf8Passwords(void);
+/* scrypt (N = 2^logN, r = 8, p = 1) of the password and the 16-byte salt into
+   a 32-byte key; 0, or a negative error code (no memory, no cryptography). */
+int32_t PlatformScrypt(const unsigned char* password, uint32_t n, const unsigned char* salt,
+                       unsigned logN, unsigned char* key);
+/* AES-256-GCM under a 32-byte key, until PlatformAeadEnd forgets it. */
+int32_t PlatformAeadBegin(const unsigned char* key);
+/* Opens size bytes of data in place with a 12-byte nonce, associated data and
+   the 16-byte tag: 1 when the tag holds, 0 when it does not, negative on a
+   failure of the system. */
+int32_t PlatformAeadOpen(const unsigned char* nonce, const unsigned char* aad, uint32_t aadSize,
+                         unsigned char* data, uint32_t size, const unsigned char* tag);
+void PlatformAeadEnd(void);
+#endif
 
 #endif

@@ -7,7 +7,6 @@
 
 const char PlatformSeparators[] = "\\:";
 const int PlatformShiftJisPaths = 1;
-const int PlatformFormat2Elsewhere = 1;
 const uint32_t PlatformPathMax = STUB_TEXT_MAX;
 
 /* Set by the start-up code: the segment of the program segment prefix. */
@@ -208,6 +207,16 @@ int32_t PlatformSeek(StubFile file, int32_t offset)
 {
     int32_t at = DosSeek(file, 0, offset);
     return at < 0 ? at : 0;
+}
+
+int64_t PlatformSize64(StubFile file)
+{
+    return PlatformSize(file);
+}
+
+int32_t PlatformSeek64(StubFile file, int64_t offset)
+{
+    return PlatformSeek(file, (int32_t)offset);
 }
 
 int32_t PlatformRead(StubFile file, void* buffer, uint32_t n)

@@ -16,7 +16,6 @@
 
 const char PlatformSeparators[] = "/";
 const int PlatformShiftJisPaths = 0;
-const int PlatformFormat2Elsewhere = 0;
 const uint32_t PlatformPathMax = STUB_TEXT_MAX;
 
 static const char* ownPath = "";
@@ -216,6 +215,24 @@ int32_t PlatformSeek(StubFile file, int32_t offset)
     if (offset < 0)
         return -EINVAL;
     return lseek(file, offset, SEEK_SET) < 0 ? -errno : 0;
+}
+
+int64_t PlatformSize64(StubFile file)
+{
+    struct stat st;
+    return fstat(file, &st) != 0 ? -errno : (int64_t)st.st_size;
+}
+
+int32_t PlatformSeek64(StubFile file, int64_t offset)
+{
+    if (offset < 0)
+        return -EINVAL;
+    return lseek(file, offset, SEEK_SET) < 0 ? -errno : 0;
+}
+
+void PlatformUtf8Passwords(void)
+{
+    /* The terminal and the arguments are UTF-8 already. */
 }
 
 int32_t PlatformRead(StubFile file, void* buffer, uint32_t n)

@@ -11,7 +11,6 @@
 
 const char PlatformSeparators[] = "\\:";
 const int PlatformShiftJisPaths = 0;
-const int PlatformFormat2Elsewhere = 0;
 const uint32_t PlatformPathMax = STUB_PATH_ROOM - 1;
 
 /* The code page of the stub's own texts and of stored names: Shift-JIS. */
@@ -25,7 +24,11 @@ static HANDLE input, output;
 static int outputIsConsole;
 static DWORD savedInputMode;
 static int keysFromConsole, inputModeChanged;
-static unsigned char keys[64];
+/* Keys as read: ANSI bytes, or UTF-8 (up to 3 bytes for each of kWideKeys
+   characters) once passwords are UTF-8. */
+enum { kWideKeys = 64 };
+static unsigned char keys[3 * kWideKeys];
+static int utf8Keys;
 static DWORD keyCount, keyNext;
 static HANDLE files[kMaxFiles];
 
@@ -77,6 +80,34 @@ static const char* SkipProgramName(const char* line)
     while ((unsigned char)*line > 0x20)
         ++line;
     return line;
+}
+
+static const WCHAR* SkipWideProgramName(const WCHAR* line)
+{
+    if (*line == '"') {
+        ++line;
+        while (*line && *line != '"')
+            ++line;
+        return *line ? line + 1 : line;
+    }
+    while (*line > 0x20)
+        ++line;
+    return line;
+}
+
+void PlatformUtf8Passwords(void)
+{
+    /* The words after the program's name, from the wide command line; the
+       password is the first of them, so a start of 1024 characters will do. */
+    static char tail[3 * 1024 + 1];
+    const WCHAR* words = SkipWideProgramName(GetCommandLineW());
+    int n = 0;
+    while (n < 1024 && words[n])
+        ++n;
+    int length = n ? WideCharToMultiByte(CP_UTF8, 0, words, n, tail, sizeof tail - 1, NULL, NULL) : 0;
+    tail[length > 0 ? length : 0] = 0;
+    commandTail = tail;
+    utf8Keys = 1;
 }
 
 /* How many of the n bytes to convert at once: at most kWideChunk, never
@@ -181,12 +212,25 @@ int PlatformBeginKeys(void)
     return 1;
 }
 
+/* Keys typed as wide characters, delivered as UTF-8. */
+static BOOL ReadConsoleUtf8(void)
+{
+    WCHAR wide[kWideKeys];
+    DWORD count = 0;
+    if (!ReadConsoleW(input, wide, kWideKeys, &count, NULL))
+        return FALSE;
+    int n = count ? WideCharToMultiByte(CP_UTF8, 0, wide, (int)count, (char*)keys, sizeof keys, NULL, NULL) : 0;
+    keyCount = n > 0 ? (DWORD)n : 0;
+    return TRUE;
+}
+
 int PlatformReadKey(void)
 {
     while (keyNext == keyCount) {
         keyNext = keyCount = 0;
-        BOOL read = keysFromConsole ? ReadConsoleA(input, keys, sizeof keys, &keyCount, NULL)
-                                    : ReadFile(input, keys, sizeof keys, &keyCount, NULL);
+        BOOL read = !keysFromConsole ? ReadFile(input, keys, kWideKeys, &keyCount, NULL)
+                  : utf8Keys         ? ReadConsoleUtf8()
+                                     : ReadConsoleA(input, keys, kWideKeys, &keyCount, NULL);
         if (!read || (!keysFromConsole && keyCount == 0))
             return -1;
     }
@@ -306,6 +350,21 @@ int32_t PlatformSeek(StubFile file, int32_t offset)
     if (SetFilePointer(Handle(file), offset, NULL, FILE_BEGIN) == INVALID_SET_FILE_POINTER)
         return LastError();
     return 0;
+}
+
+int64_t PlatformSize64(StubFile file)
+{
+    LARGE_INTEGER size;
+    return GetFileSizeEx(Handle(file), &size) ? size.QuadPart : LastError();
+}
+
+int32_t PlatformSeek64(StubFile file, int64_t offset)
+{
+    LARGE_INTEGER at;
+    at.QuadPart = offset;
+    if (offset < 0)
+        return -ERROR_NEGATIVE_SEEK;
+    return SetFilePointerEx(Handle(file), at, NULL, FILE_BEGIN) ? 0 : LastError();
 }
 
 int32_t PlatformRead(StubFile file, void* buffer, uint32_t n)

@@ -25,6 +25,7 @@ enum {
     STUB_EXIT_SHORT_DATA = 3,   /* "Data Error!" */
     STUB_EXIT_KEPT = 4,         /* an existing file of the stored name was not replaced */
     STUB_EXIT_NEEDS_WINDOWS = 5, /* MS-DOS: a format-2 container */
+    STUB_EXIT_NEWER = 6,        /* "Version Error!": a newer format-2 container */
     STUB_EXIT_BREAK = 255       /* Ctrl-C at the prompt */
 };
 
@@ -77,6 +78,7 @@ int StoredNameIsSafe(const unsigned char* name, uint32_t n);
 
 /* Console and flow. */
 void Say(const char* text);
+void SayNumber(uint64_t value);
 void SayBytes(const char* bytes, uint32_t n);
 void SayLine(const char* text);
 /* Writes a path with each control byte, and on Shift-JIS systems each lead
@@ -90,17 +92,46 @@ void StubExit(int status) __attribute__((noreturn));
 void IoFailure(int32_t code) __attribute__((noreturn));
 /* Passes a platform result through, or ends with the failure report. */
 int32_t Checked(int32_t result);
+/* Reads exactly n bytes, or ends with the failure report. */
+void ReadExactly(StubFile file, unsigned char* buffer, uint32_t n);
+/* Overwrites a secret with zeros. */
+void Wipe(void* secret, uint32_t n);
+
+/* The output. */
+/* The path of the output for a name (in the platform's encoding of paths)
+   beside the own file: the one the system will write, not refused, and
+   agreed to be replaced when a file is there (*replace). Ends the run with
+   its line otherwise. */
+const char* ChooseOutput(const char* ownPath, const char* name, uint32_t n, int replaceAgreed,
+                         int* replace);
+/* Creates the pending file beside path; breaks are held from here on. */
+void BeginOutput(const char* path);
+/* Appends to the pending file; a break pressed meanwhile ends the run. */
+void WriteOutput(const void* bytes, uint32_t n);
+/* Flushes and closes the pending file and gives it the name path. */
+void FinishOutput(const char* path, int replace);
+/* Closes and removes the pending file, if there is one. */
+void DropPending(void);
+/* "作成 File: path [ size ]" */
+void SayCreated(const char* path, uint64_t size);
 
 /* Nonzero when a word after the first (the password) is /Y or /y: an existing
    file of the stored name is replaced without a question. */
 int ReplaceAgreed(const char* tail);
 /* Takes the first word of the command tail into password; 0 when there is none. */
 int PasswordFromTail(const char* tail, StubPassword* password);
-/* Writes the prompt and reads one line of standard input into password. */
-void PasswordFromPrompt(StubPassword* password);
-/* Nonzero when the file at ownPath holds a format-2 container behind the
-   image: "KAGIROKU" and version 2 at the offset its last two bytes give. */
-int HoldsFormat2(const char* ownPath);
+/* Writes the prompt and reads one line of standard input into password; with
+   utf8 the keys are UTF-8 and count by characters on the console. */
+void PasswordFromPrompt(StubPassword* password, int utf8);
+/* The version byte of a format-2 container behind the image ("KAGIROKU" at
+   the offset the file's last two bytes give), or -1 when there is none. */
+int SealedVersion(const char* ownPath);
+#ifndef STUB_NO_FORMAT2
+/* The whole restore of a format-2 container. */
+void RestoreSealed(const char* ownPath, const StubPassword* password, int replaceAgreed);
+/* Forgets the format-2 key, wherever the run ends. */
+void ForgetSealedKey(void);
+#endif
 /* The whole restore; replaceAgreed lets an existing file be replaced unasked. */
 void DecryptSelf(const char* ownPath, const StubPassword* password, int replaceAgreed);
 /* Banner, password, restore; returns the exit status. */

@@ -18,16 +18,6 @@ static unsigned char block[STUB_IO_BLOCKS * STUB_BLOCK_SIZE] __attribute__((alig
 static StubPassword runPassword;
 static StubKey key;
 
-/* The output while it is written: a file of our own beside the final name,
-   removed on every way out but the rename. */
-static char pendingPath[STUB_PATH_ROOM];
-static StubFile pendingFile = -1;
-static int pending;
-/* Prefix and tries of the pending file's name: ~KAGI000.~@@ to ~KAGI099.~@@,
-   a short name that MS-DOS takes as it is. */
-static const char kPendingName[] = "~KAGI000.~@@";
-enum { kPendingTries = 100 };
-
 static uint32_t TextLength(const char* text)
 {
     uint32_t n = 0;
@@ -86,38 +76,41 @@ void SayPath(const char* path)
     PlatformWritePath(path + start, i - start);
 }
 
-static void SayNumber(uint32_t value)
+void SayNumber(uint64_t value)
 {
-    char digits[10];
+    /* Divided by 10 in 16-bit pieces: a 32-bit system has no 64-bit divide
+       without the compiler's run-time library. */
+    char digits[20];
     uint32_t at = sizeof digits;
     do {
-        digits[--at] = (char)('0' + value % 10);
-        value /= 10;
+        uint32_t high = (uint32_t)(value >> 32), low = (uint32_t)value;
+        uint32_t rest = high % 10, upper = ((rest << 16) | (low >> 16));
+        uint32_t lower = ((upper % 10) << 16) | (low & 0xFFFF);
+        value = ((uint64_t)(high / 10) << 32) | ((upper / 10) << 16) | (lower / 10);
+        digits[--at] = (char)('0' + lower % 10);
     } while (value);
     SayBytes(digits + at, sizeof digits - at);
 }
 
-static void Wipe(void* secret, uint32_t n)
+void Wipe(void* secret, uint32_t n)
 {
+    /* A word at a time where it can: scrypt's memory is a gigabyte at most. */
     volatile unsigned char* at = secret;
-    while (n--)
+    for (; n && ((uintptr_t)at & 3); --n)
         *at++ = 0;
-}
-
-/* Closes and removes the pending file, if there is one. */
-static void DropPending(void)
-{
-    if (pendingFile >= 0)
-        PlatformClose(pendingFile);
-    if (pending)
-        PlatformRemove(pendingPath);
-    pendingFile = -1;
-    pending = 0;
+    volatile uint32_t* word = (volatile uint32_t*)at;
+    for (; n >= 4; n -= 4)
+        *word++ = 0;
+    for (at = (volatile unsigned char*)word; n; --n)
+        *at++ = 0;
 }
 
 void StubExit(int status)
 {
     DropPending();
+#ifndef STUB_NO_FORMAT2
+    ForgetSealedKey();
+#endif
     Wipe(&key, sizeof key);
     Wipe(&runPassword, sizeof runPassword);
     PlatformExit(status);
@@ -144,19 +137,10 @@ int32_t Checked(int32_t result)
     return result;
 }
 
-static void ReadExactly(StubFile file, unsigned char* buffer, uint32_t n)
+void ReadExactly(StubFile file, unsigned char* buffer, uint32_t n)
 {
     if ((uint32_t)Checked(PlatformRead(file, buffer, n)) != n)
         IoFailure(STUB_READ_BEYOND_END);
-}
-
-/* Ends the run for an output that will not be written, naming its path. */
-static void OutputRefused(const char* what, const char* path)
-{
-    Say(what);
-    SayPath(path);
-    SayLine("");
-    StubExit(STUB_EXIT_NO_OUTPUT);
 }
 
 int ReplaceAgreed(const char* tail)
@@ -188,7 +172,7 @@ int PasswordFromTail(const char* tail, StubPassword* password)
     return 1;
 }
 
-void PasswordFromPrompt(StubPassword* password)
+void PasswordFromPrompt(StubPassword* password, int utf8)
 {
     /* Echo goes off before the prompt shows, so keys typed ahead stay hidden. */
     int console = PlatformBeginKeys();
@@ -202,14 +186,19 @@ void PasswordFromPrompt(StubPassword* password)
             PlatformEndKeys();
             StubExit(STUB_EXIT_BREAK);
         }
+        /* One star per byte; in UTF-8 one per character, and a backspace
+           takes the whole character back. */
+        int follower = utf8 && (c & 0xC0) == 0x80;
         if (console && (c == 0x08 || c == 0x7F)) {
+            while (utf8 && password->length && (password->bytes[password->length - 1] & 0xC0) == 0x80)
+                --password->length;
             if (password->length) {
                 --password->length;
                 Say("\b \b");
             }
         } else if (password->length < STUB_TEXT_MAX) {
             password->bytes[password->length++] = (unsigned char)c;
-            if (console)
+            if (console && !follower)
                 Say("*");
         }
     }
@@ -217,8 +206,8 @@ void PasswordFromPrompt(StubPassword* password)
     Say("\r\n");
 }
 
-/* Deciphers bodySize bytes block by block from own into output. */
-static void RestoreBody(StubFile own, StubFile output, int32_t bodySize)
+/* Deciphers bodySize bytes block by block from own into the output. */
+static void RestoreBody(StubFile own, int32_t bodySize)
 {
     for (int32_t left = bodySize; left > 0;) {
         uint32_t n = (uint32_t)left > sizeof block ? sizeof block : (uint32_t)left;
@@ -226,10 +215,7 @@ static void RestoreBody(StubFile own, StubFile output, int32_t bodySize)
             StubFail("Data Error!", STUB_EXIT_SHORT_DATA);
         for (uint32_t at = 0; at < n; at += STUB_BLOCK_SIZE)
             DecipherBlock(&key, block + at, n - at > STUB_BLOCK_SIZE ? STUB_BLOCK_SIZE : n - at);
-        if ((uint32_t)Checked(PlatformWriteFile(output, block, n)) != n)
-            IoFailure(STUB_DISK_FULL);
-        if (PlatformBreakPressed())
-            StubExit(STUB_EXIT_BREAK);
+        WriteOutput(block, n);
         left -= (int32_t)n;
     }
 }
@@ -253,121 +239,37 @@ static uint32_t ReadHeader(StubFile own, int32_t stubSize, const StubPassword* p
     return nameLength;
 }
 
-/* Creates the pending file beside path under the first free name of ours. */
-static int CreatePending(const char* path)
-{
-    uint32_t at = ExtractDir(path, pendingPath);
-    if (at + sizeof kPendingName > sizeof pendingPath)
-        return 0;
-    for (uint32_t i = 0; i < sizeof kPendingName; ++i)
-        pendingPath[at + i] = kPendingName[i];
-    for (uint32_t n = 0; n < kPendingTries; ++n) {
-        pendingPath[at + 6] = (char)('0' + n / 10);
-        pendingPath[at + 7] = (char)('0' + n % 10);
-        StubFile file = PlatformCreateNew(pendingPath);
-        if (file >= 0) {
-            pendingFile = file;
-            pending = 1;
-            return 1;
-        }
-        if (file != -STUB_NAME_TAKEN)
-            return 0;
-    }
-    return 0;
-}
-
-/* Asks at the console whether the file at path may be replaced; No unless
-   the answer is Y. Standard input from a file or a pipe answers No. */
-static int MayReplace(const char* path)
-{
-    Say("既存 File: ");
-    SayPath(path);
-    SayLine("");
-    if (!PlatformBeginKeys()) {
-        PlatformEndKeys();
-        SayLine("上書きしません。上書きするには パスワードの後に /Y を付けます。");
-        return 0;
-    }
-    Say("上書きしますか？ (Y/N) ");
-    int c = PlatformReadKey();
-    PlatformEndKeys();
-    if (c == 0x03)
-        StubExit(STUB_EXIT_BREAK);
-    int yes = c == 'Y' || c == 'y';
-    SayLine(yes ? "Y" : "N");
-    if (!yes)
-        SayLine("上書きしません。");
-    return yes;
-}
-
-/* Writes the body into the pending file and gives it the output's name. */
-static void WriteOutput(StubFile own, const char* path, int replace, int32_t bodySize)
-{
-    /* A break while the pending file exists removes it before the end. */
-    PlatformHoldBreaks(1);
-    if (!CreatePending(path))
-        OutputRefused("Create Error! ", path);
-    RestoreBody(own, pendingFile, bodySize);
-    Checked(PlatformFlush(pendingFile));
-    StubFile written = pendingFile;
-    pendingFile = -1;
-    Checked(PlatformClose(written));
-    if (PlatformBreakPressed())
-        StubExit(STUB_EXIT_BREAK);
-    if (PlatformRename(pendingPath, path, replace) < 0)
-        OutputRefused("Create Error! ", path);
-    pending = 0;
-    PlatformHoldBreaks(0);
-}
-
 /* Writes the stored name's file beside the stub and reports it. */
 static void RestoreFile(StubFile own, const char* ownPath, int replaceAgreed,
                         const char* name, uint32_t nameLength, int32_t bodySize)
 {
-    static char composed[2 * STUB_PATH_ROOM], path[STUB_PATH_ROOM];
-    uint32_t dirLength = ExtractDir(ownPath, composed);
-    uint32_t at = dirLength > STUB_PATH_ROOM - 1 ? STUB_PATH_ROOM - 1 : dirLength;
-    for (uint32_t i = 0; i < nameLength; ++i)
-        composed[at + i] = name[i];
-    composed[at + nameLength] = 0;
-    /* The path is kept whole or refused; a cut name would be another file. */
-    if (dirLength + nameLength > PlatformPathMax || !PlatformRealPath(composed, path))
-        OutputRefused("Create Error! ", composed);
-    /* From here on the name is the one the system writes, which is what the
-       checks ask about and what the lines say. */
-    int state = PlatformPathState(path);
-    if (state == STUB_OTHER)
-        OutputRefused("Create Error! ", path);
-    if (state == STUB_REGULAR_FILE && PlatformSameFile(path, ownPath))
-        OutputRefused("Same File Error! ", path);
-    if (state == STUB_REGULAR_FILE && !replaceAgreed && !MayReplace(path))
-        StubExit(STUB_EXIT_KEPT);
-    WriteOutput(own, path, state == STUB_REGULAR_FILE, bodySize);
-    Say("作成 File: ");
-    SayPath(path);
-    Say(" [ ");
-    SayNumber((uint32_t)bodySize);
-    SayLine(" ]");
+    int replace;
+    const char* path = ChooseOutput(ownPath, name, nameLength, replaceAgreed, &replace);
+    BeginOutput(path);
+    RestoreBody(own, bodySize);
+    FinishOutput(path, replace);
+    SayCreated(path, (uint32_t)bodySize);
 }
 
-int HoldsFormat2(const char* ownPath)
+int SealedVersion(const char* ownPath)
 {
-    /* "KAGIROKU", version 2, the rest of the 38-byte header, and StubSize. */
-    static const unsigned char kFormat2[9] = {'K', 'A', 'G', 'I', 'R', 'O', 'K', 'U', 2};
+    /* "KAGIROKU", the version, the rest of the 38-byte header, and StubSize. */
+    static const unsigned char kSealedMagic[8] = {'K', 'A', 'G', 'I', 'R', 'O', 'K', 'U'};
     enum { kMinimum = 38 + 2 };
     unsigned char bytes[9];
-    int found = 0;
+    int version = -1;
     StubFile own = PlatformOpenRead(ownPath);
     if (own < 0)
-        return 0;
-    int32_t size = PlatformSize(own);
-    if (size >= kMinimum && PlatformSeek(own, size - 2) == 0 && PlatformRead(own, bytes, 2) == 2) {
+        return -1;
+    int64_t size = PlatformSize64(own);
+    if (size >= kMinimum && PlatformSeek64(own, size - 2) == 0 && PlatformRead(own, bytes, 2) == 2) {
         int32_t stubSize = bytes[0] | (bytes[1] << 8);
-        found = stubSize > 0 && stubSize <= size - kMinimum && PlatformSeek(own, stubSize) == 0
-             && PlatformRead(own, bytes, 9) == 9 && SameBytes(bytes, kFormat2, 9);
+        if (stubSize > 0 && stubSize <= size - kMinimum && PlatformSeek64(own, stubSize) == 0
+            && PlatformRead(own, bytes, 9) == 9 && SameBytes(bytes, kSealedMagic, 8))
+            version = bytes[8];
     }
     PlatformClose(own);
-    return found;
+    return version;
 }
 
 void DecryptSelf(const char* ownPath, const StubPassword* password, int replaceAgreed)
@@ -409,14 +311,30 @@ void DecryptSelf(const char* ownPath, const StubPassword* password, int replaceA
 int StubMain(void)
 {
     SayLine(kBanner);
-    if (!PlatformOwnPath())
+    const char* ownPath = PlatformOwnPath();
+    if (!ownPath)
         StubFail("Own Path Too Long!", STUB_EXIT_IO_FAILURE);
+    const char* tail = PlatformCommandTail();
+    int version = SealedVersion(ownPath), sealed = version >= 0;
+#ifdef STUB_NO_FORMAT2
     /* Before the password is asked for: it would be no use here. */
-    if (PlatformFormat2Elsewhere && HoldsFormat2(PlatformOwnPath()))
+    if (version == 2)
         StubFail("Format 2 Error! Windows で実行してください。", STUB_EXIT_NEEDS_WINDOWS);
-    if (!PasswordFromTail(PlatformCommandTail(), &runPassword))
-        PasswordFromPrompt(&runPassword);
-    DecryptSelf(PlatformOwnPath(), &runPassword, ReplaceAgreed(PlatformCommandTail()));
+    sealed = 0;
+#else
+    if (sealed) {
+        PlatformUtf8Passwords();
+        tail = PlatformCommandTail();
+    }
+#endif
+    if (!PasswordFromTail(tail, &runPassword))
+        PasswordFromPrompt(&runPassword, sealed);
+#ifndef STUB_NO_FORMAT2
+    if (sealed)
+        RestoreSealed(ownPath, &runPassword, ReplaceAgreed(tail));
+    else
+#endif
+        DecryptSelf(ownPath, &runPassword, ReplaceAgreed(tail));
     /* The password leaves no copy behind in memory. */
     Wipe(&runPassword, sizeof runPassword);
     return STUB_EXIT_OK;

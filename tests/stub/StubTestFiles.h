@@ -50,6 +50,25 @@ std::string StubImage();
 void MakeContainer(const fs::path& containerPath, const std::string& storedName,
                    const std::string& data, const std::string& password);
 
+// A format-2 executable container made field by field with the platform's
+// cryptography, so that a test can make any field or chunk as it likes,
+// including what no writer writes. The salt and nonce prefix are fixed.
+struct SealedSpec {
+    std::string name;                 // NamePlain's Name bytes
+    std::string data;                 // cut into chunks of 65536 bytes, the last marked last
+    std::string password = "pass";
+    uint8_t version = 2, flags = 0, logN = 10, r = 8, p = 1;
+    int nameLength = -1;              // the NameLength field; -1: the name's length
+    uint8_t padding = 0;              // the byte that pads NamePlain
+    bool emptyLastChunk = false;      // one more, empty chunk marked last after the data
+};
+std::string SealedBytes(const SealedSpec& spec);
+// Where a container of SealedBytes has its first chunk (behind the stub image).
+size_t SealedFirstChunk(const SealedSpec& spec);
+// Writes the container with the engine's own writer (scrypt cost 2^logN).
+void MakeSealed(const fs::path& containerPath, const std::string& storedName, const std::string& data,
+                const std::string& password, int logN = 10);
+
 // Overwrites bytes of a file at offset (negative: from the end).
 void Patch(const fs::path& path, int64_t offset, const std::string& bytes);
 // Replaces the stored name of a container made by MakeContainer with a name

@@ -9,6 +9,7 @@
 
 #include "StubProcess.h"
 #include "StubSessions.h"
+#include "engine/ContainerLayout.h"
 
 namespace kagiroku::stubtest {
 namespace {
@@ -82,6 +83,63 @@ TEST(StubWineTest, RestoresWhatTheEngineWroteFromEitherPasswordSource) {
     }
 }
 
+// Format 2 through CNG (bcrypt.dll) and scrypt's mixing step of our own:
+// what the engine's writer sealed comes back, at the writers' default cost
+// too; passwords are UTF-8 from the wide command line or from a redirected
+// input; refusals as in the console build.
+TEST(StubWineTest, RestoresFormat2ThroughCng) {
+    WineSession wine;
+    MakeSealed(wine.Drive("S0.EXE"), "S0.BIN", "", "pass");
+    wine.Add("S0", "S0.EXE pass");
+    MakeSealed(wine.Drive("S1.EXE"), "表 long name.txt", TestData(65537, 1), "a b パス");
+    WriteBytes(wine.Drive("S1.PW"), "a b パス\r\n");
+    wine.Add("S1", "S1.EXE < S1.PW");
+    MakeSealed(wine.Drive("S2.EXE"), "S2.BIN", TestData(200000, 2), "パス1234", KR2_LOGN_DEFAULT);
+    wine.Add("S2", "S2.EXE " + ToShiftJis("パス1234"));
+    MakeSealed(wine.Drive("S3.EXE"), "S3.BIN", "hello", "pass");
+    wine.Add("S3", "S3.EXE pasS");
+    SealedSpec damaged{"S4.BIN", TestData(70000, 4)};
+    std::string bytes = SealedBytes(damaged);
+    bytes[SealedFirstChunk(damaged) + 70] ^= 1;
+    WriteBytes(wine.Drive("S4.EXE"), bytes);
+    wine.Add("S4", "S4.EXE pass");
+    SealedSpec newer{"S5.BIN", "hello"};
+    newer.version = 3;
+    WriteBytes(wine.Drive("S5.EXE"), SealedBytes(newer));
+    wine.Add("S5", "S5.EXE pass");
+    // The format's ceiling: 1 GiB of scrypt memory in the 32-bit process.
+    MakeSealed(wine.Drive("S7.EXE"), "S7.BIN", "at the ceiling", "pass", KR2_LOGN_MAX);
+    wine.Add("S7", "S7.EXE pass");
+    MakeSealed(wine.Drive("S6.EXE"), "S6.TXT", "new", "pass");
+    WriteBytes(wine.Drive("S6.TXT"), "old");
+    wine.Add("S6", "S6.EXE pass < NUL");
+    wine.Run();
+
+    const auto restored = [&](const std::string& tag, const std::string& name, const std::string& data,
+                              const std::string& prompt) {
+        SCOPED_TRACE(tag);
+        EXPECT_EQ(wine.Output(tag), kBanner + prompt + ResultLine(wine.Prefix() + ToShiftJis(name), data.size()));
+        EXPECT_EQ(wine.Status(tag), 0);
+        EXPECT_TRUE(ReadBytes(wine.Drive(name)) == data);
+    };
+    restored("S0", "S0.BIN", "", "");
+    restored("S1", "表 long name.txt", TestData(65537, 1), kPrompt + "\r\n");
+    restored("S2", "S2.BIN", TestData(200000, 2), "");
+    restored("S7", "S7.BIN", "at the ceiling", "");
+    EXPECT_EQ(wine.Output("S3"), kBanner + "PassWord Error!\r\n");
+    EXPECT_EQ(wine.Status("S3"), 0);
+    EXPECT_EQ(wine.Output("S4"), kBanner + "Data Error! (offset " + std::to_string(SealedFirstChunk(damaged)) + ")\r\n");
+    EXPECT_EQ(wine.Status("S4"), 3);
+    EXPECT_EQ(wine.Output("S5"), kBanner + "Version Error!\r\n");
+    EXPECT_EQ(wine.Status("S5"), 6);
+    EXPECT_EQ(wine.Output("S6"), kBanner + ExistingLine(wine.Prefix() + "S6.TXT") + kKeptRedirectedLine);
+    EXPECT_EQ(wine.Status("S6"), 4);
+    EXPECT_EQ(ReadBytes(wine.Drive("S6.TXT")), "old");
+    for (const char* name : {"S3.BIN", "S4.BIN", "S5.BIN"}) EXPECT_FALSE(fs::exists(wine.Drive(name))) << name;
+    for (const auto& entry : fs::directory_iterator(wine.Drive("")))
+        EXPECT_NE(entry.path().extension(), ".~@@") << entry.path();
+}
+
 // Stored names are Shift-JIS whatever the ANSI code page: on a Windows whose
 // code page is not 932 the Japanese name is restored as it reads, and the
 // lines still come out in Shift-JIS.
@@ -93,6 +151,9 @@ TEST(StubWineTest, RestoresJapaneseNamesOnAWindowsOfAnotherCodePage) {
         MakeContainer(wine.Drive(tag + ".EXE"), names[i], "hello " + tag, "pass");
         wine.Add(tag, tag + ".EXE pass");
     }
+    // Format 2's UTF-8 names likewise.
+    MakeSealed(wine.Drive("J9.EXE"), "書類 二.txt", "hello J9", "pass");
+    wine.Add("J9", "J9.EXE pass");
     // An existing file is named by its Japanese name too.
     MakeContainer(wine.Drive("K.EXE"), "既存.txt", "new", "pass");
     WriteBytes(wine.Drive("既存.txt"), "old");
@@ -105,6 +166,8 @@ TEST(StubWineTest, RestoresJapaneseNamesOnAWindowsOfAnotherCodePage) {
         EXPECT_EQ(wine.Status(tag), 0);
         EXPECT_EQ(ReadBytes(wine.Drive(names[i])), "hello " + tag);
     }
+    EXPECT_EQ(wine.Output("J9"), kBanner + ResultLine(wine.Prefix() + ToShiftJis("書類 二.txt"), 8));
+    EXPECT_EQ(ReadBytes(wine.Drive("書類 二.txt")), "hello J9");
     EXPECT_EQ(wine.Output("K"), kBanner + ExistingLine(wine.Prefix() + ToShiftJis("既存.txt")) + kKeptRedirectedLine);
     EXPECT_EQ(wine.Status("K"), 4);
     EXPECT_EQ(ReadBytes(wine.Drive("既存.txt")), "old");
@@ -174,6 +237,20 @@ TEST_F(StubWineConsoleTest, ShowsItsLinesAsTextAndOneStarPerTypedByte) {
     EXPECT_NE(text.find("作成 File: " + WinePath(dir / "表.txt") + " [ 5 ]"), std::string::npos) << text;
     EXPECT_EQ(text.find("pass"), std::string::npos) << text;
     EXPECT_EQ(ReadBytes(dir / "表.txt"), "hello");
+}
+
+// A format-2 password is read as wide characters: one star for each, a
+// backspace takes a whole character back, and the Japanese password opens the
+// container whatever the console's code page. (Each backspace here comes last
+// or before a blank: Wine's terminal reads a backspace and a letter after it
+// as one unknown key.)
+TEST_F(StubWineConsoleTest, AFormat2PasswordIsTypedAsCharacters) {
+    MakeSealed(container, "f.bin", "hello", "パス wd");
+    const StubRun run = Type("パスス\x08 wdX\x08\r");
+    const std::string text = ConsoleText(run.output);
+    EXPECT_EQ(run.status, 0) << text;
+    EXPECT_NE(text.find("PassWord = *****\r"), std::string::npos) << text;
+    EXPECT_EQ(ReadBytes(dir / "f.bin"), "hello");
 }
 
 TEST_F(StubWineConsoleTest, AsksBeforeReplacingAnExistingFile) {

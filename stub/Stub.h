@@ -81,9 +81,9 @@ void Say(const char* text);
 void SayNumber(uint64_t value);
 void SayBytes(const char* bytes, uint32_t n);
 void SayLine(const char* text);
-/* Writes a path with each control byte, and on Shift-JIS systems each lead
-   byte without its second byte, as \xNN: names come from files and must not
-   steer the terminal. */
+/* Writes a path with each control byte, on Shift-JIS systems each lead byte
+   without its second byte, and elsewhere each UTF-8 C1 control as \xNN:
+   names come from files and must not steer the terminal. */
 void SayPath(const char* path);
 void StubFail(const char* text, int status) __attribute__((noreturn));
 /* Ends the run: a pending output file is removed and the secrets wiped first. */

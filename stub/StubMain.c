@@ -57,19 +57,22 @@ void SayPath(const char* path)
     uint32_t i = 0, start = 0;
     while (p[i]) {
         unsigned char b = p[i];
-        uint32_t step = 1;
-        int escape = b < 0x20 || b == 0x7F;
+        uint32_t step = 1, escaped = b < 0x20 || b == 0x7F;
         if (PlatformShiftJisPaths && IsLeadByte(b)) {
             if (IsTrailByte(p[i + 1]))
                 step = 2;
             else
-                escape = 1;
+                escaped = 1;
+        } else if (!PlatformShiftJisPaths && b == 0xC2 && p[i + 1] >= 0x80 && p[i + 1] <= 0x9F) {
+            escaped = step = 2;   /* a C1 control (U+0080 to U+009F) in UTF-8 */
         }
-        if (escape) {
-            char text[4] = {'\\', 'x', kHex[b >> 4], kHex[b & 15]};
+        if (escaped) {
             PlatformWritePath(path + start, i - start);
-            SayBytes(text, 4);
-            start = i + 1;
+            for (uint32_t k = 0; k < escaped; ++k) {
+                char text[4] = {'\\', 'x', kHex[p[i + k] >> 4], kHex[p[i + k] & 15]};
+                SayBytes(text, 4);
+            }
+            start = i + escaped;
         }
         i += step;
     }

@@ -71,6 +71,15 @@ TEST_F(StubSealedTest, NamesAndPasswordsAreUtf8) {
     EXPECT_EQ(ReadBytes(dir / "メモ 1.txt"), "hello");
 }
 
+// A format-2 name may hold a C1 control (U+009B, a terminal's CSI): it is
+// restored under its name and shown as text.
+TEST_F(StubSealedTest, AC1ControlInANameIsShownEscaped) {
+    WriteBytes(container, SealedBytes({"a\xc2\x9b" "2J", "hello"}));
+    const StubRun run = Run({"pass"});
+    EXPECT_EQ(run.output, kBanner + ResultLine((dir / "a\\xc2\\x9b2J").string(), 5));
+    EXPECT_EQ(ReadBytes(dir / "a\xc2\x9b" "2J"), "hello");
+}
+
 // Each refusal comes before anything is written under the final name, and
 // leaves no file of the stub's own.
 TEST_F(StubSealedTest, EachRefusalEndsWithItsLineAndStatusAndWritesNothing) {

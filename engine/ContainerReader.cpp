@@ -9,6 +9,7 @@
 #include "engine/IoError.h"
 #include "engine/PendingFile.h"
 #include "engine/TextCodec.h"
+#include "engine/WriteBehind.h"
 
 namespace kagiroku {
 
@@ -104,9 +105,15 @@ int32_t ProbeContainer(const std::string& path, const std::string& password,
 
 namespace {
 
+// The restored body is handed to the file this many blocks at a time.
+constexpr std::size_t BlocksPerWrite = 48;
+
 // Copies the body block by block, each deciphered at the length it was enciphered with.
-void RestoreBody(BinaryFile& container, BinaryFile& out, const std::string& key, int32_t bodySize,
+void RestoreBody(BinaryFile& container, BinaryFile& file, const std::string& key, int32_t bodySize,
                  const ProgressCallback& progress) {
+    // Written from a second thread while the next blocks are read and deciphered.
+    FileSink sink(file);
+    WriteBehind out(sink, BlocksPerWrite * BlockSize);
     std::vector<std::uint8_t> buffer(BlockSize);
     int32_t left = bodySize;
     for (int32_t blocks = 1; left > 0; ++blocks) {
@@ -115,10 +122,11 @@ void RestoreBody(BinaryFile& container, BinaryFile& out, const std::string& key,
         // The body ends before the size the file had when it was opened: it
         // shrank while being read, and a short file must not pass as restored.
         if (got < length) throw IoError(IoReadBeyondEnd);
-        out.Write(buffer.data(), got);
+        out.Write(buffer.data(), static_cast<std::size_t>(got));
         left -= length;
         if (progress && (blocks % 100 == 0 || left <= 0)) progress(bodySize - left, bodySize);
     }
+    out.Finish();
     crypto::Wipe(buffer.data(), buffer.size());
 }
 

@@ -10,6 +10,7 @@
 #include "engine/IoError.h"
 #include "engine/PendingFile.h"
 #include "engine/TextCodec.h"
+#include "engine/WriteBehind.h"
 
 namespace kagiroku {
 
@@ -26,6 +27,8 @@ constexpr int32_t MaxNameLength = 255;
 constexpr std::size_t MaxPasswordLength = 255;
 // Progress is reported about once per MiB.
 constexpr int32_t ProgressEvery = 100;
+// The one-pass writer hands the body to the file this many blocks at a time.
+constexpr std::size_t BlocksPerWrite = 48;
 // AppendFile copies in steps of this size when someone watches the progress.
 constexpr int64_t ProgressStep = 8 << 20;
 
@@ -200,15 +203,21 @@ int64_t EncryptContainer(const std::string& sourcePath, const std::string& outpu
     BinaryFile& out = pending.File();
     if (!stub.empty()) out.Write(stub.data(), static_cast<int32_t>(stub.size()));
     WriteHeader(out, key.bytes, name);
+    // The body goes to the file from a second thread while the next blocks
+    // are read and enciphered.
+    FileSink file(out);
+    WriteBehind behind(file, BlocksPerWrite * BlockSize);
     std::vector<std::uint8_t> buffer(BlockSize, 0);
     int64_t done = 0;
     for (int32_t blocks = 1;; ++blocks) {
         const int32_t got = source.Read(buffer.data(), BlockSize);
         if (got <= 0) break;
-        EncipherAndWrite(out, key.bytes, buffer.data(), got);
+        EncipherBlock(key.bytes, buffer.data(), got);
+        behind.Write(buffer.data(), static_cast<std::size_t>(got));
         done += got;
         if (progress && (blocks % ProgressEvery == 0 || got < BlockSize)) progress(done, bodySize);
     }
+    behind.Finish();
     crypto::Wipe(buffer.data(), buffer.size());
     // A source that changed size while it was read would give a container
     // whose trailer does not match the body.

@@ -13,6 +13,7 @@
 #include "engine/PendingFile.h"
 #include "engine/SealedTesting.h"
 #include "engine/TextCodec.h"
+#include "engine/WriteBehind.h"
 
 namespace kagiroku {
 
@@ -24,7 +25,7 @@ constexpr std::size_t TagSize = KR2_TAG_SIZE;
 constexpr std::size_t HeaderSize = KR2_CLEAR_HEADER_SIZE;
 // Chunks handled per read and write: large enough that the system calls go
 // straight to the caller's buffers, small enough to keep memory flat.
-constexpr std::size_t BatchChunks = 8;
+constexpr std::size_t BatchChunks = 4;
 constexpr std::uint64_t MaxChunks = std::uint64_t{1} << 32;
 
 using crypto::WipedBytes;
@@ -127,7 +128,7 @@ void WriteHeaderAndName(ByteSink& out, crypto::Aead& aead, const SealInputs& in)
 int64_t WriteChunks(ByteSource& plain, ByteSink& out, crypto::Aead& aead, const std::uint8_t* prefix,
                     int64_t total, const ProgressCallback& progress) {
     std::vector<std::uint8_t> in(BatchChunks * ChunkSize + 1);
-    std::vector<std::uint8_t> sealed(BatchChunks * SealedChunkSize);
+    WriteBehind behind(out, BatchChunks * SealedChunkSize);
     std::uint64_t counter = 0;
     int64_t done = 0;
     std::size_t have = 0;
@@ -135,6 +136,7 @@ int64_t WriteChunks(ByteSource& plain, ByteSink& out, crypto::Aead& aead, const 
         have += ReadFull(plain, in.data() + have, in.size() - have);
         const bool end = have < in.size();
         const std::size_t take = end ? have : BatchChunks * ChunkSize;
+        std::uint8_t* sealed = behind.Reserve(BatchChunks * SealedChunkSize);
         std::size_t off = 0, outLen = 0;
         do {
             const std::size_t length = std::min(ChunkSize, take - off);
@@ -142,18 +144,18 @@ int64_t WriteChunks(ByteSource& plain, ByteSink& out, crypto::Aead& aead, const 
             if (counter >= MaxChunks) throw IoError(IoFileTooLarge);
             std::uint8_t nonce[KR2_NONCE_SIZE];
             MakeNonce(prefix, counter++, last ? KR2_NONCE_LAST_CHUNK : KR2_NONCE_CHUNK, nonce);
-            aead.Seal(nonce, nullptr, 0, in.data() + off, length, sealed.data() + outLen,
-                      sealed.data() + outLen + length);
+            aead.Seal(nonce, nullptr, 0, in.data() + off, length, sealed + outLen, sealed + outLen + length);
             outLen += length + TagSize;
             off += length;
         } while (off < take);
-        out.Write(sealed.data(), outLen);
+        behind.Commit(outLen);
         done += static_cast<int64_t>(take);
         if (progress) progress(done, total < 0 ? done : total);
         if (end) break;
         in[0] = in[take];
         have = 1;
     }
+    behind.Finish();
     crypto::Wipe(in.data(), in.size());
     return done;
 }
@@ -279,7 +281,7 @@ SealedResult Opener::OpenChunks(ByteSource& source, ByteSink& out, int64_t first
                                 const ProgressCallback& progress) {
     SealedResult result;
     std::vector<std::uint8_t> in(BatchChunks * SealedChunkSize + 1);
-    std::vector<std::uint8_t> plain(BatchChunks * ChunkSize);
+    WriteBehind behind(out, BatchChunks * ChunkSize);
     std::uint64_t counter = 0;
     int64_t offset = firstOffset;
     std::size_t have = 0;
@@ -287,6 +289,7 @@ SealedResult Opener::OpenChunks(ByteSource& source, ByteSink& out, int64_t first
         have += ReadFull(source, in.data() + have, in.size() - have);
         const bool end = have < in.size();
         const std::size_t take = end ? have : BatchChunks * SealedChunkSize;
+        std::uint8_t* plain = behind.Reserve(BatchChunks * ChunkSize);
         std::size_t off = 0, plainLen = 0;
         do {
             const std::size_t length = std::min(SealedChunkSize, take - off);
@@ -297,21 +300,21 @@ SealedResult Opener::OpenChunks(ByteSource& source, ByteSink& out, int64_t first
                 damage = Damage::Truncated;
             else if (length == TagSize && counter > 0)
                 damage = Damage::Corrupted;  // only the first chunk may be empty
-            else if (!OpenChunk(counter, last, in.data() + off, length, plain.data() + plainLen))
-                damage = Classify(counter, last, in.data() + off, length, plain.data() + plainLen);
+            else if (!OpenChunk(counter, last, in.data() + off, length, plain + plainLen))
+                damage = Classify(counter, last, in.data() + off, length, plain + plainLen);
             if (damage != Damage::None) {
-                out.Write(plain.data(), plainLen);
+                behind.Commit(plainLen);
+                behind.Finish();
                 result.code = DamagedError;
                 result.damage = damage;
                 result.damagedAt = damage == Damage::TrailingData ? at + static_cast<int64_t>(length) : at;
-                crypto::Wipe(plain.data(), plain.size());
                 return result;
             }
             plainLen += length - TagSize;
             off += length;
             ++counter;
         } while (off < take);
-        out.Write(plain.data(), plainLen);
+        behind.Commit(plainLen);
         result.size += static_cast<int64_t>(plainLen);
         if (progress) progress(result.size, total < 0 ? result.size : total);
         if (end) break;
@@ -319,7 +322,7 @@ SealedResult Opener::OpenChunks(ByteSource& source, ByteSink& out, int64_t first
         in[0] = in[take];
         have = 1;
     }
-    crypto::Wipe(plain.data(), plain.size());
+    behind.Finish();
     return result;
 }
 
@@ -341,21 +344,6 @@ private:
     int64_t left_;
 };
 
-class FileSink : public ByteSink {
-public:
-    explicit FileSink(BinaryFile& file) : file_(file) {}
-    void Write(const std::uint8_t* buffer, std::size_t count) override {
-        while (count > 0) {
-            const auto n = static_cast<int32_t>(std::min<std::size_t>(count, 1 << 30));
-            file_.Write(buffer, n);
-            buffer += n;
-            count -= static_cast<std::size_t>(n);
-        }
-    }
-
-private:
-    BinaryFile& file_;
-};
 
 // Where the container lies in the file: [start, end) without stub and trailer.
 struct Span {

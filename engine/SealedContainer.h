@@ -9,25 +9,10 @@
 
 #include "engine/Container.h"
 #include "engine/ContainerLayout.h"
+#include "engine/ByteStream.h"
 
 namespace kagiroku {
 
-// Bytes in and out of the sealed stream. Read returns up to count bytes, 0 at
-// the end; Write takes all or raises. Failures raise IoError.
-class ByteSource {
-public:
-    virtual ~ByteSource() = default;
-    virtual std::size_t Read(std::uint8_t* buffer, std::size_t count) = 0;
-};
-class ByteSink {
-public:
-    virtual ~ByteSink() = default;
-    virtual void Write(const std::uint8_t* buffer, std::size_t count) = 0;
-};
-
-// Raised from a progress callback to stop the work; whatever was being
-// written is removed before the exception leaves the engine.
-struct Cancelled {};
 
 // What the clear header says; nothing of it needs the password.
 struct SealedHeaderInfo {

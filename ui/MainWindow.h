@@ -21,6 +21,7 @@ constexpr int DeleteSource = 3;    // CheckBox3
 constexpr int ExtractResult = 4;   // CheckBox4
 constexpr int HideHints = 5;       // CheckBox5
 constexpr int HidePassword = 6;    // CheckBox6
+constexpr int NewFormat = 7;       // CheckBox7: encrypt in format 2 (bit 6 of ChkBFlg)
 constexpr int PwSymbols = 30;      // CheckBoxPW1
 constexpr int PwDigits = 31;       // CheckBoxPW2
 constexpr int PwUpper = 32;        // CheckBoxPW3

@@ -139,10 +139,15 @@ EncryptResult RunEncryption(const std::string& source, const std::string& output
     std::string toEncrypt = source;
     if (options.compressFirst) {
         const std::string archive = compressed.Create(source);
+        int64_t sourceSize = 0;
+        std::string modified;
+        FileStamp(source, sourceSize, modified);
+        if (progress) progress(RunStage::Compressing, 0, sourceSize);
         if (!LhaCommand(owner, "u", archive, source)) {
             result.status = EncryptStatus::CompressFailed;
             return result;
         }
+        if (progress) progress(RunStage::Compressing, sourceSize, sourceSize);
         toEncrypt = archive;
     }
     if (options.format == 2) {
@@ -192,13 +197,16 @@ DecryptResult RunDecryption(const std::string& container, const std::string& pas
     }
     if (result.code < 0) return result;
     if (options.extract && IsLzhName(result.restored)) {
-        const std::string command = options.replaceExtracted ? "e -o" : "e";
-        const std::string folder = ExtractFilePath(ExpandFileName(result.restored));
-        result.extract = LhaCommand(owner, command, result.restored, folder)
-                             ? ExtractStatus::Extracted
-                             : ExtractStatus::Failed;
+        result.extract = ExtractRestored(result.restored, options.replaceExtracted, owner);
     }
     return result;
+}
+
+ExtractStatus ExtractRestored(const std::string& restored, bool replaceExtracted, void* owner)
+{
+    const std::string command = replaceExtracted ? "e -o" : "e";
+    const std::string folder = ExtractFilePath(ExpandFileName(restored));
+    return LhaCommand(owner, command, restored, folder) ? ExtractStatus::Extracted : ExtractStatus::Failed;
 }
 
 int PasswordByteLength(const std::string& password)

@@ -17,7 +17,10 @@ namespace kagiroku {
 enum class RunStage { Compressing, Enciphering, Restoring, Extracting };
 
 // Called from a run's long steps with the stage, the bytes done so far and the
-// stage's total; never changes a result. May be empty.
+// stage's total; never changes a result. May be empty. The archiver reports
+// no progress of its own: compressing is reported once before (0 of the
+// source's size) and once after (all of it); extracting is not reported.
+// A Cancelled thrown from any report leaves nothing behind.
 using RunProgress = std::function<void(RunStage stage, int64_t done, int64_t total)>;
 
 // Encryption, in this order:
@@ -92,6 +95,11 @@ struct DecryptResult {
 DecryptResult RunDecryption(const std::string& container, const std::string& password,
                           const DecryptOptions& options, void* owner,
                           const RunProgress& progress = {});
+
+// The extraction step of RunDecryption on its own, for callers that report
+// it themselves: "e <restored> <its full folder + separator>" ("e -o" with
+// replaceExtracted).
+ExtractStatus ExtractRestored(const std::string& restored, bool replaceExtracted, void* owner);
 
 // True when the name's extension, lower-cased, is ".lzh".
 bool IsLzhName(const std::string& name);

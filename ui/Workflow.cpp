@@ -2,9 +2,13 @@
 #include "ui/Workflow.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "engine/Container.h"
 #include "engine/FileNames.h"
+#include "engine/IoError.h"
+#include "engine/SealedContainer.h"
+#include "ui/ContainerKind.h"
 #include "ui/History.h"
 #include "ui/OutputName.h"
 #include "ui/PasswordGenerator.h"
@@ -40,10 +44,62 @@ std::string FieldErrorReason(int kind, const std::string& passwordHint)
     }
 }
 
-std::string SuccessText(int32_t size)
+std::string SuccessText(int64_t size)
 {
     return "成功です！　Size : " + std::to_string(size);
 }
+
+// The status line of the progress dialog.
+const char* const KeyStatus = "ﾊﾟｽﾜｰﾄﾞから鍵を作成中...";
+const char* const CheckStatus = "ﾊﾟｽﾜｰﾄﾞ確認中...";
+const char* const ExtractStatusText = "解凍中...";
+
+std::string StageStatus(RunStage stage)
+{
+    switch (stage) {
+    case RunStage::Compressing: return "圧縮中...";
+    case RunStage::Enciphering: return "暗号化中...";
+    case RunStage::Restoring: return "復号化中...";
+    case RunStage::Extracting: return ExtractStatusText;
+    }
+    return std::string();
+}
+
+// The run's reports as the dialog shows them. Format 2 derives its key
+// (about a second) before the first enciphered byte: once compression is
+// over, or from the start, the dialog says so.
+RunProgress DialogProgress(ProgressReport& report, int format)
+{
+    auto compressed = std::make_shared<bool>(false);
+    return [&report, format, compressed](RunStage stage, int64_t done, int64_t total) {
+        if (stage == RunStage::Compressing && *compressed && format == 2) {
+            report.Report(KeyStatus, 0, 0);
+            return;
+        }
+        if (stage == RunStage::Compressing) *compressed = true;
+        report.Report(StageStatus(stage), done, total);
+    };
+}
+
+// What a cancelled run says instead of its result.
+const char* const CancelledText = "中止しました！";
+const char* const NothingWrittenText = "\rﾌｧｲﾙは作成していません";
+// Format 1 counts in 32 bits; format 2 has no such limit.
+const char* const Format1LimitText =
+    "\r\r従来形式で暗号化できるのは 2 GB 未満のﾌｧｲﾙです！"
+    "\r環境設定で「新形式で暗号化」を選べばｻｲｽﾞの制限はありません";
+
+// The text of a failed decryption or check: the code's text, and for a
+// damaged format-2 container where the damage is.
+std::string FailureText(int32_t code, int64_t damagedAt)
+{
+    SealedResult sealed;
+    sealed.code = code;
+    sealed.damagedAt = damagedAt;
+    return SealedErrorText(sealed);
+}
+
+bool IsPasswordFailure(int64_t code) { return code == PasswordError || code == SealedPasswordError; }
 
 const char* const DocumentFilter = "*.*|*.*|*.txt|*.txt|*.doc|*.doc|*.log|*.log";
 const char* const ContainerFilter = "*.*|*.*|*.exe|*.exe|*.&*|*.&*";
@@ -74,8 +130,8 @@ private:
 
 }  // namespace
 
-Workflow::Workflow(MainWindow& window, MessageBoxApi& boxes, OpenFileDialog& dialog)
-    : FWindow(window), FBoxes(boxes), FDialog(dialog)
+Workflow::Workflow(MainWindow& window, MessageBoxApi& boxes, OpenFileDialog& dialog, ProgressView& progress)
+    : FWindow(window), FBoxes(boxes), FDialog(dialog), FProgress(progress), FKdfCost(KR2_LOGN_DEFAULT)
 {
 }
 
@@ -160,24 +216,43 @@ void Workflow::BitBtn1Click()
 void Workflow::EncryptRun()
 {
     const std::string source = FWindow.Text(Field::ComboBox1);
+    const std::string output = FWindow.Text(Field::ComboBox2);
+    const std::string password = FWindow.Text(Field::Edit1);
     EncryptOptions options;
     options.makeExecutable = FWindow.Checked(CheckTag::MakeExecutable);
     options.compressFirst = FWindow.Checked(CheckTag::CompressFirst);
     options.deleteSource = FWindow.Checked(CheckTag::DeleteSource);
-    const EncryptResult run = RunEncryption(source, FWindow.Text(Field::ComboBox2),
-                                          FWindow.Text(Field::Edit1), options,
-                                          FWindow.Handle());
-    if (run.status == EncryptStatus::CompressFailed) return;
-
+    options.format = FWindow.Checked(CheckTag::NewFormat) ? 2 : 1;
+    options.kdfCost = FKdfCost;
+    const std::string firstStatus = options.compressFirst ? StageStatus(RunStage::Compressing)
+                                    : options.format == 2 ? KeyStatus
+                                                          : StageStatus(RunStage::Enciphering);
+    EncryptResult run;
     std::string result;
-    if (run.status == EncryptStatus::Failed) {
-        result = "失敗です！";
-    } else {
-        AddToHistory(FWindow, Field::ComboBox1, FWindow.Text(Field::ComboBox1), HistoryMaximum);
-        AddToHistory(FWindow, Field::ComboBox2, FWindow.Text(Field::ComboBox2), HistoryMaximum);
-        AddToHistory(FWindow, Field::ComboBox3, FWindow.Text(Field::ComboBox2), HistoryMaximum);
-        result = SuccessText(run.size);
-        if (options.deleteSource) result += "\r\r" + source + "\r対象ﾌｧｲﾙを削除しました！";
+    try {
+        FProgress.Run(FWindow.Handle(), source, firstStatus, [&](ProgressReport& report) {
+            run = RunEncryption(source, output, password, options, report.Owner(),
+                                DialogProgress(report, options.format));
+        });
+    } catch (const Cancelled&) {
+        ShowInfoBox(FBoxes, FWindow.Handle(), output + "\r\r" + CancelledText + NothingWrittenText);
+        return;
+    } catch (const IoError& error) {
+        // Refused before anything was written.
+        if (options.format != 1 || error.Code() != IoFileTooLarge) throw;
+        result = std::string("失敗です！") + Format1LimitText;
+    }
+    if (result.empty()) {
+        if (run.status == EncryptStatus::CompressFailed) return;
+        if (run.status == EncryptStatus::Failed) {
+            result = "失敗です！";
+        } else {
+            AddToHistory(FWindow, Field::ComboBox1, FWindow.Text(Field::ComboBox1), HistoryMaximum);
+            AddToHistory(FWindow, Field::ComboBox2, FWindow.Text(Field::ComboBox2), HistoryMaximum);
+            AddToHistory(FWindow, Field::ComboBox3, FWindow.Text(Field::ComboBox2), HistoryMaximum);
+            result = SuccessText(run.size);
+            if (options.deleteSource) result += "\r\r" + source + "\r対象ﾌｧｲﾙを削除しました！";
+        }
     }
     const std::string head = FWindow.Text(Field::ComboBox2);
     ShowInfoBox(FBoxes, FWindow.Handle(), head + "\r\r" + "作成" + result);
@@ -185,20 +260,42 @@ void Workflow::EncryptRun()
 
 void Workflow::DecryptRun()
 {
+    const std::string container = FWindow.Text(Field::ComboBox3);
+    const std::string password = FWindow.Text(Field::Edit1);
+    const ContainerKind kind = RecogniseContainer(container);
+    if (kind.outOfRange) {
+        // Not even readable as a container: too short, or too large for format 1.
+        ShowInfoBox(FBoxes, FWindow.Handle(), "\r\r作成" + ContainerErrorText(NotContainer));
+        return;
+    }
     DecryptOptions options;
-    options.extract = FWindow.Checked(CheckTag::ExtractResult);
-    DecryptResult run = RunDecryption(FWindow.Text(Field::ComboBox3), FWindow.Text(Field::Edit1), options,
-                                      FWindow.Handle());
-    // A file of the stored name is replaced only when the user says so; the
-    // run wrote nothing before asking.
-    if (run.code == TargetExistsError && AskReplaceRestored(run.restored)) {
-        options.replaceExisting = true;
-        run = RunDecryption(FWindow.Text(Field::ComboBox3), FWindow.Text(Field::Edit1), options, FWindow.Handle());
+    const bool extract = FWindow.Checked(CheckTag::ExtractResult);
+    const std::string firstStatus = kind.format == 2 ? KeyStatus : StageStatus(RunStage::Restoring);
+    DecryptResult run;
+    auto restore = [&](ProgressReport& report) {
+        run = RunDecryption(container, password, options, report.Owner(), DialogProgress(report, kind.format));
+        if (run.code < 0 || !extract || !IsLzhName(run.restored)) return;
+        // The restored file is in place: from here on Cancel would lose it.
+        report.Report(ExtractStatusText, 0, 0, false);
+        run.extract = ExtractRestored(run.restored, false, report.Owner());
+    };
+    try {
+        FProgress.Run(FWindow.Handle(), container, firstStatus, restore);
+        // A file of the stored name is replaced only when the user says so;
+        // the run wrote nothing before asking.
+        if (run.code == TargetExistsError && AskReplaceRestored(run.restored)) {
+            options.replaceExisting = true;
+            FProgress.Run(FWindow.Handle(), container, firstStatus, restore);
+        }
+    } catch (const Cancelled&) {
+        ShowInfoBox(FBoxes, FWindow.Handle(),
+                    container + "\r\r" + CancelledText + NothingWrittenText);
+        return;
     }
     std::string result;
     if (run.code < 0) {
-        result = ContainerErrorText(run.code);
-        if (run.code == PasswordError) FWindow.Focus(Field::Edit1);
+        result = FailureText(static_cast<int32_t>(run.code), run.damagedAt);
+        if (IsPasswordFailure(run.code)) FWindow.Focus(Field::Edit1);
     } else {
         AddToHistory(FWindow, Field::ComboBox3, FWindow.Text(Field::ComboBox3), HistoryMaximum);
         result = SuccessText(run.code);
@@ -214,15 +311,50 @@ void Workflow::Button5Click()
 {
     if (!ValidateRun()) return;
     const std::string container = FWindow.Text(Field::ComboBox3);
-    std::string name = container;
-    uint8_t format = 0;
-    const int32_t code = ProbeContainer(container, FWindow.Text(Field::Edit1), format, name);
+    const ContainerKind kind = RecogniseContainer(container);
+    if (kind.format == 2) {
+        CheckSealed(container);
+        return;
+    }
     std::string text;
-    if (code < 0) {
-        text = ContainerErrorText(code);
-        if (code == PasswordError) FWindow.Focus(Field::Edit1);
+    if (kind.outOfRange) {
+        text = ContainerErrorText(NotContainer);
     } else {
-        text = "ﾌｧｲﾙ名： " + name + "\r\rﾌｧｲﾙSize： " + std::to_string(code);
+        std::string name = container;
+        uint8_t format = 0;
+        const int32_t code = ProbeContainer(container, FWindow.Text(Field::Edit1), format, name);
+        if (code < 0) {
+            text = ContainerErrorText(code);
+            if (code == PasswordError) FWindow.Focus(Field::Edit1);
+        } else {
+            text = "ﾌｧｲﾙ名： " + name + "\r\rﾌｧｲﾙSize： " + std::to_string(code);
+        }
+    }
+    ShowInfoBox(FBoxes, FWindow.Handle(), text, "復号化ﾌｧｲﾙ名");
+}
+
+// The check of a format-2 container: the key derivation takes about a
+// second, so it runs under the progress view.
+void Workflow::CheckSealed(const std::string& container)
+{
+    const std::string password = FWindow.Text(Field::Edit1);
+    SealedResult probe;
+    std::string text;
+    try {
+        FProgress.Run(FWindow.Handle(), container, CheckStatus, [&](ProgressReport& report) {
+            probe = ProbeSealed(container, password);
+            // The probe cannot be stopped half-way; a Cancel meanwhile is
+            // honoured here.
+            report.Report(CheckStatus, 1, 1);
+        });
+        if (probe.code < 0) {
+            text = FailureText(probe.code, probe.damagedAt);
+            if (IsPasswordFailure(probe.code)) FWindow.Focus(Field::Edit1);
+        } else {
+            text = "ﾌｧｲﾙ名： " + probe.name + "\r\rﾌｧｲﾙSize： " + std::to_string(probe.size);
+        }
+    } catch (const Cancelled&) {
+        text = CancelledText;
     }
     ShowInfoBox(FBoxes, FWindow.Handle(), text, "復号化ﾌｧｲﾙ名");
 }
@@ -231,9 +363,7 @@ void Workflow::Button5Click()
 
 bool Workflow::RouteFile(const std::string& name)
 {
-    std::string probed = name;
-    uint8_t format = 0;
-    const int32_t code = ProbeContainer(name, TestModePassword, format, probed);
+    const int32_t code = RecogniseContainer(name).code;
     if (code == NotContainer) {
         FWindow.SetActiveTab(Tab::Encrypt);
         FWindow.SetText(Field::ComboBox1, name);

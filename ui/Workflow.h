@@ -8,6 +8,7 @@
 #include "ui/MainWindow.h"
 #include "ui/MessageBoxes.h"
 #include "ui/OpenDialog.h"
+#include "ui/ProgressView.h"
 
 namespace kagiroku {
 
@@ -20,7 +21,13 @@ namespace kagiroku {
 //   command-line file names at show      -> RouteFile(name) until one is placed
 // An IoError from the engine leaves every handler untouched; the window's
 // message loop reports it (error box, caption = application title) and goes
-// on. Whatever was written before stays on disk.
+// on. The engine removes what it was writing.
+//
+// The run command and the check of a format-2 container work under the
+// progress view: the engine and the archiver run away from the window's
+// thread, and Cancel stops them. Everything the work needs is read from the
+// window before it starts, and the window is only touched again after it
+// has ended.
 //
 // When the window sets the option boxes from the saved flags at show, each
 // ticked CheckBoxPW runs CheckBoxClick, which reads all three boxes anew: the
@@ -28,7 +35,7 @@ namespace kagiroku {
 // copy), so that bits of boxes not yet ticked are not lost.
 class Workflow {
 public:
-    Workflow(MainWindow& window, MessageBoxApi& boxes, OpenFileDialog& dialog);
+    Workflow(MainWindow& window, MessageBoxApi& boxes, OpenFileDialog& dialog, ProgressView& progress);
 
     // --- run and check ---
     void BitBtn1Click();
@@ -55,17 +62,24 @@ public:
     // Set while ComboBoxChange runs RouteFile; clear at all other times.
     bool InChange() const { return FInChange; }
 
+    // The cost of format 2's key derivation (scrypt's N = 2^logN) for the
+    // containers this workflow writes; the window keeps the default.
+    void SetKdfCost(int logN) { FKdfCost = logN; }
+
 private:
     void EncryptRun();
     void DecryptRun();
     bool CheckOutputName();
+    void CheckSealed(const std::string& container);
     // Asks before a restored file replaces one of the same name (default No).
     bool AskReplaceRestored(const std::string& restored);
 
     MainWindow& FWindow;
     MessageBoxApi& FBoxes;
     OpenFileDialog& FDialog;
+    ProgressView& FProgress;
     bool FInChange = false;
+    int FKdfCost;
 };
 
 }  // namespace kagiroku

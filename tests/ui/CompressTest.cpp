@@ -142,5 +142,56 @@ TEST_F(Compress, UpperCaseLzhIsExtracted)
     EXPECT_EQ(TempFolder::Read(other / "m.txt"), Text);
 }
 
+// Compression reports before and after itself; format 2 then derives its key
+// before enciphering. Cancel once compression is over leaves nothing.
+TEST_F(Compress, EachStageIsShownAndCancelAfterCompressingLeavesNothing)
+{
+    const std::string source = File("a.txt", Text);
+    w.Check(CheckTag::CompressFirst);
+    w.Check(CheckTag::NewFormat);
+    Encrypt(source, dir / "a.&xt", "pass");
+    wf.BitBtn1Click();
+    EXPECT_EQ(progress.runs.at(0).status, "圧縮中...");
+    EXPECT_EQ(progress.Statuses(),
+              (std::vector<std::string>{"圧縮中...", "ﾊﾟｽﾜｰﾄﾞから鍵を作成中...", "暗号化中..."}));
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.&xt", "a.txt"}));
+
+    std::remove((dir / "a.&xt").c_str());
+    boxes.calls.clear();
+    progress.cancelAt = 1;  // the report that compression is over
+    wf.BitBtn1Click();
+    EXPECT_EQ(OnlyBox().text, dir / "a.&xt" + "\r\r中止しました！\rﾌｧｲﾙは作成していません");
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.txt"});
+}
+
+// Once the archive is restored, Cancel no longer stops anything: stopping
+// would only lose a finished file.
+TEST_F(Compress, ExtractionGoesOnOnceTheRestoreIsDone)
+{
+    const std::string source = File("a.txt", Text);
+    w.Check(CheckTag::CompressFirst);
+    Encrypt(source, dir / "a.&xt", "pass");
+    wf.BitBtn1Click();
+    TempFolder other;
+    const std::string container = other / "a.&xt";
+    TempFolder::Write(container, TempFolder::Read(dir / "a.&xt"));
+    w.Check(CheckTag::ExtractResult);
+    Decrypt(container, "pass");
+
+    // How many reports the restore gives, then Cancel after all of them.
+    DecryptOptions plain;
+    int restoreReports = 0;
+    RunDecryption(container, "pass", plain, nullptr, [&](RunStage, int64_t, int64_t) { ++restoreReports; });
+    std::remove((other / "a.lzh").c_str());
+    boxes.calls.clear();
+    progress.reports.clear();
+    progress.cancelAt = restoreReports;
+    wf.BitBtn1Click();
+    EXPECT_NE(OnlyBox().text.find("\r解凍しました！"), std::string::npos) << OnlyBox().text;
+    EXPECT_EQ(progress.Statuses().back(), "解凍中...");
+    EXPECT_EQ(TempFolder::Read(other / "a.txt"), Text);
+    EXPECT_TRUE(TempFolder::Exists(other / "a.lzh"));
+}
+
 }  // namespace
 }  // namespace kagiroku::test

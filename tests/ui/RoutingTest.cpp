@@ -1,7 +1,12 @@
 // File selection: routing by content, change handling, browse dialog, drops.
 #include "WorkflowFixture.h"
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+
 #include "engine/IoError.h"
+#include "engine/SealedContainer.h"
 
 namespace kagiroku::test {
 namespace {
@@ -68,13 +73,68 @@ TEST_F(Routing, MissingFileRaisesAndChangesNothing)
 
 TEST_F(Routing, ChangeHandlingClearsItsFlagAfterAFileError)
 {
-    // Too short to be probed: the probe raises.
-    const std::string tiny = File("tiny.txt", "abc");
-    Encrypt(tiny, "", "");
+    // A file that exists but cannot be opened: the probe raises.
+    const std::string locked = dir / "locked.txt";
+    UnreadableFile hold(locked);
+    Encrypt(locked, "", "");
     EXPECT_THROW(wf.ComboBoxChange(Field::ComboBox1), IoError);
     EXPECT_FALSE(wf.InChange());
     EXPECT_EQ(w.Text(Field::ComboBox2), "");
     EXPECT_TRUE(w.focus.empty());
+}
+
+// Files too short to hold a container, or (without being format 2) too
+// large for format 1, are simply no container: the encrypt tab takes them.
+TEST_F(Routing, FilesOutsideAContainersSizesGoToTheEncryptTab)
+{
+    const std::string large = dir / "large.bin";
+    {
+        std::ofstream create(large, std::ios::binary);
+    }
+    std::filesystem::resize_file(large, (std::uintmax_t{1} << 31) + 5);
+    // A tiny ".exe" whose size field points inside it, but leaves no room
+    // for a container behind.
+    const std::string tinyExe = File("tiny.exe", std::string("\x01\x02\x03\x04", 4) + '\x02' + '\0');
+    const std::string cases[] = {File("five.txt", "12345"), File("one.txt", "x"), File("twenty.txt", std::string(20, 'k')),
+                                 tinyExe, large};
+    for (const std::string& file : cases) {
+        SCOPED_TRACE(file);
+        Decrypt("old container", "");
+        EXPECT_TRUE(wf.RouteFile(file));
+        EXPECT_EQ(w.tab, Tab::Encrypt);
+        EXPECT_EQ(w.Text(Field::ComboBox1), file);
+        EXPECT_EQ(w.Text(Field::ComboBox3), "");
+    }
+    // Dropped, the first of them is placed and the rest are not asked for.
+    FakeDrop drop({cases[0], large});
+    wf.WMDropFiles(drop);
+    EXPECT_EQ(drop.asked, std::vector<int>{0});
+    EXPECT_EQ(w.Text(Field::ComboBox1), cases[0]);
+    EXPECT_EQ(w.Text(Field::ComboBox2), dir / "five.&xt");
+}
+
+TEST_F(Routing, FormatTwoContainersAreRecognisedByContent)
+{
+    const std::string source = File("a.txt", Text);
+    SealOptions plain, executable;
+    plain.logN = executable.logN = FastKdfCost;
+    executable.executable = true;
+    // The executable one carries a stub; its name need not end in ".exe".
+    const std::string sealed = dir / "a.kr2", sealedExe = dir / "a-exe.&xt";
+    ASSERT_EQ(EncryptSealed(source, sealed, "pass", plain, false).code, 0);
+    std::vector<std::string> containers{sealed};
+#ifdef KAGIROKU_UI_HAS_STUB
+    ASSERT_EQ(EncryptSealed(source, sealedExe, "pass", executable, false).code, 0);
+    containers.push_back(sealedExe);
+#endif
+    for (const std::string& container : containers) {
+        SCOPED_TRACE(container);
+        Encrypt(source, dir / "a.&xt", "");
+        EXPECT_TRUE(wf.RouteFile(container));
+        EXPECT_EQ(w.tab, Tab::Decrypt);
+        EXPECT_EQ(w.Text(Field::ComboBox1), "");
+        EXPECT_EQ(w.Text(Field::ComboBox3), container);
+    }
 }
 
 TEST_F(Routing, ChangeHandlingIgnoresNamesOfNoFile)

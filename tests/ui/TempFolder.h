@@ -28,6 +28,22 @@ private:
     std::string path_;
 };
 
+// A name that exists as a file but cannot be opened for reading while the
+// object lives: a socket on POSIX systems (root reads every plain file), a
+// file held open without sharing on Windows.
+class UnreadableFile {
+public:
+    explicit UnreadableFile(const std::string& path);
+    ~UnreadableFile();
+    UnreadableFile(const UnreadableFile&) = delete;
+    UnreadableFile& operator=(const UnreadableFile&) = delete;
+
+private:
+    std::string path_;
+    void* handle_ = nullptr;
+    int socket_ = -1;
+};
+
 // The platform's folder separator.
 #ifdef _WIN32
 constexpr char Sep = '\\';

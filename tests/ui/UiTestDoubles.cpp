@@ -1,7 +1,10 @@
 // Test doubles of the window, the message boxes, the open dialog and a drop.
 #include "UiTestDoubles.h"
 
+#include <exception>
 #include <stdexcept>
+
+#include "engine/SealedContainer.h"
 
 namespace kagiroku::test {
 
@@ -16,6 +19,7 @@ FakeWindow::FakeWindow() = default;
 
 std::string FakeWindow::Text(Field field) const
 {
+    Touch();
     auto it = texts.find(field);
     return it == texts.end() ? std::string() : it->second;
 }
@@ -32,6 +36,7 @@ std::string FakeWindow::LabelCaption(Field box) const
 
 bool FakeWindow::Checked(int tag) const
 {
+    Touch();
     auto it = checks.find(tag);
     return it != checks.end() && it->second;
 }
@@ -49,6 +54,7 @@ std::string FakeWindow::ListItem(Field box, int index) const
 
 void FakeWindow::ListInsert(Field box, int index, const std::string& text)
 {
+    Touch();
     auto& list = lists[box];
     list.insert(list.begin() + index, text);
 }
@@ -75,6 +81,7 @@ void FakeWindow::ListSelectFirst(Field box)
 int RecordingBoxes::Show(void* owner, const std::string& text, const std::string& caption,
                          unsigned style)
 {
+    Touch();
     calls.push_back({owner, text, caption, style});
     if (!answers.empty()) {
         const int answer = answers.front();
@@ -90,6 +97,57 @@ bool FakeDialog::Execute(void*)
     if (answer.empty()) return false;
     chosen = answer;
     return true;
+}
+
+namespace {
+
+class FakeReport : public ProgressReport {
+public:
+    FakeReport(std::vector<FakeProgress::Shown>& shown, int& counted, int cancelAt, void* owner)
+        : shown_(shown), counted_(counted), cancelAt_(cancelAt), owner_(owner)
+    {
+    }
+    void Report(const std::string& status, int64_t done, int64_t total, bool cancellable) override
+    {
+        if (cancellable && cancelAt_ >= 0 && counted_++ >= cancelAt_) throw Cancelled();
+        shown_.push_back({status, done, total, cancellable});
+    }
+    void* Owner() const override { return owner_; }
+
+private:
+    std::vector<FakeProgress::Shown>& shown_;
+    int& counted_;
+    int cancelAt_;
+    void* owner_;
+};
+
+}  // namespace
+
+void FakeProgress::Run(void* owner, const std::string& fileName, const std::string& status,
+                       const std::function<void(ProgressReport&)>& work)
+{
+    runs.push_back({owner, fileName, status});
+    reports.push_back({status, 0, 0, true});
+    int counted = 0;
+    FakeReport report(reports, counted, cancelAt, dialogHandle);
+    std::exception_ptr failure;
+    std::thread worker([&] {
+        try {
+            work(report);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    worker.join();
+    if (failure) std::rethrow_exception(failure);
+}
+
+std::vector<std::string> FakeProgress::Statuses() const
+{
+    std::vector<std::string> statuses;
+    for (const Shown& shown : reports)
+        if (statuses.empty() || statuses.back() != shown.status) statuses.push_back(shown.status);
+    return statuses;
 }
 
 }  // namespace kagiroku::test

@@ -2,14 +2,17 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ui/FileDrop.h"
 #include "ui/MainWindow.h"
 #include "ui/MessageBoxes.h"
 #include "ui/OpenDialog.h"
+#include "ui/ProgressView.h"
 
 namespace kagiroku::test {
 
@@ -19,19 +22,34 @@ extern const char* const Label2Caption;  // "&S.暗号化出力ファイル名�
 extern const char* const Label3Caption;  // "&T.復号化対象ファイル名："
 extern const char* const Edit1Hint;
 
+// Counts calls into the window or the message boxes made from another thread
+// than the one that created the double (the work under FakeProgress runs on
+// a thread of its own, as under the real dialog).
+class ThreadCheck {
+public:
+    void Touch() const
+    {
+        if (std::this_thread::get_id() != owner_) ++foreignCalls;
+    }
+    mutable int foreignCalls = 0;
+
+private:
+    std::thread::id owner_ = std::this_thread::get_id();
+};
+
 // Records every operation the workflow asks of the window.
-class FakeWindow : public MainWindow {
+class FakeWindow : public MainWindow, public ThreadCheck {
 public:
     FakeWindow();
 
-    Tab ActiveTab() const override { return tab; }
-    void SetActiveTab(Tab t) override { tab = t; }
+    Tab ActiveTab() const override { Touch(); return tab; }
+    void SetActiveTab(Tab t) override { Touch(); tab = t; }
     void UpdateForActiveTab() override { updatedFor.push_back(tab); }
     std::string Text(Field field) const override;
-    void SetText(Field field, const std::string& text) override { texts[field] = text; }
+    void SetText(Field field, const std::string& text) override { Touch(); texts[field] = text; }
     std::string LabelCaption(Field box) const override;
     std::string PasswordHint() const override { return Edit1Hint; }
-    void Focus(Field field) override { focus.push_back(field); }
+    void Focus(Field field) override { Touch(); focus.push_back(field); }
     bool Checked(int tag) const override;
     void SetHintsShown(bool shown) override { hintsShown = shown; }
     void SetPasswordMasked(bool masked) override { passwordMasked = masked; }
@@ -44,7 +62,7 @@ public:
     void ListMove(Field box, int from, int to) override;
     void ListDelete(Field box, int index) override;
     void ListSelectFirst(Field box) override;
-    void* Handle() const override { return handle; }
+    void* Handle() const override { Touch(); return handle; }
 
     void Check(int tag, bool on = true) { checks[tag] = on; }
     std::vector<std::string>& List(Field box) { return lists[box]; }
@@ -73,7 +91,7 @@ struct BoxCall {
 
 // Records every message box and answers from a queue (OK, or Yes for a
 // question, when the queue is empty).
-class RecordingBoxes : public MessageBoxApi {
+class RecordingBoxes : public MessageBoxApi, public ThreadCheck {
 public:
     int Show(void* owner, const std::string& text, const std::string& caption,
              unsigned style) override;
@@ -129,6 +147,34 @@ public:
 
 private:
     std::vector<std::string> names_;
+};
+
+// Runs the work on a thread of its own and waits for it, recording what the
+// dialog would show. In each run, Cancel is "pressed" before the cancellable
+// report with the index cancelAt (counting from 0), or never when negative.
+class FakeProgress : public ProgressView {
+public:
+    struct Shown {
+        std::string status;
+        int64_t done, total;
+        bool cancellable;
+    };
+    struct Opened {
+        void* owner;
+        std::string fileName, status;
+    };
+    void Run(void* owner, const std::string& fileName, const std::string& status,
+             const std::function<void(ProgressReport&)>& work) override;
+
+    // The statuses shown, in order, without repeats.
+    std::vector<std::string> Statuses() const;
+
+    std::vector<Opened> runs;
+    std::vector<Shown> reports;
+    int cancelAt = -1;
+    // What the work gets as the owner of its own dialogs (none: the LHA
+    // library then answers its questions itself).
+    void* dialogHandle = nullptr;
 };
 
 }  // namespace kagiroku::test

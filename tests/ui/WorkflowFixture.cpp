@@ -50,6 +50,12 @@ void WorkflowTest::Decrypt(const std::string& container, const std::string& pw)
     w.SetText(Field::Edit1, pw);
 }
 
+void WorkflowTest::TearDown()
+{
+    EXPECT_EQ(w.foreignCalls, 0) << "the window was used from the work's thread";
+    EXPECT_EQ(boxes.foreignCalls, 0) << "a message box was shown from the work's thread";
+}
+
 BoxCall WorkflowTest::OnlyBox() const
 {
     EXPECT_EQ(boxes.calls.size(), 1u);

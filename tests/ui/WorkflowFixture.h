@@ -12,8 +12,15 @@
 namespace kagiroku::test {
 
 class WorkflowTest : public ::testing::Test {
+public:
+    // scrypt's smallest cost, so that format-2 runs take milliseconds.
+    static constexpr int FastKdfCost = 10;
+
 protected:
-    WorkflowTest() : wf(w, boxes, dialog) {}
+    WorkflowTest() : wf(w, boxes, dialog, progress) { wf.SetKdfCost(FastKdfCost); }
+    // The work of every run was kept off the test's thread: it never touched
+    // the window or the message boxes.
+    void TearDown() override;
 
     // Writes a file in the folder and returns its full name.
     std::string File(const std::string& name, const std::string& bytes);
@@ -34,6 +41,7 @@ protected:
     FakeWindow w;
     RecordingBoxes boxes;
     FakeDialog dialog;
+    FakeProgress progress;
     Workflow wf;
 };
 

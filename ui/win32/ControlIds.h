@@ -45,6 +45,8 @@ enum ControlId : int {
     IdPanel1 = 149,
     IdLabel8 = 150,
     IdLabel11 = 151,
+    IdGroupBox5 = 152,
+    IdCheckBox7 = 153,
     // on the form, over the tab area
     IdEdit1 = 160,
     IdBitBtn1 = 161,

@@ -68,6 +68,21 @@ void TForm::RestoreFocus() {
 
 void TForm::Close() { PostMessageA(Handle(), WM_CLOSE, 0, 0); }
 
+void TForm::SetBusyCursor(bool busy) {
+    busyCursor_ = busy;
+    POINT mouse;
+    RECT bounds;
+    GetCursorPos(&mouse);
+    GetWindowRect(Handle(), &bounds);
+    if (!PtInRect(&bounds, mouse)) return;
+    if (busy) {
+        SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    } else {
+        // A move on the spot, so that the window under the mouse sets its cursor again.
+        SetCursorPos(mouse.x, mouse.y);
+    }
+}
+
 void TForm::AlignControls() {
     RECT client = ClientRect();
     for (TControl* child : Controls())
@@ -106,6 +121,13 @@ LRESULT TForm::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETFOCUS:
         RestoreFocus();
         return 0;
+    case WM_SETCURSOR:
+        // Controls ask their parents first, so this covers all of them.
+        if (busyCursor_) {
+            SetCursor(LoadCursor(nullptr, IDC_WAIT));
+            return TRUE;
+        }
+        break;
     }
     return TControl::WndProc(msg, wParam, lParam);
 }

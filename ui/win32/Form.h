@@ -32,6 +32,9 @@ public:
     // before the form is shown, it is focused when the form appears.
     TControl* ActiveControl() const { return activeControl_; }
     void SetActiveControl(TControl* control);
+    // While set, the form and its controls show the busy cursor (a run that
+    // works away from this thread; the form is disabled meanwhile).
+    void SetBusyCursor(bool busy);
     // The focusable controls in keyboard order.
     std::vector<TControl*> TabList();
     void SelectNext(TControl* current, bool forward);
@@ -52,6 +55,7 @@ private:
     bool DialogChar(char key) override;
     void RestoreFocus();
     bool shown_ = false;
+    bool busyCursor_ = false;
     TControl* activeControl_ = nullptr;
 };
 

@@ -7,6 +7,7 @@
 #include "engine/IoError.h"
 #include "settings/OptionWords.h"
 #include "settings/SettingsStore.h"
+#include "ui/WindowFlags.h"
 #include "ui/win32/ControlIds.h"
 #include "ui/win32/Fonts.h"
 
@@ -65,7 +66,7 @@ std::string WithoutAccel(const std::string& caption) { return caption.size() > 3
 TForm1::TForm1(std::vector<std::string> commandLineFiles)
     : TForm(MainWindowClass, "KagiRoku", 199, 90, 352, 263),
       FCommandLineFiles(std::move(commandLineFiles)),
-      FWorkflow(*this, FBoxes, OpenDialog1) {
+      FWorkflow(*this, FBoxes, OpenDialog1, FProgress) {
     SetFont(UiFont("ＭＳ Ｐゴシック", 12));
     CreateControls();
     WireEvents();
@@ -95,7 +96,7 @@ void TForm1::WireEvents() {
 void TForm1::FormCreate() {
     FInitialWidth = Width();
     FShown = false;
-    LoadFlags();
+    LoadWindowFlags();
     Application->Title = Caption();
     Application->HintPause = OptionWordTable[HntPaus].Value;
     Application->HintHidePause = OptionWordTable[HHdPaus].Value;
@@ -124,10 +125,14 @@ void TForm1::FormShow() {
     FormResize();
 }
 
+std::vector<TCheckBox*> TForm1::FlagBoxes() const {
+    return {CheckBox1.get(), CheckBox2.get(), CheckBox3.get(), CheckBox4.get(),
+            CheckBox5.get(), CheckBox6.get(), CheckBox7.get()};
+}
+
 void TForm1::LoadOptionBoxes() {
-    TCheckBox* boxes[] = {CheckBox1.get(), CheckBox2.get(), CheckBox3.get(),
-                          CheckBox4.get(), CheckBox5.get(), CheckBox6.get()};
-    for (int bit = 0; bit < 6; ++bit) boxes[bit]->SetChecked((CheckBoxFlags >> bit) & 1);
+    std::vector<TCheckBox*> boxes = FlagBoxes();
+    for (std::size_t bit = 0; bit < boxes.size(); ++bit) boxes[bit]->SetChecked((CheckBoxFlags >> bit) & 1);
     // Each ticked box reads all three boxes into the word; the loaded word is
     // put back so that bits of boxes not yet ticked survive.
     const uint8_t loaded = kagiroku::PasswordFlags;
@@ -203,10 +208,17 @@ bool TForm1::WMGetMinMaxInfo(MINMAXINFO& info) {
 }
 
 void TForm1::FormCloseQuery(bool& canClose) {
-    TCheckBox* boxes[] = {CheckBox1.get(), CheckBox2.get(), CheckBox3.get(),
-                          CheckBox4.get(), CheckBox5.get(), CheckBox6.get()};
-    uint8_t flags = CheckBoxFlags & 0xC0;
-    for (int bit = 0; bit < 6; ++bit)
+    // Asked to close from outside while a run is going on: the run is
+    // cancelled (it removes what it was writing) and its message shown; the
+    // window stays.
+    if (FProgress.Running()) {
+        FProgress.CancelRunning();
+        canClose = false;
+        return;
+    }
+    std::vector<TCheckBox*> boxes = FlagBoxes();
+    uint8_t flags = CheckBoxFlags & ~WindowBoxFlags;
+    for (std::size_t bit = 0; bit < boxes.size(); ++bit)
         if (boxes[bit]->Checked()) flags |= static_cast<uint8_t>(1 << bit);
     CheckBoxFlags = flags;
     OptionWordTable[MkpwNum].Value = static_cast<uint16_t>(SpinEdit1->Value());
@@ -273,7 +285,7 @@ TComboBox* TForm1::Box(Field field) const {
 
 TCheckBox* TForm1::CheckBoxByTag(int tag) const {
     for (TCheckBox* c : {CheckBox1.get(), CheckBox2.get(), CheckBox3.get(), CheckBox4.get(), CheckBox5.get(),
-                         CheckBox6.get(), CheckBoxPW1.get(), CheckBoxPW2.get(), CheckBoxPW3.get()})
+                         CheckBox6.get(), CheckBox7.get(), CheckBoxPW1.get(), CheckBoxPW2.get(), CheckBoxPW3.get()})
         if (c->Tag == tag) return c;
     return nullptr;
 }

@@ -10,6 +10,7 @@
 #include "ui/win32/Application.h"
 #include "ui/win32/ExtCtrls.h"
 #include "ui/win32/Form.h"
+#include "ui/win32/ProgressDialog.h"
 #include "ui/win32/StdCtrls.h"
 #include "ui/win32/Win32Services.h"
 
@@ -27,8 +28,8 @@ public:
     std::unique_ptr<TLabel> Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label11;
     std::unique_ptr<TComboBox> ComboBox1, ComboBox2, ComboBox3;
     std::unique_ptr<TButton> Button1, Button2, Button3, Button4, Button5;
-    std::unique_ptr<TGroupBox> GroupBox1, GroupBox2, GroupBox3, GroupBox4;
-    std::unique_ptr<TCheckBox> CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5, CheckBox6;
+    std::unique_ptr<TGroupBox> GroupBox1, GroupBox2, GroupBox3, GroupBox4, GroupBox5;
+    std::unique_ptr<TCheckBox> CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5, CheckBox6, CheckBox7;
     std::unique_ptr<TCheckBox> CheckBoxPW1, CheckBoxPW2, CheckBoxPW3;
     std::unique_ptr<TSpinEdit> SpinEdit1;
     std::unique_ptr<TPanel> Panel1;
@@ -82,11 +83,14 @@ private:
     void RouteCommandLineFiles();
     TComboBox* Box(Field field) const;
     TCheckBox* CheckBoxByTag(int tag) const;
+    // CheckBox1..CheckBox7: bits 0 to 6 of the check-box flags.
+    std::vector<TCheckBox*> FlagBoxes() const;
 
     int FInitialWidth = 0;
     bool FShown = false;
     std::vector<std::string> FCommandLineFiles;
     Win32MessageBoxes FBoxes;
+    TProgressDialog FProgress;
     Workflow FWorkflow;
 };
 

@@ -97,6 +97,14 @@ void TForm1::CreateSettingsTab() {
                                             "ﾊﾟｽﾜｰﾄﾞの非表示");
     CheckBox6->Tag = 6;
 
+    // The container format, below the environment box and beside the
+    // password options.
+    GroupBox5 = std::make_unique<TGroupBox>(sheet, IdGroupBox5, TBounds{23, 64, 157, 43}, "暗号化形式");
+    CheckBox7 = std::make_unique<TCheckBox>(GroupBox5.get(), IdCheckBox7, TBounds{7, 17, 146, 17},
+                                            "新形式で暗号化(推奨)");
+    CheckBox7->Tag = 7;
+    CheckBox7->Hint = "改ざんも見破る強固な新形式で暗号化します。\r旧バージョンの KagiRoku では開けません";
+
     GroupBox3 = std::make_unique<TGroupBox>(sheet, IdGroupBox3, TBounds{185, 3, 126, 104}, "ﾊﾟｽﾜｰﾄﾞ作成ｵﾌﾟｼｮﾝ");
     CheckBoxPW1 = std::make_unique<TCheckBox>(GroupBox3.get(), IdCheckBoxPW1, TBounds{12, 15, 92, 17}, "記号も含める");
     CheckBoxPW1->Tag = 30;

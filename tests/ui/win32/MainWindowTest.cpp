@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 
 #include "engine/Container.h"
 #include "engine/IoError.h"
+#include "engine/ContainerLayout.h"
+#include "engine/SealedContainer.h"
 #include "tests/ui/win32/UiDriver.h"
 #include "ui/win32/ControlIds.h"
+#include "ui/win32/ProgressDialog.h"
 
 namespace kagiroku {
 namespace {
@@ -27,6 +31,48 @@ std::string MakeContainer(UiDriver& ui, const std::string& name, const std::stri
     return ui.Path(name + ".&xt");
 }
 
+RECT ClientOnScreen(HWND window) {
+    RECT r;
+    GetClientRect(window, &r);
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+// The screen's pixels in an area, row by row.
+std::vector<COLORREF> ScreenPixels(RECT r) {
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+    SelectObject(memory, old);
+    BITMAPINFOHEADER info = {};
+    info.biSize = sizeof info;
+    info.biWidth = width;
+    info.biHeight = -height;
+    info.biPlanes = 1;
+    info.biBitCount = 32;
+    std::vector<COLORREF> pixels(static_cast<std::size_t>(width) * height);
+    GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(), reinterpret_cast<BITMAPINFO*>(&info),
+              DIB_RGB_COLORS);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+// How many pixels of area differ between two pictures of it, outside `skip`.
+int DifferingPixels(const std::vector<COLORREF>& a, const std::vector<COLORREF>& b, RECT area, RECT skip) {
+    const int width = area.right - area.left;
+    int differing = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        POINT p = {area.left + static_cast<int>(i) % width, area.top + static_cast<int>(i) / width};
+        if (!PtInRect(&skip, p) && a[i] != b[i]) ++differing;
+    }
+    return differing;
+}
+
 const int AllBoxes[] = {IdCheckBox1, IdCheckBox2, IdCheckBox3, IdCheckBox4, IdCheckBox5,
                         IdCheckBox6, IdCheckBoxPW1, IdCheckBoxPW2, IdCheckBoxPW3};
 
@@ -36,6 +82,8 @@ TEST(MainWindow, FirstStartWithoutSettings) {
     ui.MainWindow();
     EXPECT_EQ(ui.ActiveTab(), 0);
     for (int id : AllBoxes) EXPECT_FALSE(ui.Checked(id)) << id;
+    // New users get the new format.
+    EXPECT_TRUE(ui.Checked(IdCheckBox7));
     EXPECT_EQ(ui.Text(IdSpinEdit1), "8");
     EXPECT_TRUE(ui.Visible(IdEdit1));
     EXPECT_TRUE(ui.Visible(IdBitBtn1));
@@ -245,15 +293,15 @@ TEST(MainWindow, HideHintsSuppressesHints) {
     ui.SelectTab(0);
     EXPECT_EQ(ui.Hint(IdBitBtn1, 1500), "");
     ui.Close();
-    EXPECT_EQ(ui.Setting("KagiRoku", "ChkBFlg"), "0x10");
+    EXPECT_EQ(ui.Setting("KagiRoku", "ChkBFlg"), "0x50");
 }
 
 TEST(MainWindow, SettingsSavedAtCloseAndRestoredAtStart) {
     UiDriver ui("Settings");
     ui.WriteFile("a.txt", Text);
     ui.WriteFile("b.txt", Text);
-    // A word with a bit of no control, which survives the round trip.
-    ui.WriteSetting("KagiRoku", "ChkBFlg", "0x40");
+    // The new format, and a bit of no control, which survives the round trip.
+    ui.WriteSetting("KagiRoku", "ChkBFlg", "0xC0");
     ui.WriteSetting("KagiRoku", "MkpwFlg", "0x03");
     ui.Start({ui.Path("a.txt")});
     ui.MainWindow();
@@ -277,7 +325,7 @@ TEST(MainWindow, SettingsSavedAtCloseAndRestoredAtStart) {
 
     EXPECT_EQ(ui.Setting("KagiRoku", "XYWH"), "40,30," + std::to_string(r.right - r.left) + "," +
                                                   std::to_string(r.bottom - r.top));
-    EXPECT_EQ(ui.Setting("KagiRoku", "ChkBFlg"), "0x44");
+    EXPECT_EQ(ui.Setting("KagiRoku", "ChkBFlg"), "0xC4");
     EXPECT_EQ(ui.Setting("KagiRoku", "MkpwFlg"), "0x07");
     EXPECT_EQ(ui.Setting("KagiRoku", "MkpwNum"), "12");
     EXPECT_EQ(ui.Setting("ComboBoxA", "ComboBoxA1"), ui.Path("a.txt"));
@@ -424,6 +472,175 @@ TEST(MainWindow, CompressThenExtractThroughTheWindow) {
     EXPECT_NE(restored.Text.find("\r解凍しました！"), std::string::npos) << restored.Text;
     ui.Answer(restored, IDOK);
     EXPECT_EQ(ui.ReadFile("data.txt"), Text);
+    ui.Close();
+}
+
+// The format box: ticked at a first start, saved in bit 6 of ChkBFlg, and
+// a settings file from before the new format (bit 6 clear) keeps format 1.
+TEST(MainWindow, FormatBoxRoundTripsThroughTheSettingsFile) {
+    UiDriver ui("FormatBox");
+    ui.Start();
+    ui.MainWindow();
+    EXPECT_TRUE(ui.Checked(IdCheckBox7));
+    ui.SelectTab(2);
+    EXPECT_EQ(ui.Hint(IdCheckBox7), "改ざんも見破る強固な新形式で暗号化します。\r旧バージョンの KagiRoku では開けません！");
+    ui.Close();
+    EXPECT_EQ(ui.Setting("KagiRoku", "ChkBFlg"), "0x40");
+
+    ui.Start();
+    ui.MainWindow();
+    EXPECT_TRUE(ui.Checked(IdCheckBox7));
+    ui.SelectTab(2);
+    ui.Click(IdCheckBox7);
+    ui.Close();
+    EXPECT_EQ(ui.Setting("KagiRoku", "ChkBFlg"), "0x00");
+
+    ui.Start();
+    ui.MainWindow();
+    EXPECT_FALSE(ui.Checked(IdCheckBox7));
+    ui.Close();
+
+    ui.WriteSetting("KagiRoku", "ChkBFlg", "0x01");  // written by an older version
+    ui.Start();
+    ui.MainWindow();
+    EXPECT_FALSE(ui.Checked(IdCheckBox7));
+    EXPECT_TRUE(ui.Checked(IdCheckBox1));
+    ui.Close();
+}
+
+// Format 2 through the window and back; its failures have their own texts
+// and leave nothing; a format-1 container still opens.
+TEST(MainWindow, BothFormatsThroughTheWindow) {
+    UiDriver ui("BothFormats");
+    std::string old = MakeContainer(ui, "old", "secret");
+    ui.Remove("old.txt");
+    ui.WriteFile("new.txt", Text);
+    ui.Start({ui.Path("new.txt")});
+    ui.MainWindow();
+    ui.Type(IdEdit1, "secret");
+    ui.Click(IdBitBtn1);
+    MessageBoxSeen done = ui.WaitBox(30000);
+    ASSERT_TRUE(done.Handle);
+    EXPECT_EQ(done.Text.rfind(ui.Path("new.&xt") + "\r\r作成成功です！　Size : ", 0), 0u) << done.Text;
+    ui.Answer(done, IDOK);
+    bool executable = true;
+    ASSERT_TRUE(IsSealedContainer(ui.Path("new.&xt"), executable));
+    EXPECT_FALSE(executable);
+    ui.Remove("new.txt");
+
+    // A changed byte in the body: the message says where; nothing is written.
+    std::string sealed = ui.ReadFile("new.&xt");
+    const int nameBlock = static_cast<unsigned char>(sealed[KR2_NAME_BLOCK_SIZE_OFFSET]) |
+                          static_cast<unsigned char>(sealed[KR2_NAME_BLOCK_SIZE_OFFSET + 1]) << 8;
+    const int firstChunk = KR2_CLEAR_HEADER_SIZE + nameBlock;
+    std::string damaged = sealed;
+    damaged[static_cast<std::size_t>(firstChunk) + 3] ^= 0x20;
+    ui.WriteFile("damaged.&xt", damaged);
+    struct Case {
+        std::string container, password, text;
+    };
+    const Case cases[] = {
+        {ui.Path("new.&xt"), "wrong", "\r\r作成パスワードが違うか、ﾍｯﾀﾞが壊れています!"},
+        {ui.Path("damaged.&xt"), "secret",
+         "\r\r作成ﾌｧｲﾙが壊れています! (" + std::to_string(firstChunk) + " ﾊﾞｲﾄ目)"},
+        {ui.Path("new.&xt"), "secret", ui.Path("new.txt") + "\r\r作成成功です！　Size : " + std::to_string(Text.size())},
+        {old, "secret", ui.Path("old.txt") + "\r\r作成成功です！　Size : " + std::to_string(Text.size())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.container);
+        ui.Type(IdComboBox1, c.container);  // routed to the decrypt tab by its content
+        EXPECT_EQ(ui.ActiveTab(), 1);
+        ui.Type(IdEdit1, c.password);
+        ui.Click(IdBitBtn1);
+        MessageBoxSeen box = ui.WaitBox(30000);
+        ASSERT_TRUE(box.Handle);
+        EXPECT_EQ(box.Text, c.text);
+        ui.Answer(box, IDOK);
+    }
+    EXPECT_EQ(ui.ReadFile("new.txt"), Text);
+    EXPECT_EQ(ui.ReadFile("old.txt"), Text);
+    EXPECT_EQ(ui.Files(), (std::vector<std::string>{"KagiRoku.exe", "UNLHA32.DLL", "damaged.&xt",
+                                                    "new.&xt", "new.txt", "old.&xt", "old.txt"}));
+    ui.Close();
+}
+
+// Cancel on the progress dialog while the file is being enciphered: the run
+// stops, the dialog goes, the message says so, no file is left behind and
+// the output it would have replaced is as it was. Meanwhile the window takes
+// messages and repaints (the overwrite question does not stay on it), and
+// the dialog first says that the key is being made.
+TEST(MainWindow, CancelOnTheProgressDialogLeavesNothing) {
+    UiDriver ui("Cancel");
+    ui.WriteFile("big.bin", std::string(192 << 20, 'k'));
+    ui.WriteFile("big.&in", "the older container");
+    const std::vector<std::string> before = ui.Files();
+    ui.Start({ui.Path("big.bin")});
+    ui.MainWindow();
+    ui.Type(IdEdit1, "secret");
+    const RECT client = ClientOnScreen(ui.MainWindow());
+    const std::vector<COLORREF> idle = ScreenPixels(client);
+    ui.Click(IdBitBtn1);
+    MessageBoxSeen ask = ui.WaitBox();
+    ASSERT_TRUE(ask.Handle);
+    ASSERT_TRUE(ask.HasYesNo);
+    ui.Answer(ask, IDYES);
+    HWND dialog = ui.WaitWindow(ProgressDialogClass);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(ui.ChildText(dialog, IdProgressFile), ui.Path("big.bin"));
+    std::vector<std::string> statuses;
+    for (int waited = 0; waited < 60000; waited += 10) {
+        std::string status = ui.ChildText(dialog, IdProgressStatus);
+        if (statuses.empty() || statuses.back() != status) statuses.push_back(status);
+        if (status.rfind("暗号化中...", 0) == 0 && status != "暗号化中...  0%") break;
+        Sleep(10);
+    }
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses.front(), "ﾊﾟｽﾜｰﾄﾞから鍵を作成中...");
+    ASSERT_EQ(statuses.back().rfind("暗号化中...", 0), 0u) << statuses.back();
+    // The window behind the dialog still answers, and has painted where the
+    // question was: outside the dialog it looks as before the run (a blinking
+    // caret aside).
+    DWORD_PTR result = 0;
+    EXPECT_TRUE(SendMessageTimeoutA(ui.MainWindow(), WM_NULL, 0, 0, SMTO_NORMAL, 500, &result));
+    RECT dialogRect;
+    GetWindowRect(dialog, &dialogRect);
+    EXPECT_LT(DifferingPixels(idle, ScreenPixels(client), client, dialogRect), 100);
+    EXPECT_FALSE(IsWindowEnabled(ui.MainWindow()));
+
+    const DWORD pressed = GetTickCount();
+    ui.PressButton(dialog, IdProgressCancel);
+    MessageBoxSeen box = ui.WaitBox(30000);
+    const DWORD stopped = GetTickCount() - pressed;
+    ASSERT_TRUE(box.Handle);
+    std::printf("cancel while enciphering: the message after %lu ms\n", static_cast<unsigned long>(stopped));
+    EXPECT_EQ(box.Text, ui.Path("big.&in") + "\r\r中止しました！\rﾌｧｲﾙは作成していません");
+    EXPECT_FALSE(IsWindow(dialog));
+    ui.Answer(box, IDOK);
+    EXPECT_EQ(ui.Files(), before);
+    EXPECT_EQ(ui.ReadFile("big.&in"), "the older container");
+    EXPECT_TRUE(IsWindowEnabled(ui.MainWindow()));
+    ui.Close();
+}
+
+// Asked to close from outside while a run goes on (the task bar): the run is
+// cancelled and says so, nothing is left, and the window stays.
+TEST(MainWindow, CloseDuringARunCancelsIt) {
+    UiDriver ui("CloseDuringRun");
+    ui.WriteFile("a.txt", Text);
+    const std::vector<std::string> before = ui.Files();
+    ui.Start({ui.Path("a.txt")});
+    ui.MainWindow();
+    ui.Type(IdEdit1, "secret");
+    ui.Click(IdBitBtn1);
+    HWND dialog = ui.WaitWindow(ProgressDialogClass);
+    ASSERT_TRUE(dialog);
+    PostMessageA(ui.MainWindow(), WM_CLOSE, 0, 0);
+    MessageBoxSeen box = ui.WaitBox(30000);
+    ASSERT_TRUE(box.Handle);
+    EXPECT_EQ(box.Text, ui.Path("a.&xt") + "\r\r中止しました！\rﾌｧｲﾙは作成していません");
+    ui.Answer(box, IDOK);
+    EXPECT_TRUE(ui.Running());
+    EXPECT_EQ(ui.Files(), before);
     ui.Close();
 }
 

@@ -6,6 +6,7 @@
 
 #include "tests/ui/win32/UiDriver.h"
 #include "ui/win32/ControlIds.h"
+#include "ui/win32/ProgressDialog.h"
 
 namespace kagiroku {
 namespace {
@@ -79,6 +80,37 @@ TEST(Screenshots, ThreeTabs) {
     GetWindowRect(window, &area);
     UnionRect(&area, &area, &hintRect);
     EXPECT_TRUE(SaveScreenImage(area, ui.Path("hint.bmp")));
+    ui.Close();
+}
+
+// The progress dialog over the window, while a large file is enciphered.
+TEST(Screenshots, ProgressDialog) {
+    UiDriver ui("ScreenshotProgress");
+    {
+        std::ofstream document(ui.Path("議事録.txt"), std::ios::binary);
+        document << std::string(160 << 20, 'k');
+    }
+    ui.Start({ui.Path("議事録.txt")});
+    HWND window = ui.MainWindow();
+    SetWindowPos(window, HWND_TOP, 40, 40, 0, 0, SWP_NOSIZE);
+    ui.Type(IdEdit1, "Kagi-2024");
+    ui.Click(IdBitBtn1);
+    HWND dialog = ui.WaitWindow(ProgressDialogClass);
+    ASSERT_TRUE(dialog);
+    for (int waited = 0; waited < 60000; waited += 20) {
+        const std::string status = ui.ChildText(dialog, IdProgressStatus);
+        if (status.rfind("暗号化中...", 0) == 0 && status.size() > std::string("暗号化中...  9%").size()) break;
+        Sleep(20);
+    }
+    Sleep(100);
+    RECT area, dialogRect;
+    GetWindowRect(window, &area);
+    GetWindowRect(dialog, &dialogRect);
+    UnionRect(&area, &area, &dialogRect);
+    EXPECT_TRUE(SaveScreenImage(area, ui.Path("progress.bmp")));
+    MessageBoxSeen done = ui.WaitBox(120000);
+    ASSERT_TRUE(done.Handle);
+    ui.Answer(done, IDOK);
     ui.Close();
 }
 

@@ -3,6 +3,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -125,6 +126,19 @@ bool UiDriver::Exists(const std::string& name) const {
 }
 
 void UiDriver::Remove(const std::string& name) const { DeleteFileA(Path(name).c_str()); }
+
+std::vector<std::string> UiDriver::Files() const {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA((folder_ + "*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.emplace_back(data.cFileName);
+    } while (FindNextFileA(find, &data));
+    FindClose(find);
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 std::string UiDriver::Setting(const std::string& section, const std::string& key) const {
     char value[512] = "";
@@ -269,6 +283,23 @@ std::vector<std::string> UiDriver::ListItems(int id) {
 
 char UiDriver::PasswordChar(int id) {
     return static_cast<char>(SendMessageA(Control(id), EM_GETPASSWORDCHAR, 0, 0));
+}
+
+HWND UiDriver::WaitWindow(const std::string& className, int timeoutMs) {
+    for (int waited = 0; waited < timeoutMs; waited += StepMs) {
+        if (HWND found = TopWindow(process_.dwProcessId, className)) return found;
+        Sleep(StepMs);
+    }
+    return nullptr;
+}
+
+std::string UiDriver::ChildText(HWND window, int id) {
+    HWND child = GetDlgItem(window, id);
+    return child ? WindowText(child) : std::string();
+}
+
+void UiDriver::PressButton(HWND window, int id) {
+    PostMessageA(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(window, id)));
 }
 
 MessageBoxSeen UiDriver::WaitBox(int timeoutMs) {

@@ -30,6 +30,8 @@ public:
     void WriteFile(const std::string& name, const std::string& bytes) const;
     std::string ReadFile(const std::string& name) const;
     bool Exists(const std::string& name) const;
+    // The names of the files in the case's folder, sorted.
+    std::vector<std::string> Files() const;
     void Remove(const std::string& name) const;
     std::string SettingsFile() const { return Path("KagiRoku.INI"); }
     std::string Setting(const std::string& section, const std::string& key) const;
@@ -64,6 +66,15 @@ public:
     int FocusId();
     std::vector<std::string> ListItems(int id);
     char PasswordChar(int id);
+
+    // --- other windows of the program ---
+    // Waits for a shown top-level window of the program of this class (up to
+    // timeoutMs); null if none came.
+    HWND WaitWindow(const std::string& className, int timeoutMs = 10000);
+    // The text of a window's child with this identifier.
+    std::string ChildText(HWND window, int id);
+    // Clicks a button of another window as the user does, without waiting.
+    void PressButton(HWND window, int id);
 
     // --- message boxes ---
     // Waits for a box of the program (up to timeoutMs); Handle is null if none came.

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Takes the screenshots of the three tabs and turns them into PNG files.
+# Takes the screenshots of the three tabs, a hint and the progress dialog, as PNG files.
 #   screenshots.sh KagiRokuScreenshots.exe OUTPUT_FOLDER
 set -euo pipefail
 program=$(readlink -f "$1")
@@ -7,8 +7,9 @@ out=$2
 here=$(dirname "$(readlink -f "$0")")
 bash "$here/run-under-xvfb.sh" "$program"
 mkdir -p "$out"
-shots="$(dirname "$program")/uitest/Screenshots"
-for tab in encrypt decrypt settings hint; do
-  convert "$shots/$tab.bmp" "$out/$tab.png"
-  echo "$out/$tab.png"
+shots="$(dirname "$program")/uitest"
+for shot in Screenshots/encrypt Screenshots/decrypt Screenshots/settings Screenshots/hint ScreenshotProgress/progress; do
+  name=$(basename "$shot")
+  convert "$shots/$shot.bmp" "$out/$name.png"
+  echo "$out/$name.png"
 done

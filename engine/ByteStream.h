@@ -1,0 +1,47 @@
+// Bytes in and out of the engine's long loops: sources, sinks, the sink over
+// a BinaryFile, and the exception that stops a loop from its progress report.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/BinaryFile.h"
+
+namespace kagiroku {
+
+// Read returns up to count bytes, 0 at the end; Write takes all or raises.
+// Failures raise IoError.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    virtual std::size_t Read(std::uint8_t* buffer, std::size_t count) = 0;
+};
+class ByteSink {
+public:
+    virtual ~ByteSink() = default;
+    virtual void Write(const std::uint8_t* buffer, std::size_t count) = 0;
+};
+
+// Raised from a progress callback to stop the work; whatever was being
+// written is removed before the exception leaves the engine.
+struct Cancelled {};
+
+// Writes at a BinaryFile's position.
+class FileSink : public ByteSink {
+public:
+    explicit FileSink(BinaryFile& file) : file_(file) {}
+    void Write(const std::uint8_t* buffer, std::size_t count) override {
+        while (count > 0) {
+            const auto n = static_cast<int32_t>(std::min<std::size_t>(count, std::size_t{1} << 30));
+            file_.Write(buffer, n);
+            buffer += n;
+            count -= static_cast<std::size_t>(n);
+        }
+    }
+
+private:
+    BinaryFile& file_;
+};
+
+}  // namespace kagiroku

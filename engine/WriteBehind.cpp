@@ -1,0 +1,106 @@
+// The write-behind sink: two buffers, one filled by the caller while the
+// other is written.
+#include "engine/WriteBehind.h"
+
+#include <cstring>
+
+#include "engine/Crypto.h"
+
+namespace kagiroku {
+
+WriteBehind::WriteBehind(ByteSink& target, std::size_t batchSize) : target_(target), batchSize_(batchSize) {
+    buffers_[0].resize(batchSize);
+}
+
+WriteBehind::~WriteBehind() {
+    Stop();
+    // The buffers may hold plaintext.
+    for (std::vector<std::uint8_t>& buffer : buffers_)
+        if (!buffer.empty()) crypto::Wipe(buffer.data(), buffer.size());
+}
+
+void WriteBehind::Write(const std::uint8_t* buffer, std::size_t count) {
+    while (count > 0) {
+        const std::size_t n = std::min(count, batchSize_ - filled_);
+        std::memcpy(buffers_[filling_].data() + filled_, buffer, n);
+        filled_ += n;
+        buffer += n;
+        count -= n;
+        if (filled_ == batchSize_) HandOver();
+    }
+}
+
+std::uint8_t* WriteBehind::Reserve(std::size_t count) {
+    if (filled_ + count > batchSize_) HandOver();
+    return buffers_[filling_].data() + filled_;
+}
+
+void WriteBehind::Commit(std::size_t count) {
+    filled_ += count;
+    if (filled_ == batchSize_) HandOver();
+}
+
+void WriteBehind::HandOver() {
+    if (!thread_.joinable()) {
+        buffers_[1].resize(batchSize_);
+        thread_ = std::thread([this] { Run(); });
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    full_[filling_] = true;
+    sizes_[filling_] = filled_;
+    changed_.notify_all();
+    filling_ ^= 1;
+    filled_ = 0;
+    changed_.wait(lock, [this] { return !full_[filling_] || failure_; });
+    if (failure_) std::rethrow_exception(failure_);
+}
+
+void WriteBehind::Finish() {
+    if (!thread_.joinable()) {
+        target_.Write(buffers_[filling_].data(), filled_);
+        filled_ = 0;
+        return;
+    }
+    if (filled_ > 0) HandOver();
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return (!full_[0] && !full_[1]) || failure_; });
+    }
+    Stop();
+    if (failure_) std::rethrow_exception(failure_);
+}
+
+void WriteBehind::Run() {
+    for (int next = 0;; next ^= 1) {
+        std::size_t size = 0;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            changed_.wait(lock, [this, next] { return full_[next] || stop_; });
+            if (stop_) return;
+            size = sizes_[next];
+        }
+        try {
+            target_.Write(buffers_[next].data(), size);
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            failure_ = std::current_exception();
+            changed_.notify_all();
+            return;
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        full_[next] = false;
+        changed_.notify_all();
+    }
+}
+
+void WriteBehind::Stop() {
+    if (!thread_.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+        changed_.notify_all();
+    }
+    thread_.join();
+}
+
+}  // namespace kagiroku

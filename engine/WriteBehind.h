@@ -1,0 +1,61 @@
+// A sink that writes on a thread of its own while the caller prepares the
+// next bytes, so that reading and enciphering run beside the system's copying
+// of what was written.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "engine/ByteStream.h"
+
+namespace kagiroku {
+
+class WriteBehind : public ByteSink {
+public:
+    // Bytes reach target in order, in batches of batchSize, from the second
+    // thread (started with the first full batch; a run that never fills one
+    // writes on the caller's thread). target is not to be used elsewhere
+    // until Finish returned.
+    WriteBehind(ByteSink& target, std::size_t batchSize);
+    // Without Finish (a failure or a cancel on the caller's side) the thread
+    // stops after the write it is in; what was not written is dropped.
+    ~WriteBehind() override;
+    WriteBehind(const WriteBehind&) = delete;
+    WriteBehind& operator=(const WriteBehind&) = delete;
+
+    // Takes the bytes; raises the failure of an earlier write, if any.
+    void Write(const std::uint8_t* buffer, std::size_t count) override;
+    // Room for count bytes (at most the batch size) to be filled in place and
+    // then given with Commit: one Write without the copy.
+    std::uint8_t* Reserve(std::size_t count);
+    void Commit(std::size_t count);
+    // Writes what is left, waits until all is written, and raises the
+    // failure of any write.
+    void Finish();
+
+private:
+    void HandOver();
+    void Run();
+    void Stop();
+
+    ByteSink& target_;
+    std::size_t batchSize_;
+    std::vector<std::uint8_t> buffers_[2];
+    int filling_ = 0;          // the buffer the caller fills
+    std::size_t filled_ = 0;   // bytes in it
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool full_[2] = {false, false};  // handed over and not yet written
+    std::size_t sizes_[2] = {0, 0};
+    bool stop_ = false;
+    std::exception_ptr failure_;
+    std::thread thread_;
+};
+
+}  // namespace kagiroku

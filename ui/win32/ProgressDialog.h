@@ -1,0 +1,45 @@
+// TProgressDialog: the modal progress dialog of a run, with the work on a thread of its own.
+#pragma once
+
+#include <windows.h>
+
+#include "ui/ProgressView.h"
+
+namespace kagiroku {
+
+// A small window of its own class (not a system dialog) owned by the main
+// window: the file name, a status line, a bar and "ｷｬﾝｾﾙ". While the work
+// runs, the owner is disabled and shows the busy cursor, and this thread
+// goes on taking messages, so the owner repaints. The dialog itself appears
+// only when the work takes longer than ShowAfterMs, so that quick runs do
+// not flash it. Cancel (the button, Esc, Enter or the close box) is passed
+// to the work at its next cancellable report.
+class TProgressDialog : public ProgressView {
+public:
+    static constexpr UINT ShowAfterMs = 300;
+
+    void Run(void* owner, const std::string& fileName, const std::string& status,
+             const std::function<void(ProgressReport&)>& work) override;
+
+    // Whether a run is going on, and Cancel for it as if pressed (the owner
+    // is asked to close meanwhile, from outside: the task bar, the system).
+    bool Running() const { return current_ != nullptr; }
+    void CancelRunning();
+
+    // What the work and the dialog share during one run (opaque here).
+    struct State;
+
+private:
+    State* current_ = nullptr;
+};
+
+// The window class and the identifiers of its parts, shared with the UI test driver.
+constexpr const char* ProgressDialogClass = "TProgressDialog";
+enum ProgressDialogId : int {
+    IdProgressFile = 200,
+    IdProgressStatus = 201,
+    IdProgressBar = 202,
+    IdProgressCancel = IDCANCEL,
+};
+
+}  // namespace kagiroku

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "archiver/LhaBinding.h"
+#include "archiver/LhaPlatform.h"
 
 namespace kagiroku {
 namespace {
@@ -108,7 +109,8 @@ LhaCommandResult LhaRunCommand(void* owner, const std::string& command, const st
   result.outcome = LhaOutcome::Refused;
   if (command.empty() || archive.empty()) return result;
   if (!Passable(archive) || !Passable(file)) return result;
-  const std::string line = command + " " + Quoted(archive) + " " + Quoted(file);
+  std::string line;
+  if (!ToLibraryLine(command + " " + Quoted(archive) + " " + Quoted(file), line)) return result;
   result.code = CallWithProgress(owner, line, progress);
   // A missing Unlha is only its guard, whose 0 must not pass for success.
   result.outcome = LhaEntryFound(kUnlha) ? LhaOutcomeOf(result.code) : LhaOutcome::Unavailable;

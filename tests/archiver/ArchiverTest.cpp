@@ -259,7 +259,12 @@ TEST(LhaOperations, EachOperationLoadsAndFreesTheLibraryOnce) {
 
   EXPECT_EQ(platform.opens, 3);
   EXPECT_EQ(platform.closed, platform.opened);
+#ifdef _WIN32
+  // The command also asks for the library's UTF-16 entry (UnlhaExW).
+  EXPECT_EQ(platform.finds, 3 * static_cast<int>(kLhaEntryCount) + 1);
+#else
   EXPECT_EQ(platform.finds, 3 * static_cast<int>(kLhaEntryCount));
+#endif
 }
 
 }  // namespace

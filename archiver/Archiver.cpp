@@ -6,6 +6,8 @@
 #include <exception>
 
 #include "archiver/LhaBinding.h"
+#include "archiver/LhaPlatform.h"
+#include "engine/WideText.h"
 
 namespace kagiroku {
 namespace {
@@ -86,6 +88,23 @@ struct ProgressRelay {
   }
 };
 
+#ifdef _WIN32
+// Our library's UTF-16 entry takes every name; another library gets the ANSI line.
+bool CallWide(void* owner, const std::string& line, const LhaProgress& progress, std::int32_t& code) {
+  const UnlhaExWProc unlhaExW = FindUnlhaExW();
+  if (unlhaExW == nullptr) return false;
+  const std::wstring wide = Wide(line);
+  if (!progress) {
+    code = unlhaExW(owner, wide.c_str(), nullptr, 0, nullptr, nullptr);
+    return true;
+  }
+  ProgressRelay relay{&progress, nullptr};
+  code = unlhaExW(owner, wide.c_str(), nullptr, 0, &ProgressRelay::Report, &relay);
+  if (relay.stop) std::rethrow_exception(relay.stop);
+  return true;
+}
+#endif
+
 std::int32_t CallWithProgress(void* owner, const std::string& line, const LhaProgress& progress) {
   const UnlhaExProc unlhaEx = progress ? FindUnlhaEx() : nullptr;
   if (unlhaEx == nullptr) return CallUnlha(owner, line.c_str(), nullptr, 0);
@@ -108,7 +127,15 @@ LhaCommandResult LhaRunCommand(void* owner, const std::string& command, const st
   result.outcome = LhaOutcome::Refused;
   if (command.empty() || archive.empty()) return result;
   if (!Passable(archive) || !Passable(file)) return result;
-  const std::string line = command + " " + Quoted(archive) + " " + Quoted(file);
+  const std::string utf8 = command + " " + Quoted(archive) + " " + Quoted(file);
+  std::string line;
+#ifdef _WIN32
+  if (CallWide(owner, utf8, progress, result.code)) {
+    result.outcome = LhaEntryFound(kUnlha) ? LhaOutcomeOf(result.code) : LhaOutcome::Unavailable;
+    return result;
+  }
+#endif
+  if (!ToLibraryLine(utf8, line)) return result;
   result.code = CallWithProgress(owner, line, progress);
   // A missing Unlha is only its guard, whose 0 must not pass for success.
   result.outcome = LhaEntryFound(kUnlha) ? LhaOutcomeOf(result.code) : LhaOutcome::Unavailable;

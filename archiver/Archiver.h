@@ -26,7 +26,8 @@ bool LhaCommand(void* owner, const std::string& command, const std::string& arch
 enum class LhaOutcome {
     Succeeded,
     Unavailable,      // the library cannot be loaded, its version reads 0, or it lacks Unlha
-    Refused,          // an empty command or archive, or a name holding a double quote
+    Refused,          // an empty command or archive, a name holding a double quote, or one the
+                      // library's ANSI line cannot hold (Windows, a library without UnlhaExW)
     DiskFull,         // the disk (or the user's quota) filled up while writing
     CannotWrite,      // an archive, a file or a folder could not be created, written or renamed
     KeptExisting,     // files that exist were kept; the other members were extracted

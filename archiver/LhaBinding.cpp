@@ -152,6 +152,13 @@ UnlhaExProc FindUnlhaEx() {
   return reinterpret_cast<UnlhaExProc>(Platform().Find(libraryHandle, "UnlhaEx"));
 }
 
+#ifdef _WIN32
+UnlhaExWProc FindUnlhaExW() {
+  if (!loaded || !HandleValid(libraryHandle)) return nullptr;
+  return reinterpret_cast<UnlhaExWProc>(Platform().Find(libraryHandle, "UnlhaExW"));
+}
+#endif
+
 LhaPlatform* SetLhaPlatform(LhaPlatform* platform) {
   LhaPlatform* previous = chosenPlatform;
   chosenPlatform = platform;

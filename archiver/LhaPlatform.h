@@ -43,6 +43,11 @@ class SystemLhaPlatform : public LhaPlatform {
 std::string LhaProgramFolder();
 #endif
 
+// The library's command line from the program's UTF-8 text: the ANSI code
+// page on Windows (false when a character has no place in it), as it is
+// elsewhere.
+bool ToLibraryLine(const std::string& utf8, std::string& line);
+
 // Makes the binding use `platform` (nullptr: the system's) and returns the one it used before.
 LhaPlatform* SetLhaPlatform(LhaPlatform* platform);
 

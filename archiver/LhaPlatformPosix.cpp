@@ -49,4 +49,9 @@ void SystemLhaPlatform::ReportMissing(const std::string& text) {
   std::fprintf(stderr, "%s\n", text.c_str());
 }
 
+bool ToLibraryLine(const std::string& utf8, std::string& line) {
+  line = utf8;
+  return true;
+}
+
 }  // namespace kagiroku

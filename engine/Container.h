@@ -19,8 +19,8 @@ constexpr int32_t FileNameError = -1;  // stored name missing, or unsafe to rest
 constexpr int32_t PasswordError = -2;
 constexpr int32_t SizeError = -3;
 constexpr int32_t NotContainer = -4;
-// A name or password that CP932 cannot hold (Linux only; checked before any
-// file is opened or created). A stored name that is not valid CP932 is a
+// A name or password that CP932 cannot hold (checked before any file is
+// opened or created). A stored name that is not valid CP932 is a
 // FileNameError instead.
 constexpr int32_t TextEncodingError = -5;
 // An output that names one of the operation's own inputs, refused before
@@ -53,8 +53,8 @@ bool IsExecutableContainerName(const std::string& path);
 // current step; never changes a result. May be empty.
 using ProgressCallback = std::function<void(int64_t done, int64_t total)>;
 
-// Paths and passwords are the platform's text (CP932 on Windows, UTF-8 on
-// Linux); the container always keeps CP932. Every file failure raises IoError.
+// Paths and passwords are the program's text (UTF-8 on every platform); the
+// container always keeps CP932. Every file failure raises IoError.
 
 // Enciphers the source into the body temp file. Returns its size, 0 for an
 // empty source (no file created); TextEncodingError, PasswordError (above 255
@@ -76,7 +76,7 @@ int32_t AppendFile(BinaryFile& output, const std::string& sourcePath,
 // Assembles the container: [stub] header body trailer. stubPath may be empty.
 // Returns its size; 0 for an empty stub file (an empty output is left). Before
 // anything is written: TextEncodingError; FileNameError for a name no reader
-// would restore (Linux names holding "\", ":" or control bytes); SameFileError;
+// would restore (a name holding "\", ":" or control bytes); SameFileError;
 // PasswordError for a password above 255 bytes; SizeError for a stub of 64 KiB
 // or more; IoError(IoFileTooLarge) when the container would reach 2 GiB.
 int32_t WriteContainer(const std::string& stubPath, const std::string& bodyTempPath,

@@ -34,11 +34,7 @@ constexpr int64_t ProgressStep = 8 << 20;
 
 // The stored name: the name part of the source, in CP932, cut to 255 bytes.
 bool StoredName(const std::string& sourcePath, std::string& name) {
-#ifdef _WIN32
-    name = Cp932FileName(sourcePath);
-#else
     if (!ToContainerText(ExtractFileName(sourcePath), name)) return false;
-#endif
     if (name.size() > MaxNameLength) name.resize(MaxNameLength);
     return true;
 }

@@ -33,13 +33,15 @@ std::size_t Cp932NameStart(const std::string& path) {
 
 }  // namespace
 
+// UTF-8 never hides an ASCII byte inside a character, so the last separator
+// byte ends the directory part.
 std::size_t NameStart(const std::string& path) {
 #ifdef _WIN32
-    return Cp932NameStart(path);
+    const std::size_t separator = path.find_last_of("\\:");
 #else
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t separator = path.rfind('/');
 #endif
+    return separator == std::string::npos ? 0 : separator + 1;
 }
 
 std::string ExtractFilePath(const std::string& path) { return path.substr(0, NameStart(path)); }
@@ -102,6 +104,12 @@ bool IsOnlyDotsAndSpaces(const std::string& name) {
 }
 #endif
 
+bool HasControl(const std::string& name) {
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7F) return true;
+    return false;
+}
+
 bool HasSeparatorOrControl(const std::string& name) {
     for (std::size_t i = 0; i < name.size(); ++i) {
         const auto c = static_cast<unsigned char>(name[i]);
@@ -121,6 +129,15 @@ bool IsSafeStoredName(const std::string& cp932Name) {
     if (HasSeparatorOrControl(cp932Name)) return false;
 #ifdef _WIN32
     if (IsOnlyDotsAndSpaces(cp932Name) || IsReservedDeviceName(cp932Name)) return false;
+#endif
+    return true;
+}
+
+bool IsSafeSystemName(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    if (HasControl(name) || name.find_first_of("\\/:") != std::string::npos) return false;
+#ifdef _WIN32
+    if (IsOnlyDotsAndSpaces(name) || IsReservedDeviceName(name)) return false;
 #endif
     return true;
 }

@@ -6,10 +6,10 @@
 
 namespace kagiroku {
 
-// Paths are in the platform's encoding. Windows: ANSI (CP932) bytes, the
-// directory part ends at the last "\" or ":", and scans step over double-byte
-// characters so that a trail byte 0x5C is never taken for "\". Linux: UTF-8,
-// "/" is the only separator (UTF-8 never hides "/" inside a character).
+// Paths are UTF-8 on every platform (Windows converts them to UTF-16 at its
+// wide calls). Windows: the directory part ends at the last "\" or ":".
+// Linux: "/" is the only separator. UTF-8 never hides an ASCII byte inside a
+// character, so the scans go byte by byte.
 
 // True for a Shift-JIS (CP932) lead byte: 0x81..0x9F and 0xE0..0xFC.
 bool IsCp932LeadByte(unsigned char c);
@@ -57,5 +57,9 @@ std::string Cp932FileName(const std::string& path);
 // "..", and on Windows is no reserved device name (CON, PRN, AUX, NUL,
 // COM1..COM9, LPT1..LPT9, also with an extension).
 bool IsSafeStoredName(const std::string& cp932Name);
+// A name in the program's text (UTF-8) that may be created in a folder: not
+// empty, "." or "..", no "\", "/", ":" or control character, and on Windows
+// neither a reserved device name nor only dots and blanks.
+bool IsSafeSystemName(const std::string& name);
 
 }  // namespace kagiroku

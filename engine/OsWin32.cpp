@@ -1,4 +1,5 @@
-// Win32 handles beneath BinaryFile, and the Windows side of the file-name helpers.
+// Win32 handles beneath BinaryFile, and the Windows side of the file-name helpers. Paths are
+// UTF-8 and go to the wide calls, so that every name Windows holds can be opened.
 #ifdef _WIN32
 #include <windows.h>
 
@@ -7,6 +8,7 @@
 #include "engine/FileNames.h"
 #include "engine/IoError.h"
 #include "engine/OsFile.h"
+#include "engine/WideText.h"
 
 namespace kagiroku {
 namespace os {
@@ -20,7 +22,7 @@ namespace {
 HANDLE H(Handle h) { return reinterpret_cast<HANDLE>(h); }
 
 Handle OpenWith(const std::string& path, DWORD access, DWORD disposition) {
-    HANDLE h = CreateFileA(path.c_str(), access, ShareAll, nullptr, disposition,
+    HANDLE h = CreateFileW(Wide(path).c_str(), access, ShareAll, nullptr, disposition,
                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (h == INVALID_HANDLE_VALUE) RaiseLastError();
     return reinterpret_cast<Handle>(h);
@@ -83,22 +85,22 @@ int64_t CopyInSystem(Handle, Handle, int64_t) { return -1; }
 
 void Rename(const std::string& from, const std::string& to, bool replace) {
     const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
-    if (!MoveFileExA(from.c_str(), to.c_str(), flags)) {
+    if (!MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), flags)) {
         if (GetLastError() == ERROR_ALREADY_EXISTS) throw IoError(IoFileExists);
         RaiseLastError();
     }
 }
 
-bool Remove(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
+bool Remove(const std::string& path) { return DeleteFileW(Wide(path).c_str()) != 0; }
 
 }  // namespace os
 
 bool NameTaken(const std::string& path) {
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool FileExists(const std::string& path) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -106,7 +108,7 @@ bool FileStamp(const std::string& path, int64_t& size, std::string& modified) {
     WIN32_FILE_ATTRIBUTE_DATA data;
     FILETIME local;
     SYSTEMTIME when;
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ||
+    if (!GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &data) ||
         (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
         !FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) || !FileTimeToSystemTime(&local, &when))
         return false;
@@ -120,12 +122,12 @@ bool FileStamp(const std::string& path, int64_t& size, std::string& modified) {
 
 std::string ExpandFileName(const std::string& path) {
     if (path.empty()) return path;
-    std::vector<char> buffer(MAX_PATH + 1);
+    const std::wstring wide = Wide(path);
+    std::vector<wchar_t> buffer(MAX_PATH + 1);
     for (;;) {
-        const DWORD n = GetFullPathNameA(path.c_str(), static_cast<DWORD>(buffer.size()),
-                                         buffer.data(), nullptr);
+        const DWORD n = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
         if (n == 0) return path;
-        if (n < buffer.size()) return std::string(buffer.data(), n);
+        if (n < buffer.size()) return Narrow(buffer.data(), n);
         buffer.resize(n + 1);
     }
 }
@@ -134,7 +136,7 @@ namespace {
 
 // Volume serial and file index of an existing file, for identity checks.
 bool FileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
-    HANDLE h = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, os::ShareAll, nullptr, OPEN_EXISTING,
+    HANDLE h = CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES, os::ShareAll, nullptr, OPEN_EXISTING,
                            FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     const bool ok = GetFileInformationByHandle(h, &info) != 0;
@@ -153,11 +155,11 @@ bool SameFile(const std::string& a, const std::string& b) {
 }
 
 std::string ProgramPath() {
-    std::vector<char> buffer(MAX_PATH + 1);
+    std::vector<wchar_t> buffer(MAX_PATH + 1);
     for (;;) {
-        const DWORD n = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (n == 0) return std::string();
-        if (n < buffer.size() - 1) return std::string(buffer.data(), n);
+        if (n < buffer.size() - 1) return Narrow(buffer.data(), n);
         buffer.resize(buffer.size() * 2);
     }
 }

@@ -422,10 +422,7 @@ int32_t OpenToName(const std::string& path, const std::string& password, OpenedF
 
 // The stored name as the platform's text; FileNameError when it cannot be one.
 int32_t PlatformName(const std::string& utf8, std::string& name) {
-    if (!FromUtf8Text(utf8, name)) return FileNameError;
-#ifdef _WIN32
-    if (!IsSafeStoredName(name)) return FileNameError;
-#endif
+    if (!FromUtf8Text(utf8, name) || !IsSafeSystemName(name)) return FileNameError;
     return 0;
 }
 

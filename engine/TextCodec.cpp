@@ -1,10 +1,13 @@
-// Text conversion to and from the CP932 bytes kept in containers (iconv on Linux).
+// Text conversion to and from the CP932 bytes kept in format-1 containers (the system's
+// table on Windows, iconv on Linux).
 #include "engine/TextCodec.h"
 
 #include <cstdint>
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "engine/WideText.h"
 #else
 #include <iconv.h>
 
@@ -41,43 +44,49 @@ bool IsValidUtf8(const std::string& text) {
 
 namespace {
 
-// One whole conversion between two code pages through UTF-16; false on any
-// character that does not convert.
-bool Convert(UINT to, UINT from, const std::string& in, std::string& out) {
+// CP932 is written through the system's own table, without best fit: a
+// character CP932 does not hold makes the conversion fail instead of
+// becoming a look-alike (a password would silently change).
+// The wide copy of a password is wiped when dropped.
+struct WipedWide {
+    std::wstring text;
+    ~WipedWide() {
+        if (!text.empty()) SecureZeroMemory(&text[0], text.size() * sizeof(wchar_t));
+    }
+};
+
+bool Utf8ToCp932(const std::string& utf8, std::string& out) {
     out.clear();
-    if (in.empty()) return true;
-    const DWORD strict = MB_ERR_INVALID_CHARS;
-    const int wide = MultiByteToWideChar(from, strict, in.data(), static_cast<int>(in.size()), nullptr, 0);
-    if (wide <= 0) return false;
-    std::wstring w(static_cast<std::size_t>(wide), L'\0');
-    MultiByteToWideChar(from, strict, in.data(), static_cast<int>(in.size()), &w[0], wide);
+    if (!IsValidUtf8(utf8)) return false;
+    WipedWide w;
+    w.text = Wide(utf8);
+    if (w.text.empty()) return true;
+    const int size = static_cast<int>(w.text.size());
     BOOL lost = FALSE;
-    BOOL* lostFlag = to == CP_UTF8 ? nullptr : &lost;
-    const DWORD flags = to == CP_UTF8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
-    const int n = WideCharToMultiByte(to, flags, w.data(), wide, nullptr, 0, nullptr, lostFlag);
+    const int n = WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, w.text.data(), size, nullptr, 0, nullptr, &lost);
     if (n <= 0 || lost) return false;
     out.assign(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(to, flags, w.data(), wide, &out[0], n, nullptr, lostFlag);
+    WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, w.text.data(), size, &out[0], n, nullptr, &lost);
     return !lost;
+}
+
+bool Cp932ToUtf8(const std::string& cp932, std::string& out) {
+    out.clear();
+    if (cp932.empty()) return true;
+    const int n = static_cast<int>(cp932.size());
+    const int wide = MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, cp932.data(), n, nullptr, 0);
+    if (wide <= 0) return false;
+    std::wstring w(static_cast<std::size_t>(wide), L'\0');
+    MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, cp932.data(), n, &w[0], wide);
+    out = Narrow(w);
+    return true;
 }
 
 }  // namespace
 
-bool ToUtf8Text(const std::string& text, std::string& utf8) { return Convert(CP_UTF8, 932, text, utf8); }
+bool ToContainerText(const std::string& text, std::string& cp932) { return Utf8ToCp932(text, cp932); }
 
-bool FromUtf8Text(const std::string& utf8, std::string& text) {
-    return IsValidUtf8(utf8) && Convert(932, CP_UTF8, utf8, text);
-}
-
-bool ToContainerText(const std::string& text, std::string& cp932) {
-    cp932 = text;
-    return true;
-}
-
-bool FromContainerText(const std::string& cp932, std::string& text) {
-    text = cp932;
-    return true;
-}
+bool FromContainerText(const std::string& cp932, std::string& text) { return Cp932ToUtf8(cp932, text); }
 
 #else
 
@@ -110,6 +119,8 @@ bool FromContainerText(const std::string& cp932, std::string& text) {
     return Convert("UTF-8", "CP932", cp932, text);
 }
 
+#endif
+
 bool ToUtf8Text(const std::string& text, std::string& utf8) {
     if (!IsValidUtf8(text)) return false;
     utf8 = text;
@@ -117,7 +128,5 @@ bool ToUtf8Text(const std::string& text, std::string& utf8) {
 }
 
 bool FromUtf8Text(const std::string& utf8, std::string& text) { return ToUtf8Text(utf8, text); }
-
-#endif
 
 }  // namespace kagiroku

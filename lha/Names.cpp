@@ -1,6 +1,7 @@
-// Path and member-name rules. Stored names are bytes: Shift-JIS from Windows tools, UTF-8 from
-// others. A name that is not valid UTF-8 is scanned as Shift-JIS, so that a trail byte 0x5C is
-// never taken for "\"; a valid UTF-8 name never holds such a trail byte.
+// Path and member-name rules. Paths on the system are UTF-8 (Windows converts them at its wide
+// calls). Stored names are bytes: Shift-JIS from Windows tools, UTF-8 from others. A name that is
+// not valid UTF-8 is scanned as Shift-JIS, so that a trail byte 0x5C is never taken for "\"; a
+// valid UTF-8 name never holds such a trail byte.
 #include "lha/Names.h"
 
 #include <cstring>
@@ -107,15 +108,8 @@ bool EndsWithFolderMark(const std::string& path) {
   if (path.empty()) return false;
   const char last = path.back();
   if (last == '/') return true;
-  if (last != '\\') return false;
-#ifdef _WIN32
-  // A 0x5C that ends a double-byte character is no separator.
-  for (size_t i = 0; i + 1 < path.size(); ++i) {
-    if (!IsLeadByte(static_cast<unsigned char>(path[i]))) continue;
-    if (++i == path.size() - 1) return false;
-  }
-#endif
-  return true;
+  // System paths are UTF-8 on every system, which hides no "\\" inside a character.
+  return last == '\\';
 }
 
 bool IsAbsolutePath(const std::string& path) {
@@ -130,10 +124,6 @@ std::string FolderPart(const std::string& path) {
   size_t cut = 0;
   for (size_t i = 0; i < path.size(); ++i) {
 #ifdef _WIN32
-    if (IsLeadByte(static_cast<unsigned char>(path[i])) && i + 1 < path.size()) {
-      ++i;
-      continue;
-    }
     if (path[i] == ':') cut = i + 1;
 #endif
     if (IsSystemSeparator(path[i])) cut = i + 1;
@@ -158,11 +148,6 @@ bool SameMemberName(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (IsLeadByte(x)) {
-      if (x != y || i + 1 >= a.size() || a[i + 1] != b[i + 1]) return false;
-      ++i;
-      continue;
-    }
     if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
     if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
     if (x != y) return false;
@@ -172,6 +157,8 @@ bool SameMemberName(const std::string& a, const std::string& b) {
   return a == b;
 #endif
 }
+
+std::string SystemNameOf(const std::string& stored) { return NameInSystemEncoding(stored, IsValidUtf8(stored)); }
 
 int ExtractionName(const MemberHeader& h, std::string& name) {
   // A path that climbs out of its folder or starts at a root marks a hostile archive: refused

@@ -18,7 +18,9 @@ std::string NamePart(const std::string& path);
 // folder + name, with one separator between them; a trailing "\" becomes "/" outside Windows.
 std::string JoinPath(const std::string& folder, const std::string& name);
 
-// Whether a stored member name and a name to add are the same member (ASCII case ignored on Windows).
+// A stored member name in the system's encoding (UTF-8).
+std::string SystemNameOf(const std::string& stored);
+// Whether two member names in the system's encoding are the same member (ASCII case ignored on Windows).
 bool SameMemberName(const std::string& a, const std::string& b);
 
 // The name under which "e" may create a member in the output folder: the stored path's last

@@ -1,5 +1,6 @@
 // The operating system behind one header: files, names on disk, times and the replace question.
-// PlatformPosix.cpp and PlatformWin32.cpp implement it; paths are bytes in the system's encoding.
+// PlatformPosix.cpp and PlatformWin32.cpp implement it; paths are UTF-8 (Windows converts them to
+// UTF-16 at its wide calls).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -73,10 +74,17 @@ void RemoveFile(const std::string& path);
 // Local MS-DOS date/time (high word date, low word time) and seconds since 1970, UTC.
 int64_t DosTimeToUnix(uint32_t dosTime);
 
-// A stored name in the system's own encoding: Shift-JIS names become UTF-8 outside Windows,
-// UTF-8 names become the ANSI code page on Windows. Names that need no change, or cannot be
-// converted, come back as they are.
+// A stored name in the system's own encoding, UTF-8 everywhere: Shift-JIS names are converted.
+// Names that need no change, or cannot be converted, come back as they are.
 std::string NameInSystemEncoding(const std::string& stored, bool storedIsUtf8);
+// The name an archive keeps for a file of this (UTF-8) name: as it is outside Windows; on
+// Windows Shift-JIS, as Windows tools read it, and UTF-8 when Shift-JIS cannot hold it.
+std::string StoredNameOf(const std::string& systemName);
+#ifdef _WIN32
+// Command lines of the entry points: the ANSI code page, and UTF-16, to UTF-8.
+std::string AnsiToUtf8(const char* text);
+std::string WideToUtf8(const wchar_t* text);
+#endif
 
 // A short number that differs between calls, for temporary names.
 uint32_t TemporarySalt();

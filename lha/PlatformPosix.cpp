@@ -198,4 +198,6 @@ uint32_t TemporarySalt() {
 
 bool AskReplaceFile(void*, const std::string&) { return false; }
 
+std::string StoredNameOf(const std::string& systemName) { return systemName; }
+
 }  // namespace kagiroku

@@ -1,7 +1,9 @@
-// Win32 side of Platform.h: ANSI file API with full sharing, CREATE_NEW, MoveFileEx and MessageBoxA.
+// Win32 side of Platform.h: the wide file API (paths are UTF-8, converted at each call) with full
+// sharing, CREATE_NEW, MoveFileEx and MessageBoxW.
 #include <windows.h>
 
 #include <atomic>
+#include <string>
 
 #include "lha/LhaResult.h"
 #include "lha/Platform.h"
@@ -12,6 +14,39 @@ namespace {
 constexpr int64_t kFileTimeTo1970 = 116444736000000000LL;  // 100 ns ticks from 1601 to 1970
 
 HANDLE AsHandle(void* h) { return static_cast<HANDLE>(h); }
+
+std::wstring Decode(UINT codePage, DWORD flags, const std::string& text, bool& ok) {
+  ok = true;
+  if (text.empty()) return std::wstring();
+  const int n = static_cast<int>(text.size());
+  const int wide = MultiByteToWideChar(codePage, flags, text.data(), n, nullptr, 0);
+  ok = wide > 0;
+  if (!ok) return std::wstring();
+  std::wstring w(static_cast<size_t>(wide), L'\0');
+  MultiByteToWideChar(codePage, flags, text.data(), n, &w[0], wide);
+  return w;
+}
+
+// With lost set, a character the code page lacks fails the conversion.
+std::string Encode(UINT codePage, const std::wstring& text, bool& ok) {
+  ok = true;
+  if (text.empty()) return std::string();
+  const int n = static_cast<int>(text.size());
+  BOOL lost = FALSE;
+  BOOL* lostFlag = codePage == CP_UTF8 ? nullptr : &lost;
+  const DWORD flags = codePage == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
+  const int bytes = WideCharToMultiByte(codePage, flags, text.data(), n, nullptr, 0, nullptr, lostFlag);
+  ok = bytes > 0 && !lost;
+  if (!ok) return std::string();
+  std::string out(static_cast<size_t>(bytes), '\0');
+  WideCharToMultiByte(codePage, flags, text.data(), n, &out[0], bytes, nullptr, lostFlag);
+  return out;
+}
+
+std::wstring W(const std::string& utf8) {
+  bool ok;
+  return Decode(CP_UTF8, 0, utf8, ok);
+}
 
 bool IsDiskFull(DWORD error) { return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL; }
 
@@ -35,7 +70,7 @@ NativeFile::~NativeFile() { Close(); }
 bool NativeFile::OpenRead(const std::string& path, bool followLink) {
   Close();
   const DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN | (followLink ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
-  handle_ = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+  handle_ = CreateFileW(W(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                         OPEN_EXISTING, flags, nullptr);
   BY_HANDLE_FILE_INFORMATION info;
   if (IsOpen() && (!IsRegularFile() || !GetFileInformationByHandle(AsHandle(handle_), &info) ||
@@ -47,7 +82,7 @@ bool NativeFile::OpenRead(const std::string& path, bool followLink) {
 NativeFile::CreateResult NativeFile::CreateNew(const std::string& path) {
   Close();
   // CREATE_NEW refuses any existing name, links and junctions included.
-  handle_ = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+  handle_ = CreateFileW(W(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                         nullptr);
   if (IsOpen()) return kCreated;
   const DWORD err = GetLastError();
@@ -131,11 +166,11 @@ int NativeFile::CloseChecked() {
   return IsDiskFull(err) ? kLhaDiskFull : kLhaCannotWrite;
 }
 
-bool PathExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool PathExists(const std::string& path) { return GetFileAttributesW(W(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 bool PathIdentity(const std::string& path, FileIdentity& id) {
   // No access asked, full sharing: this looks at the file without disturbing anyone using it.
-  HANDLE h = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+  HANDLE h = CreateFileW(W(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION info;
@@ -148,27 +183,27 @@ bool PathIdentity(const std::string& path, FileIdentity& id) {
 }
 
 bool IsDirectoryPath(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = GetFileAttributesW(W(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 bool MakeDirectory(const std::string& path) {
-  return CreateDirectoryA(path.c_str(), nullptr) || IsDirectoryPath(path);
+  return CreateDirectoryW(W(path).c_str(), nullptr) || IsDirectoryPath(path);
 }
 
 int RenameReplacing(const std::string& from, const std::string& to) {
-  if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return kLhaOk;
+  if (MoveFileExW(W(from).c_str(), W(to).c_str(), MOVEFILE_REPLACE_EXISTING)) return kLhaOk;
   return IsDiskFull(GetLastError()) ? kLhaDiskFull : kLhaCannotWrite;
 }
 
 int RenameKeeping(const std::string& from, const std::string& to) {
-  if (MoveFileExA(from.c_str(), to.c_str(), 0)) return kLhaOk;
+  if (MoveFileExW(W(from).c_str(), W(to).c_str(), 0)) return kLhaOk;
   const DWORD err = GetLastError();
   if (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) return kLhaMoreFresh;
   return IsDiskFull(err) ? kLhaDiskFull : kLhaCannotWrite;
 }
 
-void RemoveFile(const std::string& path) { DeleteFileA(path.c_str()); }
+void RemoveFile(const std::string& path) { DeleteFileW(W(path).c_str()); }
 
 int64_t DosTimeToUnix(uint32_t dosTime) {
   FILETIME local, utc;
@@ -179,20 +214,31 @@ int64_t DosTimeToUnix(uint32_t dosTime) {
 }
 
 std::string NameInSystemEncoding(const std::string& stored, bool storedIsUtf8) {
-  bool ascii = true;
-  for (char c : stored) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-  if (!storedIsUtf8 || ascii) return stored;
-  const int n = static_cast<int>(stored.size());
-  const int wide = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, stored.data(), n, nullptr, 0);
-  if (wide <= 0) return stored;
-  std::wstring w(static_cast<size_t>(wide), L'\0');
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, stored.data(), n, &w[0], wide);
-  BOOL lossy = FALSE;
-  const int narrow = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, w.data(), wide, nullptr, 0, nullptr, &lossy);
-  if (narrow <= 0 || lossy) return stored;
-  std::string out(static_cast<size_t>(narrow), '\0');
-  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, w.data(), wide, &out[0], narrow, nullptr, &lossy);
-  return lossy ? stored : out;
+  if (storedIsUtf8) return stored;
+  bool ok;
+  const std::wstring w = Decode(932, MB_ERR_INVALID_CHARS, stored, ok);
+  if (!ok) return stored;
+  const std::string utf8 = Encode(CP_UTF8, w, ok);
+  return ok ? utf8 : stored;
+}
+
+std::string StoredNameOf(const std::string& systemName) {
+  bool ok;
+  const std::wstring w = Decode(CP_UTF8, MB_ERR_INVALID_CHARS, systemName, ok);
+  if (!ok) return systemName;
+  const std::string shiftJis = Encode(932, w, ok);
+  return ok ? shiftJis : systemName;
+}
+
+std::string AnsiToUtf8(const char* text) {
+  bool ok;
+  const std::wstring w = Decode(CP_ACP, 0, text, ok);
+  return Encode(CP_UTF8, w, ok);
+}
+
+std::string WideToUtf8(const wchar_t* text) {
+  bool ok;
+  return Encode(CP_UTF8, text, ok);
 }
 
 uint32_t TemporarySalt() {
@@ -203,7 +249,7 @@ uint32_t TemporarySalt() {
 bool AskReplaceFile(void* owner, const std::string& path) {
   if (owner == nullptr) return false;
   const std::string text = path + "\r\nは既に存在します。\r\n置き換えますか?";
-  return MessageBoxA(static_cast<HWND>(owner), text.c_str(), "UNLHA32.DLL",
+  return MessageBoxW(static_cast<HWND>(owner), W(text).c_str(), L"UNLHA32.DLL",
                      MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 

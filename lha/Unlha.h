@@ -5,6 +5,7 @@
 #define KAGIROKU_LHA_UNLHA_H
 
 #include <stdint.h>
+#include <wchar.h>
 
 #ifdef _WIN32
 #define UNLHA_CALL __stdcall
@@ -56,6 +57,17 @@ typedef int(UNLHA_CALL* UnlhaProgressProc)(void* context, uint64_t done, uint64_
 /* Unlha with a progress callback (none when `progress` is NULL); `context` is passed to it. */
 UNLHA_EXPORT int UNLHA_CALL UnlhaEx(void* window, const char* commandLine, char* output, uint32_t outputSize,
                                     UnlhaProgressProc progress, void* context);
+
+#ifdef _WIN32
+/* Windows: Unlha and UnlhaEx take their line in the system's ANSI code page, as they always have.
+ * UnlhaW and UnlhaExW take it in UTF-16, so that any name Windows holds can be given. Names are
+ * stored in Shift-JIS, as Windows tools read them, and in UTF-8 (level 2 headers) when Shift-JIS
+ * cannot hold them; on extraction a stored name that is valid UTF-8 is read as UTF-8, any other
+ * as Shift-JIS. Elsewhere lines and stored names are UTF-8 bytes. */
+UNLHA_EXPORT int UNLHA_CALL UnlhaW(void* window, const wchar_t* commandLine, char* output, uint32_t outputSize);
+UNLHA_EXPORT int UNLHA_CALL UnlhaExW(void* window, const wchar_t* commandLine, char* output, uint32_t outputSize,
+                                     UnlhaProgressProc progress, void* context);
+#endif
 
 #ifdef __cplusplus
 }

@@ -2,12 +2,15 @@
 // does (by name, from its own folder), for peers tests and benchmarks.
 //   unlha_run [--window] COMMAND ARCHIVE [FOLDER\] [FILES...]
 // Words with blanks are quoted on the command line. Prints the result as 0x%04X; exits 0 on 0.
+// On Windows the words are taken in UTF-16 and given to UnlhaW, as the program does, so that
+// any name arrives whole.
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #ifdef _WIN32
 #include <windows.h>
+#include <shellapi.h>
 #else
 #include <dlfcn.h>
 #include <unistd.h>
@@ -17,12 +20,19 @@
 
 namespace {
 
+#ifdef _WIN32
+using UnlhaFunction = int(UNLHA_CALL*)(void*, const wchar_t*, char*, uint32_t);
+using Text = std::wstring;
+#else
 using UnlhaFunction = int(UNLHA_CALL*)(void*, const char*, char*, uint32_t);
+using Text = std::string;
+#endif
 
 UnlhaFunction LoadUnlha() {
 #ifdef _WIN32
-  HMODULE library = LoadLibraryA("UNLHA32.DLL");
-  return library ? reinterpret_cast<UnlhaFunction>(reinterpret_cast<void*>(GetProcAddress(library, "Unlha"))) : nullptr;
+  HMODULE library = LoadLibraryW(L"UNLHA32.DLL");
+  return library ? reinterpret_cast<UnlhaFunction>(reinterpret_cast<void*>(GetProcAddress(library, "UnlhaW")))
+                 : nullptr;
 #else
   std::string self(4096, '\0');
   const ssize_t n = readlink("/proc/self/exe", &self[0], self.size());
@@ -36,6 +46,14 @@ UnlhaFunction LoadUnlha() {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &argc);
+  auto word = [args](int i) { return Text(args[i]); };
+  const Text blanks = L" \t", quote = L"\"", space = L" ";
+#else
+  auto word = [argv](int i) { return Text(argv[i]); };
+  const Text blanks = " \t", quote = "\"", space = " ";
+#endif
   int first = 1;
   void* window = nullptr;
   if (argc > 1 && std::strcmp(argv[1], "--window") == 0) {
@@ -46,11 +64,11 @@ int main(int argc, char** argv) {
 #endif
     ++first;
   }
-  std::string line;
+  Text line;
   for (int i = first; i < argc; ++i) {
-    const std::string word = argv[i];
-    if (!line.empty()) line += ' ';
-    line += word.find_first_of(" \t") == std::string::npos ? word : "\"" + word + "\"";
+    const Text w = word(i);
+    if (!line.empty()) line += space;
+    line += w.find_first_of(blanks) == Text::npos ? w : quote + w + quote;
   }
   const UnlhaFunction unlha = LoadUnlha();
   if (unlha == nullptr) {

@@ -26,7 +26,8 @@ constexpr size_t kMaxStoredName = 1024;
 
 struct FileToAdd {
   std::string path;
-  std::string name;  // stored: the base name
+  std::string name;    // the base name, in the system's encoding
+  std::string stored;  // the base name as the archive keeps it
   int64_t modified = 0;
   uint64_t size = 0;
   bool handled = false;
@@ -43,8 +44,9 @@ int CollectFiles(const UpdateRequest& request, std::vector<FileToAdd>& files) {
     FileToAdd f;
     f.path = IsAbsolutePath(given) ? given : JoinPath(request.folder, given);
     f.name = NamePart(f.path);
+    f.stored = StoredNameOf(f.name);
     NativeFile file;
-    if (f.name.empty() || f.name.size() > kMaxStoredName || !file.OpenRead(f.path) || file.Size() > kMaxMemberSize)
+    if (f.name.empty() || f.stored.size() > kMaxStoredName || !file.OpenRead(f.path) || file.Size() > kMaxMemberSize)
       return kLhaFileOpen;
     f.modified = file.ModifiedTime();
     f.size = file.Size();
@@ -83,7 +85,7 @@ bool PlanUpdate(std::vector<ExistingMember>& members, std::vector<FileToAdd>& fi
   bool changes = false;
   for (FileToAdd& f : files) {
     for (ExistingMember& m : members) {
-      if (!m.header.directory.empty() || !SameMemberName(m.header.name, f.name)) continue;
+      if (!m.header.directory.empty() || !SameMemberName(SystemNameOf(m.header.name), f.name)) continue;
       f.handled = true;
       if (f.modified > m.header.modified) {
         m.replacement = &f;
@@ -137,7 +139,7 @@ void WriteMember(const FileToAdd& f, FileWriter& out, ProgressMeter& meter) {
   NativeFile source;
   if (!source.OpenRead(f.path)) throw LhaError(kLhaFileOpen);
   MemberHeader h;
-  h.name = f.name;
+  h.name = f.stored;
   h.modified = f.modified;
   h.osId = kOsId;
   const uint64_t headerStart = out.Position();

@@ -1,24 +1,27 @@
 // The profile functions the store reads and writes the settings file through.
 #pragma once
 
-#ifdef _WIN32
-#include <windows.h>
-
-namespace kagiroku {
-using ::GetPrivateProfileIntA;
-using ::GetPrivateProfileStringA;
-using ::WritePrivateProfileStringA;
-
-// Whether the profile functions find a settings file of that name.
-inline bool ProfileFileExists(const char* file) {
-  const DWORD attributes = GetFileAttributesA(file);
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-}  // namespace kagiroku
-
-#else
 #include <cstdint>
 #include <string>
+
+namespace kagiroku {
+
+// What the store calls, with names, values and paths in UTF-8 on every
+// platform. Windows: the system's profile functions in their wide forms (
+// ProfileWin32.cpp); elsewhere our own layer below.
+uint32_t ReadProfileInt(const char* section, const char* key, int32_t defaultValue, const char* file);
+// The value (or the default), at most `max` characters: UTF-16 units on
+// Windows, bytes elsewhere; never a split character on Windows.
+std::string ReadProfileString(const char* section, const char* key, const char* defaultText,
+                              std::size_t max, const char* file);
+// Sets, or with a null value removes, a key; a null key and value remove the section.
+bool WriteProfileValue(const char* section, const char* key, const char* value, const char* file);
+// Whether a settings file of that name is there to be read.
+bool ProfileFileExists(const char* file);
+
+}  // namespace kagiroku
+
+#ifndef _WIN32
 
 // Our own INI file layer with the behaviour of the Windows functions of the
 // same names (ProfileFile.cpp). Section and key names match without regard to
@@ -40,9 +43,8 @@ uint32_t GetPrivateProfileStringA(const char* section, const char* key, const ch
 // when a name or value cannot be kept on one line.
 bool WritePrivateProfileStringA(const char* section, const char* key, const char* value,
                                 const char* file);
-// Whether a settings file of that name is there to be read: a regular file, not
-// a link, FIFO or folder (which the functions above leave alone).
-bool ProfileFileExists(const char* file);
+// ProfileFileExists: a regular file, not a link, FIFO or folder (which the
+// functions above leave alone).
 
 // Where the functions above keep their files: the file system, or, for the
 // settings fuzzer, memory (the same parser and writer without a file per run).
@@ -60,6 +62,23 @@ class ProfileStorage {
 // Makes the profile functions use `storage` (nullptr: the file system) and
 // returns the one used before.
 ProfileStorage* UseProfileStorage(ProfileStorage* storage);
+
+inline uint32_t ReadProfileInt(const char* section, const char* key, int32_t defaultValue, const char* file) {
+  return GetPrivateProfileIntA(section, key, defaultValue, file);
+}
+
+inline std::string ReadProfileString(const char* section, const char* key, const char* defaultText,
+                                     std::size_t max, const char* file) {
+  std::string buffer(max + 1, '\0');
+  const uint32_t got = GetPrivateProfileStringA(section, key, defaultText, &buffer[0],
+                                                static_cast<uint32_t>(buffer.size()), file);
+  buffer.resize(got);
+  return buffer;
+}
+
+inline bool WriteProfileValue(const char* section, const char* key, const char* value, const char* file) {
+  return WritePrivateProfileStringA(section, key, value, file);
+}
 
 }  // namespace kagiroku
 #endif

@@ -19,9 +19,6 @@ std::string SettingsProgramPath() {
   return path.empty() ? ProgramPath() : path;
 }
 
-// The profile functions read a value into a buffer of this size, zero included.
-constexpr unsigned TextBufferSize = SettingTextMax + 1;
-
 // Largest part of a bounds text after a "," that the reader looks at.
 constexpr std::size_t BoundsFieldMax = 80;
 
@@ -52,27 +49,23 @@ void ResolveSettingsSection(std::string& section) {
 
 int32_t ReadSettingInt(const std::string& file, const std::string& section, const std::string& key,
                        int32_t defaultValue) {
-  return static_cast<int32_t>(
-      GetPrivateProfileIntA(section.c_str(), key.c_str(), defaultValue, file.c_str()));
+  return static_cast<int32_t>(ReadProfileInt(section.c_str(), key.c_str(), defaultValue, file.c_str()));
 }
 
 std::string ReadSettingText(const std::string& file, const std::string& section,
                             const std::string& key, const std::string& defaultText) {
-  char buffer[TextBufferSize] = {};
-  GetPrivateProfileStringA(section.c_str(), key.c_str(), defaultText.c_str(), buffer, TextBufferSize,
-                           file.c_str());
-  return buffer;
+  return ReadProfileString(section.c_str(), key.c_str(), defaultText.c_str(), SettingTextMax, file.c_str());
 }
 
 void WriteSettingText(const std::string& file, const std::string& section, const std::string& key,
                       const std::string& value) {
-  WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str());
+  WriteProfileValue(section.c_str(), key.c_str(), value.c_str(), file.c_str());
 }
 
 void EraseSettingsSection(std::string file, std::string section) {
   ResolveSettingsFile(file);
   ResolveSettingsSection(section);
-  WritePrivateProfileStringA(section.c_str(), nullptr, nullptr, file.c_str());
+  WriteProfileValue(section.c_str(), nullptr, nullptr, file.c_str());
 }
 
 void LoadBounds(std::string file, std::string section, std::string key, Bounds& control) {

@@ -57,8 +57,9 @@ struct StringVector : StringList {
   void Add(const std::string& text) override { items.push_back(text); }
 };
 
-// Texts are bytes in the platform's encoding (CP932 on Windows, UTF-8 on Linux).
-// A value read back holds at most this many bytes; longer values are cut.
+// Texts are UTF-8 on every platform. A value read back holds at most this many
+// characters (UTF-16 units on Windows, whose settings file is UTF-16; bytes
+// elsewhere); longer values are cut.
 constexpr std::size_t SettingTextMax = 254;
 
 // The settings file is the program's own path with the extension ".INI", and

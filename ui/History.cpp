@@ -6,15 +6,17 @@
 #endif
 
 #include "engine/FileNames.h"
+#include "engine/WideText.h"
 
 namespace kagiroku {
 
 bool SameHistoryText(const std::string& a, const std::string& b)
 {
 #ifdef _WIN32
-    return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(),
-                          static_cast<int>(a.size()), b.data(),
-                          static_cast<int>(b.size())) == CSTR_EQUAL;
+    const std::wstring wa = Wide(a), wb = Wide(b);
+    return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, wa.data(),
+                          static_cast<int>(wa.size()), wb.data(),
+                          static_cast<int>(wb.size())) == CSTR_EQUAL;
 #else
     return LowerAscii(a) == LowerAscii(b);
 #endif

@@ -7,19 +7,14 @@
 
 namespace kagiroku {
 
-// Bytes of the character that starts at text[at]: a Shift-JIS pair on
-// Windows, a UTF-8 sequence elsewhere; never past the end.
+// Bytes of the UTF-8 sequence that starts at text[at]; never past the end.
 static std::size_t CharacterBytes(const std::string& text, std::size_t at)
 {
     const auto c = static_cast<unsigned char>(text[at]);
     std::size_t n = 1;
-#ifdef _WIN32
-    if (IsCp932LeadByte(c)) n = 2;
-#else
     if (c >= 0xF0) n = 4;
     else if (c >= 0xE0) n = 3;
     else if (c >= 0xC0) n = 2;
-#endif
     return std::min(n, text.size() - at);
 }
 

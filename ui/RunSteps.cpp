@@ -13,10 +13,12 @@
 
 #include "archiver/Archiver.h"
 #include "engine/Container.h"
+#include "engine/Crypto.h"
 #include "engine/FileNames.h"
 #include "engine/IoError.h"
 #include "engine/SealedContainer.h"
 #include "engine/TextCodec.h"
+#include "engine/WideText.h"
 #include "ui/SystemRandom.h"
 
 namespace kagiroku {
@@ -33,7 +35,7 @@ constexpr char Separator = '/';
 void RemoveFileQuietly(const std::string& path)
 {
 #ifdef _WIN32
-    DeleteFileA(path.c_str());
+    DeleteFileW(Wide(path).c_str());
 #else
     ::unlink(path.c_str());
 #endif
@@ -42,7 +44,7 @@ void RemoveFileQuietly(const std::string& path)
 void RemoveEmptyFolderQuietly(const std::string& path)
 {
 #ifdef _WIN32
-    RemoveDirectoryA(path.c_str());
+    RemoveDirectoryW(Wide(path).c_str());
 #else
     ::rmdir(path.c_str());
 #endif
@@ -52,7 +54,7 @@ void RemoveEmptyFolderQuietly(const std::string& path)
 bool CreateNewFolder(const std::string& path)
 {
 #ifdef _WIN32
-    if (CreateDirectoryA(path.c_str(), nullptr)) return true;
+    if (CreateDirectoryW(Wide(path).c_str(), nullptr)) return true;
     const DWORD error = GetLastError();
     if (error == ERROR_ALREADY_EXISTS) return false;
     throw IoError(static_cast<int32_t>(error));
@@ -208,11 +210,11 @@ void ExtractRestored(DecryptResult& result, bool replaceExtracted, void* owner, 
         result.extraction.outcome == LhaOutcome::Succeeded ? ExtractStatus::Extracted : ExtractStatus::Failed;
 }
 
-int PasswordByteLength(const std::string& password)
+int PasswordByteLength(const std::string& password, int format)
 {
-    std::string cp932;
-    if (ToContainerText(password, cp932)) return static_cast<int>(cp932.size());
-    return static_cast<int>(password.size());
+    if (format == 2) return static_cast<int>(password.size());
+    crypto::WipedBytes cp932;
+    return ToContainerText(password, cp932.bytes) ? static_cast<int>(cp932.bytes.size()) : -1;
 }
 
 }  // namespace kagiroku

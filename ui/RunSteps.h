@@ -105,8 +105,9 @@ void ExtractRestored(DecryptResult& result, bool replaceExtracted, void* owner, 
 // True when the name's extension, lower-cased, is ".lzh".
 bool IsLzhName(const std::string& name);
 
-// The password's length as the container counts it (bytes of its CP932 form;
-// on Windows simply its length).
-int PasswordByteLength(const std::string& password);
+// The password's length as a container of that format counts it: the bytes
+// of its CP932 form (format 1) or of its UTF-8 form (format 2); -1 when
+// format 1 cannot hold it (a character CP932 does not have).
+int PasswordByteLength(const std::string& password, int format);
 
 }  // namespace kagiroku

@@ -8,6 +8,7 @@
 #include "engine/FileNames.h"
 #include "engine/IoError.h"
 #include "engine/SealedContainer.h"
+#include "engine/TextCodec.h"
 #include "ui/ContainerKind.h"
 #include "ui/History.h"
 #include "ui/OutputName.h"
@@ -19,6 +20,13 @@ namespace kagiroku {
 namespace {
 
 constexpr int MinPasswordBytes = 4;
+constexpr int MaxPasswordBytes = 255;
+
+// Field error kinds beyond the six of the design: format 1 keeps names and
+// passwords in Shift-JIS (CP932) and cannot take a character outside it.
+constexpr int NameOutsideCp932 = 7;
+constexpr int PasswordOutsideCp932 = 8;
+const char* const ChooseNewFormat = "\r環境設定で「新形式で暗号化」を選んで下さい";
 
 // A label caption is "&T." + field name + full-width colon; the colon is two
 // bytes in Shift-JIS (and three in UTF-8).
@@ -40,6 +48,10 @@ std::string FieldErrorReason(int kind, const std::string& passwordHint)
     case 4: return "を .EXE 以外にして下さい";
     case 5: return passwordHint;
     case 6: return std::string("と") + "暗号化対象ファイル名" + "を別名にして下さい";
+    case NameOutsideCp932:
+        return std::string("に従来形式では保存できない文字 (Shift-JIS 以外) が有ります") + ChooseNewFormat;
+    case PasswordOutsideCp932:
+        return "従来形式のﾊﾟｽﾜｰﾄﾞには Shift-JIS 以外の文字は使えません";
     default: return std::string();
     }
 }
@@ -139,15 +151,37 @@ bool Workflow::ValidateRun()
 {
     const bool encrypt = FWindow.ActiveTab() == Tab::Encrypt;
     const Field input = encrypt ? Field::ComboBox1 : Field::ComboBox3;
-    if (!FileExists(FWindow.Text(input))) {
+    const std::string inputName = FWindow.Text(input);
+    if (!FileExists(inputName)) {
         ReportFieldError(input, FWindow.LabelCaption(input), 1);
         return false;
     }
-    if (PasswordByteLength(FWindow.Text(Field::Edit1)) < MinPasswordBytes) {
+    const int format = RunFormat();
+    std::string cp932;
+    if (encrypt && format == 1 && !ToContainerText(ExtractFileName(inputName), cp932)) {
+        ReportFieldError(input, FWindow.LabelCaption(input), NameOutsideCp932);
+        return false;
+    }
+    const int length = PasswordByteLength(FWindow.Text(Field::Edit1), format);
+    if (length < 0) {
+        ReportFieldError(Field::Edit1, std::string(), PasswordOutsideCp932);
+        return false;
+    }
+    if (length < MinPasswordBytes || length > MaxPasswordBytes) {
         ReportFieldError(Field::Edit1, std::string(), 5);
         return false;
     }
     return encrypt ? CheckOutputName() : true;
+}
+
+// The format a run on the active tab writes or reads: the new-format box on
+// the encrypt tab, the container's own on the decrypt tab (format 1 for a
+// file that is no container: the run will say so).
+int Workflow::RunFormat()
+{
+    if (FWindow.ActiveTab() == Tab::Encrypt) return FWindow.Checked(CheckTag::NewFormat) ? 2 : 1;
+    const ContainerKind kind = RecogniseContainer(FWindow.Text(Field::ComboBox3));
+    return kind.format == 2 ? 2 : 1;
 }
 
 // The output-name half of the validation, on the encrypt tab.
@@ -192,12 +226,19 @@ bool Workflow::AskReplaceRestored(const std::string& restored)
 
 void Workflow::ReportFieldError(Field field, const std::string& labelCaption, int kind)
 {
-    // The password itself is never shown: one "*" per byte stands for it.
-    const std::string shown = field == Field::Edit1
-                                  ? std::string(PasswordByteLength(FWindow.Text(field)), '*')
-                                  : FWindow.Text(field);
-    const std::string text = shown + "\r\r" + FieldName(labelCaption) +
-                             FieldErrorReason(kind, FWindow.PasswordHint()) + "！";
+    // The password itself is never shown: one "*" per byte stands for it
+    // (bytes of the format the run writes or reads).
+    std::string shown;
+    if (field == Field::Edit1) {
+        const std::string password = FWindow.Text(field);
+        const int length = PasswordByteLength(password, RunFormat());
+        shown.assign(length < 0 ? password.size() : static_cast<std::size_t>(length), '*');
+    } else {
+        shown = FWindow.Text(field);
+    }
+    std::string reason = FieldErrorReason(kind, FWindow.PasswordHint());
+    if (kind == PasswordOutsideCp932 && FWindow.ActiveTab() == Tab::Encrypt) reason += ChooseNewFormat;
+    const std::string text = shown + "\r\r" + FieldName(labelCaption) + reason + "！";
     ShowErrorBox(FBoxes, FWindow.Handle(), text);
     FWindow.Focus(field);
 }
@@ -391,8 +432,13 @@ void Workflow::ComboBoxChange(Field box)
         const bool executable = FWindow.Checked(CheckTag::MakeExecutable);
         FWindow.SetText(Field::ComboBox2, MakeOutputName(text, executable));
     }
-    if (PasswordByteLength(FWindow.Text(Field::Edit1)) < MinPasswordBytes)
-        FWindow.Focus(Field::Edit1);
+    // Short as the run would count it; the container's own format is not
+    // looked at here, so the decrypt tab counts as format 1 does.
+    const std::string password = FWindow.Text(Field::Edit1);
+    const bool newFormat = FWindow.ActiveTab() == Tab::Encrypt && FWindow.Checked(CheckTag::NewFormat);
+    int length = PasswordByteLength(password, newFormat ? 2 : 1);
+    if (length < 0) length = static_cast<int>(password.size());
+    if (length < MinPasswordBytes) FWindow.Focus(Field::Edit1);
 }
 
 void Workflow::ButtonClick(int tag)

@@ -70,6 +70,7 @@ private:
     void EncryptRun();
     void DecryptRun();
     bool CheckOutputName();
+    int RunFormat();
     void CheckSealed(const std::string& container);
     // Asks before a restored file replaces one of the same name (default No).
     bool AskReplaceRestored(const std::string& restored);

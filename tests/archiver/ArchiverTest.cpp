@@ -142,8 +142,12 @@ TEST(LhaOperations, CommandLineReachesUnlhaByteForByte) {
        "u \"C:\\my docs\\a b.lzh\" \"C:\\my docs\\a b.txt\""},
       {"e", "C:\\a b\\x.lzh", "C:\\a b\\", "e \"C:\\a b\\x.lzh\" \"C:\\a b\\\""},
       {"u", "tab\there.lzh", "line\nend", "u \"tab\there.lzh\" \"line\nend\""},
-      // Shift-JIS: the trail byte 0x5C of this character is no separator.
-      {"u", "\x83\x5C.lzh", "\x83\x5C.txt", "u \x83\x5C.lzh \x83\x5C.txt"},
+#ifdef _WIN32
+      // UTF-8 names reach the library's ANSI line in the code page (932 in the tests): ソ ends in 0x5C.
+      {"u", "ソ.lzh", "ソ.txt", "u \x83\x5C.lzh \x83\x5C.txt"},
+#else
+      {"u", "ソ.lzh", "ソ.txt", "u ソ.lzh ソ.txt"},
+#endif
   };
   FakeLibrary fake(kFakeAll);
   RecordingPlatform platform(kFakeAll);
@@ -158,6 +162,18 @@ TEST(LhaOperations, CommandLineReachesUnlhaByteForByte) {
     EXPECT_EQ(fake.State().outputSize, 0u);
   }
 }
+
+#ifdef _WIN32
+// A name the library's ANSI line cannot hold is refused before the library runs.
+TEST(LhaOperations, NamesOutsideTheCodePageAreRefused) {
+  FakeLibrary fake(kFakeAll);
+  RecordingPlatform platform(kFakeAll);
+  ScopedLhaPlatform use(&platform);
+  const int unlhaCalls = fake.State().unlhaCalls;
+  EXPECT_EQ(LhaRunCommand(kWindow, "u", "C:\\café.lzh", "C:\\café.txt").outcome, LhaOutcome::Refused);
+  EXPECT_EQ(fake.State().unlhaCalls, unlhaCalls);
+}
+#endif
 
 TEST(LhaOperations, OnlyAZeroResultIsSuccess) {
   FakeLibrary fake(kFakeAll);
@@ -243,7 +259,12 @@ TEST(LhaOperations, EachOperationLoadsAndFreesTheLibraryOnce) {
 
   EXPECT_EQ(platform.opens, 3);
   EXPECT_EQ(platform.closed, platform.opened);
+#ifdef _WIN32
+  // The command also asks for the library's UTF-16 entry (UnlhaExW).
+  EXPECT_EQ(platform.finds, 3 * static_cast<int>(kLhaEntryCount) + 1);
+#else
   EXPECT_EQ(platform.finds, 3 * static_cast<int>(kLhaEntryCount));
+#endif
 }
 
 }  // namespace

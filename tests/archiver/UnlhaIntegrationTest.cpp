@@ -1,5 +1,6 @@
 // The archive operations against our real LHA library, found beside the program as the product finds it.
 #include "archiver/Archiver.h"
+#include "engine/WideText.h"
 
 #include <gtest/gtest.h>
 
@@ -28,26 +29,35 @@ const std::string kSeparator = "\\";
 const std::string kSeparator = "/";
 #endif
 
-// Names are bytes in the system's encoding: this literal is Shift-JIS on Windows.
+// Names are UTF-8, as the program's are; the binding hands them to the
+// library's ANSI line on Windows (Shift-JIS under the tests' code page).
 const std::string kJapanese = "日本 語";
 
 bool MakeFolder(const std::string& path) {
 #ifdef _WIN32
-  return _mkdir(path.c_str()) == 0;
+  return _wmkdir(Wide(path).c_str()) == 0;
 #else
   return mkdir(path.c_str(), 0700) == 0;
 #endif
 }
 
+std::FILE* OpenFile(const std::string& path, const char* mode) {
+#ifdef _WIN32
+  return _wfopen(Wide(path).c_str(), Wide(mode).c_str());
+#else
+  return std::fopen(path.c_str(), mode);
+#endif
+}
+
 bool WriteFile(const std::string& path, const std::string& bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
+  std::FILE* file = OpenFile(path, "wb");
   if (file == nullptr) return false;
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   return std::fclose(file) == 0 && written;
 }
 
 std::string ReadFile(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = OpenFile(path, "rb");
   if (file == nullptr) return "<missing>";
   std::string bytes;
   char buffer[4096];
@@ -56,15 +66,15 @@ std::string ReadFile(const std::string& path) {
   return bytes;
 }
 
-// The names in a folder (the system's narrow encoding), sorted.
+// The names in a folder (UTF-8), sorted.
 std::vector<std::string> NamesIn(const std::string& folder) {
   std::vector<std::string> names;
 #ifdef _WIN32
-  WIN32_FIND_DATAA found;
-  HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &found);
+  WIN32_FIND_DATAW found;
+  HANDLE h = FindFirstFileW(Wide(folder + "\\*").c_str(), &found);
   if (h != INVALID_HANDLE_VALUE) {
-    do names.push_back(found.cFileName);
-    while (FindNextFileA(h, &found));
+    do names.push_back(NarrowZ(found.cFileName));
+    while (FindNextFileW(h, &found));
     FindClose(h);
   }
 #else
@@ -97,7 +107,7 @@ class UnlhaIntegration : public testing::Test {
                                std::string("-") + std::to_string(std::random_device()());
     base_ = fs::temp_directory_path() / ("kagiroku-archiver-" + unique);
     fs::create_directories(base_);
-    folder_ = base_.string() + kSeparator + kJapanese;
+    folder_ = base_.u8string() + kSeparator + kJapanese;
     ASSERT_TRUE(MakeFolder(folder_));
   }
   void TearDown() override { std::filesystem::remove_all(base_); }

@@ -246,8 +246,7 @@ TEST_F(ReaderTest, ContainerIsNeverItsOwnOutput) {
 #endif
 }
 
-#ifndef _WIN32
-TEST_F(ReaderTest, LinuxConvertsNamesAndPasswordsThroughCp932) {
+TEST_F(ReaderTest, NamesAndPasswordsGoThroughCp932) {
     const std::string path = Craft("c.&xt", "\x93\xFA\x96\x7B.txt", "\xCA\xDF\xBD\x8C\xAE", {1, 2});
     EXPECT_EQ(Probe(path, "ﾊﾟｽ鍵"), 2);
     EXPECT_EQ(name_, "日本.txt");
@@ -255,14 +254,13 @@ TEST_F(ReaderTest, LinuxConvertsNamesAndPasswordsThroughCp932) {
     EXPECT_EQ(Decrypt(path, "\xF0\x9F\x94\x91"), TextEncodingError);
     EXPECT_EQ(Decrypt(path, "ﾊﾟｽ鍵"), 2);
     EXPECT_EQ(output_, dir_ / "日本.txt");
-    // A stored name that is no valid CP932 cannot become a Linux name.
+    // A stored name that is no valid CP932 cannot become a name of ours.
     const std::string broken = Craft("b.&xt", "ab\x81", "pass", {1});
     const auto before = test::Snapshot(dir_);
     EXPECT_EQ(Probe(broken, "pass"), FileNameError);
     EXPECT_EQ(Decrypt(broken, "pass"), FileNameError);
     EXPECT_EQ(test::Snapshot(dir_), before);
 }
-#endif
 
 }  // namespace
 }  // namespace kagiroku

@@ -171,8 +171,7 @@ TEST_F(WriterTest, ProgressIsReportedWithoutChangingTheResult) {
     EXPECT_EQ(test::ReadFileBytes(restored), content);
 }
 
-#ifndef _WIN32
-// Linux: the container keeps CP932, so text CP932 cannot hold is refused up front.
+// The container keeps CP932, so text CP932 cannot hold is refused up front.
 TEST_F(WriterTest, TextThatCp932CannotHoldIsRefused) {
     test::WriteFileBytes(dir_ / "a.txt", {1});
     EXPECT_EQ(EncryptBody(dir_ / "a.txt", dir_ / "a.~@@", "key\xF0\x9F\x94\x91"), TextEncodingError);
@@ -186,6 +185,7 @@ TEST_F(WriterTest, TextThatCp932CannotHoldIsRefused) {
     EXPECT_FALSE(test::PathExists(dir_ / "o.&xt"));
 }
 
+#ifndef _WIN32
 // Linux names may hold "\" and ":", which no reader would restore; refused before writing.
 TEST_F(WriterTest, NameNoReaderWouldRestoreIsRefused) {
     for (const char* name : {"a\\b.txt", "c:d.txt", "tab\there"}) {

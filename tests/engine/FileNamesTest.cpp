@@ -21,13 +21,15 @@ struct PartsCase {
 };
 
 #ifdef _WIN32
-// "\x95" "\x5C" is 表: its trail byte is a backslash and must not split the name.
+// Names are UTF-8: 表 and ソ, whose Shift-JIS forms end in 0x5C, are bytes of
+// their own there, and no byte of a character is ever a separator.
 const PartsCase partsCases[] = {
     {"C:\\doc\\a.txt", "C:\\doc\\", "a.txt", ".txt", "C:\\doc\\a.~@@"},
     {"C:a.b.c", "C:", "a.b.c", ".c", "C:a.b.~@@"},
     {"C:\\doc.d\\README", "C:\\doc.d\\", "README", "", "C:\\doc.d\\README.~@@"},
-    {"C:\\doc\\\x95" "\x5C.txt", "C:\\doc\\", "\x95" "\x5C.txt", ".txt", "C:\\doc\\\x95" "\x5C.~@@"},
-    {"\x83" "\x5C" "\x83" "\x5C", "", "\x83" "\x5C" "\x83" "\x5C", "", "\x83" "\x5C" "\x83" "\x5C.~@@"},
+    {"C:\\doc\\表.txt", "C:\\doc\\", "表.txt", ".txt", "C:\\doc\\表.~@@"},
+    {"ソソ", "", "ソソ", "", "ソソ.~@@"},
+    {"C:\\café\\\xF0\x9F\x94\x91.key", "C:\\café\\", "\xF0\x9F\x94\x91.key", ".key", "C:\\café\\\xF0\x9F\x94\x91.~@@"},
     {"a.", "", "a.", ".", "a.~@@"},
     {"C:\\doc\\", "C:\\doc\\", "", "", "C:\\doc\\.~@@"},
 };
@@ -146,6 +148,19 @@ TEST(FileNames, StoredNamesThatLeaveTheFolderAreUnsafe) {
         EXPECT_EQ(IsSafeStoredName(c.name), c.safe) << test::Hex(c.name);
     }
     EXPECT_FALSE(IsSafeStoredName(std::string("a\0b", 3)));
+}
+
+// Names as the program holds them (UTF-8), before a file of that name is made.
+TEST(FileNames, SystemNamesStayInTheFolder) {
+    const StoredNameCase cases[] = {
+        {"café.txt", true},  {"\xF0\x9F\x94\x91.key", true}, {"表.txt", true}, {"..a", true},
+        {"", false},         {".", false},                      {"..", false},   {"a\\b", false},
+        {"a/b", false},      {"C:a", false},                    {"a\tb", false}, {"a\x7F", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsSafeSystemName(c.name), c.safe) << test::Hex(c.name);
+#ifdef _WIN32
+    for (const char* name : {"CON", "nul.txt", "...", ". ."}) EXPECT_FALSE(IsSafeSystemName(name)) << name;
+#endif
 }
 
 TEST(FileNames, ReservedDeviceNamesAreUnsafeOnWindows) {

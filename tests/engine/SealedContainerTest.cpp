@@ -57,7 +57,7 @@ protected:
         options.executable = executable;
         const SealedResult r = EncryptSealed(source, output, Password, options, false);
         EXPECT_EQ(r.code, 0);
-        std::remove(source.c_str());
+        test::RemoveFile(source);
         return output;
     }
     // Everything in the folder but the container itself.
@@ -213,8 +213,6 @@ TEST_F(SealedContainer, AWrongPasswordIsToldApartAndWritesNothing) {
     EXPECT_NE(ContainerErrorText(SealedPasswordError), ContainerErrorText(PasswordError));
 }
 
-#ifndef _WIN32
-// The Windows build's paths are still its ANSI code page.
 TEST_F(SealedContainer, KeepsNamesOutsideShiftJis) {
     for (const std::string name : {"café.txt", "naïve résumé.pdf", "文件.txt", "\xF0\x9F\x94\x91.key"}) {
         SCOPED_TRACE(name);
@@ -223,11 +221,10 @@ TEST_F(SealedContainer, KeepsNamesOutsideShiftJis) {
         const SealedResult r = DecryptSealed(box, Password, "", false);
         ASSERT_EQ(r.code, 0);
         EXPECT_EQ(test::ReadFileBytes(dir_ / name), plain);
-        std::remove((dir_ / name).c_str());
-        std::remove(box.c_str());
+        test::RemoveFile(dir_ / name);
+        test::RemoveFile(box);
     }
 }
-#endif
 
 TEST_F(SealedContainer, RefusesUnsafeNamesAndPasswordsBeforeWriting) {
     test::WriteFileBytes(dir_ / "a.txt", test::FromString("x"));

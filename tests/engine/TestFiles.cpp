@@ -6,6 +6,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "engine/WideText.h"
 #else
 #include <dirent.h>
 #include <sys/stat.h>
@@ -20,13 +22,13 @@ namespace {
 std::vector<std::string> ListNames(const std::string& dir) {
     std::vector<std::string> names;
 #ifdef _WIN32
-    WIN32_FIND_DATAA found;
-    HANDLE h = FindFirstFileA((dir + "*").c_str(), &found);
+    WIN32_FIND_DATAW found;
+    HANDLE h = FindFirstFileW(Wide(dir + "*").c_str(), &found);
     if (h == INVALID_HANDLE_VALUE) return names;
     do {
-        const std::string name = found.cFileName;
+        const std::string name = NarrowZ(found.cFileName);
         if (name != "." && name != "..") names.push_back(name);
-    } while (FindNextFileA(h, &found));
+    } while (FindNextFileW(h, &found));
     FindClose(h);
 #else
     DIR* d = opendir(dir.c_str());
@@ -42,7 +44,7 @@ std::vector<std::string> ListNames(const std::string& dir) {
 
 bool IsDirectory(const std::string& path) {
 #ifdef _WIN32
-    const DWORD a = GetFileAttributesA(path.c_str());
+    const DWORD a = GetFileAttributesW(Wide(path).c_str());
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 #else
     struct stat st;
@@ -60,11 +62,15 @@ void RemoveTree(const std::string& dir) {
             RemoveTree(path + "/");
 #endif
         } else {
+#ifdef _WIN32
+            DeleteFileW(Wide(path).c_str());
+#else
             std::remove(path.c_str());
+#endif
         }
     }
 #ifdef _WIN32
-    RemoveDirectoryA(dir.c_str());
+    RemoveDirectoryW(Wide(dir).c_str());
 #else
     rmdir(dir.c_str());
 #endif
@@ -74,13 +80,14 @@ void RemoveTree(const std::string& dir) {
 
 TempDir::TempDir() {
 #ifdef _WIN32
-    char base[MAX_PATH + 1];
-    GetTempPathA(sizeof base, base);
+    wchar_t wideBase[MAX_PATH + 1];
+    GetTempPathW(MAX_PATH + 1, wideBase);
+    const std::string base = NarrowZ(wideBase);
     static unsigned counter = 0;
     for (;;) {
-        path_ = std::string(base) + "kgr" + std::to_string(GetCurrentProcessId()) + "_" +
+        path_ = base + "kgr" + std::to_string(GetCurrentProcessId()) + "_" +
                 std::to_string(++counter);
-        if (CreateDirectoryA(path_.c_str(), nullptr)) break;
+        if (CreateDirectoryW(Wide(path_).c_str(), nullptr)) break;
         if (GetLastError() != ERROR_ALREADY_EXISTS) throw std::runtime_error("no temp folder");
     }
     path_ += "\\";
@@ -94,8 +101,21 @@ TempDir::TempDir() {
 
 TempDir::~TempDir() { RemoveTree(path_); }
 
+namespace {
+
+// Names are UTF-8, as the program's are.
+FILE* OpenFile(const std::string& path, const char* mode) {
+#ifdef _WIN32
+    return _wfopen(Wide(path).c_str(), Wide(mode).c_str());
+#else
+    return std::fopen(path.c_str(), mode);
+#endif
+}
+
+}  // namespace
+
 void WriteFileBytes(const std::string& path, const Bytes& bytes) {
-    FILE* f = std::fopen(path.c_str(), "wb");
+    FILE* f = OpenFile(path, "wb");
     if (f == nullptr) throw std::runtime_error("cannot create " + path);
     const bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     std::fclose(f);
@@ -103,7 +123,7 @@ void WriteFileBytes(const std::string& path, const Bytes& bytes) {
 }
 
 Bytes ReadFileBytes(const std::string& path) {
-    FILE* f = std::fopen(path.c_str(), "rb");
+    FILE* f = OpenFile(path, "rb");
     if (f == nullptr) throw std::runtime_error("cannot open " + path);
     Bytes bytes;
     std::uint8_t chunk[65536];
@@ -115,10 +135,18 @@ Bytes ReadFileBytes(const std::string& path) {
 
 bool PathExists(const std::string& path) {
 #ifdef _WIN32
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 #else
     struct stat st;
     return lstat(path.c_str(), &st) == 0;
+#endif
+}
+
+void RemoveFile(const std::string& path) {
+#ifdef _WIN32
+    DeleteFileW(Wide(path).c_str());
+#else
+    std::remove(path.c_str());
 #endif
 }
 

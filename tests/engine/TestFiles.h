@@ -32,6 +32,7 @@ private:
 void WriteFileBytes(const std::string& path, const Bytes& bytes);
 Bytes ReadFileBytes(const std::string& path);
 bool PathExists(const std::string& path);
+void RemoveFile(const std::string& path);
 // Every file of a folder with its contents, to show that nothing changed.
 std::map<std::string, Bytes> Snapshot(const TempDir& dir);
 // Deterministic pseudo-random bytes.

@@ -118,4 +118,74 @@ TEST(UnlhaExports, UnlhaExReportsProgressAndStops) {
   std::remove(source.c_str());
 }
 
+#ifdef _WIN32
+std::wstring TempFolder() {
+  wchar_t base[MAX_PATH + 1] = L"";
+  GetTempPathW(MAX_PATH + 1, base);
+  std::wstring folder = std::wstring(base) + L"kagiroku-unlhaw-" + std::to_wstring(GetCurrentProcessId());
+  CreateDirectoryW(folder.c_str(), nullptr);
+  CreateDirectoryW((folder + L"\\out").c_str(), nullptr);
+  return folder + L"\\";
+}
+
+std::string ReadAll(const std::wstring& path) {
+  std::string bytes;
+  if (FILE* f = _wfopen(path.c_str(), L"rb")) {
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
+    fclose(f);
+  }
+  return bytes;
+}
+
+void WriteAll(const std::wstring& path, const std::string& bytes) {
+  FILE* f = _wfopen(path.c_str(), L"wb");
+  ASSERT_NE(f, nullptr);
+  fwrite(bytes.data(), 1, bytes.size(), f);
+  fclose(f);
+}
+
+// UnlhaW takes names outside the ANSI code page: such a name is stored in UTF-8, one Shift-JIS
+// holds in Shift-JIS, and both come back under their own names. Unlha keeps its ANSI line.
+TEST(UnlhaExports, UnlhaWKeepsEveryNameAndUnlhaKeepsItsAnsiLine) {
+  Library lib;
+  ASSERT_TRUE(lib.Loaded());
+  using WideCommand = int(UNLHA_CALL*)(void*, const wchar_t*, char*, uint32_t);
+  using Command = int(UNLHA_CALL*)(void*, const char*, char*, uint32_t);
+  const auto unlhaW = reinterpret_cast<WideCommand>(lib.Entry("UnlhaW"));
+  const auto unlha = reinterpret_cast<Command>(lib.Entry("Unlha"));
+  ASSERT_NE(unlhaW, nullptr);
+  ASSERT_NE(lib.Entry("UnlhaExW"), nullptr);
+  const std::wstring dir = TempFolder();
+  const std::wstring outside = L"caf\u00E9 \U0001F600.txt", japanese = L"\u65E5\u672C.txt";  // café 😀, 日本
+  WriteAll(dir + outside, "outside Shift-JIS");
+  WriteAll(dir + japanese, "Shift-JIS");
+  const std::wstring add = L"u \"" + dir + L"a.lzh\" \"" + dir + outside + L"\" \"" + dir + japanese + L"\"";
+  ASSERT_EQ(unlhaW(nullptr, add.c_str(), nullptr, 0), 0);
+  const std::string archive = ReadAll(dir + L"a.lzh");
+  EXPECT_NE(archive.find("caf\xC3\xA9 \xF0\x9F\x98\x80.txt"), std::string::npos) << "UTF-8 where Shift-JIS cannot";
+  EXPECT_NE(archive.find("\x93\xFA\x96\x7B.txt"), std::string::npos) << "Shift-JIS where it can";
+  const std::wstring extract = L"e \"" + dir + L"a.lzh\" \"" + dir + L"out\\\"";
+  ASSERT_EQ(unlhaW(nullptr, extract.c_str(), nullptr, 0), 0);
+  EXPECT_EQ(ReadAll(dir + L"out\\" + outside), "outside Shift-JIS");
+  EXPECT_EQ(ReadAll(dir + L"out\\" + japanese), "Shift-JIS");
+
+  // The ANSI line is in the code page (932 in the tests): 日本 in Shift-JIS.
+  std::string ansiDir(MAX_PATH * 2, '\0');
+  ansiDir.resize(static_cast<size_t>(WideCharToMultiByte(CP_ACP, 0, dir.c_str(), -1, &ansiDir[0],
+                                                         static_cast<int>(ansiDir.size()), nullptr, nullptr) - 1));
+  const std::string ansiAdd = "u \"" + ansiDir + "b.lzh\" \"" + ansiDir + "\x93\xFA\x96\x7B.txt\"";
+  ASSERT_EQ(unlha(nullptr, ansiAdd.c_str(), nullptr, 0), 0);
+  EXPECT_NE(ReadAll(dir + L"b.lzh").find("\x93\xFA\x96\x7B.txt"), std::string::npos);
+  for (const std::wstring& name : {outside, japanese}) {
+    DeleteFileW((dir + name).c_str());
+    DeleteFileW((dir + L"out\\" + name).c_str());
+  }
+  DeleteFileW((dir + L"a.lzh").c_str());
+  DeleteFileW((dir + L"b.lzh").c_str());
+  RemoveDirectoryW((dir + L"out").c_str());
+  RemoveDirectoryW(dir.c_str());
+}
+#endif
+
 }  // namespace

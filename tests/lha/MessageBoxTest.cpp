@@ -23,7 +23,10 @@ DWORD WINAPI Answer(void* parameter) {
   Answerer* a = static_cast<Answerer*>(parameter);
   for (int i = 0; i < 1000 && !a->seen; ++i) {
     if (HWND box = FindWindowA("#32770", "UNLHA32.DLL")) {
-      GetDlgItemTextA(box, 0xFFFF, a->text, sizeof a->text);
+      // The library's texts are UTF-8, shown through the wide calls.
+      wchar_t wide[1024] = L"";
+      GetDlgItemTextW(box, 0xFFFF, wide, 1024);
+      WideCharToMultiByte(CP_UTF8, 0, wide, -1, a->text, sizeof a->text, nullptr, nullptr);
       a->ownedByCaller = GetWindow(box, GW_OWNER) == a->expectedOwner;
       a->seen = true;
       PostMessageA(box, WM_COMMAND, static_cast<WPARAM>(a->button), 0);

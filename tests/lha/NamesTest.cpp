@@ -112,9 +112,10 @@ TEST(LhaPaths, FoldersAndJoins) {
   EXPECT_TRUE(EndsWithFolderMark("out/"));
   EXPECT_FALSE(EndsWithFolderMark("a.lzh"));
 #ifdef _WIN32
-  EXPECT_FALSE(EndsWithFolderMark("\x83\x5C")) << "a Shift-JIS character ending in 0x5C";
+  // Paths are UTF-8: ソ, whose Shift-JIS form ends in 0x5C, holds no separator byte.
+  EXPECT_FALSE(EndsWithFolderMark("ソ"));
   EXPECT_EQ(JoinPath("C:\\data", "a.txt"), "C:\\data\\a.txt");
-  EXPECT_EQ(NamePart("C:\\data\\\x83\x5C.txt"), "\x83\x5C.txt");
+  EXPECT_EQ(NamePart("C:\\data\\ソ.txt"), "ソ.txt");
   EXPECT_EQ(FolderPart("C:a.txt"), "C:");
 #else
   EXPECT_EQ(JoinPath("/data\\", "a.txt"), "/data/a.txt") << "a folder may end in \\ on Linux too";

@@ -84,12 +84,36 @@ TEST_F(ListTest, EntriesWithLineBreaksAreNotSaved) {
 }
 
 TEST_F(ListTest, NamesRoundTripByteForByte) {
-  const Items names = {"C:\\データ\\表示ソフト.txt", "D:\\a b\\c=d;e.lzh", std::string(254, 'n')};
-  EXPECT_EQ(SaveList(ini_, "ComboBoxC", "ComboBoxC", StringVector(names)), 3);
+  const Items names = {"C:\\データ\\表示ソフト.txt", "D:\\a b\\c=d;e.lzh", std::string(254, 'n'),
+                       "C:\\café\\naïve résumé.pdf", "D:\\这个.txt", "\xF0\x9F\x94\x91.key"};
+  EXPECT_EQ(SaveList(ini_, "ComboBoxC", "ComboBoxC", StringVector(names)), 6);
   StringVector list;
-  EXPECT_EQ(LoadList(ini_, "ComboBoxC", "ComboBoxC", list), 3);
+  EXPECT_EQ(LoadList(ini_, "ComboBoxC", "ComboBoxC", list), 6);
   EXPECT_EQ(list.items, names);
 }
+
+#ifdef _WIN32
+// A file an earlier version wrote (Shift-JIS, no byte-order mark) loads as it
+// was, and from then on is kept in UTF-16, so that names outside Shift-JIS
+// survive the next save.
+TEST_F(ListTest, AnOldShiftJisFileLoadsAndIsKeptInUnicode) {
+  // "C:\データ\表.txt" and a second entry, in Shift-JIS.
+  WriteBytes(ini_, "[KagiRoku]\r\nMkpwNum=12\r\n[ComboBoxA]\r\n"
+                   "ComboBoxA1=C:\\\x83\x66\x81\x5B\x83\x5E\\\x95\x5C.txt\r\nComboBoxA2=b.txt\r\n");
+  StringVector list;
+  EXPECT_EQ(LoadList(ini_, "ComboBoxA", "ComboBoxA", list), 2);
+  EXPECT_EQ(list.items, (Items{"C:\\データ\\表.txt", "b.txt"}));
+  EXPECT_EQ(ReadSettingInt(ini_, "KagiRoku", "MkpwNum", 0), 12);
+  EXPECT_EQ(RawBytes(ini_).compare(0, 2, "\xFF\xFE"), 0);
+
+  list.items.push_back("C:\\café\\\xF0\x9F\x98\x80.txt");
+  EXPECT_EQ(SaveList(ini_, "ComboBoxA", "ComboBoxA", list), 3);
+  StringVector again;
+  EXPECT_EQ(LoadList(ini_, "ComboBoxA", "ComboBoxA", again), 3);
+  EXPECT_EQ(again.items, list.items);
+  EXPECT_EQ(ReadSettingInt(ini_, "KagiRoku", "MkpwNum", 0), 12);
+}
+#endif
 
 TEST_F(ListTest, DefaultSectionIsTheProgramsOwn) {
   OverrideProgramPath(Path("KagiRoku.exe"));

@@ -7,6 +7,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "engine/WideText.h"
+
 namespace kagiroku {
 namespace {
 
@@ -58,9 +60,18 @@ void SettingsFileTest::WriteBytes(const std::string& path, const std::string& by
   ASSERT_TRUE(out.good()) << path;
 }
 
-std::string SettingsFileTest::ReadBytes(const std::string& path) {
+std::string SettingsFileTest::RawBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string SettingsFileTest::ReadBytes(const std::string& path) {
+  const std::string bytes = RawBytes(path);
+  if (bytes.size() < 2 || bytes.compare(0, 2, "\xFF\xFE") != 0) return bytes;
+  std::u16string text;
+  for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
+    text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8);
+  return Utf16ToUtf8(text);
 }
 
 bool SettingsFileTest::Exists(const std::string& path) {

@@ -19,7 +19,10 @@ class SettingsFileTest : public ::testing::Test {
   // A name in this test's folder.
   std::string Path(const std::string& name) const;
   static void WriteBytes(const std::string& path, const std::string& bytes);
+  // The file's text: UTF-16 after a byte-order mark (Windows keeps the
+  // settings file so) comes back as UTF-8, anything else as it is.
   static std::string ReadBytes(const std::string& path);
+  static std::string RawBytes(const std::string& path);
   static bool Exists(const std::string& path);
   // The file's lines, blanks trimmed at both ends, blank lines left out.
   static std::vector<std::string> Lines(const std::string& path);

@@ -102,6 +102,45 @@ TEST_F(Formats, TheNewFormatBoxChoosesTheWriterAndBothReadBack)
     }
 }
 
+// Names outside Shift-JIS go through format 2 both ways, password and all,
+// and come back under their own names (plain and executable containers).
+TEST_F(Formats, FormatTwoKeepsNamesAndPasswordsOutsideShiftJis)
+{
+    std::vector<bool> executables = {false};
+#ifdef KAGIROKU_UI_HAS_STUB
+    executables.push_back(true);
+#endif
+    const std::string password = "clé \xF0\x9F\x94\x91";
+    for (const bool executable : executables) {
+        for (const std::string name : {"café.txt", "naïve résumé.pdf", "这个.txt", "\xF0\x9F\x98\x80.txt"}) {
+            SCOPED_TRACE(name + (executable ? " (executable)" : ""));
+            TempFolder here;
+            const std::string source = here / name;
+            TempFolder::Write(source, Text);
+            const std::string output = ChangeFileExt(source, executable ? ".exe" : ".&xt");
+            boxes.calls.clear();
+            w.Check(CheckTag::NewFormat, true);
+            w.Check(CheckTag::MakeExecutable, executable);
+            Encrypt(source, output, password);
+            wf.BitBtn1Click();
+            ASSERT_EQ(OnlyBox().text.rfind(output + "\r\r作成成功です！", 0), 0u) << OnlyBox().text;
+
+            TempFolder::Write(source, "");
+            boxes.calls.clear();
+            Decrypt(output, password);
+            wf.Button5Click();
+            EXPECT_EQ(OnlyBox().text, "ﾌｧｲﾙ名： " + name + "\r\rﾌｧｲﾙSize： " + std::to_string(Text.size()));
+            boxes.calls.clear();
+            // The empty file of that name is replaced only when the user says so.
+            boxes.answers = {BoxResult::Yes};
+            wf.BitBtn1Click();
+            EXPECT_EQ(boxes.calls.back().text, source + "\r\r" + Success(static_cast<int64_t>(Text.size())));
+            EXPECT_EQ(TempFolder::Read(source), Text);
+            EXPECT_EQ(here.Names(), (std::vector<std::string>{ExtractFileName(output), name}));
+        }
+    }
+}
+
 // Format 2 tells its failures apart, each in its own words, and writes nothing.
 TEST_F(Formats, FormatTwoFailuresHaveTextsOfTheirOwn)
 {

@@ -45,14 +45,12 @@ TEST(MessageBoxes, AskYesNoIsTrueOnlyForYes)
     EXPECT_FALSE(AskYesNo(boxes, Owner, "q"));
 }
 
-#ifdef _WIN32
-// The Windows build shows the captions as Shift-JIS bytes.
-TEST(MessageBoxes, CaptionsAreShiftJisBytes)
+// Texts are UTF-8 on every platform (Windows shows them through its wide calls).
+TEST(MessageBoxes, CaptionsAreUtf8Bytes)
 {
-    EXPECT_EQ(DefaultBoxCaption(16), "\x81\x73\x20\x83\x47\x83\x89\x81\x5B\x20\x81\x74");
-    EXPECT_EQ(DefaultBoxCaption(64), "\x81\x73\x20\x8A\x6D\x94\x46\x20\x81\x74");
+    EXPECT_EQ(DefaultBoxCaption(16), "\xE3\x80\x8A\x20\xE3\x82\xA8\xE3\x83\xA9\xE3\x83\xBC\x20\xE3\x80\x8B");
+    EXPECT_EQ(DefaultBoxCaption(64), "\xE3\x80\x8A\x20\xE7\xA2\xBA\xE8\xAA\x8D\x20\xE3\x80\x8B");
 }
-#endif
 
 }  // namespace
 }  // namespace kagiroku::test

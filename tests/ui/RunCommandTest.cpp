@@ -222,17 +222,16 @@ TEST_F(RunCommand, CheckValidatesFirst)
     EXPECT_TRUE(w.LastFocusIs(Field::ComboBox3));
 }
 
-#ifdef _WIN32
-TEST_F(RunCommand, ResultTextsAreShiftJisBytes)
+// Texts are UTF-8 on every platform; the fourth character is U+FF0D.
+TEST_F(RunCommand, ResultTextsAreUtf8Bytes)
 {
     const std::string container = ContainerOf("a.txt", Text, dir / "a.&xt", "right");
     Decrypt(container, "wrong");
     wf.BitBtn1Click();
     // "\r\r" + "作成" + "パスワ－ド エラー!"
-    EXPECT_EQ(OnlyBox().text, "\r\r\x8D\xEC\x90\xAC"
-                              "\x83\x70\x83\x58\x83\x8F\x81\x7C\x83\x68\x20\x83\x47\x83\x89\x81\x5B\x21");
+    EXPECT_EQ(OnlyBox().text, "\r\r\xE4\xBD\x9C\xE6\x88\x90"
+                              "\xE3\x83\x91\xE3\x82\xB9\xE3\x83\xAF\xEF\xBC\x8D\xE3\x83\x89\x20\xE3\x82\xA8\xE3\x83\xA9\xE3\x83\xBC\x21");
 }
-#endif
 
 }  // namespace
 }  // namespace kagiroku::test

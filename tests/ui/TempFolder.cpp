@@ -18,9 +18,29 @@
 #include <unistd.h>
 #endif
 
+#include "engine/WideText.h"
+
 namespace kagiroku::test {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// Names are UTF-8, as the program's are; the file system gets them whole.
+fs::path PathOf(const std::string& name) { return fs::u8path(name); }
+
+std::string NameOf(const fs::path& path) { return path.u8string(); }
+
+std::FILE* OpenFile(const std::string& name, const char* mode)
+{
+#ifdef _WIN32
+    return _wfopen(Wide(name).c_str(), Wide(mode).c_str());
+#else
+    return std::fopen(name.c_str(), mode);
+#endif
+}
+
+}  // namespace
 
 TempFolder::TempFolder()
 {
@@ -29,7 +49,7 @@ TempFolder::TempFolder()
         const fs::path candidate =
             fs::temp_directory_path() / ("kagiroku-ui-" + std::to_string(seed()));
         if (fs::create_directory(candidate)) {
-            path_ = candidate.string() + Sep;
+            path_ = NameOf(candidate) + Sep;
             return;
         }
     }
@@ -39,12 +59,12 @@ TempFolder::TempFolder()
 TempFolder::~TempFolder()
 {
     std::error_code ignored;
-    fs::remove_all(fs::path(path_), ignored);
+    fs::remove_all(PathOf(path_), ignored);
 }
 
 void TempFolder::Write(const std::string& file, const std::string& bytes)
 {
-    std::FILE* f = std::fopen(file.c_str(), "wb");
+    std::FILE* f = OpenFile(file, "wb");
     if (f == nullptr) throw std::runtime_error("cannot write " + file);
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
@@ -52,7 +72,7 @@ void TempFolder::Write(const std::string& file, const std::string& bytes)
 
 std::string TempFolder::Read(const std::string& file)
 {
-    std::FILE* f = std::fopen(file.c_str(), "rb");
+    std::FILE* f = OpenFile(file, "rb");
     if (f == nullptr) throw std::runtime_error("cannot read " + file);
     std::string bytes;
     char buffer[4096];
@@ -64,15 +84,15 @@ std::string TempFolder::Read(const std::string& file)
 
 bool TempFolder::Exists(const std::string& file)
 {
-    struct stat info;
-    return stat(file.c_str(), &info) == 0 && (info.st_mode & S_IFMT) == S_IFREG;
+    std::error_code error;
+    return fs::is_regular_file(PathOf(file), error);
 }
 
 std::vector<std::string> TempFolder::Names() const
 {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(fs::path(path_)))
-        names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(PathOf(path_)))
+        names.push_back(NameOf(entry.path().filename()));
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -80,7 +100,7 @@ std::vector<std::string> TempFolder::Names() const
 UnreadableFile::UnreadableFile(const std::string& path) : path_(path)
 {
 #ifdef _WIN32
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot make " + path);
     handle_ = file;
@@ -99,7 +119,7 @@ UnreadableFile::~UnreadableFile()
 {
 #ifdef _WIN32
     CloseHandle(static_cast<HANDLE>(handle_));
-    DeleteFileA(path_.c_str());
+    DeleteFileW(Wide(path_).c_str());
 #else
     ::close(socket_);
     ::unlink(path_.c_str());

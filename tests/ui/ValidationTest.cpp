@@ -51,6 +51,79 @@ TEST_F(ValidateRun, PasswordLengthInBytes)
     }
 }
 
+// Format 1 counts the bytes of the password's Shift-JIS form, format 2 those
+// of its UTF-8 form; either must lie within 4..255.
+TEST_F(ValidateRun, PasswordLengthInTheBytesOfTheFormat)
+{
+    const std::string source = File("a.txt", "plain text");
+    std::string kana100;
+    for (int i = 0; i < 100; ++i) kana100 += "あ";
+    struct { std::string pw; bool newFormat; bool ok; std::size_t stars; } cases[] = {
+        {"ﾊﾟ", false, false, 2},      // two half-width katakana: 2 bytes in Shift-JIS
+        {"ﾊﾟ", true, true, 0},        // ... and 6 in UTF-8
+        {"あa", true, true, 0},       // 4 bytes of UTF-8
+        {kana100, false, true, 0},    // 200 bytes of Shift-JIS
+        {kana100, true, false, 300},  // 300 bytes of UTF-8
+        {std::string(255, 'p'), true, true, 0},
+        {std::string(256, 'p'), false, false, 256},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pw + (c.newFormat ? " (format 2)" : " (format 1)"));
+        boxes.calls.clear();
+        w.Check(CheckTag::NewFormat, c.newFormat);
+        Encrypt(source, dir / "a.&xt", c.pw);
+        EXPECT_EQ(wf.ValidateRun(), c.ok);
+        if (c.ok) {
+            EXPECT_TRUE(boxes.calls.empty());
+            continue;
+        }
+        EXPECT_EQ(OnlyBox().text, std::string(c.stars, '*') + "\r\r" + Edit1Hint + "！");
+    }
+}
+
+// Format 1 keeps names and passwords in Shift-JIS: one it cannot hold is
+// refused before anything is written, with the way out; format 2 takes it.
+TEST_F(ValidateRun, FormatOneRefusesWhatShiftJisCannotHold)
+{
+    const std::string newFormat = "\r環境設定で「新形式で暗号化」を選んで下さい";
+    for (const std::string name : {"café.txt", "naïve résumé.pdf", "这个.txt", "\xF0\x9F\x94\x91.key"}) {
+        SCOPED_TRACE(name);
+        boxes.calls.clear();
+        w.focus.clear();
+        const std::string source = File(name, "plain text");
+        w.Check(CheckTag::NewFormat, false);
+        Encrypt(source, dir / "a.&xt", "abcd");
+        EXPECT_FALSE(wf.ValidateRun());
+        EXPECT_EQ(OnlyBox().text, source + "\r\r" + Src + "に従来形式では保存できない文字 (Shift-JIS 以外) が有ります" +
+                                      newFormat + "！");
+        EXPECT_EQ(w.focus, std::vector<Field>{Field::ComboBox1});
+        w.Check(CheckTag::NewFormat, true);
+        boxes.calls.clear();
+        EXPECT_TRUE(wf.ValidateRun());
+        EXPECT_TRUE(boxes.calls.empty());
+    }
+    EXPECT_FALSE(TempFolder::Exists(dir / "a.&xt"));
+
+    // "key" and a key emoji: 7 bytes of UTF-8, one "*" each.
+    const std::string password = "key\xF0\x9F\x94\x91";
+    const std::string refused = "*******\r\r従来形式のﾊﾟｽﾜｰﾄﾞには Shift-JIS 以外の文字は使えません";
+    boxes.calls.clear();
+    w.Check(CheckTag::NewFormat, false);
+    Encrypt(File("a.txt", "plain text"), dir / "a.&xt", password);
+    EXPECT_FALSE(wf.ValidateRun());
+    EXPECT_EQ(OnlyBox().text, refused + newFormat + "！");
+    EXPECT_TRUE(w.LastFocusIs(Field::Edit1));
+    w.Check(CheckTag::NewFormat, true);
+    boxes.calls.clear();
+    EXPECT_TRUE(wf.ValidateRun());
+
+    // A format-1 container cannot have such a password; a format-2 one can.
+    boxes.calls.clear();
+    Decrypt(ContainerOf("b.txt", "text", dir / "b.&xt", "abcd"), password);
+    EXPECT_FALSE(wf.ValidateRun());
+    EXPECT_EQ(OnlyBox().text, refused + "！");
+}
+
 TEST_F(ValidateRun, OutputNameRules)
 {
     const std::string source = File("a.txt", "plain text");

@@ -3,6 +3,7 @@
 
 #include <commctrl.h>
 
+#include "engine/WideText.h"
 #include "ui/win32/Form.h"
 
 namespace kagiroku {
@@ -69,11 +70,11 @@ void TApplication::Run() {
     if (!mainForm_) return;
     mainForm_->Show();
     MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         HintMouseMessage(msg);
         if (mainForm_ && IsWindow(mainForm_->Handle()) && mainForm_->PreTranslate(msg)) continue;
         TranslateMessage(&msg);
-        DispatchMessageA(&msg);
+        DispatchMessageW(&msg);
     }
     mainForm_ = nullptr;
     CancelHint();
@@ -83,7 +84,7 @@ void TApplication::HandleException(const std::exception& error) {
     CancelHint();
     std::string text = std::string(error.what()) + ".";
     HWND owner = GetActiveWindow();
-    MessageBoxA(owner, text.c_str(), Title.c_str(), MB_OK | MB_ICONERROR);
+    MessageBoxW(owner, Wide(text).c_str(), Wide(Title).c_str(), MB_OK | MB_ICONERROR);
 }
 
 // ---- hints

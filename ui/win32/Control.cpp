@@ -4,14 +4,14 @@
 #include <algorithm>
 #include <exception>
 
-#include "engine/FileNames.h"
+#include "engine/WideText.h"
 #include "ui/win32/Application.h"
 #include "ui/win32/Form.h"
 
 namespace kagiroku {
 namespace {
 
-const char* const ControlProp = "KagiRoku.Control";
+const wchar_t* const ControlProp = L"KagiRoku.Control";
 
 bool IsAncestor(HWND ancestor, HWND window) {
     for (HWND w = window; w; w = GetParent(w))
@@ -22,27 +22,27 @@ bool IsAncestor(HWND ancestor, HWND window) {
 }  // namespace
 
 void RegisterToolkitClass(const char* className, UINT style, HBRUSH background) {
-    WNDCLASSEXA existing{};
+    const std::wstring name = Wide(className);
+    WNDCLASSEXW existing{};
     existing.cbSize = sizeof existing;
-    if (GetClassInfoExA(GetModuleHandleA(nullptr), className, &existing)) return;
-    WNDCLASSEXA wc{};
+    if (GetClassInfoExW(GetModuleHandleW(nullptr), name.c_str(), &existing)) return;
+    WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.style = style;
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.hIcon = LoadIconA(GetModuleHandleA(nullptr), "MAINICON");
+    wc.hIcon = LoadIconW(GetModuleHandleW(nullptr), L"MAINICON");
     wc.hbrBackground = background;
-    wc.lpszClassName = className;
-    RegisterClassExA(&wc);
+    wc.lpszClassName = name.c_str();
+    RegisterClassExW(&wc);
 }
 
+// UTF-8 never hides an ASCII byte inside a character, so the scan goes byte by byte.
 char AccelOf(const std::string& caption) {
     for (std::size_t i = 0; i < caption.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(caption[i]);
-        if (IsCp932LeadByte(c)) {
-            ++i;
-        } else if (c == '&' && i + 1 < caption.size()) {
+        if (c == '&' && i + 1 < caption.size()) {
             if (caption[i + 1] == '&') {
                 ++i;
                 continue;
@@ -64,13 +64,13 @@ TControl::~TControl() {
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     }
     if (handle_) {
-        RemovePropA(handle_, ControlProp);
-        SetWindowLongPtrA(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(oldProc_));
+        RemovePropW(handle_, ControlProp);
+        SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(oldProc_));
     }
 }
 
 TControl* TControl::FromHandle(HWND handle) {
-    return handle ? static_cast<TControl*>(GetPropA(handle, ControlProp)) : nullptr;
+    return handle ? static_cast<TControl*>(GetPropW(handle, ControlProp)) : nullptr;
 }
 
 TControl* TControl::FromInnerHandle(HWND handle) {
@@ -90,18 +90,18 @@ void TControl::CreateWnd(const char* className, DWORD style, DWORD exStyle, cons
     HWND parentHandle = parent_ ? parent_->handle_ : nullptr;
     if (parent_) style |= WS_CHILD | WS_CLIPSIBLINGS;
     HMENU menuOrId = parent_ ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)) : nullptr;
-    handle_ = CreateWindowExA(exStyle, className, text.c_str(), style, b.Left, b.Top, b.Width, b.Height,
-                              parentHandle, menuOrId, GetModuleHandleA(nullptr), nullptr);
-    SetPropA(handle_, ControlProp, this);
+    handle_ = CreateWindowExW(exStyle, Wide(className).c_str(), Wide(text).c_str(), style, b.Left, b.Top, b.Width,
+                              b.Height, parentHandle, menuOrId, GetModuleHandleW(nullptr), nullptr);
+    SetPropW(handle_, ControlProp, this);
     oldProc_ = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TControl::Dispatch)));
+        SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TControl::Dispatch)));
     visible_ = (style & WS_VISIBLE) != 0 || !parent_;
     if (parent_ && parent_->font_) SetFont(parent_->font_);
 }
 
 LRESULT CALLBACK TControl::Dispatch(HWND handle, UINT msg, WPARAM wParam, LPARAM lParam) {
     TControl* control = FromHandle(handle);
-    if (!control) return DefWindowProcA(handle, msg, wParam, lParam);
+    if (!control) return DefWindowProcW(handle, msg, wParam, lParam);
     try {
         return control->WndProc(msg, wParam, lParam);
     } catch (const std::exception& error) {
@@ -111,7 +111,7 @@ LRESULT CALLBACK TControl::Dispatch(HWND handle, UINT msg, WPARAM wParam, LPARAM
 }
 
 LRESULT TControl::DefaultProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-    return CallWindowProcA(oldProc_, handle_, msg, wParam, lParam);
+    return CallWindowProcW(oldProc_, handle_, msg, wParam, lParam);
 }
 
 bool TControl::Reflect(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
@@ -159,7 +159,7 @@ LRESULT TControl::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (Reflect(msg, wParam, lParam, result)) return result;
     if (msg == WM_NCDESTROY) {
         LRESULT r = DefaultProc(msg, wParam, lParam);
-        RemovePropA(handle_, ControlProp);
+        RemovePropW(handle_, ControlProp);
         handle_ = nullptr;
         return r;
     }
@@ -228,14 +228,16 @@ POINT TControl::ClientToScreen(POINT p) const {
 }
 
 std::string TControl::Caption() const {
-    int length = GetWindowTextLengthA(handle_);
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    int got = GetWindowTextA(handle_, &text[0], length + 1);
-    text.resize(static_cast<std::size_t>(got > 0 ? got : 0));
-    return text;
+    int length = GetWindowTextLengthW(handle_);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    int got = GetWindowTextW(handle_, &text[0], length + 1);
+    std::string caption = Narrow(text.data(), static_cast<std::size_t>(got > 0 ? got : 0));
+    // An edit's text may be a password: the wide copy goes.
+    SecureZeroMemory(&text[0], text.size() * sizeof(wchar_t));
+    return caption;
 }
 
-void TControl::SetCaption(const std::string& text) { SetWindowTextA(handle_, text.c_str()); }
+void TControl::SetCaption(const std::string& text) { SetWindowTextW(handle_, Wide(text).c_str()); }
 
 void TControl::SetVisible(bool visible) {
     if (!visible && ContainsFocus()) {
@@ -272,7 +274,7 @@ void TControl::SetFocus() { ::SetFocus(handle_); }
 
 void TControl::SetFont(HFONT font) {
     font_ = font;
-    SendMessageA(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }
 
 void TControl::Invalidate() { InvalidateRect(handle_, nullptr, TRUE); }

@@ -19,7 +19,8 @@ struct TBounds {
 
 enum class TAlign { alNone, alClient };
 
-// A control wraps one window. The window procedure stores the object once and
+// Texts are UTF-8 and reach the system through its wide calls, so that they
+// show on any Windows code page. A control wraps one window. The window procedure stores the object once and
 // dispatches to virtual handlers; the notifications that a child sends to its
 // parent (WM_COMMAND, WM_NOTIFY, WM_DRAWITEM, WM_CTLCOLOR*) are passed back to
 // the child object, so each control handles its own events. A failure that
@@ -117,7 +118,7 @@ private:
 };
 
 // The accelerator letter of a caption ("&R.実行" gives 'R'), upper-cased; 0
-// when there is none. Double-byte characters are stepped over as wholes.
+// when there is none.
 char AccelOf(const std::string& caption);
 
 // Registers a window class of our own (container windows, form, hint window)

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "engine/WideText.h"
 #include "ui/win32/Form.h"
 
 namespace kagiroku {
@@ -82,7 +83,7 @@ TBitBtn::~TBitBtn() {
 
 void TBitBtn::LoadGlyph(const char* resourceName) {
     if (glyph_) DeleteObject(glyph_);
-    glyph_ = LoadBitmapA(GetModuleHandleA(nullptr), resourceName);
+    glyph_ = LoadBitmapW(GetModuleHandleW(nullptr), Wide(resourceName).c_str());
     glyphName_ = resourceName;
     Invalidate();
 }
@@ -93,10 +94,10 @@ bool TBitBtn::DrawItem(const DRAWITEMSTRUCT& item) {
     bool pushed = (item.itemState & ODS_SELECTED) != 0;
     DrawFrameControl(dc, &rect, DFC_BUTTON, DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0));
 
-    std::string caption = Caption();
+    const std::wstring caption = Wide(Caption());
     HGDIOBJ oldFont = SelectObject(dc, Font());
     RECT textRect = {0, 0, 0, 0};
-    DrawTextA(dc, caption.c_str(), -1, &textRect, DT_CALCRECT | DT_SINGLELINE);
+    DrawTextW(dc, caption.c_str(), -1, &textRect, DT_CALCRECT | DT_SINGLELINE);
     BITMAP bm = {};
     if (glyph_) GetObject(glyph_, sizeof bm, &bm);
     int textWidth = textRect.right, textHeight = textRect.bottom;
@@ -119,7 +120,7 @@ bool TBitBtn::DrawItem(const DRAWITEMSTRUCT& item) {
     text.bottom = text.top + textHeight;
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(Enabled() ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
-    DrawTextA(dc, caption.c_str(), -1, &text, DT_SINGLELINE);
+    DrawTextW(dc, caption.c_str(), -1, &text, DT_SINGLELINE);
     SelectObject(dc, oldFont);
 
     if (item.itemState & ODS_FOCUS) {
@@ -134,13 +135,13 @@ bool TBitBtn::DrawItem(const DRAWITEMSTRUCT& item) {
 
 TSpinEdit::TSpinEdit(TControl* parent, int id, const TBounds& bounds) : TEdit(parent, id, bounds) {
     RECT client = ClientRect();
-    upDown_ = CreateWindowExA(0, UPDOWN_CLASSA, "", WS_CHILD | WS_VISIBLE, client.right - SpinButtonWidth, 0,
-                              SpinButtonWidth, client.bottom, Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+    upDown_ = CreateWindowExW(0, UPDOWN_CLASSW, L"", WS_CHILD | WS_VISIBLE, client.right - SpinButtonWidth, 0,
+                              SpinButtonWidth, client.bottom, Handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
     // The buttons never reach an end of their own range: each press is taken
     // as one step and the position is kept in the middle.
-    SendMessageA(upDown_, UDM_SETRANGE32, 0, 2);
-    SendMessageA(upDown_, UDM_SETPOS32, 0, 1);
-    SendMessageA(Handle(), EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, SpinButtonWidth + 1));
+    SendMessageW(upDown_, UDM_SETRANGE32, 0, 2);
+    SendMessageW(upDown_, UDM_SETPOS32, 0, 1);
+    SendMessageW(Handle(), EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, SpinButtonWidth + 1));
 }
 
 int TSpinEdit::CheckValue(int value) const {
@@ -171,8 +172,8 @@ LRESULT TSpinEdit::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         SetValue(Value() + (wParam == VK_UP ? 1 : -1));
         return 0;
     } else if (msg == WM_CHAR) {
-        char c = static_cast<char>(wParam);
-        bool allowed = (c >= '0' && c <= '9') || c == '+' || c == '-' || static_cast<unsigned char>(c) < 32;
+        const WPARAM c = wParam;
+        bool allowed = (c >= '0' && c <= '9') || c == '+' || c == '-' || c < 32;
         if (!allowed) {
             MessageBeep(0);
             return 0;
@@ -203,28 +204,28 @@ TTabSheet::TTabSheet(TPageControl* owner, int id, const std::string& caption) : 
 
 TPageControl::TPageControl(TControl* parent, int id, const TBounds& bounds) : TControl(parent) {
     TabStop = true;
-    CreateWnd(WC_TABCONTROLA, WS_VISIBLE | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, bounds, id);
+    CreateWnd("SysTabControl32", WS_VISIBLE | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, bounds, id);
 }
 
 void TPageControl::AddPage(TTabSheet* page, const std::string& caption) {
-    TCITEMA item = {};
+    TCITEMW item = {};
     item.mask = TCIF_TEXT;
-    std::string text = caption;
+    std::wstring text = Wide(caption);
     item.pszText = &text[0];
-    SendMessageA(Handle(), TCM_INSERTITEMA, pages_.size(), reinterpret_cast<LPARAM>(&item));
+    SendMessageW(Handle(), TCM_INSERTITEMW, pages_.size(), reinterpret_cast<LPARAM>(&item));
     pages_.push_back(page);
-    if (ActivePageIndex() < 0) SendMessageA(Handle(), TCM_SETCURSEL, 0, 0);
+    if (ActivePageIndex() < 0) SendMessageW(Handle(), TCM_SETCURSEL, 0, 0);
     page->SetBounds(PageBounds().Left, PageBounds().Top, PageBounds().Width, PageBounds().Height);
     ShowActivePage();
 }
 
 TBounds TPageControl::PageBounds() const {
     RECT r = ClientRect();
-    SendMessageA(Handle(), TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&r));
+    SendMessageW(Handle(), TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&r));
     return {r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
 
-int TPageControl::ActivePageIndex() const { return static_cast<int>(SendMessageA(Handle(), TCM_GETCURSEL, 0, 0)); }
+int TPageControl::ActivePageIndex() const { return static_cast<int>(SendMessageW(Handle(), TCM_GETCURSEL, 0, 0)); }
 
 TTabSheet* TPageControl::ActivePage() const {
     int index = ActivePageIndex();
@@ -232,7 +233,7 @@ TTabSheet* TPageControl::ActivePage() const {
 }
 
 void TPageControl::SetActivePageIndex(int index) {
-    SendMessageA(Handle(), TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
+    SendMessageW(Handle(), TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
     ShowActivePage();
 }
 

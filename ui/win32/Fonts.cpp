@@ -5,32 +5,40 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/WideText.h"
+
 namespace kagiroku {
 namespace {
 
-int CALLBACK CountFace(const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM count) {
+int CALLBACK CountFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM count) {
     ++*reinterpret_cast<int*>(count);
     return 0;
 }
 
+// Face names go to the system in UTF-16, so that a Japanese name is found on
+// any code page.
 bool FaceInstalled(const std::string& face) {
-    LOGFONTA lf{};
+    LOGFONTW lf{};
     lf.lfCharSet = DEFAULT_CHARSET;
-    lstrcpynA(lf.lfFaceName, face.c_str(), LF_FACESIZE);
+    lstrcpynW(lf.lfFaceName, Wide(face).c_str(), LF_FACESIZE);
     int count = 0;
     HDC dc = GetDC(nullptr);
-    EnumFontFamiliesExA(dc, &lf, CountFace, reinterpret_cast<LPARAM>(&count), 0);
+    EnumFontFamiliesExW(dc, &lf, CountFace, reinterpret_cast<LPARAM>(&count), 0);
     ReleaseDC(nullptr, dc);
     return count > 0;
 }
 
-// Faces that stand in for the Windows faces: proportional gothic, fixed-pitch
-// gothic, proportional mincho, and a Latin serif.
+// Faces that stand in for the Japanese Windows faces: proportional gothic,
+// fixed-pitch gothic, proportional mincho, and a Latin serif. The Japanese
+// faces of other Windows versions and languages come before any Latin face,
+// so that the Japanese texts show wherever the system has such a face.
 const std::map<std::string, std::vector<std::string>>& Fallbacks() {
     static const std::map<std::string, std::vector<std::string>> table = {
-        {"ＭＳ Ｐゴシック", {"IPAPGothic", "VL PGothic", "MS UI Gothic", "Meiryo UI", "Tahoma"}},
-        {"ＭＳ ゴシック", {"IPAGothic", "VL Gothic", "MS Gothic", "Courier New"}},
-        {"ＭＳ Ｐ明朝", {"IPAPMincho", "IPAMincho", "MS PMincho", "Times New Roman"}},
+        {"ＭＳ Ｐゴシック",
+         {"IPAPGothic", "VL PGothic", "MS PGothic", "Yu Gothic UI", "Meiryo UI", "MS UI Gothic", "Yu Gothic",
+          "Meiryo", "Tahoma"}},
+        {"ＭＳ ゴシック", {"IPAGothic", "VL Gothic", "MS Gothic", "BIZ UDGothic", "Yu Gothic", "Courier New"}},
+        {"ＭＳ Ｐ明朝", {"IPAPMincho", "IPAMincho", "MS PMincho", "Yu Mincho", "Times New Roman"}},
         {"Century", {"Century Schoolbook", "Times New Roman", "DejaVu Serif", "IPAPMincho"}},
     };
     return table;
@@ -76,10 +84,10 @@ HFONT UiFont(const std::string& face, int pixels, int style) {
     if (found != fonts.end()) return found->second;
     std::string actual = ResolveFace(face);
     BYTE charset = IsJapaneseFace(face) ? SHIFTJIS_CHARSET : DEFAULT_CHARSET;
-    HFONT font = CreateFontA(-pixels, 0, 0, 0, (style & fsBold) ? FW_BOLD : FW_NORMAL, FALSE,
+    HFONT font = CreateFontW(-pixels, 0, 0, 0, (style & fsBold) ? FW_BOLD : FW_NORMAL, FALSE,
                              (style & fsUnderline) ? TRUE : FALSE, FALSE, charset, OUT_DEFAULT_PRECIS,
                              CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                             actual.c_str());
+                             Wide(actual).c_str());
     fonts[key] = font;
     return font;
 }

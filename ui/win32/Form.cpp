@@ -66,7 +66,7 @@ void TForm::RestoreFocus() {
     if (!list.empty()) list.front()->SetFocus();
 }
 
-void TForm::Close() { PostMessageA(Handle(), WM_CLOSE, 0, 0); }
+void TForm::Close() { PostMessageW(Handle(), WM_CLOSE, 0, 0); }
 
 void TForm::SetBusyCursor(bool busy) {
     busyCursor_ = busy;
@@ -169,7 +169,7 @@ bool TForm::PreTranslate(const MSG& msg) {
     TControl* focused = TControl::FromInnerHandle(GetFocus());
     if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && !KeyDown(VK_MENU)) {
         // A dropped-down list keeps its keys.
-        if (dynamic_cast<TComboBox*>(focused) && SendMessageA(focused->Handle(), CB_GETDROPPEDSTATE, 0, 0))
+        if (dynamic_cast<TComboBox*>(focused) && SendMessageW(focused->Handle(), CB_GETDROPPEDSTATE, 0, 0))
             return false;
         if (KeyDown(VK_CONTROL)) {
             if (TPageControl* pages = TabbedPages()) pages->SelectNextPage(!KeyDown(VK_SHIFT));
@@ -180,7 +180,8 @@ bool TForm::PreTranslate(const MSG& msg) {
     }
     bool alt = msg.message == WM_SYSCHAR;
     bool plain = msg.message == WM_CHAR && focused && !focused->WantsChars();
-    if (alt || plain) {
+    // Accelerators are ASCII letters and digits; other characters are no key.
+    if ((alt || plain) && msg.wParam < 0x80) {
         char key = static_cast<char>(msg.wParam);
         if (key >= 'a' && key <= 'z') key = static_cast<char>(key - 'a' + 'A');
         return DialogChar(key);

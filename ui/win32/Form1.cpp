@@ -3,8 +3,11 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
+
 #include "archiver/Archiver.h"
 #include "engine/IoError.h"
+#include "engine/TextCodec.h"
 #include "settings/OptionWords.h"
 #include "settings/SettingsStore.h"
 #include "ui/WindowFlags.h"
@@ -15,7 +18,26 @@ namespace kagiroku {
 namespace {
 
 const std::string Button4DesignHint = "ﾗﾝﾀﾞﾑに8文字のﾊﾟｽﾜｰﾄﾞを作ります";
+// The hint's lengths count Shift-JIS bytes: "ﾗﾝﾀﾞﾑに" is the first 7.
+const std::size_t HintWordsBytes = 7;
 const std::size_t HintMaxBytes = 255;
+
+// The longest start of the text that takes at most `bytes` bytes in Shift-JIS
+// (a character it does not hold counts its UTF-8 bytes); no character is split.
+std::string ShiftJisPrefix(const std::string& text, std::size_t bytes) {
+    std::size_t used = 0, end = 0;
+    while (end < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[end]);
+        std::size_t n = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        n = std::min(n, text.size() - end);
+        std::string cp932;
+        const std::size_t cost = ToContainerText(text.substr(end, n), cp932) ? cp932.size() : n;
+        if (used + cost > bytes) break;
+        used += cost;
+        end += n;
+    }
+    return text.substr(0, end);
+}
 
 // The window's outer bounds as the settings store reads and writes them; a
 // minimised or maximised window gives its normal place.
@@ -261,9 +283,9 @@ void TForm1::AppShowHint(std::string& hintText, bool& /*canShow*/, THintInfo& in
     if (hintText == Button4->Hint) {
         // "ﾗﾝﾀﾞﾑに" + the length now set + "文字のﾊﾟｽﾜｰﾄﾞを作ります"
         std::size_t rest = hintText.find("文字");
-        std::string text = hintText.substr(0, 7) + std::to_string(SpinEdit1->Value()) +
+        std::string text = ShiftJisPrefix(hintText, HintWordsBytes) + std::to_string(SpinEdit1->Value()) +
                            (rest == std::string::npos ? std::string() : hintText.substr(rest));
-        if (text.size() > HintMaxBytes) text.resize(HintMaxBytes);
+        text = ShiftJisPrefix(text, HintMaxBytes);
         hintText = text;
         Button4->Hint = text;
     }

@@ -1,5 +1,9 @@
 // The layout of TForm1: every control with its place, size, caption, tag, font and form-carried hint.
 #include "ui/win32/Form1.h"
+
+#include <algorithm>
+
+#include "ui/RunSteps.h"
 #include "ui/win32/ControlIds.h"
 #include "ui/win32/Fonts.h"
 #include "ui/win32/Version.h"
@@ -9,6 +13,14 @@ namespace {
 
 const COLORREF clBlue = RGB(0, 0, 255);
 const COLORREF clNavy = RGB(0, 0, 128);
+
+// A password fits the edit while one of the formats can take it: format 1
+// counts the bytes of its CP932 form, format 2 those of its UTF-8 form (never
+// fewer). The run checks the count of the format it uses.
+std::size_t PasswordMeasure(const std::string& text) {
+    const int cp932 = PasswordByteLength(text, 1);
+    return cp932 < 0 ? text.size() : std::min(static_cast<std::size_t>(cp932), text.size());
+}
 
 }  // namespace
 
@@ -25,7 +37,7 @@ void TForm1::CreateControls() {
     CreateSettingsTab();
 
     Edit1 = std::make_unique<TEdit>(this, IdEdit1, TBounds{9, 154, 335, 21});
-    Edit1->SetMaxLength(255);
+    Edit1->SetMaxLength(255, PasswordMeasure);
     Edit1->SetFont(UiFont("ＭＳ ゴシック", 13));
     BitBtn1 = std::make_unique<TBitBtn>(this, IdBitBtn1, TBounds{23, 188, 85, 61}, "&R.実行");
     BitBtn1->Spacing = 2;

@@ -1,6 +1,8 @@
 // The toolkit's hint window: creation, sizing, placement on screen and painting.
 #include "ui/win32/HintWindow.h"
 
+#include "engine/WideText.h"
+
 namespace kagiroku {
 
 THintWindow::THintWindow() : Color(GetSysColor(COLOR_INFOBK)) {
@@ -15,26 +17,27 @@ THintWindow::~THintWindow() {
 
 void THintWindow::CreateHandle(const char* className) {
     if (handle_) DestroyWindow(handle_);
-    WNDCLASSEXA wc{};
+    const std::wstring name = Wide(className);
+    WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
-    if (!GetClassInfoExA(GetModuleHandleA(nullptr), className, &wc)) {
-        wc = WNDCLASSEXA{};
+    if (!GetClassInfoExW(GetModuleHandleW(nullptr), name.c_str(), &wc)) {
+        wc = WNDCLASSEXW{};
         wc.cbSize = sizeof wc;
         wc.style = CS_SAVEBITS;
         wc.lpfnWndProc = &THintWindow::Proc;
-        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.hInstance = GetModuleHandleW(nullptr);
         wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-        wc.lpszClassName = className;
-        RegisterClassExA(&wc);
+        wc.lpszClassName = name.c_str();
+        RegisterClassExW(&wc);
     }
-    handle_ = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, className, "",
-                              WS_POPUP | WS_BORDER, 0, 0, 0, 0, nullptr, nullptr, GetModuleHandleA(nullptr),
+    handle_ = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, name.c_str(), L"",
+                              WS_POPUP | WS_BORDER, 0, 0, 0, 0, nullptr, nullptr, GetModuleHandleW(nullptr),
                               nullptr);
-    SetWindowLongPtrA(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    SetWindowLongPtrW(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
 LRESULT CALLBACK THintWindow::Proc(HWND handle, UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto* self = reinterpret_cast<THintWindow*>(GetWindowLongPtrA(handle, GWLP_USERDATA));
+    auto* self = reinterpret_cast<THintWindow*>(GetWindowLongPtrW(handle, GWLP_USERDATA));
     switch (msg) {
     case WM_PAINT:
         if (self) {
@@ -61,7 +64,7 @@ LRESULT CALLBACK THintWindow::Proc(HWND handle, UINT msg, WPARAM wParam, LPARAM 
     case WM_NCHITTEST:
         return HTTRANSPARENT;
     }
-    return DefWindowProcA(handle, msg, wParam, lParam);
+    return DefWindowProcW(handle, msg, wParam, lParam);
 }
 
 RECT THintWindow::ClientRect() const {
@@ -74,14 +77,14 @@ void THintWindow::Paint() {
     RECT r = ClientRect();
     r.left += 2;
     r.top += 2;
-    DrawTextA(Canvas.Handle, caption_.c_str(), -1, &r, DT_LEFT | DT_NOPREFIX | DT_WORDBREAK);
+    DrawTextW(Canvas.Handle, Wide(caption_).c_str(), -1, &r, DT_LEFT | DT_NOPREFIX | DT_WORDBREAK);
 }
 
 RECT THintWindow::CalcHintRect(int maxWidth, const std::string& text) {
     RECT r = {0, 0, maxWidth, 0};
     HDC dc = GetDC(handle_);
     HGDIOBJ old = SelectObject(dc, Canvas.Font);
-    DrawTextA(dc, text.c_str(), -1, &r, DT_CALCRECT | DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
+    DrawTextW(dc, Wide(text).c_str(), -1, &r, DT_CALCRECT | DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
     SelectObject(dc, old);
     ReleaseDC(handle_, dc);
     r.right += 6;
@@ -91,7 +94,7 @@ RECT THintWindow::CalcHintRect(int maxWidth, const std::string& text) {
 
 void THintWindow::ActivateHint(RECT rect, const std::string& text) {
     caption_ = text;
-    SetWindowTextA(handle_, text.c_str());
+    SetWindowTextW(handle_, Wide(text).c_str());
     int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
     if (rect.right > screenWidth) OffsetRect(&rect, screenWidth - rect.right, 0);
     if (rect.bottom > screenHeight) OffsetRect(&rect, 0, screenHeight - rect.bottom);

@@ -1,10 +1,12 @@
 // Program start: the hint window class, the main window and the message loop.
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "engine/WideText.h"
 #include "ui/win32/Application.h"
 #include "ui/win32/Form1.h"
 #include "ui/win32/NewHintWindow.h"
@@ -18,9 +20,13 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     app.SetShowHint(true);
     app.Initialize();
 
-    // Every argument is a file name (ANSI, in the system's code page).
+    // Every argument is a file name, taken in UTF-16 so that any name arrives whole.
     std::vector<std::string> files;
-    for (int i = 1; i < __argc; ++i) files.emplace_back(__argv[i]);
+    int count = 0;
+    if (LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &count)) {
+        for (int i = 1; i < count; ++i) files.push_back(NarrowZ(args[i]));
+        LocalFree(args);
+    }
     TForm1 form(files);
     app.CreateForm(&form);
     app.Run();

@@ -1,6 +1,7 @@
 // TNewHintWindow: canvas font, painting and activation of the program's hint window.
 #include "ui/win32/NewHintWindow.h"
 
+#include "engine/WideText.h"
 #include "ui/win32/ControlIds.h"
 #include "ui/win32/Fonts.h"
 
@@ -15,7 +16,7 @@ TNewHintWindow::TNewHintWindow() {
 void TNewHintWindow::Paint() {
     RECT r = ClientRect();
     InflateRect(&r, -2, -2);
-    DrawTextA(Canvas.Handle, Caption().c_str(), -1, &r, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
+    DrawTextW(Canvas.Handle, Wide(Caption()).c_str(), -1, &r, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
 }
 
 void TNewHintWindow::ActivateHint(RECT rect, const std::string& text) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/SealedContainer.h"
+#include "engine/WideText.h"
 #include "ui/win32/Application.h"
 #include "ui/win32/Fonts.h"
 #include "ui/win32/Form.h"
@@ -94,7 +95,7 @@ unsigned __stdcall WorkThread(void* parameter) {
     }
     InterlockedExchange(&state->finished, 1);
     // To the thread, not the dialog: it arrives even if the dialog is gone.
-    PostThreadMessageA(state->uiThread, WmWorkDone, 0, 0);
+    PostThreadMessageW(state->uiThread, WmWorkDone, 0, 0);
     return 0;
 }
 
@@ -120,23 +121,23 @@ void Refresh(HWND dialog, ProgressState& state) {
     if (total <= 0) {
         // No measure (the key derivation, the archiver): a bar that keeps moving.
         state.movingPos = (state.movingPos + MovingStep) % (BarRange + MovingStep);
-        SendMessageA(bar, PBM_SETPOS, static_cast<WPARAM>(state.movingPos), 0);
+        SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(state.movingPos), 0);
     } else if (changed) {
         const int64_t pos = done >= total ? BarRange : done * BarRange / total;
-        SendMessageA(bar, PBM_SETPOS, static_cast<WPARAM>(pos), 0);
+        SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(pos), 0);
     }
     if (changed && !InterlockedCompareExchange(&state.cancelled, 0, 0))
-        SetDlgItemTextA(dialog, IdProgressStatus, StatusLine(status, done, total).c_str());
+        SetDlgItemTextW(dialog, IdProgressStatus, Wide(StatusLine(status, done, total)).c_str());
 }
 
 void Cancel(HWND dialog, ProgressState& state) {
     if (InterlockedExchange(&state.cancelled, 1)) return;
     EnableWindow(GetDlgItem(dialog, IdProgressCancel), FALSE);
-    SetDlgItemTextA(dialog, IdProgressStatus, CancellingText);
+    SetDlgItemTextW(dialog, IdProgressStatus, Wide(CancellingText).c_str());
 }
 
 LRESULT CALLBACK DialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto* state = reinterpret_cast<ProgressState*>(GetWindowLongPtrA(dialog, GWLP_USERDATA));
+    auto* state = reinterpret_cast<ProgressState*>(GetWindowLongPtrW(dialog, GWLP_USERDATA));
     switch (msg) {
     case WM_TIMER:
         if (!state) break;
@@ -162,29 +163,30 @@ LRESULT CALLBACK DialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
         }
         break;
     }
-    return DefWindowProcA(dialog, msg, wParam, lParam);
+    return DefWindowProcW(dialog, msg, wParam, lParam);
 }
 
 void RegisterDialogClass() {
     static bool registered = false;
     if (registered) return;
-    WNDCLASSEXA wc = {};
+    static const std::wstring className = Wide(ProgressDialogClass);
+    WNDCLASSEXW wc = {};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = DialogProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.hInstance = GetModuleHandleW(nullptr);
     wc.hCursor = LoadCursor(nullptr, IDC_APPSTARTING);
     wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-    wc.lpszClassName = ProgressDialogClass;
-    RegisterClassExA(&wc);
+    wc.lpszClassName = className.c_str();
+    RegisterClassExW(&wc);
     registered = true;
 }
 
 HWND MakeChild(HWND parent, const char* className, const std::string& text, DWORD style, int id, int left,
                int top, int width, int height, HFONT font) {
-    HWND child = CreateWindowExA(0, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, left, top, width,
+    HWND child = CreateWindowExW(0, Wide(className).c_str(), Wide(text).c_str(), WS_CHILD | WS_VISIBLE | style, left, top, width,
                                  height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                 GetModuleHandleA(nullptr), nullptr);
-    SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+                                 GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     return child;
 }
 
@@ -198,19 +200,19 @@ HWND CreateDialogWindow(HWND owner, const std::string& fileName, const std::stri
     const int width = frame.right - frame.left, height = frame.bottom - frame.top;
     RECT over = {};
     if (owner) GetWindowRect(owner, &over);
-    else SystemParametersInfoA(SPI_GETWORKAREA, 0, &over, 0);
+    else SystemParametersInfoW(SPI_GETWORKAREA, 0, &over, 0);
     const int left = over.left + (over.right - over.left - width) / 2;
     const int top = over.top + (over.bottom - over.top - height) / 2;
     const std::string title = Application ? Application->Title : std::string("KagiRoku");
-    HWND dialog = CreateWindowExA(exStyle, ProgressDialogClass, title.c_str(), style, left, top, width, height,
-                                  owner, nullptr, GetModuleHandleA(nullptr), nullptr);
+    HWND dialog = CreateWindowExW(exStyle, Wide(ProgressDialogClass).c_str(), Wide(title).c_str(), style, left, top, width, height,
+                                  owner, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!dialog) return nullptr;
     HFONT font = UiFont("ＭＳ Ｐゴシック", 12);
     MakeChild(dialog, "STATIC", fileName, SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS, IdProgressFile, 12, 12, 276, 16,
               font);
     MakeChild(dialog, "STATIC", status, SS_LEFT | SS_NOPREFIX, IdProgressStatus, 12, 34, 276, 16, font);
-    HWND bar = MakeChild(dialog, PROGRESS_CLASSA, "", PBS_SMOOTH, IdProgressBar, 12, 56, 276, 16, font);
-    SendMessageA(bar, PBM_SETRANGE32, 0, BarRange);
+    HWND bar = MakeChild(dialog, "msctls_progress32", "", PBS_SMOOTH, IdProgressBar, 12, 56, 276, 16, font);
+    SendMessageW(bar, PBM_SETRANGE32, 0, BarRange);
     MakeChild(dialog, "BUTTON", CancelCaption, BS_PUSHBUTTON | WS_TABSTOP, IdProgressCancel, 214, 80, 74, 24, font);
     return dialog;
 }
@@ -232,7 +234,7 @@ void TProgressDialog::Run(void* ownerHandle, const std::string& fileName, const 
         work(report);
         return;
     }
-    SetWindowLongPtrA(state.dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&state));
+    SetWindowLongPtrW(state.dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&state));
     struct Current {
         State*& slot;
         ~Current() { slot = nullptr; }
@@ -262,16 +264,16 @@ void TProgressDialog::Run(void* ownerHandle, const std::string& fileName, const 
     WPARAM quitCode = 0;
     MSG msg;
     while (!InterlockedCompareExchange(&state.finished, 0, 0)) {
-        if (GetMessageA(&msg, nullptr, 0, 0) <= 0) {
+        if (GetMessageW(&msg, nullptr, 0, 0) <= 0) {
             // The program is asked to end: stop the work, and end once it has.
             quit = true;
             quitCode = msg.wParam;
             Cancel(state.dialog, state);
             continue;
         }
-        if (IsDialogMessageA(state.dialog, &msg)) continue;
+        if (IsDialogMessageW(state.dialog, &msg)) continue;
         TranslateMessage(&msg);
-        DispatchMessageA(&msg);
+        DispatchMessageW(&msg);
     }
     if (thread) {
         WaitForSingleObject(thread, INFINITE);
@@ -283,10 +285,10 @@ void TProgressDialog::Run(void* ownerHandle, const std::string& fileName, const 
     // The owner takes the activation back before the dialog goes.
     if (owner) EnableWindow(owner, TRUE);
     if (form) form->SetBusyCursor(false);
-    SetWindowLongPtrA(state.dialog, GWLP_USERDATA, 0);
+    SetWindowLongPtrW(state.dialog, GWLP_USERDATA, 0);
     DestroyWindow(state.dialog);
     // The thread's notice, if the loop ended without taking it.
-    while (PeekMessageA(&msg, nullptr, WmWorkDone, WmWorkDone, PM_REMOVE)) {
+    while (PeekMessageW(&msg, nullptr, WmWorkDone, WmWorkDone, PM_REMOVE)) {
     }
     if (quit) PostQuitMessage(static_cast<int>(quitCode));
     if (state.failure) std::rethrow_exception(state.failure);

@@ -1,20 +1,19 @@
 // The toolkit's standard controls on the Win32 BUTTON, STATIC, EDIT and COMBOBOX classes.
 #include "ui/win32/StdCtrls.h"
 
-#include "engine/FileNames.h"
+#include "engine/WideText.h"
 
 namespace kagiroku {
 namespace {
 
-// Cuts text to at most maxBytes without splitting a double-byte character.
-std::string CutToBytes(const std::string& text, std::size_t maxBytes) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        std::size_t step = IsCp932LeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
-        if (i + step > maxBytes) break;
-        i += step;
+// Drops whole characters from the end until the text's measure is at most max.
+std::string CutToLength(std::string text, std::size_t max, const TEdit::TLengthOf& lengthOf) {
+    while (!text.empty() && lengthOf(text) > max) {
+        std::size_t end = text.size() - 1;
+        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+        text.resize(end);
     }
-    return text.substr(0, i);
+    return text;
 }
 
 }  // namespace
@@ -31,7 +30,8 @@ void TLabel::AutoSize() {
     HDC dc = GetDC(Handle());
     HGDIOBJ old = SelectObject(dc, Font() ? Font() : GetStockObject(DEFAULT_GUI_FONT));
     RECT r = {0, 0, 0, 0};
-    DrawTextA(dc, text.empty() ? " " : text.c_str(), -1, &r, DT_CALCRECT | DT_LEFT | DT_EXPANDTABS);
+    const std::wstring wide = Wide(text.empty() ? " " : text);
+    DrawTextW(dc, wide.c_str(), -1, &r, DT_CALCRECT | DT_LEFT | DT_EXPANDTABS);
     SelectObject(dc, old);
     ReleaseDC(Handle(), dc);
     SetBounds(Left(), Top(), r.right - r.left, r.bottom - r.top);
@@ -77,11 +77,11 @@ TCheckBox::TCheckBox(TControl* parent, int id, const TBounds& bounds, const std:
     CreateWnd("BUTTON", WS_VISIBLE | BS_AUTOCHECKBOX, 0, bounds, id, caption);
 }
 
-bool TCheckBox::Checked() const { return SendMessageA(Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+bool TCheckBox::Checked() const { return SendMessageW(Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 void TCheckBox::SetChecked(bool checked) {
     if (checked == Checked()) return;
-    SendMessageA(Handle(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    SendMessageW(Handle(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
     if (OnClick) OnClick(*this);
 }
 
@@ -105,25 +105,28 @@ TEdit::TEdit(TControl* parent, int id, const TBounds& bounds, DWORD style) : TCo
     CreateWnd("EDIT", WS_VISIBLE | ES_AUTOHSCROLL | style, WS_EX_CLIENTEDGE, bounds, id);
 }
 
-void TEdit::SetMaxLength(int bytes) {
+void TEdit::SetMaxLength(int bytes, TLengthOf lengthOf) {
     maxLength_ = bytes;
-    SendMessageA(Handle(), EM_LIMITTEXT, static_cast<WPARAM>(bytes), 0);
+    lengthOf_ = lengthOf ? std::move(lengthOf) : [](const std::string& text) { return text.size(); };
+    // The system counts UTF-16 units, never more than there are bytes.
+    SendMessageW(Handle(), EM_LIMITTEXT, static_cast<WPARAM>(bytes), 0);
 }
 
 void TEdit::SetPasswordChar(char c) {
     passwordChar_ = c;
-    SendMessageA(Handle(), EM_SETPASSWORDCHAR, static_cast<WPARAM>(static_cast<unsigned char>(c)), 0);
+    SendMessageW(Handle(), EM_SETPASSWORDCHAR, static_cast<WPARAM>(static_cast<unsigned char>(c)), 0);
     Invalidate();
 }
 
 void TEdit::CommandNotify(WORD code) {
-    // The system may count the limit in characters; the text is held to the
+    // The system counts the limit in characters; the text is held to the
     // limit in bytes here, so a password never exceeds what the engine takes.
     if (code == EN_CHANGE && maxLength_ > 0) {
         std::string text = Text();
-        if (text.size() > static_cast<std::size_t>(maxLength_)) {
-            SetText(CutToBytes(text, static_cast<std::size_t>(maxLength_)));
-            SendMessageA(Handle(), EM_SETSEL, static_cast<WPARAM>(maxLength_), maxLength_);
+        if (lengthOf_(text) > static_cast<std::size_t>(maxLength_)) {
+            SetText(CutToLength(text, static_cast<std::size_t>(maxLength_), lengthOf_));
+            const int end = GetWindowTextLengthW(Handle());
+            SendMessageW(Handle(), EM_SETSEL, static_cast<WPARAM>(end), end);
         }
     }
     if (code == EN_KILLFOCUS && OnExit) OnExit(*this);
@@ -147,33 +150,34 @@ TComboBox::TComboBox(TControl* parent, int id, const TBounds& bounds)
     CreateWnd("COMBOBOX", WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 0, withList, id);
 }
 
-int TComboBox::Count() const { return static_cast<int>(SendMessageA(Handle(), CB_GETCOUNT, 0, 0)); }
+int TComboBox::Count() const { return static_cast<int>(SendMessageW(Handle(), CB_GETCOUNT, 0, 0)); }
 
 std::string TComboBox::Item(int index) const {
-    LRESULT length = SendMessageA(Handle(), CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+    LRESULT length = SendMessageW(Handle(), CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
     if (length == CB_ERR) return std::string();
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    SendMessageA(Handle(), CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&text[0]));
-    text.resize(static_cast<std::size_t>(length));
-    return text;
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    SendMessageW(Handle(), CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&text[0]));
+    return Narrow(text.data(), static_cast<std::size_t>(length));
 }
 
 void TComboBox::Insert(int index, const std::string& item) {
-    SendMessageA(Handle(), CB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(item.c_str()));
+    const std::wstring wide = Wide(item);
+    SendMessageW(Handle(), CB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(wide.c_str()));
 }
 
-void TComboBox::Delete(int index) { SendMessageA(Handle(), CB_DELETESTRING, static_cast<WPARAM>(index), 0); }
+void TComboBox::Delete(int index) { SendMessageW(Handle(), CB_DELETESTRING, static_cast<WPARAM>(index), 0); }
 
 void TComboBox::Clear() {
     // CB_RESETCONTENT would also empty the text; only the list is cleared.
     std::string text = Text();
-    SendMessageA(Handle(), CB_RESETCONTENT, 0, 0);
+    SendMessageW(Handle(), CB_RESETCONTENT, 0, 0);
     SetText(text);
 }
 
 int TComboBox::IndexOf(const std::string& item) const {
+    const std::wstring wide = Wide(item);
     for (int i = 0, n = Count(); i < n; ++i)
-        if (CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, Item(i).c_str(), -1, item.c_str(), -1) ==
+        if (CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, Wide(Item(i)).c_str(), -1, wide.c_str(), -1) ==
             CSTR_EQUAL)
             return i;
     return -1;
@@ -186,14 +190,14 @@ void TComboBox::Move(int from, int to) {
     Insert(to, item);
 }
 
-void TComboBox::SetItemIndex(int index) { SendMessageA(Handle(), CB_SETCURSEL, static_cast<WPARAM>(index), 0); }
+void TComboBox::SetItemIndex(int index) { SendMessageW(Handle(), CB_SETCURSEL, static_cast<WPARAM>(index), 0); }
 
 void TComboBox::CommandNotify(WORD code) {
     if (code == CBN_EDITCHANGE) {
         if (OnChange) OnChange(*this);
     } else if (code == CBN_SELCHANGE) {
         // The edit text follows the picked entry only after this notification.
-        int index = static_cast<int>(SendMessageA(Handle(), CB_GETCURSEL, 0, 0));
+        int index = static_cast<int>(SendMessageW(Handle(), CB_GETCURSEL, 0, 0));
         if (index >= 0) SetText(Item(index));
         if (OnChange) OnChange(*this);
     }

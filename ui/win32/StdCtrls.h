@@ -1,6 +1,7 @@
 // The toolkit's standard controls: label, button, check box, edit, combo box, group box.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "ui/win32/Control.h"
@@ -42,13 +43,15 @@ protected:
     void CommandNotify(WORD code) override;
 };
 
-// A one-line edit. MaxLength counts bytes of the ANSI text.
+// A one-line edit. Its limit counts bytes: those of the UTF-8 text, or the
+// measure that lengthOf gives (e.g. the bytes a password takes in a container).
 class TEdit : public TControl {
 public:
+    using TLengthOf = std::function<std::size_t(const std::string& text)>;
     TEdit(TControl* parent, int id, const TBounds& bounds);
     std::string Text() const { return Caption(); }
     void SetText(const std::string& text) { SetCaption(text); }
-    void SetMaxLength(int bytes);
+    void SetMaxLength(int bytes, TLengthOf lengthOf = {});
     char PasswordChar() const { return passwordChar_; }
     void SetPasswordChar(char c);
     bool WantsChars() const override { return true; }
@@ -61,6 +64,7 @@ protected:
 
 private:
     int maxLength_ = 0;
+    TLengthOf lengthOf_;
     char passwordChar_ = 0;
 };
 

@@ -6,13 +6,14 @@
 
 #include <vector>
 
+#include "engine/WideText.h"
 #include "ui/win32/Application.h"
 
 namespace kagiroku {
 
 int Win32MessageBoxes::Show(void* owner, const std::string& text, const std::string& caption, unsigned style) {
     if (Application) Application->CancelHint();
-    return MessageBoxA(static_cast<HWND>(owner), text.c_str(), caption.c_str(), style);
+    return MessageBoxW(static_cast<HWND>(owner), Wide(text).c_str(), Wide(caption).c_str(), style);
 }
 
 void* Win32MessageBoxes::ActiveWindow() { return GetActiveWindow(); }
@@ -23,37 +24,38 @@ void TOpenDialog::SetOptions(bool hideReadOnly, bool fileMustExist) {
 
 bool TOpenDialog::Execute(void* owner) {
     // "a|b|c|d" becomes "a\0b\0c\0d\0\0".
-    std::string filter = filter_;
-    for (char& c : filter)
-        if (c == '|') c = '\0';
-    filter.append(2, '\0');
-    std::vector<char> name(MAX_PATH * 4, '\0');
-    fileName_.copy(name.data(), name.size() - 1);
+    std::wstring filter = Wide(filter_);
+    for (wchar_t& c : filter)
+        if (c == L'|') c = L'\0';
+    filter.append(2, L'\0');
+    // Room for long paths; the system cuts nothing it can fit.
+    std::vector<wchar_t> name(32768, L'\0');
+    const std::wstring start = Wide(fileName_), folder = Wide(initialDir_), title = Wide(title_);
+    start.copy(name.data(), name.size() - 1);
 
-    OPENFILENAMEA ofn = {};
+    OPENFILENAMEW ofn = {};
     ofn.lStructSize = sizeof ofn;
     ofn.hwndOwner = static_cast<HWND>(owner);
     ofn.lpstrFilter = filter.c_str();
     ofn.nFilterIndex = 1;
     ofn.lpstrFile = name.data();
     ofn.nMaxFile = static_cast<DWORD>(name.size());
-    ofn.lpstrInitialDir = initialDir_.empty() ? nullptr : initialDir_.c_str();
-    ofn.lpstrTitle = title_.empty() ? nullptr : title_.c_str();
+    ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+    ofn.lpstrTitle = title.empty() ? nullptr : title.c_str();
     ofn.Flags = flags_ | OFN_EXPLORER | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
     if (Application) Application->CancelHint();
-    if (!GetOpenFileNameA(&ofn)) return false;
-    fileName_ = name.data();
+    if (!GetOpenFileNameW(&ofn)) return false;
+    fileName_ = NarrowZ(name.data());
     return true;
 }
 
-int Win32DroppedFiles::Count() { return static_cast<int>(DragQueryFileA(drop_, 0xFFFFFFFF, nullptr, 0)); }
+int Win32DroppedFiles::Count() { return static_cast<int>(DragQueryFileW(drop_, 0xFFFFFFFF, nullptr, 0)); }
 
 std::string Win32DroppedFiles::Name(int index) {
-    UINT length = DragQueryFileA(drop_, static_cast<UINT>(index), nullptr, 0);
-    std::string name(length + 1, '\0');
-    DragQueryFileA(drop_, static_cast<UINT>(index), &name[0], length + 1);
-    name.resize(length);
-    return name;
+    UINT length = DragQueryFileW(drop_, static_cast<UINT>(index), nullptr, 0);
+    std::wstring name(length + 1, L'\0');
+    UINT got = DragQueryFileW(drop_, static_cast<UINT>(index), &name[0], length + 1);
+    return Narrow(name.data(), got);
 }
 
 void Win32DroppedFiles::Finish() { DragFinish(drop_); }

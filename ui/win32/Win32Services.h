@@ -12,14 +12,14 @@
 
 namespace kagiroku {
 
-// MessageBoxA and GetActiveWindow. A pending hint is put away first.
+// MessageBoxW and GetActiveWindow. A pending hint is put away first.
 class Win32MessageBoxes : public MessageBoxApi {
 public:
     int Show(void* owner, const std::string& text, const std::string& caption, unsigned style) override;
     void* ActiveWindow() override;
 };
 
-// GetOpenFileNameA. The dialog keeps its start folder and file name between
+// GetOpenFileNameW. The dialog keeps its start folder and file name between
 // uses; the filter is pairs of description and pattern separated by "|".
 class TOpenDialog : public OpenFileDialog {
 public:
@@ -36,7 +36,7 @@ private:
     DWORD flags_ = 0;
 };
 
-// One drop: DragQueryFileA and DragFinish.
+// One drop: DragQueryFileW and DragFinish.
 class Win32DroppedFiles : public DroppedFiles {
 public:
     explicit Win32DroppedFiles(HDROP drop) : drop_(drop) {}

@@ -1,9 +1,11 @@
 // Screenshots of the main window's three tabs, taken from the screen as a user sees them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
+#include "engine/WideText.h"
 #include "tests/ui/win32/UiDriver.h"
 #include "ui/win32/ControlIds.h"
 #include "ui/win32/ProgressDialog.h"
@@ -40,7 +42,7 @@ bool SaveScreenImage(RECT r, const std::string& path) {
     file.bfType = 0x4D42;
     file.bfOffBits = sizeof file + sizeof info;
     file.bfSize = file.bfOffBits + static_cast<DWORD>(pixels.size());
-    std::ofstream out(path, std::ios::binary);
+    std::ofstream out(std::filesystem::u8path(path), std::ios::binary);
     out.write(reinterpret_cast<const char*>(&file), sizeof file);
     out.write(reinterpret_cast<const char*>(&info), sizeof info);
     out.write(pixels.data(), static_cast<std::streamsize>(pixels.size()));
@@ -57,9 +59,9 @@ TEST(Screenshots, ThreeTabs) {
     UiDriver ui("Screenshots");
     // A document in a folder a user would have, rather than the build's folder.
     const std::string folder = "C:\\書類\\";
-    CreateDirectoryA(folder.c_str(), nullptr);
+    CreateDirectoryW(Wide(folder).c_str(), nullptr);
     {
-        std::ofstream document(folder + "報告書.txt", std::ios::binary);
+        std::ofstream document(std::filesystem::u8path(folder + "報告書.txt"), std::ios::binary);
         document << "quarterly figures\r\n";
     }
     ui.Start({folder + "報告書.txt"});
@@ -87,7 +89,7 @@ TEST(Screenshots, ThreeTabs) {
 TEST(Screenshots, ProgressDialog) {
     UiDriver ui("ScreenshotProgress");
     {
-        std::ofstream document(ui.Path("議事録.txt"), std::ios::binary);
+        std::ofstream document(std::filesystem::u8path(ui.Path("議事録.txt")), std::ios::binary);
         document << std::string(160 << 20, 'k');
     }
     ui.Start({ui.Path("議事録.txt")});

@@ -4,10 +4,12 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
+#include "engine/WideText.h"
 #include "ui/win32/ControlIds.h"
 
 namespace kagiroku {
@@ -21,14 +23,14 @@ std::string ClassOf(HWND w) {
     return name;
 }
 
+// Texts are compared as UTF-8, the program's own text; they cross in UTF-16.
 std::string WindowText(HWND w) {
-    // WM_GETTEXT crosses processes; GetWindowTextA would not for a foreign child.
-    int length = static_cast<int>(SendMessageA(w, WM_GETTEXTLENGTH, 0, 0));
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    int got = static_cast<int>(SendMessageA(w, WM_GETTEXT, static_cast<WPARAM>(length + 1),
+    // WM_GETTEXT crosses processes; GetWindowTextW would not for a foreign child.
+    int length = static_cast<int>(SendMessageW(w, WM_GETTEXTLENGTH, 0, 0));
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    int got = static_cast<int>(SendMessageW(w, WM_GETTEXT, static_cast<WPARAM>(length + 1),
                                             reinterpret_cast<LPARAM>(&text[0])));
-    text.resize(static_cast<std::size_t>(got > 0 ? got : 0));
-    return text;
+    return Narrow(text.data(), static_cast<std::size_t>(got > 0 ? got : 0));
 }
 
 struct FindChild {
@@ -81,28 +83,28 @@ BOOL CALLBACK LongestStaticProc(HWND w, LPARAM param) {
 }  // namespace
 
 std::string DriverFolder() {
-    char path[MAX_PATH] = "";
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder = path;
+    wchar_t path[MAX_PATH] = L"";
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::string folder = NarrowZ(path);
     return folder.substr(0, folder.find_last_of('\\') + 1);
 }
 
 UiDriver::UiDriver(const std::string& caseName, bool withLha) {
     folder_ = DriverFolder() + "uitest\\" + caseName + "\\";
-    CreateDirectoryA((DriverFolder() + "uitest").c_str(), nullptr);
-    CreateDirectoryA(folder_.c_str(), nullptr);
+    CreateDirectoryW(Wide(DriverFolder() + "uitest").c_str(), nullptr);
+    CreateDirectoryW(Wide(folder_).c_str(), nullptr);
     // Whatever an earlier run left goes first.
-    WIN32_FIND_DATAA data;
-    HANDLE find = FindFirstFileA((folder_ + "*").c_str(), &data);
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(Wide(folder_ + "*").c_str(), &data);
     if (find != INVALID_HANDLE_VALUE) {
         do {
-            if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileA((folder_ + data.cFileName).c_str());
-        } while (FindNextFileA(find, &data));
+            if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW(Wide(folder_ + NarrowZ(data.cFileName)).c_str());
+        } while (FindNextFileW(find, &data));
         FindClose(find);
     }
-    if (!CopyFileA((DriverFolder() + "KagiRoku.exe").c_str(), Path("KagiRoku.exe").c_str(), FALSE))
+    if (!CopyFileW(Wide(DriverFolder() + "KagiRoku.exe").c_str(), Wide(Path("KagiRoku.exe")).c_str(), FALSE))
         throw std::runtime_error("KagiRoku.exe is not beside the driver");
-    if (withLha) CopyFileA((DriverFolder() + "UNLHA32.DLL").c_str(), Path("UNLHA32.DLL").c_str(), FALSE);
+    if (withLha) CopyFileW(Wide(DriverFolder() + "UNLHA32.DLL").c_str(), Wide(Path("UNLHA32.DLL")).c_str(), FALSE);
 }
 
 UiDriver::~UiDriver() { StopProgram(); }
@@ -110,53 +112,55 @@ UiDriver::~UiDriver() { StopProgram(); }
 std::string UiDriver::Path(const std::string& name) const { return folder_ + name; }
 
 void UiDriver::WriteFile(const std::string& name, const std::string& bytes) const {
-    std::ofstream out(Path(name), std::ios::binary);
+    std::ofstream out(std::filesystem::u8path(Path(name)), std::ios::binary);
     out << bytes;
 }
 
 std::string UiDriver::ReadFile(const std::string& name) const {
-    std::ifstream in(Path(name), std::ios::binary);
+    std::ifstream in(std::filesystem::u8path(Path(name)), std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
 bool UiDriver::Exists(const std::string& name) const {
-    return GetFileAttributesA(Path(name).c_str()) != INVALID_FILE_ATTRIBUTES;
+    return GetFileAttributesW(Wide(Path(name)).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-void UiDriver::Remove(const std::string& name) const { DeleteFileA(Path(name).c_str()); }
+void UiDriver::Remove(const std::string& name) const { DeleteFileW(Wide(Path(name)).c_str()); }
 
 std::vector<std::string> UiDriver::Files() const {
     std::vector<std::string> names;
-    WIN32_FIND_DATAA data;
-    HANDLE find = FindFirstFileA((folder_ + "*").c_str(), &data);
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(Wide(folder_ + "*").c_str(), &data);
     if (find == INVALID_HANDLE_VALUE) return names;
     do {
-        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.emplace_back(data.cFileName);
-    } while (FindNextFileA(find, &data));
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(NarrowZ(data.cFileName));
+    } while (FindNextFileW(find, &data));
     FindClose(find);
     std::sort(names.begin(), names.end());
     return names;
 }
 
 std::string UiDriver::Setting(const std::string& section, const std::string& key) const {
-    char value[512] = "";
-    GetPrivateProfileStringA(section.c_str(), key.c_str(), "", value, sizeof value, SettingsFile().c_str());
-    return value;
+    wchar_t value[512] = L"";
+    GetPrivateProfileStringW(Wide(section).c_str(), Wide(key).c_str(), L"", value, 512, Wide(SettingsFile()).c_str());
+    return NarrowZ(value);
 }
 
 void UiDriver::WriteSetting(const std::string& section, const std::string& key, const std::string& value) const {
-    WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), SettingsFile().c_str());
+    WritePrivateProfileStringW(Wide(section).c_str(), Wide(key).c_str(), Wide(value).c_str(),
+                               Wide(SettingsFile()).c_str());
 }
 
 void UiDriver::Start(const std::vector<std::string>& args) {
     std::string command = "\"" + Path("KagiRoku.exe") + "\"";
     for (const std::string& a : args) command += " \"" + a + "\"";
-    STARTUPINFOA startup = {};
+    STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
-    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, folder_.c_str(), &startup,
-                        &process_))
+    std::wstring wideCommand = Wide(command);
+    if (!CreateProcessW(nullptr, &wideCommand[0], nullptr, nullptr, FALSE, 0, nullptr, Wide(folder_).c_str(),
+                        &startup, &process_))
         throw std::runtime_error("cannot start KagiRoku.exe");
     main_ = nullptr;
 }
@@ -208,16 +212,17 @@ std::string UiDriver::Text(int id) { return WindowText(Control(id)); }
 
 void UiDriver::Type(int id, const std::string& text) {
     HWND target = Control(id);
+    const std::wstring wide = Wide(text);
     DWORD_PTR result = 0;
     if (ClassOf(target) == "ComboBox") {
         // Replacing the inner edit's text is what typing does; a combo box
         // reports it as the user's change (WM_SETTEXT would not).
-        HWND edit = FindWindowExA(target, nullptr, "Edit", nullptr);
-        SendMessageTimeoutA(edit, EM_SETSEL, 0, -1, SMTO_NORMAL, 2000, &result);
-        SendMessageTimeoutA(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()), SMTO_NORMAL, 2000,
+        HWND edit = FindWindowExW(target, nullptr, L"Edit", nullptr);
+        SendMessageTimeoutW(edit, EM_SETSEL, 0, -1, SMTO_NORMAL, 2000, &result);
+        SendMessageTimeoutW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(wide.c_str()), SMTO_NORMAL, 2000,
                             &result);
     } else {
-        SendMessageTimeoutA(target, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_NORMAL, 2000,
+        SendMessageTimeoutW(target, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()), SMTO_NORMAL, 2000,
                             &result);
     }
     Sync();
@@ -274,9 +279,7 @@ std::vector<std::string> UiDriver::ListItems(int id) {
     for (int i = 0; i < count; ++i) {
         wchar_t wide[1024] = L"";
         SendMessageW(box, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(wide));
-        char text[2048] = "";
-        WideCharToMultiByte(CP_ACP, 0, wide, -1, text, sizeof text, nullptr, nullptr);
-        items.emplace_back(text);
+        items.push_back(NarrowZ(wide));
     }
     return items;
 }
@@ -331,7 +334,8 @@ void UiDriver::ChooseFile(const MessageBoxSeen& dialog, const std::string& path)
     HWND name = GetDlgItem(dialog.Handle, 0x47C);
     if (!name) name = GetDlgItem(dialog.Handle, 0x480);
     DWORD_PTR result = 0;
-    SendMessageTimeoutA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()), SMTO_NORMAL, 2000, &result);
+    const std::wstring wide = Wide(path);
+    SendMessageTimeoutW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()), SMTO_NORMAL, 2000, &result);
     Answer(dialog, IDOK);
 }
 

@@ -1,7 +1,9 @@
 // The profile functions the store reads and writes the settings file through.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace kagiroku {
@@ -72,7 +74,9 @@ inline std::string ReadProfileString(const char* section, const char* key, const
   std::string buffer(max + 1, '\0');
   const uint32_t got = GetPrivateProfileStringA(section, key, defaultText, &buffer[0],
                                                 static_cast<uint32_t>(buffer.size()), file);
-  buffer.resize(got);
+  // The value is a C string: a NUL byte in the file ends it, as the writer
+  // could never write it back.
+  buffer.resize(std::min<std::size_t>(got, std::strlen(buffer.c_str())));
   return buffer;
 }
 

@@ -144,6 +144,10 @@ std::string ReadProfileString(const char* section, const char* key, const char* 
   std::vector<wchar_t> buffer(max + 1, L'\0');
   DWORD got = GetPrivateProfileStringW(Wide(section).c_str(), Wide(key).c_str(), Wide(defaultText).c_str(),
                                        buffer.data(), static_cast<DWORD>(buffer.size()), path.c_str());
+  // A NUL in the file ends the value, as the writer could never write it back.
+  for (DWORD i = 0; i < got; ++i) {
+    if (buffer[i] == L'\0') got = i;
+  }
   // A cut that fell between the two halves of a surrogate pair drops the first.
   if (got > 0 && got == max && buffer[got - 1] >= 0xD800 && buffer[got - 1] <= 0xDBFF) --got;
   return Narrow(buffer.data(), got);

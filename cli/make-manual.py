@@ -386,7 +386,7 @@ def zsh_name(text):
     return text.replace(":", "\\:")
 
 
-def zsh_spec(option):
+def zsh_argument(option):
     description = "[" + zsh_description(option.description) + "]"
     action = ""
     if option.value:
@@ -433,13 +433,13 @@ def zsh_completion(items):
     for help_ in helps(items):
         if not help_.command:
             continue
-        specs = [zsh_spec(option) for option in command_options(help_)]
+        arguments = [zsh_argument(option) for option in command_options(help_)]
         if command_operand(help_):
-            specs.append(zsh_quote(":file:_files"))
+            arguments.append(zsh_quote(":file:_files"))
         out.append("  %s)" % help_.command)
         out.append("    _arguments -s -S \\")
-        out.extend("      %s \\" % spec for spec in specs[:-1])
-        out.append("      %s ;;" % specs[-1])
+        out.extend("      %s \\" % argument for argument in arguments[:-1])
+        out.append("      %s ;;" % arguments[-1])
     out.extend(["  esac", "}", "", '_kagiroku "$@"'])
     return "\n".join(out) + "\n"
 

@@ -101,7 +101,7 @@ struct GcmVector {
     const char* tag;
 };
 
-// The AES-256 cases of the GCM specification (test cases 13 and 16): an
+// The AES-256 cases of the published GCM test vectors (cases 13 and 16): an
 // empty message, and a message ending in a partial block with AAD.
 const GcmVector Gcm[] = {
     {"0000000000000000000000000000000000000000000000000000000000000000", "000000000000000000000000", "", "",

@@ -84,45 +84,45 @@ TEST_F(StubSealedTest, AC1ControlInANameIsShownEscaped) {
 // leaves no file of the stub's own.
 TEST_F(StubSealedTest, EachRefusalEndsWithItsLineAndStatusAndWritesNothing) {
     const std::string data = TestData(3 * 65536 + 100);
-    SealedSpec good{"f.bin", data};
+    SealedPlan good{"f.bin", data};
     const size_t header = StubImage().size(), first = SealedFirstChunk(good);
     const size_t sealedChunk = KR2_SEALED_CHUNK_SIZE;
     struct Case {
         const char* what;
-        std::function<void(SealedSpec&)> spec;
+        std::function<void(SealedPlan&)> plan;
         std::function<void(std::string&)> damage;
         std::string line;
         int status;
     };
     const auto none = [](std::string&) {};
-    const auto same = [](SealedSpec&) {};
+    const auto same = [](SealedPlan&) {};
     const Case cases[] = {
-        {"wrong password", [](SealedSpec& s) { s.password = "pasS"; }, none, kPasswordError, 0},
+        {"wrong password", [](SealedPlan& s) { s.password = "pasS"; }, none, kPasswordError, 0},
         {"salt changed", same, [&](std::string& c) { c[header + KR2_SALT_OFFSET] ^= 1; }, kPasswordError, 0},
         {"nonce prefix changed", same, [&](std::string& c) { c[header + KR2_NONCE_PREFIX_OFFSET] ^= 1; },
          kPasswordError, 0},
-        {"version 3", [](SealedSpec& s) { s.version = 3; }, none, kVersionError, 6},
-        {"a flag", [](SealedSpec& s) { s.flags = 1; }, none, kVersionError, 6},
-        {"version 1", [](SealedSpec& s) { s.version = 1; }, none, kHeaderDamaged, 3},
-        {"cost 2^9", [](SealedSpec& s) { s.logN = 9; }, none, kHeaderDamaged, 3},
-        {"cost 2^21", [](SealedSpec& s) { s.logN = 21; }, none, kHeaderDamaged, 3},
-        {"r 4", [](SealedSpec& s) { s.r = 4; }, none, kHeaderDamaged, 3},
-        {"p 2", [](SealedSpec& s) { s.p = 2; }, none, kHeaderDamaged, 3},
+        {"version 3", [](SealedPlan& s) { s.version = 3; }, none, kVersionError, 6},
+        {"a flag", [](SealedPlan& s) { s.flags = 1; }, none, kVersionError, 6},
+        {"version 1", [](SealedPlan& s) { s.version = 1; }, none, kHeaderDamaged, 3},
+        {"cost 2^9", [](SealedPlan& s) { s.logN = 9; }, none, kHeaderDamaged, 3},
+        {"cost 2^21", [](SealedPlan& s) { s.logN = 21; }, none, kHeaderDamaged, 3},
+        {"r 4", [](SealedPlan& s) { s.r = 4; }, none, kHeaderDamaged, 3},
+        {"p 2", [](SealedPlan& s) { s.p = 2; }, none, kHeaderDamaged, 3},
         {"name block size", same, [&](std::string& c) { c[header + KR2_NAME_BLOCK_SIZE_OFFSET] += 1; },
          kHeaderDamaged, 3},
         {"name block beyond the file", same, [&](std::string& c) { c.erase(header + 40, c.size() - header - 42); },
          kHeaderDamaged, 3},
-        {"name length 0", [](SealedSpec& s) { s.nameLength = 0; }, none, kHeaderDamaged, 3},
-        {"name length past the block", [](SealedSpec& s) { s.nameLength = 63; }, none, kHeaderDamaged, 3},
-        {"padding not zero", [](SealedSpec& s) { s.padding = 1; }, none, kHeaderDamaged, 3},
-        {"name ..", [](SealedSpec& s) { s.name = ".."; }, none, kFileNameError, 0},
-        {"name with /", [](SealedSpec& s) { s.name = "a/b"; }, none, kFileNameError, 0},
-        {"name with \\", [](SealedSpec& s) { s.name = "..\\b"; }, none, kFileNameError, 0},
-        {"name with :", [](SealedSpec& s) { s.name = "c:b"; }, none, kFileNameError, 0},
-        {"name with ESC", [](SealedSpec& s) { s.name = "a\x1b[2J"; }, none, kFileNameError, 0},
-        {"overlong UTF-8", [](SealedSpec& s) { s.name = "a\xc0\xaf"; }, none, kFileNameError, 0},
-        {"a surrogate", [](SealedSpec& s) { s.name = "\xed\xa0\x80.txt"; }, none, kFileNameError, 0},
-        {"cut UTF-8", [](SealedSpec& s) { s.name = "a\xe3\x83"; }, none, kFileNameError, 0},
+        {"name length 0", [](SealedPlan& s) { s.nameLength = 0; }, none, kHeaderDamaged, 3},
+        {"name length past the block", [](SealedPlan& s) { s.nameLength = 63; }, none, kHeaderDamaged, 3},
+        {"padding not zero", [](SealedPlan& s) { s.padding = 1; }, none, kHeaderDamaged, 3},
+        {"name ..", [](SealedPlan& s) { s.name = ".."; }, none, kFileNameError, 0},
+        {"name with /", [](SealedPlan& s) { s.name = "a/b"; }, none, kFileNameError, 0},
+        {"name with \\", [](SealedPlan& s) { s.name = "..\\b"; }, none, kFileNameError, 0},
+        {"name with :", [](SealedPlan& s) { s.name = "c:b"; }, none, kFileNameError, 0},
+        {"name with ESC", [](SealedPlan& s) { s.name = "a\x1b[2J"; }, none, kFileNameError, 0},
+        {"overlong UTF-8", [](SealedPlan& s) { s.name = "a\xc0\xaf"; }, none, kFileNameError, 0},
+        {"a surrogate", [](SealedPlan& s) { s.name = "\xed\xa0\x80.txt"; }, none, kFileNameError, 0},
+        {"cut UTF-8", [](SealedPlan& s) { s.name = "a\xe3\x83"; }, none, kFileNameError, 0},
         {"chunk 1 changed", same, [&](std::string& c) { c[first + sealedChunk + 5] ^= 1; },
          DamagedAt(first + sealedChunk), 3},
         {"last chunk cut off", same, [&](std::string& c) { c.erase(first + 3 * sealedChunk, 100 + 16); },
@@ -131,14 +131,14 @@ TEST_F(StubSealedTest, EachRefusalEndsWithItsLineAndStatusAndWritesNothing) {
          DamagedAt(first + 3 * sealedChunk), 3},
         {"payload cut inside a tag", same, [&](std::string& c) { c.erase(first + 3 * sealedChunk + 5, 111); },
          DamagedAt(first + 3 * sealedChunk), 3},
-        {"an empty chunk after the first", [](SealedSpec& s) { s.data.resize(65536); s.emptyLastChunk = true; },
+        {"an empty chunk after the first", [](SealedPlan& s) { s.data.resize(65536); s.emptyLastChunk = true; },
          none, DamagedAt(first + sealedChunk), 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SealedSpec spec = good;
-        c.spec(spec);
-        std::string bytes = SealedBytes(spec);
+        SealedPlan plan = good;
+        c.plan(plan);
+        std::string bytes = SealedBytes(plan);
         c.damage(bytes);
         WriteBytes(container, bytes);
         const StubRun run = Run({"pass"});

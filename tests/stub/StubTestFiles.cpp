@@ -112,40 +112,40 @@ void MakeContainer(const fs::path& containerPath, const std::string& storedName,
 
 namespace {
 
-std::string NamePlain(const SealedSpec& spec) {
-    const size_t length = spec.nameLength < 0 ? spec.name.size() : static_cast<size_t>(spec.nameLength);
+std::string NamePlain(const SealedPlan& plan) {
+    const size_t length = plan.nameLength < 0 ? plan.name.size() : static_cast<size_t>(plan.nameLength);
     std::string plain{static_cast<char>(length & 0xFF), static_cast<char>(length >> 8)};
-    plain += spec.name;
+    plain += plan.name;
     const size_t padded = std::max<size_t>(KR2_MIN_NAME_PLAIN, (plain.size() + KR2_NAME_PAD - 1) / KR2_NAME_PAD * KR2_NAME_PAD);
-    plain.append(padded - plain.size(), static_cast<char>(spec.padding));
+    plain.append(padded - plain.size(), static_cast<char>(plan.padding));
     return plain;
 }
 
 }  // namespace
 
-size_t SealedFirstChunk(const SealedSpec& spec) {
-    return StubImage().size() + KR2_CLEAR_HEADER_SIZE + NamePlain(spec).size() + KR2_TAG_SIZE;
+size_t SealedFirstChunk(const SealedPlan& plan) {
+    return StubImage().size() + KR2_CLEAR_HEADER_SIZE + NamePlain(plan).size() + KR2_TAG_SIZE;
 }
 
-std::string SealedBytes(const SealedSpec& spec) {
+std::string SealedBytes(const SealedPlan& plan) {
     std::string header(KR2_CLEAR_HEADER_SIZE, '\0');
     header.replace(0, KR2_MAGIC_SIZE, KR2_MAGIC);
-    header[KR2_VERSION_OFFSET] = static_cast<char>(spec.version);
-    header[KR2_FLAGS_OFFSET] = static_cast<char>(spec.flags);
-    header[KR2_LOGN_OFFSET] = static_cast<char>(spec.logN);
-    header[KR2_R_OFFSET] = static_cast<char>(spec.r);
-    header[KR2_P_OFFSET] = static_cast<char>(spec.p);
+    header[KR2_VERSION_OFFSET] = static_cast<char>(plan.version);
+    header[KR2_FLAGS_OFFSET] = static_cast<char>(plan.flags);
+    header[KR2_LOGN_OFFSET] = static_cast<char>(plan.logN);
+    header[KR2_R_OFFSET] = static_cast<char>(plan.r);
+    header[KR2_P_OFFSET] = static_cast<char>(plan.p);
     for (int i = 0; i < KR2_SALT_SIZE; ++i) header[KR2_SALT_OFFSET + i] = static_cast<char>(i + 1);
     for (int i = 0; i < KR2_NONCE_PREFIX_SIZE; ++i) header[KR2_NONCE_PREFIX_OFFSET + i] = static_cast<char>(0xA0 + i);
-    std::string plain = NamePlain(spec);
+    std::string plain = NamePlain(plan);
     const size_t sealedName = plain.size() + KR2_TAG_SIZE;
     header[KR2_NAME_BLOCK_SIZE_OFFSET] = static_cast<char>(sealedName & 0xFF);
     header[KR2_NAME_BLOCK_SIZE_OFFSET + 1] = static_cast<char>(sealedName >> 8);
 
     // A cost the stub refuses is still given a key here: it is never used.
-    const int logN = spec.logN >= KR2_LOGN_MIN && spec.logN <= KR2_LOGN_MAX ? int{spec.logN} : int{KR2_LOGN_MIN};
+    const int logN = plan.logN >= KR2_LOGN_MIN && plan.logN <= KR2_LOGN_MAX ? int{plan.logN} : int{KR2_LOGN_MIN};
     uint8_t key[crypto::KeySize];
-    EXPECT_TRUE(crypto::Scrypt(spec.password, reinterpret_cast<const uint8_t*>(header.data()) + KR2_SALT_OFFSET,
+    EXPECT_TRUE(crypto::Scrypt(plan.password, reinterpret_cast<const uint8_t*>(header.data()) + KR2_SALT_OFFSET,
                                KR2_SALT_SIZE, logN, 8, 1, key, sizeof key));
     crypto::Aead aead(key);
     const auto seal = [&](uint32_t counter, uint8_t kind, const std::string& aad, std::string bytes) {
@@ -159,8 +159,8 @@ std::string SealedBytes(const SealedSpec& spec) {
     };
     std::string container = StubImage() + header + seal(0, KR2_NONCE_NAME_BLOCK, header, plain);
     std::vector<std::string> chunks;
-    for (size_t at = 0; at < spec.data.size(); at += KR2_CHUNK_SIZE) chunks.push_back(spec.data.substr(at, KR2_CHUNK_SIZE));
-    if (chunks.empty() || spec.emptyLastChunk) chunks.emplace_back();
+    for (size_t at = 0; at < plan.data.size(); at += KR2_CHUNK_SIZE) chunks.push_back(plan.data.substr(at, KR2_CHUNK_SIZE));
+    if (chunks.empty() || plan.emptyLastChunk) chunks.emplace_back();
     for (size_t i = 0; i < chunks.size(); ++i)
         container += seal(static_cast<uint32_t>(i), i + 1 == chunks.size() ? KR2_NONCE_LAST_CHUNK : KR2_NONCE_CHUNK, "",
                           chunks[i]);

@@ -53,7 +53,7 @@ void MakeContainer(const fs::path& containerPath, const std::string& storedName,
 // A format-2 executable container made field by field with the platform's
 // cryptography, so that a test can make any field or chunk as it likes,
 // including what no writer writes. The salt and nonce prefix are fixed.
-struct SealedSpec {
+struct SealedPlan {
     std::string name;                 // NamePlain's Name bytes
     std::string data;                 // cut into chunks of 65536 bytes, the last marked last
     std::string password = "pass";
@@ -62,9 +62,9 @@ struct SealedSpec {
     uint8_t padding = 0;              // the byte that pads NamePlain
     bool emptyLastChunk = false;      // one more, empty chunk marked last after the data
 };
-std::string SealedBytes(const SealedSpec& spec);
+std::string SealedBytes(const SealedPlan& plan);
 // Where a container of SealedBytes has its first chunk (behind the stub image).
-size_t SealedFirstChunk(const SealedSpec& spec);
+size_t SealedFirstChunk(const SealedPlan& plan);
 // Writes the container with the engine's own writer (scrypt cost 2^logN).
 void MakeSealed(const fs::path& containerPath, const std::string& storedName, const std::string& data,
                 const std::string& password, int logN = 10);

@@ -98,12 +98,12 @@ TEST(StubWineTest, RestoresFormat2ThroughCng) {
     wine.Add("S2", "S2.EXE " + ToShiftJis("パス1234"));
     MakeSealed(wine.Drive("S3.EXE"), "S3.BIN", "hello", "pass");
     wine.Add("S3", "S3.EXE pasS");
-    SealedSpec damaged{"S4.BIN", TestData(70000, 4)};
+    SealedPlan damaged{"S4.BIN", TestData(70000, 4)};
     std::string bytes = SealedBytes(damaged);
     bytes[SealedFirstChunk(damaged) + 70] ^= 1;
     WriteBytes(wine.Drive("S4.EXE"), bytes);
     wine.Add("S4", "S4.EXE pass");
-    SealedSpec newer{"S5.BIN", "hello"};
+    SealedPlan newer{"S5.BIN", "hello"};
     newer.version = 3;
     WriteBytes(wine.Drive("S5.EXE"), SealedBytes(newer));
     wine.Add("S5", "S5.EXE pass");

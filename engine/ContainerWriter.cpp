@@ -62,13 +62,22 @@ int64_t SizeOfFile(const std::string& path) {
 // Before the output is created: StubSize has 16 bits, and the whole container
 // must stay below 2 GiB (IoError otherwise). A missing input raises here, so
 // that no empty container is left behind.
-int32_t CheckSizes(const std::string& stubPath, const std::string& bodyTempPath,
-                   const std::string& name) {
-    const int64_t stub = stubPath.empty() ? 0 : SizeOfFile(stubPath);
+int32_t CheckSizes(int64_t stub, const std::string& name, int64_t body) {
     if (stub > 0xFFFF) return SizeError;
-    const int64_t total = stub + (stub > 0 ? 2 : 0) + 19 + static_cast<int64_t>(name.size()) +
-                          SizeOfFile(bodyTempPath);
+    // The trailer's StubSize follows a stub of more than two bytes.
+    const int64_t total = stub + (stub > 2 ? 2 : 0) + 19 + static_cast<int64_t>(name.size()) + body;
     if (total > INT32_MAX) throw IoError(IoFileTooLarge);
+    return 0;
+}
+
+// The key (the password's CP932 bytes) and the stored name, or the code that
+// refuses them before anything is written.
+int32_t KeyAndName(const std::string& password, const std::string& sourcePath, std::string& key,
+                   std::string& name) {
+    if (!ToContainerText(password, key) || !StoredName(sourcePath, name)) return TextEncodingError;
+    if (key.size() > MaxPasswordLength) return PasswordError;
+    // A name no reader would restore is refused before anything is written.
+    if (!IsSafeStoredName(name)) return FileNameError;
     return 0;
 }
 
@@ -141,14 +150,12 @@ int32_t WriteContainer(const std::string& stubPath, const std::string& bodyTempP
                        const std::string& outputPath, const std::string& sourcePath,
                        const std::string& password, const ProgressCallback& progress) {
     std::string key, name;
-    if (!ToContainerText(password, key) || !StoredName(sourcePath, name)) return TextEncodingError;
-    if (key.size() > MaxPasswordLength) return PasswordError;
-    // A name no reader would restore is refused before anything is written.
-    if (!IsSafeStoredName(name)) return FileNameError;
+    if (const int32_t bad = KeyAndName(password, sourcePath, key, name)) return bad;
     // Creating the output must not truncate one of the files it is made from.
     if (SameFile(outputPath, bodyTempPath) || (!stubPath.empty() && SameFile(outputPath, stubPath)))
         return SameFileError;
-    if (const int32_t bad = CheckSizes(stubPath, bodyTempPath, name)) return bad;
+    if (const int32_t bad = CheckSizes(stubPath.empty() ? 0 : SizeOfFile(stubPath), name, SizeOfFile(bodyTempPath)))
+        return bad;
     BinaryFile out;
     out.Create(outputPath);
     int32_t stubSize = 0;
@@ -177,22 +184,17 @@ int64_t EncryptContainer(const std::string& sourcePath, const std::string& outpu
                          const ProgressCallback& progress) {
     crypto::WipedBytes key;
     std::string name;
-    if (!ToContainerText(password, key.bytes) || !StoredName(sourcePath, name)) return TextEncodingError;
-    if (key.bytes.size() > MaxPasswordLength) return PasswordError;
-    if (!IsSafeStoredName(name)) return FileNameError;
+    if (const int32_t bad = KeyAndName(password, sourcePath, key.bytes, name)) return bad;
     if (SameFile(sourcePath, outputPath)) return SameFileError;
     std::string stub;
     if (executable && !LoadStubImage(stub)) return 0;
-    if (stub.size() > 0xFFFF) return SizeError;
     BinaryFile source;
     source.OpenRead(sourcePath);
     const int64_t bodySize = source.Size64();
     if (bodySize <= 0) return 0;
     // The whole size is known before anything is written: nothing is made
     // for a container that would reach 2 GiB.
-    const int64_t total = static_cast<int64_t>(stub.size()) + (stub.size() > 2 ? 2 : 0) + 19 +
-                          static_cast<int64_t>(name.size()) + bodySize;
-    if (total > INT32_MAX) throw IoError(IoFileTooLarge);
+    if (const int32_t bad = CheckSizes(static_cast<int64_t>(stub.size()), name, bodySize)) return bad;
     if (!replace && NameTaken(outputPath)) return TargetExistsError;
 
     PendingFile pending(outputPath);

@@ -65,9 +65,14 @@ void AwaitNoEcho(int terminal) {
         usleep(10000);
 }
 
-}  // namespace
+// The stub started with pipes for its standard input and output.
+struct PipedStub {
+    pid_t pid = -1;
+    int input = -1;   // what the stub reads
+    int output = -1;  // what it writes
+};
 
-StubRun RunWithInput(const StubLaunch& launch, const std::string& input) {
+PipedStub StartPiped(const StubLaunch& launch) {
     int in[2], out[2];
     if (pipe(in) != 0 || pipe(out) != 0) return {};
     const pid_t pid = fork();
@@ -79,37 +84,37 @@ StubRun RunWithInput(const StubLaunch& launch, const std::string& input) {
     }
     close(in[0]);
     close(out[1]);
+    return {pid, in[1], out[0]};
+}
+
+}  // namespace
+
+StubRun RunWithInput(const StubLaunch& launch, const std::string& input) {
+    const PipedStub stub = StartPiped(launch);
+    if (stub.pid < 0) return {};
     signal(SIGPIPE, SIG_IGN);  // the stub may not read all of its input
-    if (!input.empty() && write(in[1], input.data(), input.size()) < 0) {
+    if (!input.empty() && write(stub.input, input.data(), input.size()) < 0) {
     }
-    close(in[1]);
+    close(stub.input);
     StubRun run;
-    ReadInto(out[0], run.output);
-    close(out[0]);
-    run.status = WaitStatus(pid);
+    ReadInto(stub.output, run.output);
+    close(stub.output);
+    run.status = WaitStatus(stub.pid);
     return run;
 }
 
 StubRun RunAndInterrupt(const StubLaunch& launch, const std::string& whenExists) {
-    int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(in[0], 0);
-        dup2(out[1], 1);
-        close(in[0]), close(in[1]), close(out[0]), close(out[1]);
-        ExecStub(launch);
-    }
-    close(in[0]);
-    close(out[1]);
+    const PipedStub stub = StartPiped(launch);
+    if (stub.pid < 0) return {};
+    const pid_t pid = stub.pid;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (access(whenExists.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < deadline) {
     }
     kill(pid, SIGINT);
     StubRun run;
-    ReadInto(out[0], run.output);
-    close(out[0]);
-    close(in[1]);
+    ReadInto(stub.output, run.output);
+    close(stub.output);
+    close(stub.input);
     run.status = WaitStatus(pid);
     return run;
 }

@@ -13,6 +13,7 @@
 
 #include "FaultFiles.h"
 #include "FaultInjection.h"
+#include "tests/lha/PlantedThings.h"
 #include "lha/CommandInterpreter.h"
 #include "lha/LhaResult.h"
 #include "settings/SettingsStore.h"
@@ -21,23 +22,10 @@ namespace kagiroku {
 namespace faults {
 namespace {
 
-enum class Planted { Link, DanglingLink, Fifo, PlainFile };
-const Planted kAll[] = {Planted::Link, Planted::DanglingLink, Planted::Fifo, Planted::PlainFile};
-
-const char* Describe(Planted p) {
-    switch (p) {
-    case Planted::Link: return "link to a file outside";
-    case Planted::DanglingLink: return "link to a missing file outside";
-    case Planted::Fifo: return "FIFO";
-    case Planted::PlainFile: return "plain file";
-    }
-    return "?";
-}
-
-mode_t ModeOf(const std::string& path) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0 ? st.st_mode : 0;
-}
+using planted::Describe;
+using planted::kAll;
+using planted::ModeOf;
+using planted::Planted;
 
 std::string BaseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
@@ -65,12 +53,7 @@ protected:
         plan.beforeCreate = [&](const std::string& path) {
             if (!planted.empty() || !isTemporary(BaseName(path))) return;
             planted = path;
-            switch (p) {
-            case Planted::Link: EXPECT_EQ(symlink(Precious().c_str(), path.c_str()), 0); break;
-            case Planted::DanglingLink: EXPECT_EQ(symlink(Missing().c_str(), path.c_str()), 0); break;
-            case Planted::Fifo: EXPECT_EQ(mkfifo(path.c_str(), 0600), 0); break;
-            case Planted::PlainFile: PutFile(path, "planted"); break;
-            }
+            EXPECT_TRUE(planted::Plant(p, path, Precious(), Missing())) << Describe(p) << " at " << path;
         };
         {
             Armed armed(plan);

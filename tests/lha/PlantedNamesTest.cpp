@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "LhaTestSupport.h"
+#include "PlantedThings.h"
 #include "lha/CommandInterpreter.h"
 #include "lha/LhaResult.h"
 #include "lha/Platform.h"
@@ -17,26 +18,12 @@
 namespace kagiroku::test {
 namespace {
 
-enum class Planted { Link, DanglingLink, Fifo, PlainFile };
-
-const char* Describe(Planted p) {
-  switch (p) {
-    case Planted::Link: return "link to a file outside";
-    case Planted::DanglingLink: return "link to a missing file outside";
-    case Planted::Fifo: return "FIFO";
-    case Planted::PlainFile: return "plain file";
-  }
-  return "?";
-}
-
-const Planted kAll[] = {Planted::Link, Planted::DanglingLink, Planted::Fifo, Planted::PlainFile};
+using planted::Describe;
+using planted::kAll;
+using planted::ModeOf;
+using planted::Planted;
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
-
-mode_t ModeOf(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0 ? st.st_mode : 0;
-}
 
 // A work folder, and beside it a folder "outside" with a file no command may touch.
 class PlantedNames : public ::testing::Test {
@@ -54,12 +41,7 @@ class PlantedNames : public ::testing::Test {
   std::string Missing() const { return dir / "outside/missing.txt"; }
 
   void Plant(Planted p, const std::string& at) {
-    switch (p) {
-      case Planted::Link: ASSERT_EQ(::symlink(Precious().c_str(), at.c_str()), 0); break;
-      case Planted::DanglingLink: ASSERT_EQ(::symlink(Missing().c_str(), at.c_str()), 0); break;
-      case Planted::Fifo: ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); break;
-      case Planted::PlainFile: WriteFile(at, AsBytes("planted")); break;
-    }
+    ASSERT_TRUE(planted::Plant(p, at, Precious(), Missing())) << Describe(p) << " at " << at;
   }
 
   // The planted thing is still there as it was, and nothing outside has changed.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/Cipher.h"
+#include "engine/ContainerLayout.h"
 #include "engine/Crypto.h"
 #include "engine/FileNames.h"
 #include "engine/IoError.h"
@@ -19,12 +20,6 @@ const char* const StubResourceName = "DAT1";
 
 namespace {
 
-const char Magic[] = "KagiRoku";
-constexpr int32_t MagicLength = 8;
-constexpr std::uint8_t FormatByteValue = 0x0A;
-constexpr int32_t MaxNameLength = 255;
-// PasswordLength is one byte; a longer password would wrap and weaken the cipher.
-constexpr std::size_t MaxPasswordLength = 255;
 // Progress is reported about once per MiB.
 constexpr int32_t ProgressEvery = 100;
 // The one-pass writer hands the body to the file this many blocks at a time.
@@ -39,7 +34,7 @@ bool StoredName(const std::string& sourcePath, std::string& name) {
 #else
     if (!ToContainerText(ExtractFileName(sourcePath), name)) return false;
 #endif
-    if (name.size() > MaxNameLength) name.resize(MaxNameLength);
+    if (name.size() > KR1_MAX_NAME) name.resize(KR1_MAX_NAME);
     return true;
 }
 
@@ -47,11 +42,11 @@ void WriteByte(BinaryFile& file, std::uint8_t value) { file.Write(&value, 1); }
 
 // Writes Magic, FormatByte, KeyCheck, NameLength and Name.
 void WriteHeader(BinaryFile& out, const std::string& key, const std::string& name) {
-    out.Write(Magic, MagicLength);
-    WriteByte(out, FormatByteValue);
-    std::uint8_t keyCheck[MagicLength];
-    std::copy(Magic, Magic + MagicLength, keyCheck);
-    EncipherAndWrite(out, key, keyCheck, MagicLength);
+    out.Write(KR1_MAGIC, KR1_MAGIC_SIZE);
+    WriteByte(out, KR1_FORMAT_BYTE);
+    std::uint8_t keyCheck[KR1_KEYCHECK_SIZE];
+    std::copy(KR1_MAGIC, KR1_MAGIC + KR1_MAGIC_SIZE, keyCheck);
+    EncipherAndWrite(out, key, keyCheck, KR1_KEYCHECK_SIZE);
     WriteByte(out, static_cast<std::uint8_t>(name.size()));
     std::vector<std::uint8_t> copy(name.begin(), name.end());
     EncipherAndWrite(out, key, copy.data(), static_cast<int32_t>(copy.size()));
@@ -69,9 +64,9 @@ int64_t SizeOfFile(const std::string& path) {
 int32_t CheckSizes(const std::string& stubPath, const std::string& bodyTempPath,
                    const std::string& name) {
     const int64_t stub = stubPath.empty() ? 0 : SizeOfFile(stubPath);
-    if (stub > 0xFFFF) return SizeError;
-    const int64_t total = stub + (stub > 0 ? 2 : 0) + 19 + static_cast<int64_t>(name.size()) +
-                          SizeOfFile(bodyTempPath);
+    if (stub > KR1_MAX_STUB) return SizeError;
+    const int64_t total = stub + (stub > 0 ? KR1_EXE_FIXED_SIZE : KR1_FIXED_SIZE) +
+                          static_cast<int64_t>(name.size()) + SizeOfFile(bodyTempPath);
     if (total > INT32_MAX) throw IoError(IoFileTooLarge);
     return 0;
 }
@@ -92,7 +87,7 @@ int32_t EncryptBody(const std::string& sourcePath, const std::string& bodyTempPa
                     const std::string& password, const ProgressCallback& progress) {
     std::string key;
     if (!ToContainerText(password, key)) return TextEncodingError;
-    if (key.size() > MaxPasswordLength) return PasswordError;
+    if (key.size() > KR1_MAX_PASSWORD) return PasswordError;
     // Creating the body temp file would truncate the source while it is read.
     if (SameFile(sourcePath, bodyTempPath)) return SameFileError;
     BinaryFile source;
@@ -146,7 +141,7 @@ int32_t WriteContainer(const std::string& stubPath, const std::string& bodyTempP
                        const std::string& password, const ProgressCallback& progress) {
     std::string key, name;
     if (!ToContainerText(password, key) || !StoredName(sourcePath, name)) return TextEncodingError;
-    if (key.size() > MaxPasswordLength) return PasswordError;
+    if (key.size() > KR1_MAX_PASSWORD) return PasswordError;
     // A name no reader would restore is refused before anything is written.
     if (!IsSafeStoredName(name)) return FileNameError;
     // Creating the output must not truncate one of the files it is made from.
@@ -167,9 +162,9 @@ int32_t WriteContainer(const std::string& stubPath, const std::string& bodyTempP
     AppendFile(out, bodyTempPath, progress);
     WriteByte(out, static_cast<std::uint8_t>(key.size() & 0xFF));
     if (stubSize > 2) {
-        const std::uint8_t trailer[2] = {static_cast<std::uint8_t>(stubSize & 0xFF),
-                                         static_cast<std::uint8_t>((stubSize >> 8) & 0xFF)};
-        out.Write(trailer, 2);
+        const std::uint8_t trailer[KR1_STUB_SIZE_SIZE] = {static_cast<std::uint8_t>(stubSize & 0xFF),
+                                                         static_cast<std::uint8_t>((stubSize >> 8) & 0xFF)};
+        out.Write(trailer, KR1_STUB_SIZE_SIZE);
     }
     const int32_t size = out.Size();
     out.Close();
@@ -182,19 +177,20 @@ int64_t EncryptContainer(const std::string& sourcePath, const std::string& outpu
     crypto::WipedBytes key;
     std::string name;
     if (!ToContainerText(password, key.bytes) || !StoredName(sourcePath, name)) return TextEncodingError;
-    if (key.bytes.size() > MaxPasswordLength) return PasswordError;
+    if (key.bytes.size() > KR1_MAX_PASSWORD) return PasswordError;
     if (!IsSafeStoredName(name)) return FileNameError;
     if (SameFile(sourcePath, outputPath)) return SameFileError;
     std::string stub;
     if (executable && !LoadStubImage(stub)) return 0;
-    if (stub.size() > 0xFFFF) return SizeError;
+    if (stub.size() > KR1_MAX_STUB) return SizeError;
     BinaryFile source;
     source.OpenRead(sourcePath);
     const int64_t bodySize = source.Size64();
     if (bodySize <= 0) return 0;
     // The whole size is known before anything is written: nothing is made
     // for a container that would reach 2 GiB.
-    const int64_t total = static_cast<int64_t>(stub.size()) + (stub.size() > 2 ? 2 : 0) + 19 +
+    const int64_t total = static_cast<int64_t>(stub.size()) +
+                          (stub.size() > 2 ? KR1_EXE_FIXED_SIZE : KR1_FIXED_SIZE) +
                           static_cast<int64_t>(name.size()) + bodySize;
     if (total > INT32_MAX) throw IoError(IoFileTooLarge);
     if (!replace && NameTaken(outputPath)) return TargetExistsError;
@@ -224,9 +220,9 @@ int64_t EncryptContainer(const std::string& sourcePath, const std::string& outpu
     if (done != bodySize) throw IoError(IoReadBeyondEnd);
     WriteByte(out, static_cast<std::uint8_t>(key.bytes.size() & 0xFF));
     if (stub.size() > 2) {
-        const std::uint8_t trailer[2] = {static_cast<std::uint8_t>(stub.size() & 0xFF),
-                                         static_cast<std::uint8_t>((stub.size() >> 8) & 0xFF)};
-        out.Write(trailer, 2);
+        const std::uint8_t trailer[KR1_STUB_SIZE_SIZE] = {
+            static_cast<std::uint8_t>(stub.size() & 0xFF), static_cast<std::uint8_t>((stub.size() >> 8) & 0xFF)};
+        out.Write(trailer, KR1_STUB_SIZE_SIZE);
     }
     const int64_t size = out.Size64();
     pending.Commit(replace);

@@ -1,6 +1,7 @@
 // The encryption pipeline: body temp file, copying helpers, and the container's assembly.
 #include "engine/Container.h"
 
+#include <algorithm>
 #include <climits>
 #include <vector>
 
@@ -45,7 +46,7 @@ void WriteHeader(BinaryFile& out, const std::string& key, const std::string& nam
     out.Write(KR1_MAGIC, KR1_MAGIC_SIZE);
     WriteByte(out, KR1_FORMAT_BYTE);
     std::uint8_t keyCheck[KR1_KEYCHECK_SIZE];
-    std::copy(KR1_MAGIC, KR1_MAGIC + KR1_MAGIC_SIZE, keyCheck);
+    std::copy_n(KR1_MAGIC, KR1_MAGIC_SIZE, keyCheck);
     EncipherAndWrite(out, key, keyCheck, KR1_KEYCHECK_SIZE);
     WriteByte(out, static_cast<std::uint8_t>(name.size()));
     std::vector<std::uint8_t> copy(name.begin(), name.end());

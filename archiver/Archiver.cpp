@@ -76,7 +76,7 @@ struct ProgressRelay {
   const LhaProgress* progress;
   std::exception_ptr stop;
 
-  static std::int32_t KAGIROKU_LHA_CALL Report(void* context, std::uint64_t done, std::uint64_t total) {
+  static std::int32_t UNLHA_CALL Report(void* context, std::uint64_t done, std::uint64_t total) {
     auto* relay = static_cast<ProgressRelay*>(context);
     try {
       (*relay->progress)(static_cast<std::int64_t>(done), static_cast<std::int64_t>(total));

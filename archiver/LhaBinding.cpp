@@ -53,13 +53,13 @@ struct WordGuard;
 
 template <std::size_t I, std::size_t... K>
 struct WordGuard<I, std::index_sequence<K...>> {
-  static std::int32_t KAGIROKU_LHA_CALL Call(typename Word<K>::Type...) {
+  static std::int32_t UNLHA_CALL Call(typename Word<K>::Type...) {
     LhaEntryMissing(kEntryPoints[I].name);
     return 0;
   }
 };
 
-std::int32_t KAGIROKU_LHA_CALL UnlhaGuard(void*, const char*, char*, std::uint32_t) {
+std::int32_t UNLHA_CALL UnlhaGuard(void*, const char*, char*, std::uint32_t) {
   LhaEntryMissing(kEntryPoints[kUnlha].name);
   return 0;
 }

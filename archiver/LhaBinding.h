@@ -4,11 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#ifdef _WIN32
-#define KAGIROKU_LHA_CALL __stdcall
-#else
-#define KAGIROKU_LHA_CALL
-#endif
+// The library's entry points and their calling convention (UNLHA_CALL); the
+// types below are taken from their declarations, never called by name.
+#include "lha/Unlha.h"
 
 namespace kagiroku {
 
@@ -17,16 +15,11 @@ using LhaProc = void (*)();
 // One argument of an entry the program never calls (32 bits on Windows).
 using LhaWord = std::uintptr_t;
 
-using UnlhaGetVersionProc = std::int32_t(KAGIROKU_LHA_CALL*)();
-using UnlhaGetSubVersionProc = std::int32_t(KAGIROKU_LHA_CALL*)();
-using UnlhaProc = std::int32_t(KAGIROKU_LHA_CALL*)(void* window, const char* commandLine,
-                                                   char* output, std::uint32_t outputSize);
-
-// The progress callback of UnlhaEx, an entry of our own library outside the table.
-using UnlhaProgressProc = std::int32_t(KAGIROKU_LHA_CALL*)(void* context, std::uint64_t done, std::uint64_t total);
-using UnlhaExProc = std::int32_t(KAGIROKU_LHA_CALL*)(void* window, const char* commandLine, char* output,
-                                                     std::uint32_t outputSize, UnlhaProgressProc progress,
-                                                     void* context);
+using UnlhaGetVersionProc = decltype(&::UnlhaGetVersion);
+using UnlhaGetSubVersionProc = decltype(&::UnlhaGetSubVersion);
+using UnlhaProc = decltype(&::Unlha);
+// UnlhaEx, an entry of our own library outside the table (Unlha with ::UnlhaProgressProc).
+using UnlhaExProc = decltype(&::UnlhaEx);
 
 constexpr std::size_t kLhaEntryCount = 41;
 

@@ -6,11 +6,12 @@
 #include <string>
 
 #include "engine/BinaryFile.h"
+#include "engine/ContainerLayout.h"
 
 namespace kagiroku {
 
 // The cipher's block size and the size of every copy buffer.
-constexpr int32_t BlockSize = 10240;
+constexpr int32_t BlockSize = KR1_BLOCK_SIZE;
 
 // Negative results of ProbeContainer and DecryptContainer (and, for the last
 // two, of the writers). ContainerErrorText gives the first four their texts

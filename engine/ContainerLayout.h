@@ -1,22 +1,30 @@
 /* The container formats' fields, offsets, sizes and limits, named once for the
- * writer, the readers and the stub (a C header, so the stub can include it).
+ * writer, the readers and the stub (plain C, integer constants and strings
+ * only, so that the freestanding stub includes it too).
  * docs/FORMAT.md is the prose of the same rules. */
 #ifndef KAGIROKU_ENGINE_CONTAINER_LAYOUT_H
 #define KAGIROKU_ENGINE_CONTAINER_LAYOUT_H
 
 /* ---- Format 1 ----------------------------------------------------------
- * [Stub] Magic FormatByte KeyCheck NameLength Name Body PasswordLength [StubSize] */
+ * [Stub] Magic FormatByte KeyCheck NameLength Name Body PasswordLength [StubSize]
+ * Offsets count from Magic, which follows the stub when there is one. */
 enum {
     KR1_MAGIC_SIZE = 8,          /* "KagiRoku" */
+    KR1_FORMAT_BYTE_OFFSET = 8,
     KR1_FORMAT_BYTE = 0x0A,
-    KR1_KEYCHECK_OFFSET = 9,
+    KR1_KEYCHECK_OFFSET = 9,     /* the magic, enciphered as one block */
+    KR1_KEYCHECK_SIZE = 8,
     KR1_NAME_LENGTH_OFFSET = 17,
-    KR1_NAME_OFFSET = 18,
+    KR1_NAME_OFFSET = 18,        /* also the header's size without Name */
     KR1_MAX_NAME = 255,
-    KR1_MAX_PASSWORD = 255,
+    KR1_MAX_PASSWORD = 255,      /* PasswordLength is one byte */
+    KR1_TRAILER_SIZE = 1,        /* PasswordLength */
+    KR1_STUB_SIZE_SIZE = 2,      /* StubSize, u16 little-endian */
+    KR1_EXE_TRAILER_SIZE = 3,    /* PasswordLength and StubSize */
+    KR1_MAX_STUB = 0xFFFF,
     KR1_FIXED_SIZE = 19,         /* header without Name, plus PasswordLength */
     KR1_EXE_FIXED_SIZE = 21,     /* the same plus StubSize */
-    KR1_BLOCK_SIZE = 10240
+    KR1_BLOCK_SIZE = 10240       /* the body's cipher blocks */
 };
 #define KR1_MAGIC "KagiRoku"
 

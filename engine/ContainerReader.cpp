@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/Cipher.h"
+#include "engine/ContainerLayout.h"
 #include "engine/Crypto.h"
 #include "engine/FileNames.h"
 #include "engine/IoError.h"
@@ -15,7 +16,7 @@ namespace kagiroku {
 
 namespace {
 
-const std::string Magic = "KagiRoku";
+const std::string Magic(KR1_MAGIC, KR1_MAGIC_SIZE);
 
 // The trailer, and where the header starts.
 struct Layout {
@@ -31,15 +32,15 @@ int32_t ReadTrailer(BinaryFile& file, const std::string& path, Layout& layout) {
     layout.executable = IsExecutableContainerName(path);
     layout.size = file.Size();
     if (layout.executable) {
-        std::uint8_t trailer[3];
-        file.Seek(static_cast<int64_t>(layout.size) - 3);
+        std::uint8_t stubSize[KR1_STUB_SIZE_SIZE];
+        file.Seek(static_cast<int64_t>(layout.size) - KR1_EXE_TRAILER_SIZE);
         file.ReadExact(&layout.passwordLength, 1);
-        file.ReadExact(trailer + 1, 2);
-        layout.stubSize = trailer[1] | (trailer[2] << 8);
+        file.ReadExact(stubSize, KR1_STUB_SIZE_SIZE);
+        layout.stubSize = stubSize[0] | (stubSize[1] << 8);
         if (layout.stubSize == 0 || layout.stubSize >= layout.size) return SizeError;
         file.Seek(layout.stubSize);
     } else {
-        file.Seek(static_cast<int64_t>(layout.size) - 1);
+        file.Seek(static_cast<int64_t>(layout.size) - KR1_TRAILER_SIZE);
         file.ReadExact(&layout.passwordLength, 1);
         file.Seek(0);
         layout.stubSize = 0;
@@ -48,8 +49,8 @@ int32_t ReadTrailer(BinaryFile& file, const std::string& path, Layout& layout) {
 }
 
 int32_t BodySize(const Layout& layout, int32_t nameLength) {
-    return layout.executable ? layout.size - nameLength - layout.stubSize - 21
-                             : layout.size - nameLength - 19;
+    return layout.executable ? layout.size - nameLength - layout.stubSize - KR1_EXE_FIXED_SIZE
+                             : layout.size - nameLength - KR1_FIXED_SIZE;
 }
 
 // Name, when it was read, converted to the platform's text; FileNameError when
@@ -67,7 +68,7 @@ int32_t ReadMagic(BinaryFile& file, const std::string& path, Layout& layout, std
                   std::uint8_t& formatByte) {
     file.OpenRead(path);
     if (const int32_t bad = ReadTrailer(file, path, layout)) return bad;
-    magic = ReadDecipheredString(file, std::string(), 8);
+    magic = ReadDecipheredString(file, std::string(), KR1_MAGIC_SIZE);
     file.ReadExact(&formatByte, 1);
     return 0;
 }
@@ -75,7 +76,7 @@ int32_t ReadMagic(BinaryFile& file, const std::string& path, Layout& layout, std
 // Reads KeyCheck and NameLength; true when the password is the container's.
 bool ReadKeyCheck(BinaryFile& file, const std::string& key, const Layout& layout,
                   std::uint8_t& nameLength) {
-    const std::string keyCheck = ReadDecipheredString(file, key, 8);
+    const std::string keyCheck = ReadDecipheredString(file, key, KR1_KEYCHECK_SIZE);
     file.ReadExact(&nameLength, 1);
     return key.size() == layout.passwordLength && keyCheck == Magic && nameLength != 0;
 }

@@ -1,10 +1,12 @@
 // The encryption pipeline: body temp file, copying helpers, and the container's assembly.
 #include "engine/Container.h"
 
+#include <algorithm>
 #include <climits>
 #include <vector>
 
 #include "engine/Cipher.h"
+#include "engine/ContainerLayout.h"
 #include "engine/Crypto.h"
 #include "engine/FileNames.h"
 #include "engine/IoError.h"
@@ -19,12 +21,6 @@ const char* const StubResourceName = "DAT1";
 
 namespace {
 
-const char Magic[] = "KagiRoku";
-constexpr int32_t MagicLength = 8;
-constexpr std::uint8_t FormatByteValue = 0x0A;
-constexpr int32_t MaxNameLength = 255;
-// PasswordLength is one byte; a longer password would wrap and weaken the cipher.
-constexpr std::size_t MaxPasswordLength = 255;
 // Progress is reported about once per MiB.
 constexpr int32_t ProgressEvery = 100;
 // The one-pass writer hands the body to the file this many blocks at a time.
@@ -35,7 +31,7 @@ constexpr int64_t ProgressStep = 8 << 20;
 // The stored name: the name part of the source, in CP932, cut to 255 bytes.
 bool StoredName(const std::string& sourcePath, std::string& name) {
     if (!ToContainerText(ExtractFileName(sourcePath), name)) return false;
-    if (name.size() > MaxNameLength) name.resize(MaxNameLength);
+    if (name.size() > KR1_MAX_NAME) name.resize(KR1_MAX_NAME);
     return true;
 }
 
@@ -43,11 +39,11 @@ void WriteByte(BinaryFile& file, std::uint8_t value) { file.Write(&value, 1); }
 
 // Writes Magic, FormatByte, KeyCheck, NameLength and Name.
 void WriteHeader(BinaryFile& out, const std::string& key, const std::string& name) {
-    out.Write(Magic, MagicLength);
-    WriteByte(out, FormatByteValue);
-    std::uint8_t keyCheck[MagicLength];
-    std::copy(Magic, Magic + MagicLength, keyCheck);
-    EncipherAndWrite(out, key, keyCheck, MagicLength);
+    out.Write(KR1_MAGIC, KR1_MAGIC_SIZE);
+    WriteByte(out, KR1_FORMAT_BYTE);
+    std::uint8_t keyCheck[KR1_KEYCHECK_SIZE];
+    std::copy_n(KR1_MAGIC, KR1_MAGIC_SIZE, keyCheck);
+    EncipherAndWrite(out, key, keyCheck, KR1_KEYCHECK_SIZE);
     WriteByte(out, static_cast<std::uint8_t>(name.size()));
     std::vector<std::uint8_t> copy(name.begin(), name.end());
     EncipherAndWrite(out, key, copy.data(), static_cast<int32_t>(copy.size()));
@@ -63,9 +59,10 @@ int64_t SizeOfFile(const std::string& path) {
 // must stay below 2 GiB (IoError otherwise). A missing input raises here, so
 // that no empty container is left behind.
 int32_t CheckSizes(int64_t stub, const std::string& name, int64_t body) {
-    if (stub > 0xFFFF) return SizeError;
+    if (stub > KR1_MAX_STUB) return SizeError;
     // The trailer's StubSize follows a stub of more than two bytes.
-    const int64_t total = stub + (stub > 2 ? 2 : 0) + 19 + static_cast<int64_t>(name.size()) + body;
+    const int64_t total =
+        stub + (stub > 2 ? KR1_EXE_FIXED_SIZE : KR1_FIXED_SIZE) + static_cast<int64_t>(name.size()) + body;
     if (total > INT32_MAX) throw IoError(IoFileTooLarge);
     return 0;
 }
@@ -75,7 +72,7 @@ int32_t CheckSizes(int64_t stub, const std::string& name, int64_t body) {
 int32_t KeyAndName(const std::string& password, const std::string& sourcePath, std::string& key,
                    std::string& name) {
     if (!ToContainerText(password, key) || !StoredName(sourcePath, name)) return TextEncodingError;
-    if (key.size() > MaxPasswordLength) return PasswordError;
+    if (key.size() > KR1_MAX_PASSWORD) return PasswordError;
     // A name no reader would restore is refused before anything is written.
     if (!IsSafeStoredName(name)) return FileNameError;
     return 0;
@@ -97,7 +94,7 @@ int32_t EncryptBody(const std::string& sourcePath, const std::string& bodyTempPa
                     const std::string& password, const ProgressCallback& progress) {
     std::string key;
     if (!ToContainerText(password, key)) return TextEncodingError;
-    if (key.size() > MaxPasswordLength) return PasswordError;
+    if (key.size() > KR1_MAX_PASSWORD) return PasswordError;
     // Creating the body temp file would truncate the source while it is read.
     if (SameFile(sourcePath, bodyTempPath)) return SameFileError;
     BinaryFile source;
@@ -170,9 +167,9 @@ int32_t WriteContainer(const std::string& stubPath, const std::string& bodyTempP
     AppendFile(out, bodyTempPath, progress);
     WriteByte(out, static_cast<std::uint8_t>(key.size() & 0xFF));
     if (stubSize > 2) {
-        const std::uint8_t trailer[2] = {static_cast<std::uint8_t>(stubSize & 0xFF),
-                                         static_cast<std::uint8_t>((stubSize >> 8) & 0xFF)};
-        out.Write(trailer, 2);
+        const std::uint8_t trailer[KR1_STUB_SIZE_SIZE] = {static_cast<std::uint8_t>(stubSize & 0xFF),
+                                                         static_cast<std::uint8_t>((stubSize >> 8) & 0xFF)};
+        out.Write(trailer, KR1_STUB_SIZE_SIZE);
     }
     const int32_t size = out.Size();
     out.Close();
@@ -222,9 +219,9 @@ int64_t EncryptContainer(const std::string& sourcePath, const std::string& outpu
     if (done != bodySize) throw IoError(IoReadBeyondEnd);
     WriteByte(out, static_cast<std::uint8_t>(key.bytes.size() & 0xFF));
     if (stub.size() > 2) {
-        const std::uint8_t trailer[2] = {static_cast<std::uint8_t>(stub.size() & 0xFF),
-                                         static_cast<std::uint8_t>((stub.size() >> 8) & 0xFF)};
-        out.Write(trailer, 2);
+        const std::uint8_t trailer[KR1_STUB_SIZE_SIZE] = {
+            static_cast<std::uint8_t>(stub.size() & 0xFF), static_cast<std::uint8_t>((stub.size() >> 8) & 0xFF)};
+        out.Write(trailer, KR1_STUB_SIZE_SIZE);
     }
     const int64_t size = out.Size64();
     pending.Commit(replace);

@@ -4,12 +4,11 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <cstddef>
+#include "engine/LinkedResource.h"
 
 // Defined by the stub image's object library when a program links it in; a
 // program without it finds no resource.
-extern "C" const unsigned char* kagiroku_linked_resource(const char* name, std::size_t* size)
-    __attribute__((weak));
+#pragma weak kagiroku_linked_resource
 #endif
 
 namespace kagiroku {

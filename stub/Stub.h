@@ -5,14 +5,13 @@
 
 #include <stdint.h>
 
+#include "engine/ContainerLayout.h"
 #include "stub/Platform.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-/* The cipher's block size: every body block but the last holds this many. */
-#define STUB_BLOCK_SIZE 10240
 /* Longest password, path and stored name the stub keeps. */
 #define STUB_TEXT_MAX 255
 
@@ -44,7 +43,7 @@ enum { STUB_WORDS_PER_8 = 8 / sizeof(StubWord) };
    block, so every block meets the same key bytes and rotations. */
 typedef struct {
     /* stream[i] = password[i mod length] ^ checksum, for a whole block. */
-    unsigned char stream[STUB_BLOCK_SIZE] __attribute__((aligned(8)));
+    unsigned char stream[KR1_BLOCK_SIZE] __attribute__((aligned(8)));
     /* For each word of an 8-byte group and each step of the rotation (by 1,
        2, 4 bits): the byte lanes whose count (position + checksum) mod 8 holds
        that step. */

@@ -31,7 +31,7 @@ void PrepareKey(const StubPassword* password, StubKey* key)
     uint8_t c = KeyChecksum(password);
     key->length = length;
     key->checksum = c;
-    for (uint32_t i = 0, k = 0; length && i < STUB_BLOCK_SIZE; ++i) {
+    for (uint32_t i = 0, k = 0; length && i < KR1_BLOCK_SIZE; ++i) {
         key->stream[i] = password->bytes[k] ^ c;
         if (++k == length)
             k = 0;
@@ -91,8 +91,8 @@ void DecipherBlock(const StubKey* key, unsigned char* block, uint32_t n)
         }
         return;
     }
-    if (n > STUB_BLOCK_SIZE)
-        n = STUB_BLOCK_SIZE;
+    if (n > KR1_BLOCK_SIZE)
+        n = KR1_BLOCK_SIZE;
     uint32_t whole = n & ~(uint32_t)7;
     DecipherGroups(key, block, whole);
     for (uint32_t i = whole; i < n; ++i)
@@ -101,11 +101,11 @@ void DecipherBlock(const StubKey* key, unsigned char* block, uint32_t n)
 
 int32_t ReadAndDecipher(StubFile file, const StubKey* key, unsigned char* buffer, uint32_t n)
 {
-    if (n > STUB_BLOCK_SIZE)
-        n = STUB_BLOCK_SIZE;
+    if (n > KR1_BLOCK_SIZE)
+        n = KR1_BLOCK_SIZE;
     int32_t got = Checked(PlatformRead(file, buffer, n));
     /* A short answer to a request below a whole block stays as it was read. */
-    if (n >= 1 && got >= 1 && ((uint32_t)got == n || n == STUB_BLOCK_SIZE))
+    if (n >= 1 && got >= 1 && ((uint32_t)got == n || n == KR1_BLOCK_SIZE))
         DecipherBlock(key, buffer, n);
     return got;
 }

@@ -3,18 +3,13 @@
 #include "stub/Stub.h"
 
 static const char kBanner[] = "<<< KagiRoku: 復号化 v1.15 (c) KagiRoku project >>>";
-static const char kMagic[8] = {'K', 'a', 'g', 'i', 'R', 'o', 'k', 'u'};
-
-/* Header bytes before the name (magic, format byte, key check, name length)
-   and trailer bytes (password length, stub size). */
-enum { kHeaderFixed = 18, kTrailer = 3 };
 
 /* Blocks read and written at once: one on MS-DOS, whose program has a single
    64 KiB segment, more where memory is plenty, for fewer system calls. */
 #ifndef STUB_IO_BLOCKS
 #define STUB_IO_BLOCKS 12
 #endif
-static unsigned char block[STUB_IO_BLOCKS * STUB_BLOCK_SIZE] __attribute__((aligned(8)));
+static unsigned char block[STUB_IO_BLOCKS * KR1_BLOCK_SIZE] __attribute__((aligned(8)));
 static StubPassword runPassword;
 static StubKey key;
 
@@ -216,8 +211,8 @@ static void RestoreBody(StubFile own, int32_t bodySize)
         uint32_t n = (uint32_t)left > sizeof block ? sizeof block : (uint32_t)left;
         if ((uint32_t)Checked(PlatformRead(own, block, n)) != n)
             StubFail("Data Error!", STUB_EXIT_SHORT_DATA);
-        for (uint32_t at = 0; at < n; at += STUB_BLOCK_SIZE)
-            DecipherBlock(&key, block + at, n - at > STUB_BLOCK_SIZE ? STUB_BLOCK_SIZE : n - at);
+        for (uint32_t at = 0; at < n; at += KR1_BLOCK_SIZE)
+            DecipherBlock(&key, block + at, n - at > KR1_BLOCK_SIZE ? KR1_BLOCK_SIZE : n - at);
         WriteOutput(block, n);
         left -= (int32_t)n;
     }
@@ -228,14 +223,15 @@ static void RestoreBody(StubFile own, int32_t bodySize)
 static uint32_t ReadHeader(StubFile own, int32_t stubSize, const StubPassword* password,
                            uint32_t passwordLength)
 {
-    unsigned char magic[8], format, keyCheck[8], nameLength;
+    unsigned char magic[KR1_MAGIC_SIZE], format, keyCheck[KR1_KEYCHECK_SIZE], nameLength;
     Checked(PlatformSeek(own, stubSize));
-    int32_t magicLength = Checked(PlatformRead(own, magic, 8));
+    int32_t magicLength = Checked(PlatformRead(own, magic, KR1_MAGIC_SIZE));
     ReadExactly(own, &format, 1);
-    uint32_t keyLength = ReadDecipheredString(own, &key, keyCheck, 8);
+    uint32_t keyLength = ReadDecipheredString(own, &key, keyCheck, KR1_KEYCHECK_SIZE);
     ReadExactly(own, &nameLength, 1);
-    if (password->length != passwordLength || magicLength != 8 || !SameBytes(magic, (const unsigned char*)kMagic, 8)
-        || keyLength != 8 || !SameBytes(keyCheck, magic, 8) || nameLength == 0 || nameLength == 255) {
+    if (password->length != passwordLength || magicLength != KR1_MAGIC_SIZE
+        || !SameBytes(magic, (const unsigned char*)KR1_MAGIC, KR1_MAGIC_SIZE) || keyLength != KR1_KEYCHECK_SIZE
+        || !SameBytes(keyCheck, magic, KR1_KEYCHECK_SIZE) || nameLength == 0 || nameLength == 255) {
         SayLine("PassWord Error!");
         return 0;
     }
@@ -256,20 +252,21 @@ static void RestoreFile(StubFile own, const char* ownPath, int replaceAgreed,
 
 int SealedVersion(const char* ownPath)
 {
-    /* "KAGIROKU", the version, the rest of the 38-byte header, and StubSize. */
-    static const unsigned char kSealedMagic[8] = {'K', 'A', 'G', 'I', 'R', 'O', 'K', 'U'};
-    enum { kMinimum = 38 + 2 };
-    unsigned char bytes[9];
+    /* "KAGIROKU", the version, the rest of the clear header, and StubSize. */
+    enum { kMinimum = KR2_CLEAR_HEADER_SIZE + KR2_STUB_SIZE_SIZE, kUpToVersion = KR2_VERSION_OFFSET + 1 };
+    unsigned char bytes[kUpToVersion];
     int version = -1;
     StubFile own = PlatformOpenRead(ownPath);
     if (own < 0)
         return -1;
     int64_t size = PlatformSize64(own);
-    if (size >= kMinimum && PlatformSeek64(own, size - 2) == 0 && PlatformRead(own, bytes, 2) == 2) {
+    if (size >= kMinimum && PlatformSeek64(own, size - KR2_STUB_SIZE_SIZE) == 0
+        && PlatformRead(own, bytes, KR2_STUB_SIZE_SIZE) == KR2_STUB_SIZE_SIZE) {
         int32_t stubSize = bytes[0] | (bytes[1] << 8);
         if (stubSize > 0 && stubSize <= size - kMinimum && PlatformSeek64(own, stubSize) == 0
-            && PlatformRead(own, bytes, 9) == 9 && SameBytes(bytes, kSealedMagic, 8))
-            version = bytes[8];
+            && PlatformRead(own, bytes, kUpToVersion) == kUpToVersion
+            && SameBytes(bytes, (const unsigned char*)KR2_MAGIC, KR2_MAGIC_SIZE))
+            version = bytes[KR2_VERSION_OFFSET];
     }
     PlatformClose(own);
     return version;
@@ -282,11 +279,11 @@ void DecryptSelf(const char* ownPath, const StubPassword* password, int replaceA
         return;
     PrepareKey(password, &key);
     int32_t size = Checked(PlatformSize(own));
-    unsigned char trailer[kTrailer];
-    if (size < kTrailer)
+    unsigned char trailer[KR1_EXE_TRAILER_SIZE];
+    if (size < KR1_EXE_TRAILER_SIZE)
         IoFailure(STUB_READ_BEYOND_END);
-    Checked(PlatformSeek(own, size - kTrailer));
-    ReadExactly(own, trailer, kTrailer);
+    Checked(PlatformSeek(own, size - KR1_EXE_TRAILER_SIZE));
+    ReadExactly(own, trailer, KR1_EXE_TRAILER_SIZE);
     int32_t stubSize = trailer[1] | (trailer[2] << 8);
     uint32_t nameLength = 0;
     if (stubSize == 0 || stubSize >= size)
@@ -297,7 +294,7 @@ void DecryptSelf(const char* ownPath, const StubPassword* password, int replaceA
         unsigned char name[STUB_TEXT_MAX];
         char platformName[3 * STUB_TEXT_MAX];
         uint32_t nameRead = ReadDecipheredString(own, &key, name, nameLength), platformLength = 0;
-        int32_t bodySize = size - stubSize - kHeaderFixed - (int32_t)nameLength - kTrailer;
+        int32_t bodySize = size - stubSize - KR1_EXE_FIXED_SIZE - (int32_t)nameLength;
         if (nameRead && bodySize < 0)
             StubFail("Data Error!", STUB_EXIT_SHORT_DATA);
         if (nameRead && StoredNameIsSafe(name, nameRead))

@@ -11,9 +11,9 @@
 namespace kagiroku {
 namespace {
 
-using Word1 = std::int32_t(KAGIROKU_LHA_CALL*)(LhaWord);
-using Word2 = std::int32_t(KAGIROKU_LHA_CALL*)(LhaWord, LhaWord);
-using Word3 = std::int32_t(KAGIROKU_LHA_CALL*)(LhaWord, LhaWord, LhaWord);
+using Word1 = std::int32_t(UNLHA_CALL*)(LhaWord);
+using Word2 = std::int32_t(UNLHA_CALL*)(LhaWord, LhaWord);
+using Word3 = std::int32_t(UNLHA_CALL*)(LhaWord, LhaWord, LhaWord);
 
 // Calls the table's entry with as many arguments as its signature has.
 std::int32_t CallEntry(std::size_t index) {

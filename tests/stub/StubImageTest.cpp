@@ -7,8 +7,7 @@
 
 #include "StubTestFiles.h"
 #include "engine/Container.h"
-
-extern "C" const unsigned char* kagiroku_linked_resource(const char* name, std::size_t* size);
+#include "engine/LinkedResource.h"
 
 namespace kagiroku::stubtest {
 namespace {

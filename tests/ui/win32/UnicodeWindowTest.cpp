@@ -41,6 +41,22 @@ TEST(UnicodeWindow, TextsReadAsJapaneseOnThisCodePage) {
     ui.Close();
 }
 
+// The password field holds what one of the formats can take: 255 bytes of Shift-JIS (format 1),
+// which for Japanese is more than 255 bytes of UTF-8 would be; each run counts its own format.
+TEST(UnicodeWindow, ThePasswordFieldCountsShiftJisBytes) {
+    SCOPED_TRACE(CodePage());
+    UiDriver ui(CaseName("UnicodePassword"));
+    ui.Start();
+    ui.MainWindow();
+    std::string kana;
+    for (int i = 0; i < 200; ++i) kana += "あ";
+    ui.Type(IdEdit1, kana);
+    EXPECT_EQ(ui.Text(IdEdit1), kana.substr(0, 127 * 3)) << "127 characters: 254 bytes of Shift-JIS";
+    ui.Type(IdEdit1, std::string(300, 'p'));
+    EXPECT_EQ(ui.Text(IdEdit1), std::string(255, 'p'));
+    ui.Close();
+}
+
 // Names outside Shift-JIS: given on the command line, encrypted in format 2 (plain, compressed,
 // executable) and restored under their own names (the compressed one extracted again).
 TEST(UnicodeWindow, NamesOutsideShiftJisGoThroughFormatTwoAndBack) {

@@ -1,6 +1,5 @@
 // The crypto interface on CNG, bcrypt.dll (Windows). scrypt is PBKDF2 from
 // CNG around our own ROMix (ScryptMix.c), since CNG has no scrypt.
-#ifdef _WIN32
 #include <windows.h>
 #include <bcrypt.h>
 
@@ -186,4 +185,3 @@ bool Aead::Open(const std::uint8_t nonce[NonceSize], const std::uint8_t* aad, st
 
 }  // namespace crypto
 }  // namespace kagiroku
-#endif

@@ -1,5 +1,4 @@
 // The crypto interface on OpenSSL's libcrypto (Linux).
-#ifndef _WIN32
 #include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -98,4 +97,3 @@ bool Aead::Open(const std::uint8_t nonce[NonceSize], const std::uint8_t* aad, st
 
 }  // namespace crypto
 }  // namespace kagiroku
-#endif

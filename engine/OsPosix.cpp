@@ -1,5 +1,4 @@
 // POSIX descriptors beneath BinaryFile, and the Linux side of the file-name helpers.
-#ifndef _WIN32
 #include <fcntl.h>
 #include <stdio.h>
 #include <limits.h>
@@ -222,4 +221,3 @@ std::string ProgramPath() {
 }
 
 }  // namespace kagiroku
-#endif

@@ -575,6 +575,21 @@ SealedResult DecryptSealedTo(const std::string& path, const std::string& passwor
     return chunks;
 }
 
+namespace {
+
+// The chunks of a stream whose header and name were read into `opened`
+// (nothing more when that failed); the result keeps the stored name.
+SealedResult OpenStreamChunks(Opener& opener, ByteSource& sealed, ByteSink& out, const SealedResult& opened,
+                              const ProgressCallback& progress) {
+    if (opened.code < 0) return opened;
+    const int64_t first = static_cast<int64_t>(HeaderSize + opener.NameBlockSize());
+    SealedResult result = opener.OpenChunks(sealed, out, first, -1, progress);
+    result.name = opened.name;
+    return result;
+}
+
+}  // namespace
+
 SealedResult OpenStream(ByteSource& sealed, ByteSink& out, const std::string& password,
                         const ProgressCallback& progress) {
     SealedResult result;
@@ -587,12 +602,7 @@ SealedResult OpenStream(ByteSource& sealed, ByteSink& out, const std::string& pa
     SealedHeaderInfo info;
     result.code = opener.ReadHeader(sealed, info);
     if (result.code == 0) result.code = opener.OpenName(sealed, passwordUtf8.bytes, result.name);
-    if (result.code < 0) return result;
-    const std::string name = result.name;
-    const int64_t first = static_cast<int64_t>(HeaderSize + opener.NameBlockSize());
-    result = opener.OpenChunks(sealed, out, first, -1, progress);
-    result.name = name;
-    return result;
+    return OpenStreamChunks(opener, sealed, out, result, progress);
 }
 
 SealedResult OpenStreamWithKey(ByteSource& sealed, ByteSink& out, const std::uint8_t* key, SealedHeaderInfo& info,
@@ -601,12 +611,7 @@ SealedResult OpenStreamWithKey(ByteSource& sealed, ByteSink& out, const std::uin
     Opener opener;
     result.code = opener.ReadHeader(sealed, info);
     if (result.code == 0) result.code = opener.OpenNameWithKey(sealed, key, result.name);
-    if (result.code < 0) return result;
-    const std::string name = result.name;
-    const int64_t first = static_cast<int64_t>(HeaderSize + opener.NameBlockSize());
-    result = opener.OpenChunks(sealed, out, first, -1, progress);
-    result.name = name;
-    return result;
+    return OpenStreamChunks(opener, sealed, out, result, progress);
 }
 
 std::string SealedErrorText(const SealedResult& result) {

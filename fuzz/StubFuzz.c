@@ -3,11 +3,15 @@
    memory, the paths follow the MS-DOS rules ("\" and ":" separators, Shift-JIS
    double-byte characters), and the stub's exit returns to the harness.
 
+   It models the MS-DOS part (STUB_NO_FORMAT2): format 2 is refused there.
+
    Input: a counted own path, a counted command tail, a counted standard input,
    then the own file's bytes. Invariants: the stub ends with one of its exit
-   statuses; a file it creates lies in its own folder under a plain name; what
-   it writes there is never more than the body the layout gives (exactly that
-   on success); without an output it has said why. */
+   statuses; it writes only into a file of its own, created new in its own
+   folder, which at the end is either renamed onto a plain name in that folder
+   (on success only) or removed; what it writes is never more than the body
+   the layout gives (exactly that on success); without an output it has said
+   why. */
 #include <setjmp.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -19,7 +23,7 @@
 #define CHECK(condition) \
     ((condition) ? (void)0 : Broken(#condition, __LINE__))
 
-enum { OwnHandle = 5, OutputHandle = 6, ConsoleMax = 4096 };
+enum { OwnHandle = 5, PendingHandle = 6, ConsoleMax = 4096 };
 
 static void Broken(const char* condition, int line)
 {
@@ -35,9 +39,11 @@ static struct {
     size_t keyCount, keyAt;
     const uint8_t* own;
     int32_t ownSize, ownAt;
-    int ownOpen, ownClosed;
-    char outputPath[2 * STUB_TEXT_MAX + 2];
-    int outputCreated, outputClosed;
+    int ownOpen;
+    char pendingPath[STUB_PATH_ROOM];
+    int pendingCreated, pendingOpen, pendingRemoved;
+    char outputPath[STUB_PATH_ROOM];
+    int outputRenamed;
     int64_t outputBytes;
     char console[ConsoleMax];
     size_t consoleUsed;
@@ -47,6 +53,7 @@ static struct {
 
 const char PlatformSeparators[] = "\\:";
 const int PlatformShiftJisPaths = 1;
+const uint32_t PlatformPathMax = STUB_TEXT_MAX;
 
 const char* PlatformOwnPath(void) { return world.ownPath; }
 const char* PlatformCommandTail(void) { return world.tail; }
@@ -56,6 +63,14 @@ void PlatformWrite(const char* bytes, uint32_t n)
     CHECK(world.consoleUsed + n <= ConsoleMax);
     memcpy(world.console + world.consoleUsed, bytes, n);
     world.consoleUsed += n;
+}
+
+void PlatformWritePath(const char* bytes, uint32_t n) { PlatformWrite(bytes, n); }
+
+uint32_t PlatformNameFromStored(const unsigned char* name, uint32_t n, char* out)
+{
+    memcpy(out, name, n);
+    return n;
 }
 
 int PlatformBeginKeys(void) { return 0; }
@@ -71,33 +86,79 @@ StubFile PlatformOpenRead(const char* path)
     return OwnHandle;
 }
 
-StubFile PlatformCreate(const char* path)
+/* Only the own file exists; the folder takes any other name. */
+int PlatformRealPath(const char* path, char* real)
 {
-    CHECK(!world.outputCreated);
-    CHECK(strlen(path) < sizeof world.outputPath);
-    strcpy(world.outputPath, path);
-    world.outputCreated = 1;
-    return OutputHandle;
+    strcpy(real, path);
+    return 1;
 }
+
+int PlatformPathState(const char* path)
+{
+    return strcmp(path, world.ownPath) == 0 ? STUB_REGULAR_FILE : STUB_NOTHING;
+}
+
+StubFile PlatformCreateNew(const char* path)
+{
+    if (strcmp(path, world.ownPath) == 0)
+        return -STUB_NAME_TAKEN;
+    CHECK(!world.pendingCreated);
+    CHECK(strlen(path) < sizeof world.pendingPath);
+    strcpy(world.pendingPath, path);
+    world.pendingCreated = world.pendingOpen = 1;
+    return PendingHandle;
+}
+
+int32_t PlatformRename(const char* from, const char* to, int replace)
+{
+    CHECK(world.pendingCreated && !world.pendingOpen && !world.pendingRemoved && !world.outputRenamed);
+    CHECK(strcmp(from, world.pendingPath) == 0);
+    CHECK(!replace && strcmp(to, world.ownPath) != 0);
+    CHECK(strlen(to) < sizeof world.outputPath);
+    strcpy(world.outputPath, to);
+    world.outputRenamed = 1;
+    return 0;
+}
+
+int32_t PlatformRemove(const char* path)
+{
+    CHECK(world.pendingCreated && !world.pendingOpen && !world.outputRenamed);
+    CHECK(strcmp(path, world.pendingPath) == 0);
+    world.pendingRemoved = 1;
+    return 0;
+}
+
+int32_t PlatformFlush(StubFile file)
+{
+    CHECK(file == PendingHandle && world.pendingOpen);
+    return 0;
+}
+
+void PlatformHoldBreaks(int hold) { (void)hold; }
+int PlatformBreakPressed(void) { return 0; }
 
 int32_t PlatformSize(StubFile file)
 {
-    CHECK(file == OwnHandle && world.ownOpen && !world.ownClosed);
+    CHECK(file == OwnHandle && world.ownOpen);
     return world.ownSize;
 }
 
+int64_t PlatformSize64(StubFile file) { return PlatformSize(file); }
+
 int32_t PlatformSeek(StubFile file, int32_t offset)
 {
-    CHECK(file == OwnHandle && world.ownOpen && !world.ownClosed);
+    CHECK(file == OwnHandle && world.ownOpen);
     if (offset < 0)
         return -22;
     world.ownAt = offset;
     return 0;
 }
 
+int32_t PlatformSeek64(StubFile file, int64_t offset) { return PlatformSeek(file, (int32_t)offset); }
+
 int32_t PlatformRead(StubFile file, void* buffer, uint32_t n)
 {
-    CHECK(file == OwnHandle && world.ownOpen && !world.ownClosed);
+    CHECK(file == OwnHandle && world.ownOpen);
     int32_t left = world.ownAt < world.ownSize ? world.ownSize - world.ownAt : 0;
     int32_t got = (uint32_t)left < n ? left : (int32_t)n;
     memcpy(buffer, world.own + world.ownAt, (size_t)got);
@@ -108,7 +169,7 @@ int32_t PlatformRead(StubFile file, void* buffer, uint32_t n)
 int32_t PlatformWriteFile(StubFile file, const void* buffer, uint32_t n)
 {
     (void)buffer;
-    CHECK(file == OutputHandle && world.outputCreated && !world.outputClosed);
+    CHECK(file == PendingHandle && world.pendingOpen);
     world.outputBytes += n;
     return (int32_t)n;
 }
@@ -116,11 +177,11 @@ int32_t PlatformWriteFile(StubFile file, const void* buffer, uint32_t n)
 int32_t PlatformClose(StubFile file)
 {
     if (file == OwnHandle) {
-        CHECK(world.ownOpen && !world.ownClosed);
-        world.ownClosed = 1;
+        CHECK(world.ownOpen);
+        world.ownOpen = 0;
     } else {
-        CHECK(file == OutputHandle && world.outputCreated && !world.outputClosed);
-        world.outputClosed = 1;
+        CHECK(file == PendingHandle && world.pendingOpen);
+        world.pendingOpen = 0;
     }
     return 0;
 }
@@ -189,19 +250,25 @@ static int ConsoleEndsWith(const char* line)
 static void CheckRun(int status)
 {
     CHECK(status == STUB_EXIT_OK || status == STUB_EXIT_IO_FAILURE || status == STUB_EXIT_NO_OUTPUT
-          || status == STUB_EXIT_SHORT_DATA);
+          || status == STUB_EXIT_SHORT_DATA || status == STUB_EXIT_NEEDS_WINDOWS);
     int64_t body = LayoutBodySize();
-    if (world.outputCreated) {
-        size_t folder = FolderLength(world.ownPath);
+    size_t folder = FolderLength(world.ownPath);
+    if (world.pendingCreated) {
+        /* Its own file, in its own folder; gone or renamed at the end. */
+        CHECK(strncmp(world.pendingPath, world.ownPath, folder) == 0);
+        CHECK(IsPlainName(world.pendingPath + folder));
+        CHECK(!world.pendingOpen && world.pendingRemoved != world.outputRenamed);
+        CHECK(world.outputBytes <= body);
+    }
+    if (world.outputRenamed) {
+        CHECK(status == STUB_EXIT_OK);
         CHECK(strncmp(world.outputPath, world.ownPath, folder) == 0);
         CHECK(IsPlainName(world.outputPath + folder));
-        CHECK(world.outputBytes <= body);
-        if (status == STUB_EXIT_OK)
-            CHECK(world.outputClosed && world.outputBytes == body);
+        CHECK(world.outputBytes == body);
     }
     if (status == STUB_EXIT_OK) {
-        CHECK(world.ownClosed);
-        if (!world.outputCreated)
+        CHECK(!world.ownOpen);
+        if (!world.outputRenamed)
             CHECK(ConsoleEndsWith("Size Error!\r\n") || ConsoleEndsWith("PassWord Error!\r\n")
                   || ConsoleEndsWith("FileName Error!\r\n"));
     }

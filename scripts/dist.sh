@@ -41,8 +41,7 @@ fi
 
 bash scripts/setup.sh >/dev/null
 build=${KAGIROKU_WIN_BUILD:-build-win}  # another folder may be named for a private build
-cmake --no-warn-unused-cli -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
-      -DCMAKE_BUILD_TYPE=Release -DKAGIROKU_BENCH=OFF >/dev/null
+cmake --no-warn-unused-cli --preset windows -B "$build" >/dev/null
 cmake --build "$build" --target KagiRoku unlha32 >/dev/null
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 pack "$build" "dist/KagiRoku-$version.zip"

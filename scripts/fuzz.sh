@@ -9,7 +9,8 @@
 #                                           with FUZZ_RUNS=N a harness also stops after N executions
 #   scripts/fuzz.sh build                   only build
 #
-# The harnesses are built in build-fuzz with clang, libFuzzer, ASan and UBSan.
+# The harnesses are built in build-fuzz with clang, libFuzzer, ASan and UBSan (the
+# preset fuzz of CMakePresets.json).
 # Seeds are containers, settings files and archives made by the engine, the
 # settings store and the LHA codec (fuzz_make_seeds). A crash or a broken
 # invariant is saved as build-fuzz/artifacts/NAME/crash-*; replay it with
@@ -26,10 +27,8 @@ mode=${1:-ci}
 build=build-fuzz
 
 build_harnesses() {
-  CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DKAGIROKU_FUZZ=ON -DKAGIROKU_SANITIZE=ON -DKAGIROKU_TESTS=OFF -DKAGIROKU_BENCH=OFF \
-    -DKAGIROKU_DIRS="engine;lha;settings;fuzz" >/dev/null
-  cmake --build "$build" --target kagiroku_fuzzers -j "${FUZZ_BUILD_JOBS:-2}"
+  cmake --preset fuzz >/dev/null
+  cmake --build --preset fuzz -j "${FUZZ_BUILD_JOBS:-2}"
   rm -rf "$build/seeds" "$build/peer-archives"
   # Archives of the other methods and header levels, from the peer the LHA tests use.
   local archives=()

@@ -16,7 +16,7 @@ packages=(
   locales
   clang libclang-rt-14-dev
   libssl-dev openssl hyperfine time python3 python3-cryptography age
-  zsh
+  zsh file groff-base dpkg-dev zip unzip
 )
 
 SUDO=""

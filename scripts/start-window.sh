@@ -15,10 +15,9 @@ if [ -z "${DISPLAY:-}" ]; then
   exec build/bin/kagiroku --help
 fi
 
-# The same configuration as scripts/build.sh, but only the program and its library.
+# The Windows preset, as scripts/build.sh uses it, but only the program and its library.
 build=${KAGIROKU_WIN_BUILD:-build-win}  # another folder may be named for a private build
-cmake --no-warn-unused-cli -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
-      -DCMAKE_BUILD_TYPE=Release -DKAGIROKU_BENCH=OFF >/dev/null
+cmake --no-warn-unused-cli --preset windows -B "$build" >/dev/null
 cmake --build "$build" --target KagiRoku unlha32 >/dev/null
 
 bash scripts/wine-prefix.sh

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: native, native with ASan/UBSan, and the Windows
-# build under Wine, with a short run of every fuzzer. Installs what it needs first.
+# build under Wine (the presets of CMakePresets.json), with a short run of every
+# fuzzer. Installs what it needs first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -9,14 +10,14 @@ jobs=$(nproc)
 bash scripts/wine-prefix.sh
 
 bash scripts/build.sh native
-(cd build && ctest --output-on-failure -j "$jobs")
+ctest --preset native -j "$jobs"
 
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKAGIROKU_SANITIZE=ON -DKAGIROKU_BENCH=OFF >/dev/null
-cmake --build build-asan -j "$jobs"
-(cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$jobs")
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j "$jobs"
+ctest --preset asan -j "$jobs"
 
 # Every fuzzer briefly (30 s each) on the checked-in corpus; a crash fails the run.
 bash scripts/fuzz.sh ci
 
 bash scripts/build.sh win
-(cd build-win && ctest --output-on-failure -j "$jobs")
+ctest --preset windows -j "$jobs"

@@ -7,6 +7,7 @@
 
 const char PlatformSeparators[] = "\\:";
 const int PlatformShiftJisPaths = 1;
+const uint32_t PlatformPathMax = STUB_TEXT_MAX;
 
 /* Set by the start-up code: the segment of the program segment prefix. */
 uint16_t DosPspSegment;
@@ -107,6 +108,18 @@ void PlatformWrite(const char* bytes, uint32_t n)
     Dos(0x4000, 1, (uint16_t)n, bytes);
 }
 
+uint32_t PlatformNameFromStored(const unsigned char* name, uint32_t n, char* out)
+{
+    for (uint32_t i = 0; i < n; ++i)
+        out[i] = (char)name[i];
+    return n;
+}
+
+void PlatformWritePath(const char* bytes, uint32_t n)
+{
+    PlatformWrite(bytes, n);
+}
+
 int PlatformBeginKeys(void)
 {
     DosRegs r = {0x4400, 0, 0, 0, 0, 0};
@@ -133,14 +146,56 @@ void PlatformEndKeys(void)
 {
 }
 
+void PlatformHoldBreaks(int hold)
+{
+    (void)hold;
+}
+
+int PlatformBreakPressed(void)
+{
+    return 0;
+}
+
 StubFile PlatformOpenRead(const char* path)
 {
     return Dos(0x3D40, 0, 0, path);   /* read-only, other programs not locked out */
 }
 
-StubFile PlatformCreate(const char* path)
+StubFile PlatformCreateNew(const char* path)
 {
-    return Dos(0x3C00, 0, 0, path);
+    return Dos(0x5B00, 0, 0, path);   /* create new: fails with 50h when the name exists */
+}
+
+int PlatformPathState(const char* path)
+{
+    DosRegs r = {0x4300, 0, 0, Near(path), 0, 0};   /* the attributes: opens nothing */
+    if (Int21(&r))
+        return r.ax == 2 ? STUB_NOTHING : STUB_OTHER;
+    return r.cx & 0x18 ? STUB_OTHER : STUB_REGULAR_FILE;   /* a directory or the volume label */
+}
+
+int32_t PlatformRemove(const char* path)
+{
+    int32_t r = Dos(0x4100, 0, 0, path);
+    return r < 0 ? r : 0;
+}
+
+int32_t PlatformRename(const char* from, const char* to, int replace)
+{
+    /* MS-DOS renames only onto a free name: a file given way to goes first. */
+    if (replace) {
+        int32_t gone = PlatformRemove(to);
+        if (gone < 0 && gone != -2)
+            return gone;
+    }
+    DosRegs r = {0x5600, 0, 0, Near(from), 0, Near(to)};
+    return Int21(&r) ? -(int32_t)r.ax : 0;
+}
+
+int32_t PlatformFlush(StubFile file)
+{
+    (void)file;   /* closing the file writes it out */
+    return 0;
 }
 
 int32_t PlatformSize(StubFile file)
@@ -152,6 +207,16 @@ int32_t PlatformSeek(StubFile file, int32_t offset)
 {
     int32_t at = DosSeek(file, 0, offset);
     return at < 0 ? at : 0;
+}
+
+int64_t PlatformSize64(StubFile file)
+{
+    return PlatformSize(file);
+}
+
+int32_t PlatformSeek64(StubFile file, int64_t offset)
+{
+    return PlatformSeek(file, (int32_t)offset);
 }
 
 int32_t PlatformRead(StubFile file, void* buffer, uint32_t n)
@@ -175,6 +240,17 @@ static int TrueName(const char* path, char* canonical)
 {
     DosRegs r = {0x6000, 0, 0, 0, Near(path), Near(canonical)};
     return !Int21(&r);
+}
+
+int PlatformRealPath(const char* path, char* real)
+{
+    static char canonical[128];
+    if (!TrueName(path, canonical))
+        return 0;
+    uint32_t n = 0;
+    while ((real[n] = canonical[n]) != 0)
+        ++n;
+    return 1;
 }
 
 int PlatformSameFile(const char* a, const char* b)

@@ -1,9 +1,12 @@
 /* The stub as a POSIX console program, for tests: the same logic as the
    MS-DOS image, with its own path taken from argv[0] and "/" as separator. */
-#define _POSIX_C_SOURCE 200809L
+#define _GNU_SOURCE
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdint.h>
+#include <stdio.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -13,6 +16,7 @@
 
 const char PlatformSeparators[] = "/";
 const int PlatformShiftJisPaths = 0;
+const uint32_t PlatformPathMax = STUB_TEXT_MAX;
 
 static const char* ownPath = "";
 /* The words joined by blanks, cut like the MS-DOS command tail is. */
@@ -41,6 +45,18 @@ void PlatformWrite(const char* bytes, uint32_t n)
         bytes += w;
         n -= (uint32_t)w;
     }
+}
+
+uint32_t PlatformNameFromStored(const unsigned char* name, uint32_t n, char* out)
+{
+    for (uint32_t i = 0; i < n; ++i)
+        out[i] = (char)name[i];
+    return n;
+}
+
+void PlatformWritePath(const char* bytes, uint32_t n)
+{
+    PlatformWrite(bytes, n);
 }
 
 int PlatformBeginKeys(void)
@@ -78,16 +94,110 @@ void PlatformEndKeys(void)
     terminalChanged = 0;
 }
 
+static volatile sig_atomic_t breakPressed;
+static struct sigaction savedInterrupt, savedTerminate;
+
+static void NoteBreak(int signal)
+{
+    (void)signal;
+    breakPressed = 1;
+}
+
+void PlatformHoldBreaks(int hold)
+{
+    if (hold) {
+        struct sigaction note;
+        memset(&note, 0, sizeof note);
+        note.sa_handler = NoteBreak;
+        sigemptyset(&note.sa_mask);
+        sigaction(SIGINT, &note, &savedInterrupt);
+        sigaction(SIGTERM, &note, &savedTerminate);
+    } else {
+        sigaction(SIGINT, &savedInterrupt, NULL);
+        sigaction(SIGTERM, &savedTerminate, NULL);
+    }
+}
+
+int PlatformBreakPressed(void)
+{
+    return breakPressed;
+}
+
 StubFile PlatformOpenRead(const char* path)
 {
     int fd = open(path, O_RDONLY | O_CLOEXEC);
     return fd < 0 ? -errno : fd;
 }
 
-StubFile PlatformCreate(const char* path)
+StubFile PlatformCreateNew(const char* path)
 {
-    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    return fd < 0 ? -errno : fd;
+    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno == EEXIST ? -STUB_NAME_TAKEN : -errno;
+    return fd;
+}
+
+int PlatformRealPath(const char* path, char* real)
+{
+    uint32_t n = 0;
+    while ((real[n] = path[n]) != 0)
+        ++n;
+    return 1;
+}
+
+int PlatformPathState(const char* path)
+{
+    struct stat st;
+    if (lstat(path, &st) != 0)
+        return errno == ENOENT ? STUB_NOTHING : STUB_OTHER;
+    /* A symbolic link is replaced itself; what it points at stays. */
+    return S_ISREG(st.st_mode) || S_ISLNK(st.st_mode) ? STUB_REGULAR_FILE : STUB_OTHER;
+}
+
+/* Makes a finished rename durable: the folder that holds the new name. */
+static void SyncFolderOf(const char* path)
+{
+    char folder[STUB_PATH_ROOM];
+    int fd = open(ExtractDir(path, folder) ? folder : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+}
+
+static int32_t MoveOnto(const char* from, const char* to, int replace)
+{
+    if (replace)
+        return rename(from, to) == 0 ? 0 : -errno;
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    /* File systems without RENAME_NOREPLACE: a hard link is exclusive too. */
+    if (errno != EINVAL && errno != ENOSYS)
+        return -errno;
+    if (link(from, to) != 0)
+        return -errno;
+    unlink(from);
+    return 0;
+}
+
+int32_t PlatformRename(const char* from, const char* to, int replace)
+{
+    int32_t result = MoveOnto(from, to, replace);
+    if (result == 0)
+        SyncFolderOf(to);
+    return result;
+}
+
+int32_t PlatformRemove(const char* path)
+{
+    return unlink(path) == 0 ? 0 : -errno;
+}
+
+int32_t PlatformFlush(StubFile file)
+{
+    if (fsync(file) != 0 && errno != EINVAL && errno != EROFS)
+        return -errno;
+    return 0;
 }
 
 int32_t PlatformSize(StubFile file)
@@ -105,6 +215,24 @@ int32_t PlatformSeek(StubFile file, int32_t offset)
     if (offset < 0)
         return -EINVAL;
     return lseek(file, offset, SEEK_SET) < 0 ? -errno : 0;
+}
+
+int64_t PlatformSize64(StubFile file)
+{
+    struct stat st;
+    return fstat(file, &st) != 0 ? -errno : (int64_t)st.st_size;
+}
+
+int32_t PlatformSeek64(StubFile file, int64_t offset)
+{
+    if (offset < 0)
+        return -EINVAL;
+    return lseek(file, offset, SEEK_SET) < 0 ? -errno : 0;
+}
+
+void PlatformUtf8Passwords(void)
+{
+    /* The terminal and the arguments are UTF-8 already. */
 }
 
 int32_t PlatformRead(StubFile file, void* buffer, uint32_t n)

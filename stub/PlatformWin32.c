@@ -1,24 +1,34 @@
 /* The stub's Windows platform layer: a console program on kernel32 alone, with
    its own entry point and no C run-time. Lines reach a console as wide
-   characters read from Shift-JIS, and a redirected output as the bytes. */
+   characters read from Shift-JIS, and a redirected output as the bytes.
+   Paths are held as UTF-8 and meet the system through the wide API, so every
+   name survives whatever the ANSI code page; stored names are read as
+   Shift-JIS (code page 932) on every Windows. */
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include "stub/Stub.h"
 
 const char PlatformSeparators[] = "\\:";
-const int PlatformShiftJisPaths = 1;
+const int PlatformShiftJisPaths = 0;
+const uint32_t PlatformPathMax = STUB_PATH_ROOM - 1;
 
-/* The code page of every text the stub holds: Shift-JIS. */
+/* The code page of the stub's own texts and of stored names: Shift-JIS. */
 enum { kShiftJis = 932, kWideChunk = 256, kMaxFiles = 4 };
 
-static char ownPath[MAX_PATH + 1];
+/* The own path as UTF-8, or none when it is too long to be opened. */
+static char ownPath[STUB_PATH_ROOM];
+static int ownPathKnown;
 static const char* commandTail = "";
 static HANDLE input, output;
 static int outputIsConsole;
 static DWORD savedInputMode;
 static int keysFromConsole, inputModeChanged;
-static unsigned char keys[64];
+/* Keys as read: ANSI bytes, or UTF-8 (up to 3 bytes for each of kWideKeys
+   characters) once passwords are UTF-8. */
+enum { kWideKeys = 64 };
+static unsigned char keys[3 * kWideKeys];
+static int utf8Keys;
 static DWORD keyCount, keyNext;
 static HANDLE files[kMaxFiles];
 
@@ -31,7 +41,25 @@ static int32_t LastError(void)
 
 const char* PlatformOwnPath(void)
 {
-    return ownPath;
+    return ownPathKnown ? ownPath : NULL;
+}
+
+/* A UTF-8 path as the wide string the system takes (MAX_PATH units); 0 when
+   it is longer. */
+static int WidePath(const char* path, WCHAR* wide)
+{
+    return MultiByteToWideChar(CP_UTF8, 0, path, -1, wide, MAX_PATH) > 0;
+}
+
+uint32_t PlatformNameFromStored(const unsigned char* name, uint32_t n, char* out)
+{
+    WCHAR wide[STUB_TEXT_MAX];
+    int count = MultiByteToWideChar(kShiftJis, MB_ERR_INVALID_CHARS, (const char*)name, (int)n,
+                                    wide, STUB_TEXT_MAX);
+    if (count <= 0)
+        return 0;
+    int length = WideCharToMultiByte(CP_UTF8, 0, wide, count, out, 3 * STUB_TEXT_MAX, NULL, NULL);
+    return length > 0 ? (uint32_t)length : 0;
 }
 
 const char* PlatformCommandTail(void)
@@ -54,9 +82,32 @@ static const char* SkipProgramName(const char* line)
     return line;
 }
 
-static int IsLeadByte(unsigned char b)
+static const WCHAR* SkipWideProgramName(const WCHAR* line)
 {
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+    if (*line == '"') {
+        ++line;
+        while (*line && *line != '"')
+            ++line;
+        return *line ? line + 1 : line;
+    }
+    while (*line > 0x20)
+        ++line;
+    return line;
+}
+
+void PlatformUtf8Passwords(void)
+{
+    /* The words after the program's name, from the wide command line; the
+       password is the first of them, so a start of 1024 characters will do. */
+    static char tail[3 * 1024 + 1];
+    const WCHAR* words = SkipWideProgramName(GetCommandLineW());
+    int n = 0;
+    while (n < 1024 && words[n])
+        ++n;
+    int length = n ? WideCharToMultiByte(CP_UTF8, 0, words, n, tail, sizeof tail - 1, NULL, NULL) : 0;
+    tail[length > 0 ? length : 0] = 0;
+    commandTail = tail;
+    utf8Keys = 1;
 }
 
 /* How many of the n bytes to convert at once: at most kWideChunk, never
@@ -111,6 +162,44 @@ static BOOL WINAPI BreakAtPrompt(DWORD event)
     PlatformExit(STUB_EXIT_BREAK);
 }
 
+static volatile LONG breakPressed;
+
+static BOOL WINAPI NoteBreak(DWORD event)
+{
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT)
+        return FALSE;
+    breakPressed = 1;
+    return TRUE;
+}
+
+void PlatformHoldBreaks(int hold)
+{
+    SetConsoleCtrlHandler(NoteBreak, hold ? TRUE : FALSE);
+}
+
+int PlatformBreakPressed(void)
+{
+    return breakPressed != 0;
+}
+
+void PlatformWritePath(const char* bytes, uint32_t n)
+{
+    /* A path reaches a console whole, and a redirected output in Shift-JIS
+       ('?' for what it cannot hold), as every other line. */
+    static WCHAR wide[STUB_PATH_ROOM];
+    static char text[2 * STUB_PATH_ROOM];
+    int count = n ? MultiByteToWideChar(CP_UTF8, 0, bytes, (int)n, wide, STUB_PATH_ROOM) : 0;
+    if (count <= 0)
+        return;
+    DWORD written;
+    if (outputIsConsole && WriteConsoleW(output, wide, (DWORD)count, &written, NULL))
+        return;
+    int length = WideCharToMultiByte(kShiftJis, WC_NO_BEST_FIT_CHARS, wide, count, text, sizeof text,
+                                     NULL, NULL);
+    if (length > 0)
+        PlatformWrite(text, (uint32_t)length);
+}
+
 int PlatformBeginKeys(void)
 {
     keysFromConsole = GetConsoleMode(input, &savedInputMode);
@@ -123,12 +212,25 @@ int PlatformBeginKeys(void)
     return 1;
 }
 
+/* Keys typed as wide characters, delivered as UTF-8. */
+static BOOL ReadConsoleUtf8(void)
+{
+    WCHAR wide[kWideKeys];
+    DWORD count = 0;
+    if (!ReadConsoleW(input, wide, kWideKeys, &count, NULL))
+        return FALSE;
+    int n = count ? WideCharToMultiByte(CP_UTF8, 0, wide, (int)count, (char*)keys, sizeof keys, NULL, NULL) : 0;
+    keyCount = n > 0 ? (DWORD)n : 0;
+    return TRUE;
+}
+
 int PlatformReadKey(void)
 {
     while (keyNext == keyCount) {
         keyNext = keyCount = 0;
-        BOOL read = keysFromConsole ? ReadConsoleA(input, keys, sizeof keys, &keyCount, NULL)
-                                    : ReadFile(input, keys, sizeof keys, &keyCount, NULL);
+        BOOL read = !keysFromConsole ? ReadFile(input, keys, kWideKeys, &keyCount, NULL)
+                  : utf8Keys         ? ReadConsoleUtf8()
+                                     : ReadConsoleA(input, keys, kWideKeys, &keyCount, NULL);
         if (!read || (!keysFromConsole && keyCount == 0))
             return -1;
     }
@@ -167,16 +269,67 @@ static HANDLE Handle(StubFile file)
 /* Opens never lock other programs out of the file. */
 static const DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-StubFile PlatformOpenRead(const char* path)
+/* CreateFileW on a UTF-8 path. */
+static StubFile Open(const char* path, DWORD access, DWORD disposition)
 {
-    return Track(CreateFileA(path, GENERIC_READ, kShareAll, NULL, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL, NULL));
+    WCHAR wide[MAX_PATH];
+    if (!WidePath(path, wide))
+        return -ERROR_FILENAME_EXCED_RANGE;
+    return Track(CreateFileW(wide, access, kShareAll, NULL, disposition, FILE_ATTRIBUTE_NORMAL, NULL));
 }
 
-StubFile PlatformCreate(const char* path)
+StubFile PlatformOpenRead(const char* path)
 {
-    return Track(CreateFileA(path, GENERIC_WRITE, kShareAll, NULL, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, NULL));
+    return Open(path, GENERIC_READ, OPEN_EXISTING);
+}
+
+StubFile PlatformCreateNew(const char* path)
+{
+    StubFile file = Open(path, GENERIC_WRITE, CREATE_NEW);
+    return file == -ERROR_ALREADY_EXISTS ? -STUB_NAME_TAKEN : file;
+}
+
+int PlatformRealPath(const char* path, char* real)
+{
+    uint32_t n = 0;
+    while ((real[n] = path[n]) != 0)
+        ++n;
+    return 1;
+}
+
+int PlatformPathState(const char* path)
+{
+    WCHAR wide[MAX_PATH];
+    if (!WidePath(path, wide))
+        return STUB_OTHER;
+    DWORD attributes = GetFileAttributesW(wide);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        DWORD code = GetLastError();
+        return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? STUB_NOTHING : STUB_OTHER;
+    }
+    return attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE) ? STUB_OTHER : STUB_REGULAR_FILE;
+}
+
+int32_t PlatformRename(const char* from, const char* to, int replace)
+{
+    WCHAR wideFrom[MAX_PATH], wideTo[MAX_PATH];
+    if (!WidePath(from, wideFrom) || !WidePath(to, wideTo))
+        return -ERROR_FILENAME_EXCED_RANGE;
+    DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
+    return MoveFileExW(wideFrom, wideTo, flags) ? 0 : LastError();
+}
+
+int32_t PlatformRemove(const char* path)
+{
+    WCHAR wide[MAX_PATH];
+    if (!WidePath(path, wide))
+        return -ERROR_FILENAME_EXCED_RANGE;
+    return DeleteFileW(wide) ? 0 : LastError();
+}
+
+int32_t PlatformFlush(StubFile file)
+{
+    return FlushFileBuffers(Handle(file)) ? 0 : LastError();
 }
 
 int32_t PlatformSize(StubFile file)
@@ -197,6 +350,21 @@ int32_t PlatformSeek(StubFile file, int32_t offset)
     if (SetFilePointer(Handle(file), offset, NULL, FILE_BEGIN) == INVALID_SET_FILE_POINTER)
         return LastError();
     return 0;
+}
+
+int64_t PlatformSize64(StubFile file)
+{
+    LARGE_INTEGER size;
+    return GetFileSizeEx(Handle(file), &size) ? size.QuadPart : LastError();
+}
+
+int32_t PlatformSeek64(StubFile file, int64_t offset)
+{
+    LARGE_INTEGER at;
+    at.QuadPart = offset;
+    if (offset < 0)
+        return -ERROR_NEGATIVE_SEEK;
+    return SetFilePointerEx(Handle(file), at, NULL, FILE_BEGIN) ? 0 : LastError();
 }
 
 int32_t PlatformRead(StubFile file, void* buffer, uint32_t n)
@@ -238,8 +406,10 @@ int32_t PlatformClose(StubFile file)
 /* The volume and file index of an existing file; 0 when it cannot be asked. */
 static int Identify(const char* path, BY_HANDLE_FILE_INFORMATION* info)
 {
-    HANDLE handle = CreateFileA(path, 0, kShareAll, NULL, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS, NULL);
+    WCHAR wide[MAX_PATH];
+    if (!WidePath(path, wide))
+        return 0;
+    HANDLE handle = CreateFileW(wide, 0, kShareAll, NULL, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
     if (handle == INVALID_HANDLE_VALUE)
         return 0;
     int known = GetFileInformationByHandle(handle, info);
@@ -254,9 +424,28 @@ int PlatformSameFile(const char* a, const char* b)
         && ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
 }
 
+/* Nonzero when the stub runs in a console window of its own (started by a
+   double click, say), which closes with it: no other program is attached to
+   the console, and both its input and output are that console. */
+static int OwnConsoleWindow(void)
+{
+    DWORD processes[2], mode;
+    return outputIsConsole && GetConsoleMode(input, &mode) && GetConsoleProcessList(processes, 2) == 1;
+}
+
 void PlatformExit(int status)
 {
     PlatformEndKeys();
+    /* Its own window would take the lines away with it: one key first. Never
+       after a break, which asks to end at once. */
+    if (status != STUB_EXIT_BREAK && OwnConsoleWindow()) {
+        Say("何かキーを押すと閉じます。");
+        PlatformBeginKeys();
+        keyNext = keyCount;   /* keys typed earlier do not count */
+        PlatformReadKey();
+        PlatformEndKeys();
+        Say("\r\n");
+    }
     ExitProcess((UINT)status);
 }
 
@@ -268,10 +457,11 @@ void WinStubStart(void)
     output = GetStdHandle(STD_OUTPUT_HANDLE);
     DWORD mode;
     outputIsConsole = GetConsoleMode(output, &mode) != 0;
-    DWORD length = GetModuleFileNameA(NULL, ownPath, sizeof ownPath);
-    /* A cut path would name another file: none is better. */
-    if (length == 0 || length >= sizeof ownPath)
-        ownPath[0] = 0;
+    /* The own path must open as it is: a cut one would name another file. */
+    WCHAR wide[MAX_PATH];
+    DWORD length = GetModuleFileNameW(NULL, wide, MAX_PATH);
+    ownPathKnown = length > 0 && length < MAX_PATH
+                && WideCharToMultiByte(CP_UTF8, 0, wide, -1, ownPath, sizeof ownPath, NULL, NULL) > 0;
     commandTail = SkipProgramName(GetCommandLineA());
     PlatformExit(StubMain());
 }

@@ -23,6 +23,9 @@ enum {
     STUB_EXIT_IO_FAILURE = 1,   /* "I/O Error! (code)" */
     STUB_EXIT_NO_OUTPUT = 2,    /* "Same File Error! path", "Create Error! path" */
     STUB_EXIT_SHORT_DATA = 3,   /* "Data Error!" */
+    STUB_EXIT_KEPT = 4,         /* an existing file of the stored name was not replaced */
+    STUB_EXIT_NEEDS_WINDOWS = 5, /* MS-DOS: a format-2 container */
+    STUB_EXIT_NEWER = 6,        /* "Version Error!": a newer format-2 container */
     STUB_EXIT_BREAK = 255       /* Ctrl-C at the prompt */
 };
 
@@ -32,22 +35,42 @@ typedef struct {
     uint32_t length;
 } StubPassword;
 
+/* The widest word the processor handles in one step; the rotate rule works
+   on whole words where it can. */
+typedef unsigned long StubWord;
+enum { STUB_WORDS_PER_8 = 8 / sizeof(StubWord) };
+
+/* A password made ready for deciphering. Positions restart at 0 in every
+   block, so every block meets the same key bytes and rotations. */
+typedef struct {
+    /* stream[i] = password[i mod length] ^ checksum, for a whole block. */
+    unsigned char stream[STUB_BLOCK_SIZE] __attribute__((aligned(8)));
+    /* For each word of an 8-byte group and each step of the rotation (by 1,
+       2, 4 bits): the byte lanes whose count (position + checksum) mod 8 holds
+       that step. */
+    StubWord lanes[STUB_WORDS_PER_8][3];
+    uint32_t length;   /* 0: every block passes unchanged */
+    uint8_t checksum;
+} StubKey;
+
 /* Cipher (deciphering only). */
 uint8_t Rotate(uint8_t value, uint32_t count);   /* to the right */
 uint8_t KeyChecksum(const StubPassword* password);
-void DecipherBlock(const StubPassword* password, unsigned char* block, uint32_t n);
-int32_t ReadAndDecipher(StubFile file, const StubPassword* password,
-                        unsigned char* buffer, uint32_t n);
+void PrepareKey(const StubPassword* password, StubKey* key);
+void DecipherBlock(const StubKey* key, unsigned char* block, uint32_t n);
+int32_t ReadAndDecipher(StubFile file, const StubKey* key, unsigned char* buffer, uint32_t n);
 /* Reads n (at most 255) bytes into text; returns the count read. */
-uint32_t ReadDecipheredString(StubFile file, const StubPassword* password,
-                              unsigned char* text, uint32_t n);
+uint32_t ReadDecipheredString(StubFile file, const StubKey* key, unsigned char* text, uint32_t n);
 
 /* Names. */
+/* Shift-JIS: the first and the second byte of a double-byte character. */
+int IsLeadByte(unsigned char b);
+int IsTrailByte(unsigned char b);
 /* Length of path's directory part, its last separator included. The separators
    and the stepping over Shift-JIS double-byte characters are given. */
 uint32_t DirPartLength(const char* path, const char* separators, int shiftJis);
 /* Copies the directory part of path (the platform's rules) into dir, which has
-   room for STUB_TEXT_MAX + 1 bytes; returns its length. */
+   room for STUB_PATH_ROOM bytes; returns its length. */
 uint32_t ExtractDir(const char* path, char* dir);
 /* Nonzero when a stored name is safe to restore: no "\", ":", "/" or control
    byte outside double-byte characters, well-formed Shift-JIS, not "." or "..". */
@@ -55,20 +78,62 @@ int StoredNameIsSafe(const unsigned char* name, uint32_t n);
 
 /* Console and flow. */
 void Say(const char* text);
+void SayNumber(uint64_t value);
 void SayBytes(const char* bytes, uint32_t n);
 void SayLine(const char* text);
+/* Writes a path with each control byte, on Shift-JIS systems each lead byte
+   without its second byte, and elsewhere each UTF-8 C1 control as \xNN:
+   names come from files and must not steer the terminal. */
+void SayPath(const char* path);
 void StubFail(const char* text, int status) __attribute__((noreturn));
+/* Ends the run: a pending output file is removed and the secrets wiped first. */
+void StubExit(int status) __attribute__((noreturn));
 /* The failure report for a file operation: "I/O Error! (code)", exit 1. */
 void IoFailure(int32_t code) __attribute__((noreturn));
 /* Passes a platform result through, or ends with the failure report. */
 int32_t Checked(int32_t result);
+/* Reads exactly n bytes, or ends with the failure report. */
+void ReadExactly(StubFile file, unsigned char* buffer, uint32_t n);
+/* Overwrites a secret with zeros. */
+void Wipe(void* secret, uint32_t n);
 
+/* The output. */
+/* The path of the output for a name (in the platform's encoding of paths)
+   beside the own file: the one the system will write, not refused, and
+   agreed to be replaced when a file is there (*replace). Ends the run with
+   its line otherwise. */
+const char* ChooseOutput(const char* ownPath, const char* name, uint32_t n, int replaceAgreed,
+                         int* replace);
+/* Creates the pending file beside path; breaks are held from here on. */
+void BeginOutput(const char* path);
+/* Appends to the pending file; a break pressed meanwhile ends the run. */
+void WriteOutput(const void* bytes, uint32_t n);
+/* Flushes and closes the pending file and gives it the name path. */
+void FinishOutput(const char* path, int replace);
+/* Closes and removes the pending file, if there is one. */
+void DropPending(void);
+/* "作成 File: path [ size ]" */
+void SayCreated(const char* path, uint64_t size);
+
+/* Nonzero when a word after the first (the password) is /Y or /y: an existing
+   file of the stored name is replaced without a question. */
+int ReplaceAgreed(const char* tail);
 /* Takes the first word of the command tail into password; 0 when there is none. */
 int PasswordFromTail(const char* tail, StubPassword* password);
-/* Writes the prompt and reads one line of standard input into password. */
-void PasswordFromPrompt(StubPassword* password);
-/* The whole restore. */
-void DecryptSelf(const char* ownPath, const StubPassword* password);
+/* Writes the prompt and reads one line of standard input into password; with
+   utf8 the keys are UTF-8 and count by characters on the console. */
+void PasswordFromPrompt(StubPassword* password, int utf8);
+/* The version byte of a format-2 container behind the image ("KAGIROKU" at
+   the offset the file's last two bytes give), or -1 when there is none. */
+int SealedVersion(const char* ownPath);
+#ifndef STUB_NO_FORMAT2
+/* The whole restore of a format-2 container. */
+void RestoreSealed(const char* ownPath, const StubPassword* password, int replaceAgreed);
+/* Forgets the format-2 key, wherever the run ends. */
+void ForgetSealedKey(void);
+#endif
+/* The whole restore; replaceAgreed lets an existing file be replaced unasked. */
+void DecryptSelf(const char* ownPath, const StubPassword* password, int replaceAgreed);
 /* Banner, password, restore; returns the exit status. */
 int StubMain(void);
 

@@ -9,7 +9,14 @@ static const char kMagic[8] = {'K', 'a', 'g', 'i', 'R', 'o', 'k', 'u'};
    and trailer bytes (password length, stub size). */
 enum { kHeaderFixed = 18, kTrailer = 3 };
 
-static unsigned char block[STUB_BLOCK_SIZE];
+/* Blocks read and written at once: one on MS-DOS, whose program has a single
+   64 KiB segment, more where memory is plenty, for fewer system calls. */
+#ifndef STUB_IO_BLOCKS
+#define STUB_IO_BLOCKS 12
+#endif
+static unsigned char block[STUB_IO_BLOCKS * STUB_BLOCK_SIZE] __attribute__((aligned(8)));
+static StubPassword runPassword;
+static StubKey key;
 
 static uint32_t TextLength(const char* text)
 {
@@ -43,21 +50,79 @@ void SayLine(const char* text)
     Say("\r\n");
 }
 
-static void SayNumber(uint32_t value)
+void SayPath(const char* path)
 {
-    char digits[10];
+    static const char kHex[] = "0123456789abcdef";
+    const unsigned char* p = (const unsigned char*)path;
+    uint32_t i = 0, start = 0;
+    while (p[i]) {
+        unsigned char b = p[i];
+        uint32_t step = 1, escaped = b < 0x20 || b == 0x7F;
+        if (PlatformShiftJisPaths && IsLeadByte(b)) {
+            if (IsTrailByte(p[i + 1]))
+                step = 2;
+            else
+                escaped = 1;
+        } else if (!PlatformShiftJisPaths && b == 0xC2 && p[i + 1] >= 0x80 && p[i + 1] <= 0x9F) {
+            escaped = step = 2;   /* a C1 control (U+0080 to U+009F) in UTF-8 */
+        }
+        if (escaped) {
+            PlatformWritePath(path + start, i - start);
+            for (uint32_t k = 0; k < escaped; ++k) {
+                char text[4] = {'\\', 'x', kHex[p[i + k] >> 4], kHex[p[i + k] & 15]};
+                SayBytes(text, 4);
+            }
+            start = i + escaped;
+        }
+        i += step;
+    }
+    PlatformWritePath(path + start, i - start);
+}
+
+void SayNumber(uint64_t value)
+{
+    /* Divided by 10 in 16-bit pieces: a 32-bit system has no 64-bit divide
+       without the compiler's run-time library. */
+    char digits[20];
     uint32_t at = sizeof digits;
     do {
-        digits[--at] = (char)('0' + value % 10);
-        value /= 10;
+        uint32_t high = (uint32_t)(value >> 32), low = (uint32_t)value;
+        uint32_t rest = high % 10, upper = ((rest << 16) | (low >> 16));
+        uint32_t lower = ((upper % 10) << 16) | (low & 0xFFFF);
+        value = ((uint64_t)(high / 10) << 32) | ((upper / 10) << 16) | (lower / 10);
+        digits[--at] = (char)('0' + lower % 10);
     } while (value);
     SayBytes(digits + at, sizeof digits - at);
+}
+
+void Wipe(void* secret, uint32_t n)
+{
+    /* A word at a time where it can: scrypt's memory is a gigabyte at most. */
+    volatile unsigned char* at = secret;
+    for (; n && ((uintptr_t)at & 3); --n)
+        *at++ = 0;
+    volatile uint32_t* word = (volatile uint32_t*)at;
+    for (; n >= 4; n -= 4)
+        *word++ = 0;
+    for (at = (volatile unsigned char*)word; n; --n)
+        *at++ = 0;
+}
+
+void StubExit(int status)
+{
+    DropPending();
+#ifndef STUB_NO_FORMAT2
+    ForgetSealedKey();
+#endif
+    Wipe(&key, sizeof key);
+    Wipe(&runPassword, sizeof runPassword);
+    PlatformExit(status);
 }
 
 void StubFail(const char* text, int status)
 {
     SayLine(text);
-    PlatformExit(status);
+    StubExit(status);
 }
 
 void IoFailure(int32_t code)
@@ -65,7 +130,7 @@ void IoFailure(int32_t code)
     Say("I/O Error! (");
     SayNumber((uint32_t)code);
     SayLine(")");
-    PlatformExit(STUB_EXIT_IO_FAILURE);
+    StubExit(STUB_EXIT_IO_FAILURE);
 }
 
 int32_t Checked(int32_t result)
@@ -75,18 +140,26 @@ int32_t Checked(int32_t result)
     return result;
 }
 
-static void ReadExactly(StubFile file, unsigned char* buffer, uint32_t n)
+void ReadExactly(StubFile file, unsigned char* buffer, uint32_t n)
 {
     if ((uint32_t)Checked(PlatformRead(file, buffer, n)) != n)
         IoFailure(STUB_READ_BEYOND_END);
 }
 
-/* Ends the run for an output that will not be written, naming its path. */
-static void OutputRefused(const char* what, const char* path)
+int ReplaceAgreed(const char* tail)
 {
-    Say(what);
-    SayLine(path);
-    PlatformExit(STUB_EXIT_NO_OUTPUT);
+    const unsigned char* at = (const unsigned char*)tail;
+    for (int word = 0;; ++word) {
+        while (*at && *at <= 0x20)
+            ++at;
+        if (!*at)
+            return 0;
+        const unsigned char* start = at;
+        while (*at > 0x20)
+            ++at;
+        if (word > 0 && at - start == 2 && start[0] == '/' && (start[1] | 0x20) == 'y')
+            return 1;
+    }
 }
 
 int PasswordFromTail(const char* tail, StubPassword* password)
@@ -102,7 +175,7 @@ int PasswordFromTail(const char* tail, StubPassword* password)
     return 1;
 }
 
-void PasswordFromPrompt(StubPassword* password)
+void PasswordFromPrompt(StubPassword* password, int utf8)
 {
     /* Echo goes off before the prompt shows, so keys typed ahead stay hidden. */
     int console = PlatformBeginKeys();
@@ -114,16 +187,21 @@ void PasswordFromPrompt(StubPassword* password)
             break;
         if (console && c == 0x03) {
             PlatformEndKeys();
-            PlatformExit(STUB_EXIT_BREAK);
+            StubExit(STUB_EXIT_BREAK);
         }
+        /* One star per byte; in UTF-8 one per character, and a backspace
+           takes the whole character back. */
+        int follower = utf8 && (c & 0xC0) == 0x80;
         if (console && (c == 0x08 || c == 0x7F)) {
+            while (utf8 && password->length && (password->bytes[password->length - 1] & 0xC0) == 0x80)
+                --password->length;
             if (password->length) {
                 --password->length;
                 Say("\b \b");
             }
         } else if (password->length < STUB_TEXT_MAX) {
             password->bytes[password->length++] = (unsigned char)c;
-            if (console)
+            if (console && !follower)
                 Say("*");
         }
     }
@@ -131,16 +209,16 @@ void PasswordFromPrompt(StubPassword* password)
     Say("\r\n");
 }
 
-/* Deciphers bodySize bytes block by block from own into output. */
-static void RestoreBody(StubFile own, StubFile output, const StubPassword* password,
-                        int32_t bodySize)
+/* Deciphers bodySize bytes block by block from own into the output. */
+static void RestoreBody(StubFile own, int32_t bodySize)
 {
     for (int32_t left = bodySize; left > 0;) {
-        uint32_t n = left > STUB_BLOCK_SIZE ? STUB_BLOCK_SIZE : (uint32_t)left;
-        if ((uint32_t)ReadAndDecipher(own, password, block, n) != n)
+        uint32_t n = (uint32_t)left > sizeof block ? sizeof block : (uint32_t)left;
+        if ((uint32_t)Checked(PlatformRead(own, block, n)) != n)
             StubFail("Data Error!", STUB_EXIT_SHORT_DATA);
-        if ((uint32_t)Checked(PlatformWriteFile(output, block, n)) != n)
-            IoFailure(STUB_DISK_FULL);
+        for (uint32_t at = 0; at < n; at += STUB_BLOCK_SIZE)
+            DecipherBlock(&key, block + at, n - at > STUB_BLOCK_SIZE ? STUB_BLOCK_SIZE : n - at);
+        WriteOutput(block, n);
         left -= (int32_t)n;
     }
 }
@@ -154,7 +232,7 @@ static uint32_t ReadHeader(StubFile own, int32_t stubSize, const StubPassword* p
     Checked(PlatformSeek(own, stubSize));
     int32_t magicLength = Checked(PlatformRead(own, magic, 8));
     ReadExactly(own, &format, 1);
-    uint32_t keyLength = ReadDecipheredString(own, password, keyCheck, 8);
+    uint32_t keyLength = ReadDecipheredString(own, &key, keyCheck, 8);
     ReadExactly(own, &nameLength, 1);
     if (password->length != passwordLength || magicLength != 8 || !SameBytes(magic, (const unsigned char*)kMagic, 8)
         || keyLength != 8 || !SameBytes(keyCheck, magic, 8) || nameLength == 0 || nameLength == 255) {
@@ -165,37 +243,44 @@ static uint32_t ReadHeader(StubFile own, int32_t stubSize, const StubPassword* p
 }
 
 /* Writes the stored name's file beside the stub and reports it. */
-static void RestoreFile(StubFile own, const char* ownPath, const StubPassword* password,
-                        const unsigned char* name, uint32_t nameLength, int32_t bodySize)
+static void RestoreFile(StubFile own, const char* ownPath, int replaceAgreed,
+                        const char* name, uint32_t nameLength, int32_t bodySize)
 {
-    char path[2 * STUB_TEXT_MAX + 2];
-    uint32_t dirLength = ExtractDir(ownPath, path);
-    uint32_t at = dirLength > STUB_TEXT_MAX ? STUB_TEXT_MAX : dirLength;
-    for (uint32_t i = 0; i < nameLength; ++i)
-        path[at + i] = (char)name[i];
-    path[at + nameLength] = 0;
-    /* The path is kept whole or refused; a cut name would be another file. */
-    if (dirLength + nameLength > STUB_TEXT_MAX)
-        OutputRefused("Create Error! ", path);
-    if (PlatformSameFile(path, ownPath))
-        OutputRefused("Same File Error! ", path);
-    StubFile output = PlatformCreate(path);
-    if (output < 0)
-        OutputRefused("Create Error! ", path);
-    RestoreBody(own, output, password, bodySize);
-    Say("作成 File: ");
-    Say(path);
-    Say(" [ ");
-    SayNumber((uint32_t)bodySize);
-    SayLine(" ]");
-    Checked(PlatformClose(output));
+    int replace;
+    const char* path = ChooseOutput(ownPath, name, nameLength, replaceAgreed, &replace);
+    BeginOutput(path);
+    RestoreBody(own, bodySize);
+    FinishOutput(path, replace);
+    SayCreated(path, (uint32_t)bodySize);
 }
 
-void DecryptSelf(const char* ownPath, const StubPassword* password)
+int SealedVersion(const char* ownPath)
+{
+    /* "KAGIROKU", the version, the rest of the 38-byte header, and StubSize. */
+    static const unsigned char kSealedMagic[8] = {'K', 'A', 'G', 'I', 'R', 'O', 'K', 'U'};
+    enum { kMinimum = 38 + 2 };
+    unsigned char bytes[9];
+    int version = -1;
+    StubFile own = PlatformOpenRead(ownPath);
+    if (own < 0)
+        return -1;
+    int64_t size = PlatformSize64(own);
+    if (size >= kMinimum && PlatformSeek64(own, size - 2) == 0 && PlatformRead(own, bytes, 2) == 2) {
+        int32_t stubSize = bytes[0] | (bytes[1] << 8);
+        if (stubSize > 0 && stubSize <= size - kMinimum && PlatformSeek64(own, stubSize) == 0
+            && PlatformRead(own, bytes, 9) == 9 && SameBytes(bytes, kSealedMagic, 8))
+            version = bytes[8];
+    }
+    PlatformClose(own);
+    return version;
+}
+
+void DecryptSelf(const char* ownPath, const StubPassword* password, int replaceAgreed)
 {
     StubFile own = PlatformOpenRead(ownPath);
     if (own < 0)
         return;
+    PrepareKey(password, &key);
     int32_t size = Checked(PlatformSize(own));
     unsigned char trailer[kTrailer];
     if (size < kTrailer)
@@ -210,30 +295,50 @@ void DecryptSelf(const char* ownPath, const StubPassword* password)
         nameLength = ReadHeader(own, stubSize, password, trailer[0]);
     if (nameLength) {
         unsigned char name[STUB_TEXT_MAX];
-        uint32_t nameRead = ReadDecipheredString(own, password, name, nameLength);
+        char platformName[3 * STUB_TEXT_MAX];
+        uint32_t nameRead = ReadDecipheredString(own, &key, name, nameLength), platformLength = 0;
         int32_t bodySize = size - stubSize - kHeaderFixed - (int32_t)nameLength - kTrailer;
-        if (nameRead == 0)
-            SayLine("FileName Error!");
-        else if (bodySize < 0)
+        if (nameRead && bodySize < 0)
             StubFail("Data Error!", STUB_EXIT_SHORT_DATA);
-        else if (!StoredNameIsSafe(name, nameRead))
+        if (nameRead && StoredNameIsSafe(name, nameRead))
+            platformLength = PlatformNameFromStored(name, nameRead, platformName);
+        if (platformLength == 0)
             SayLine("FileName Error!");
         else
-            RestoreFile(own, ownPath, password, name, nameRead, bodySize);
+            RestoreFile(own, ownPath, replaceAgreed, platformName, platformLength, bodySize);
     }
     Checked(PlatformClose(own));
+    Wipe(&key, sizeof key);
 }
 
 int StubMain(void)
 {
-    StubPassword password;
     SayLine(kBanner);
-    if (!PasswordFromTail(PlatformCommandTail(), &password))
-        PasswordFromPrompt(&password);
-    DecryptSelf(PlatformOwnPath(), &password);
+    const char* ownPath = PlatformOwnPath();
+    if (!ownPath)
+        StubFail("Own Path Too Long!", STUB_EXIT_IO_FAILURE);
+    const char* tail = PlatformCommandTail();
+    int version = SealedVersion(ownPath), sealed = version >= 0;
+#ifdef STUB_NO_FORMAT2
+    /* Before the password is asked for: it would be no use here. */
+    if (version == 2)
+        StubFail("Format 2 Error! Windows で実行してください。", STUB_EXIT_NEEDS_WINDOWS);
+    sealed = 0;
+#else
+    if (sealed) {
+        PlatformUtf8Passwords();
+        tail = PlatformCommandTail();
+    }
+#endif
+    if (!PasswordFromTail(tail, &runPassword))
+        PasswordFromPrompt(&runPassword, sealed);
+#ifndef STUB_NO_FORMAT2
+    if (sealed)
+        RestoreSealed(ownPath, &runPassword, ReplaceAgreed(tail));
+    else
+#endif
+        DecryptSelf(ownPath, &runPassword, ReplaceAgreed(tail));
     /* The password leaves no copy behind in memory. */
-    volatile unsigned char* wipe = password.bytes;
-    for (uint32_t i = 0; i < STUB_TEXT_MAX; ++i)
-        wipe[i] = 0;
+    Wipe(&runPassword, sizeof runPassword);
     return STUB_EXIT_OK;
 }

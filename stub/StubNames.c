@@ -2,12 +2,12 @@
    which stored names may be restored beside it. */
 #include "stub/Stub.h"
 
-static int IsLeadByte(unsigned char b)
+int IsLeadByte(unsigned char b)
 {
     return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
 
-static int IsTrailByte(unsigned char b)
+int IsTrailByte(unsigned char b)
 {
     return b >= 0x40 && b <= 0xFC && b != 0x7F;
 }
@@ -43,7 +43,7 @@ uint32_t DirPartLength(const char* path, const char* separators, int shiftJis)
 uint32_t ExtractDir(const char* path, char* dir)
 {
     uint32_t n = DirPartLength(path, PlatformSeparators, PlatformShiftJisPaths);
-    uint32_t kept = n > STUB_TEXT_MAX ? STUB_TEXT_MAX : n;
+    uint32_t kept = n > STUB_PATH_ROOM - 1 ? STUB_PATH_ROOM - 1 : n;
     for (uint32_t i = 0; i < kept; ++i)
         dir[i] = path[i];
     dir[kept] = 0;

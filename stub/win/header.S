@@ -14,7 +14,8 @@
     .long 0                     /* time stamp: none, so every build is the same */
     .long 0, 0                  /* no symbol table */
     .word optional_end - optional_start
-    .word 0x030F                /* executable, 32-bit, fixed base, nothing to debug */
+    .word 0x032F                /* executable, 32-bit, fixed base, nothing to debug, large
+                                   addresses (scrypt at N = 2^20 takes 1 GiB in one piece) */
 optional_start:
     .word 0x010B                /* PE32 */
     .byte 2, 40                 /* linker version */

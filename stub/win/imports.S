@@ -5,21 +5,36 @@
 /* Every function once: its name and the bytes of its arguments. */
 .macro kernel32 each
     \each CloseHandle, 4
-    \each CreateFileA, 28
+    \each CreateFileW, 28
+    \each DeleteFileW, 4
     \each ExitProcess, 4
+    \each FlushFileBuffers, 4
     \each GetCommandLineA, 0
+    \each GetCommandLineW, 0
     \each GetConsoleMode, 8
+    \each GetConsoleProcessList, 8
+    \each GetFileAttributesW, 4
     \each GetFileInformationByHandle, 8
     \each GetFileSize, 8
+    \each GetFileSizeEx, 8
     \each GetLastError, 0
-    \each GetModuleFileNameA, 12
+    \each GetModuleFileNameW, 12
+    \each GetProcAddress, 8
     \each GetStdHandle, 4
+    \each GetSystemDirectoryW, 8
+    \each LoadLibraryW, 4
+    \each MoveFileExW, 12
     \each MultiByteToWideChar, 24
     \each ReadConsoleA, 20
+    \each ReadConsoleW, 20
     \each ReadFile, 20
     \each SetConsoleCtrlHandler, 8
     \each SetConsoleMode, 8
     \each SetFilePointer, 16
+    \each SetFilePointerEx, 20
+    \each VirtualAlloc, 16
+    \each VirtualFree, 12
+    \each WideCharToMultiByte, 32
     \each WriteConsoleA, 20
     \each WriteConsoleW, 20
     \each WriteFile, 20

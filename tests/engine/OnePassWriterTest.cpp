@@ -29,7 +29,9 @@ protected:
         const std::string body = dir / "two.~@@";
         const std::string stub = dir / "_#_.~@@";
         EXPECT_GT(EncryptBody(source, body, "password"), 0);
-        if (executable) EXPECT_GT(ExtractResourceToFile(stub, StubResourceName), 0);
+        if (executable) {
+            EXPECT_GT(ExtractResourceToFile(stub, StubResourceName), 0);
+        }
         EXPECT_GT(WriteContainer(executable ? stub : "", body, dir / "two.out", source, "password"), 0);
         const Bytes bytes = test::ReadFileBytes(dir / "two.out");
         std::remove(body.c_str());

@@ -58,5 +58,22 @@ TEST(StubCrossBuildTest, TheCommandLineAndTheWindowsEngineWriteOneContainerThatR
     RunBoth(wine, work.Path(), wine.Prefix());
 }
 
+// Format 2 (random salts, so the bytes differ): each side opens the other's
+// container, and the Windows part of the stub restores both.
+TEST(StubCrossBuildTest, FormatTwoContainersOfEitherSideOpenOnTheOther) {
+    TempDir work("cross2");
+    WriteBytes(work / "CROSS.BIN", TestData(kSize, 9));
+    WriteBytes(work / "pw", kPassword + "\n");
+    ASSERT_EQ(RunIn(work.Path(), std::string(KAGIROKU_CLI) + " encrypt --kdf-cost 10 --exe --password-file pw -o L.exe CROSS.BIN"), 0)
+        << ReadBytes(work / "run.log");
+    ASSERT_EQ(RunIn(work.Path(), std::string(KAGIROKU_WINE_RUN) + " '" + KAGIROKU_WINDOWS_MAKER + "' --format2 CROSS.BIN W.exe pw"), 0)
+        << ReadBytes(work / "run.log");
+    ASSERT_EQ(RunIn(work.Path(), std::string(KAGIROKU_CLI) + " decrypt --password-file pw -o FROM-W.BIN W.exe"), 0)
+        << ReadBytes(work / "run.log");
+    EXPECT_TRUE(ReadBytes(work / "FROM-W.BIN") == TestData(kSize, 9));
+    WineSession wine;
+    RunBoth(wine, work.Path(), wine.Prefix());
+}
+
 }  // namespace
 }  // namespace kagiroku::stubtest

@@ -48,6 +48,7 @@ TEST(StubImageTest, TheWindowsPartIsAConsoleProgramOnKernel32ThatEndsWithTheImag
     const uint32_t pe = Long(image, 0x3C);
     ASSERT_LT(pe + 0xF8u + 2 * 40u, image.size());
     EXPECT_EQ(Word(image, pe + 4), 0x14Cu);         // i386
+    EXPECT_TRUE(Word(image, pe + 22) & 0x20u);      // large addresses: scrypt's 1 GiB fits
     const uint32_t sections = Word(image, pe + 6);
     const uint32_t optional = pe + 24;
     EXPECT_EQ(Word(image, optional), 0x10Bu);       // PE32
@@ -67,7 +68,8 @@ TEST(StubImageTest, TheWindowsPartIsAConsoleProgramOnKernel32ThatEndsWithTheImag
     }
     EXPECT_EQ(end, image.size());
 
-    // It imports from kernel32 alone.
+    // It imports from kernel32 alone: bcrypt.dll (format 2) is loaded from the
+    // system folder by its full path, never found beside the container.
     const uint32_t importRva = Long(image, optional + 104);
     const auto fileOffset = [&](uint32_t rva) {
         for (uint32_t i = 0; i < sections; ++i) {

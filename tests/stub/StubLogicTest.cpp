@@ -77,24 +77,36 @@ TEST(StubNamesTest, StoredNamesThatLeaveTheFolderOrHideBytesAreRefused) {
 }
 
 // Every block the engine enciphers, the stub deciphers at the same length:
-// the fold rule below the password's length and the rotate rule from it on.
+// the fold rule below the password's length and the rotate rule from it on,
+// a word at a time over whole 8-byte groups and byte by byte after them, with
+// every rotation the checksum can start from.
 TEST(StubCipherTest, UndoesTheEnginesEncipheringOnBothSidesOfThePasswordLength) {
     const size_t passwordLengths[] = {1, 4, 8, 9, 40, 255};
-    const int32_t blockLengths[] = {1, 3, 7, 8, 9, 39, 40, 41, 254, 255, 256, 10239, 10240};
+    const int32_t blockLengths[] = {1, 3, 7, 8, 9, 15, 16, 17, 39, 40, 41, 254, 255, 256, 10233, 10239, 10240};
     for (size_t pl : passwordLengths) {
-        std::string password;
-        for (size_t i = 0; i < pl; ++i) password += static_cast<char>(0x21 + (i * 37) % 200);
-        StubPassword stubPassword{};
-        password.copy(reinterpret_cast<char*>(stubPassword.bytes), pl);
-        stubPassword.length = static_cast<uint32_t>(pl);
-        for (int32_t n : blockLengths) {
-            std::string plain(static_cast<size_t>(n), '\0');
-            for (int32_t i = 0; i < n; ++i) plain[i] = static_cast<char>(i * 7 + pl);
-            std::string block = plain;
-            kagiroku::EncipherBlock(password, reinterpret_cast<uint8_t*>(block.data()), n);
-            DecipherBlock(&stubPassword, reinterpret_cast<unsigned char*>(block.data()),
-                          static_cast<uint32_t>(n));
-            EXPECT_EQ(block, plain) << "password " << pl << " block " << n;
+        for (unsigned turn = 0; turn < 8; ++turn) {
+            std::string password;
+            for (size_t i = 0; i < pl; ++i) password += static_cast<char>(0x21 + (i * 37) % 200);
+            // The checksum's low three bits (the rotation at position 0) become turn.
+            uint8_t checksum = 0;
+            for (char c : password) checksum ^= static_cast<uint8_t>(c);
+            password[0] = static_cast<char>(password[0] ^ ((checksum ^ turn) & 7));
+            StubPassword stubPassword{};
+            password.copy(reinterpret_cast<char*>(stubPassword.bytes), pl);
+            stubPassword.length = static_cast<uint32_t>(pl);
+            static StubKey key;
+            PrepareKey(&stubPassword, &key);
+            ASSERT_EQ(key.checksum & 7, turn);
+            for (int32_t n : blockLengths) {
+                // One byte in, so that the words are read off their natural bounds.
+                std::string plain(static_cast<size_t>(n) + 1, '\0');
+                for (int32_t i = 0; i <= n; ++i) plain[i] = static_cast<char>(i * 7 + pl);
+                std::string block = plain;
+                kagiroku::EncipherBlock(password, reinterpret_cast<uint8_t*>(block.data() + 1), n);
+                DecipherBlock(&key, reinterpret_cast<unsigned char*>(block.data() + 1),
+                              static_cast<uint32_t>(n));
+                EXPECT_EQ(block, plain) << "password " << pl << " turn " << turn << " block " << n;
+            }
         }
     }
 }

@@ -1,7 +1,8 @@
 // A Windows test program that writes an executable container as the Windows
 // program does: the stub image from its own resource DAT1 into the stub temp
-// file beside it, the body, then the container.
-//   stub_maker SOURCE CONTAINER PASSWORD-FILE   (the password: the file's first line)
+// file beside it, the body, then the container; or, with --format2, a
+// format-2 executable container (scrypt at its lowest cost).
+//   stub_maker [--format2] SOURCE CONTAINER PASSWORD-FILE   (the password: the file's first line)
 #include <windows.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 
 #include "engine/Container.h"
 #include "engine/IoError.h"
+#include "engine/SealedContainer.h"
 
 namespace {
 
@@ -39,14 +41,25 @@ int Make(const std::string& source, const std::string& container, const std::str
     return result > 0 ? 0 : 1;
 }
 
+int MakeSealed(const std::string& source, const std::string& container, const std::string& password) {
+    kagiroku::SealOptions options;
+    options.logN = KR2_LOGN_MIN;
+    options.executable = true;
+    const kagiroku::SealedResult result = kagiroku::EncryptSealed(source, container, password, options, false);
+    if (result.code < 0) std::fprintf(stderr, "stub_maker: %s failed (%d)\n", container.c_str(), result.code);
+    return result.code < 0 ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: stub_maker SOURCE CONTAINER PASSWORD-FILE\n");
+    const bool sealed = argc == 5 && std::string(argv[1]) == "--format2";
+    if (argc != 4 && !sealed) {
+        std::fprintf(stderr, "usage: stub_maker [--format2] SOURCE CONTAINER PASSWORD-FILE\n");
         return 2;
     }
     try {
+        if (sealed) return MakeSealed(argv[2], argv[3], FirstLine(argv[4]));
         return Make(argv[1], argv[2], FirstLine(argv[3]));
     } catch (const kagiroku::IoError& e) {
         std::fprintf(stderr, "stub_maker: %s\n", e.what());

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -18,6 +19,12 @@ namespace {
 
 [[noreturn]] void ExecStub(const StubLaunch& launch) {
     if (!launch.workingDir.empty() && chdir(launch.workingDir.c_str()) != 0) _exit(126);
+    if (launch.fileSizeLimit) {
+        // A write beyond the limit then fails with EFBIG instead of a signal.
+        const rlimit limit{static_cast<rlim_t>(launch.fileSizeLimit), static_cast<rlim_t>(launch.fileSizeLimit)};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        signal(SIGXFSZ, SIG_IGN);
+    }
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(launch.ownPath.c_str()));
     for (const std::string& word : launch.words) argv.push_back(const_cast<char*>(word.c_str()));
@@ -34,12 +41,12 @@ int WaitStatus(pid_t pid) {
 }
 
 // Reads from fd until it ends or 20 seconds pass; stops early once `until`
-// appears (when given).
-void ReadInto(int fd, std::string& output, const std::string& until = {}) {
+// appears (when given) at `from` or later.
+void ReadInto(int fd, std::string& output, const std::string& until = {}, size_t from = 0) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     char buffer[4096];
     while (std::chrono::steady_clock::now() < deadline) {
-        if (!until.empty() && output.find(until) != std::string::npos) return;
+        if (!until.empty() && output.find(until, from) != std::string::npos) return;
         pollfd ready{fd, POLLIN, 0};
         if (poll(&ready, 1, 100) <= 0) continue;
         const ssize_t n = read(fd, buffer, sizeof buffer);
@@ -83,7 +90,32 @@ StubRun RunWithInput(const StubLaunch& launch, const std::string& input) {
     return run;
 }
 
-StubRun RunAtTerminal(const StubLaunch& launch, const std::string& keys, const std::string& prompt) {
+StubRun RunAndInterrupt(const StubLaunch& launch, const std::string& whenExists) {
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        close(in[0]), close(in[1]), close(out[0]), close(out[1]);
+        ExecStub(launch);
+    }
+    close(in[0]);
+    close(out[1]);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (access(whenExists.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < deadline) {
+    }
+    kill(pid, SIGINT);
+    StubRun run;
+    ReadInto(out[0], run.output);
+    close(out[0]);
+    close(in[1]);
+    run.status = WaitStatus(pid);
+    return run;
+}
+
+StubRun RunAtTerminal(const StubLaunch& launch, const std::string& keys, const std::string& prompt,
+                      const std::vector<Keys>& later) {
     int terminal = -1;
     const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
     if (pid < 0) return {};
@@ -93,12 +125,24 @@ StubRun RunAtTerminal(const StubLaunch& launch, const std::string& keys, const s
         tcgetattr(0, &mode);
         mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
         tcsetattr(0, TCSANOW, &mode);
+        if (!launch.inputFile.empty()) {
+            const int in = open(launch.inputFile.c_str(), O_RDONLY);
+            if (in < 0 || dup2(in, 0) < 0) _exit(125);
+            close(in);
+        }
         ExecStub(launch);
     }
     StubRun run;
-    ReadInto(terminal, run.output, prompt);
-    AwaitNoEcho(terminal);
-    if (write(terminal, keys.data(), keys.size()) < 0) {
+    std::vector<Keys> steps{{prompt, keys}};
+    steps.insert(steps.end(), later.begin(), later.end());
+    size_t seen = 0;
+    for (const Keys& step : steps) {
+        // Each prompt counts only in what came after the previous one.
+        ReadInto(terminal, run.output, step.prompt, seen);
+        seen = run.output.size();
+        AwaitNoEcho(terminal);
+        if (write(terminal, step.keys.data(), step.keys.size()) < 0) {
+        }
     }
     ReadInto(terminal, run.output);
     close(terminal);

@@ -2,6 +2,9 @@
 // restore, where the password comes from, and every line of its failure table.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <functional>
 #include <random>
 
@@ -112,11 +115,143 @@ TEST_F(StubRunTest, CtrlCAtTheTerminalPromptEndsWithStatus255) {
     EXPECT_TRUE(OtherFiles().empty());
 }
 
-TEST_F(StubRunTest, ReplacesAnExistingFileWithoutAsking) {
+// The output is written under a name of the stub's own and renamed when whole;
+// a name of that kind that is taken (here by a FIFO, which must not be opened)
+// is passed over and left as it was.
+TEST_F(StubRunTest, WritesThroughAFileOfItsOwnThatOnlyItsOwnerMayRead) {
     MakeContainer(container, "f.bin", "hello", "pass");
-    WriteBytes(dir / "f.bin", "an older and longer file");
-    EXPECT_EQ(Run({"pass"}).status, 0);
+    ASSERT_EQ(mkfifo((dir / "~KAGI000.~@@").c_str(), 0644), 0);
+    const StubRun run = Run({"pass"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, kBanner + ResultLine((dir / "f.bin").string(), 5));
     EXPECT_EQ(ReadBytes(dir / "f.bin"), "hello");
+    struct stat st {};
+    ASSERT_EQ(stat((dir / "f.bin").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_TRUE(fs::is_fifo(dir / "~KAGI000.~@@"));
+    fs::remove(dir / "~KAGI000.~@@");
+    EXPECT_EQ(OtherFiles(), std::vector<std::string>{"f.bin"});
+}
+
+// A write that fails halfway (the file size limit) removes the stub's own file
+// and leaves the file of the stored name as it was.
+TEST_F(StubRunTest, AFailedWriteLeavesTheOldFileAndNoFileOfItsOwn) {
+    MakeContainer(container, "f.bin", TestData(50000), "pass");
+    WriteBytes(dir / "f.bin", "the old file");
+    StubLaunch launch{container.string(), {"pass", "/Y"}, ""};
+    launch.fileSizeLimit = 30000;
+    const StubRun run = RunWithInput(launch, "");
+    EXPECT_EQ(run.output, kBanner + "I/O Error! (" + std::to_string(EFBIG) + ")\r\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(ReadBytes(dir / "f.bin"), "the old file");
+    EXPECT_EQ(OtherFiles(), std::vector<std::string>{"f.bin"});
+}
+
+// An existing file of the stored name is replaced only on /Y after the
+// password or on Y typed at the console; otherwise it stays, nothing else is
+// written, and the run ends with 4.
+// Interrupted while it writes (SIGINT as from Ctrl-C), the stub removes its
+// own file and ends with 255; the file of the stored name stays as it was.
+TEST_F(StubRunTest, AnInterruptedRestoreLeavesTheOldFileAndNoFileOfItsOwn) {
+    MakeContainer(container, "f.bin", TestData(64 << 20), "pass");
+    WriteBytes(dir / "f.bin", "the old file");
+    const StubRun run = RunAndInterrupt({container.string(), {"pass", "/Y"}, ""}, (dir / "~KAGI000.~@@").string());
+    EXPECT_EQ(run.output, kBanner);
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(ReadBytes(dir / "f.bin"), "the old file");
+    EXPECT_EQ(OtherFiles(), std::vector<std::string>{"f.bin"});
+}
+
+TEST_F(StubRunTest, AnExistingFileIsReplacedOnlyWithConsent) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> words;
+        std::string input;       // piped to standard input; "" and atTerminal: keys typed
+        bool atTerminal;
+        std::string after;       // what follows the line naming the existing file
+        int status;
+    } cases[] = {
+        {"piped input", {"pass"}, "", false, kKeptRedirectedLine, 4},
+        {"piped Y", {"pass"}, "Y\r\n", false, kKeptRedirectedLine, 4},
+        {"/Y", {"pass", "/Y"}, "", false, "", 0},
+        {"/y after other words", {"pass", "x", "/y"}, "", false, "", 0},
+        {"/Y as the password", {"/Y"}, "", false, "", -1},
+        {"y at the console", {"pass"}, "y", true, kReplaceQuestion + "Y\r\n", 0},
+        {"n at the console", {"pass"}, "n", true, kReplaceQuestion + "N\r\n" + kKeptLine, 4},
+        {"Enter at the console", {"pass"}, "\r", true, kReplaceQuestion + "N\r\n" + kKeptLine, 4},
+        {"Ctrl-C at the console", {"pass"}, "\x03", true, kReplaceQuestion, 255},
+    };
+    const std::string path = (dir / "f.bin").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeContainer(container, "f.bin", "hello", "pass");
+        WriteBytes(dir / "f.bin", "an older and longer file");
+        const StubLaunch launch{container.string(), c.words, ""};
+        const StubRun run = c.atTerminal ? RunAtTerminal(launch, c.input, kReplaceQuestion)
+                                         : RunWithInput(launch, c.input);
+        if (c.status == -1) {  // the first word is always the password
+            EXPECT_EQ(run.output, kBanner + kPasswordError);
+            EXPECT_EQ(ReadBytes(dir / "f.bin"), "an older and longer file");
+            continue;
+        }
+        const bool replaced = c.status == 0;
+        EXPECT_EQ(run.output, kBanner + (c.words.size() > 1 ? "" : ExistingLine(path)) + c.after +
+                                  (replaced ? ResultLine(path, 5) : ""));
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(ReadBytes(dir / "f.bin"), replaced ? "hello" : "an older and longer file");
+        EXPECT_EQ(OtherFiles(), std::vector<std::string>{"f.bin"});
+    }
+}
+
+// A password typed at the prompt from a pipe leaves no console to ask.
+TEST_F(StubRunTest, APipedPasswordKeepsAnExistingFile) {
+    MakeContainer(container, "f.bin", "hello", "pass");
+    WriteBytes(dir / "f.bin", "old");
+    const StubRun run = Prompt("pass\r\ny\r\n");
+    EXPECT_EQ(run.output, kBanner + kPrompt + "\r\n" + ExistingLine((dir / "f.bin").string()) +
+                              kKeptRedirectedLine);
+    EXPECT_EQ(run.status, 4);
+    EXPECT_EQ(ReadBytes(dir / "f.bin"), "old");
+}
+
+// The own path comes from outside the container; its control bytes reach the
+// terminal only as text.
+TEST_F(StubRunTest, ControlBytesInPrintedPathsAreEscaped) {
+    const fs::path folder = dir / "a\x1b[2Jb\x7f";
+    fs::create_directory(folder);
+    MakeContainer(folder / "c.exe", "f.bin", "hello", "pass");
+    const std::string shown = (dir / "a\\x1b[2Jb\\x7f").string() + "/f.bin";
+    StubRun run = Run({"pass"}, folder / "c.exe");
+    EXPECT_EQ(run.output, kBanner + ResultLine(shown, 5));
+    EXPECT_EQ(ReadBytes(folder / "f.bin"), "hello");
+    run = RunWithInput({(folder / "c.exe").string(), {"pass"}, ""}, "");
+    EXPECT_EQ(run.output, kBanner + ExistingLine(shown) + kKeptRedirectedLine);
+}
+
+// Only regular files are replaced: a FIFO (which an open would wait on) or a
+// directory under the stored name is refused unopened, and a symbolic link is
+// replaced itself, never written through.
+TEST_F(StubRunTest, OnlyARegularFileOrALinkIsReplacedAndALinkIsNotFollowed) {
+    MakeContainer(container, "f.bin", "hello", "pass");
+    ASSERT_EQ(mkfifo((dir / "f.bin").c_str(), 0644), 0);
+    StubRun run = Run({"pass", "/Y"});
+    EXPECT_EQ(run.output, kBanner + "Create Error! " + (dir / "f.bin").string() + "\r\n");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(fs::is_fifo(dir / "f.bin"));
+    EXPECT_EQ(OtherFiles(), std::vector<std::string>{"f.bin"});
+    fs::remove(dir / "f.bin");
+
+    TempDir elsewhere("elsewhere");
+    WriteBytes(elsewhere / "target", "not to be written through");
+    fs::create_symlink(elsewhere / "target", dir / "f.bin");
+    run = Run({"pass"});
+    EXPECT_EQ(run.output, kBanner + ExistingLine((dir / "f.bin").string()) + kKeptRedirectedLine);
+    EXPECT_TRUE(fs::is_symlink(dir / "f.bin"));
+    run = Run({"pass", "/Y"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_FALSE(fs::is_symlink(dir / "f.bin"));
+    EXPECT_EQ(ReadBytes(dir / "f.bin"), "hello");
+    EXPECT_EQ(ReadBytes(elsewhere / "target"), "not to be written through");
 }
 
 // A 254-byte name fits the 255-byte output path only beside an own path

@@ -12,12 +12,12 @@ BatchSession::BatchSession(const std::string& tag) : dir_(tag), drive_(dir_ / "c
     fs::create_directory(drive_);
 }
 
-// The exit status is kept in the marker files TAG.E1 to TAG.E4: each level
+// The exit status is kept in the marker files TAG.E1 to TAG.E5: each level
 // reached writes its own (the shell creates all four, empty when the level was
 // not reached).
 void DosSession::Add(const std::string& tag, const std::string& command) {
     commands_ += command + " > " + tag + ".OUT\n";
-    for (int level = 1; level <= 4; ++level) {
+    for (int level = 1; level <= 5; ++level) {
         const std::string n = std::to_string(level);
         commands_ += "IF ERRORLEVEL " + n + " ECHO " + n + "> " + tag + ".E" + n + "\n";
     }
@@ -37,8 +37,15 @@ void DosSession::Run() {
 
 int DosSession::Status(const std::string& tag) const {
     int level = 0;
-    while (level < 4 && !ReadBytes(Drive(tag + ".E" + std::to_string(level + 1))).empty()) ++level;
+    while (level < 5 && !ReadBytes(Drive(tag + ".E" + std::to_string(level + 1))).empty()) ++level;
     return level;
+}
+
+std::string DosSession::Written(const std::string& name) const {
+    std::string upper = name;
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return upper;
 }
 
 void WineSession::Add(const std::string& tag, const std::string& command) {
@@ -49,7 +56,11 @@ void WineSession::Add(const std::string& tag, const std::string& command) {
 void WineSession::Run() {
     // cmd.exe would end with the last command's status; the statuses are in the files.
     WriteBytes(Drive("RUN.BAT"), "@echo off\r\n" + commands_ + "exit 0\r\n");
-    const std::string line = "cd '" + drive_.string() + "' && timeout 300 " KAGIROKU_WINE_RUN
+    // Another locale bypasses wine-run.sh, which sets the Japanese one.
+    const std::string wine = locale_.empty() ? std::string(KAGIROKU_WINE_RUN)
+                                             : "env LANG=" + locale_ + " LC_ALL=" + locale_ +
+                                                   " WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= wine";
+    const std::string line = "cd '" + drive_.string() + "' && timeout 300 " + wine +
                              " cmd /c RUN.BAT > '" + (dir_ / "wine.log").string() + "' 2>&1";
     ASSERT_EQ(std::system(line.c_str()), 0) << ReadBytes(dir_ / "wine.log");
 }
@@ -87,7 +98,7 @@ std::vector<Refusal> AddRefusals(BatchSession& session, const std::string& prefi
     ReplaceStoredName(make("F1", "nnnnnnnnn"), "pass", "..\\F1.BIN");
     refusals.push_back({"F1", "FileName Error!\r\n", 0, "", ""});
     session.Add("F1", "F1.EXE pass");
-    refusals.push_back({"SELF", "Same File Error! " + prefix + "self.exe\r\n", 2, "SELF.EXE",
+    refusals.push_back({"SELF", "Same File Error! " + prefix + session.Written("self.exe") + "\r\n", 2, "SELF.EXE",
                         ReadBytes(make("SELF", "self.exe"))});
     session.Add("SELF", "SELF.EXE pass");
     make("CR", "SUBDIR");
@@ -97,6 +108,12 @@ std::vector<Refusal> AddRefusals(BatchSession& session, const std::string& prefi
     Patch(make("D1", "D1.BIN"), static_cast<int64_t>(StubImage().size() + 17), "\x0c");  // 6 + 5 + 1
     refusals.push_back({"D1", "Data Error!\r\n", 3, "", ""});
     session.Add("D1", "D1.EXE pass");
+    // A file of the stored name stays when standard input is no console (in
+    // DOSBox it is the keyboard unless redirected).
+    make("K1", "KEEP.TXT");
+    WriteBytes(session.Drive("KEEP.TXT"), "old");
+    refusals.push_back({"K1", ExistingLine(prefix + "KEEP.TXT") + kKeptRedirectedLine, 4, "KEEP.TXT", "old"});
+    session.Add("K1", "K1.EXE pass < NUL");
     const fs::path io = make("IO", "IO.BIN");
     setStubSize(io, fs::file_size(io) - 3);
     refusals.push_back({"IO", "I/O Error! (100)\r\n", 1, "", ""});

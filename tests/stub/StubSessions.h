@@ -20,6 +20,8 @@ public:
     virtual void Run() = 0;
     std::string Output(const std::string& tag) const { return ReadBytes(Drive(tag + ".OUT")); }
     virtual int Status(const std::string& tag) const = 0;
+    // A name in the folder as the system writes it and names it.
+    virtual std::string Written(const std::string& name) const { return name; }
 
 protected:
     explicit BatchSession(const std::string& tag);
@@ -34,20 +36,27 @@ public:
     DosSession() : BatchSession("dosbox") {}
     void Add(const std::string& tag, const std::string& command) override;
     void Run() override;
-    // The exit status, with 4 standing for 4 and above.
+    // The exit status, with 5 standing for 5 and above.
     int Status(const std::string& tag) const override;
+    // In capitals (the names here are ASCII and 8.3 already).
+    std::string Written(const std::string& name) const override;
 };
 
 // Windows under Wine (scripts/wine-run.sh): the commands run in one cmd.exe.
 class WineSession : public BatchSession {
 public:
-    WineSession() : BatchSession("wine") {}
+    // locale: "" for Japanese Windows (ANSI code page 932, as wine-run.sh
+    // sets it), or a Unix locale that Wine takes for another Windows.
+    explicit WineSession(std::string locale = "") : BatchSession("wine"), locale_(std::move(locale)) {}
     void Add(const std::string& tag, const std::string& command) override;
     void Run() override;
     // The exit status; -1 when the command left none.
     int Status(const std::string& tag) const override;
     // The folder as a Windows program names it, ending with its separator.
     std::string Prefix() const { return WinePath(drive_) + "\\"; }
+
+private:
+    std::string locale_;
 };
 
 // A refusal of the image: what its run prints after the banner, its exit

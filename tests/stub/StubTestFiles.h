@@ -13,6 +13,11 @@ namespace fs = std::filesystem;
 // The lines the stub prints, in Shift-JIS bytes, each ended by CR LF.
 extern const std::string kBanner;
 std::string ResultLine(const std::string& outputPath, int64_t size);
+// When a file of the stored name exists: the line naming it, the question at a
+// console, and the lines that say it is kept (after No, and when standard
+// input is no console).
+std::string ExistingLine(const std::string& path);
+extern const std::string kReplaceQuestion, kKeptLine, kKeptRedirectedLine;
 
 // A fresh, empty folder for one test; removed with everything in it.
 class TempDir {
@@ -44,6 +49,25 @@ std::string StubImage();
 // under storedName (the source file's name), enciphered under password.
 void MakeContainer(const fs::path& containerPath, const std::string& storedName,
                    const std::string& data, const std::string& password);
+
+// A format-2 executable container made field by field with the platform's
+// cryptography, so that a test can make any field or chunk as it likes,
+// including what no writer writes. The salt and nonce prefix are fixed.
+struct SealedSpec {
+    std::string name;                 // NamePlain's Name bytes
+    std::string data;                 // cut into chunks of 65536 bytes, the last marked last
+    std::string password = "pass";
+    uint8_t version = 2, flags = 0, logN = 10, r = 8, p = 1;
+    int nameLength = -1;              // the NameLength field; -1: the name's length
+    uint8_t padding = 0;              // the byte that pads NamePlain
+    bool emptyLastChunk = false;      // one more, empty chunk marked last after the data
+};
+std::string SealedBytes(const SealedSpec& spec);
+// Where a container of SealedBytes has its first chunk (behind the stub image).
+size_t SealedFirstChunk(const SealedSpec& spec);
+// Writes the container with the engine's own writer (scrypt cost 2^logN).
+void MakeSealed(const fs::path& containerPath, const std::string& storedName, const std::string& data,
+                const std::string& password, int logN = 10);
 
 // Overwrites bytes of a file at offset (negative: from the end).
 void Patch(const fs::path& path, int64_t offset, const std::string& bytes);

@@ -9,6 +9,7 @@
 
 #include "StubProcess.h"
 #include "StubSessions.h"
+#include "engine/ContainerLayout.h"
 
 namespace kagiroku::stubtest {
 namespace {
@@ -23,6 +24,7 @@ struct RoundTrip {
     size_t size;
     std::string password;
     Source source;  // a word after the program's name (quoted or not), or typed at the prompt
+    bool replaces = false;  // a file of the stored name exists; /Y follows the password
 };
 
 // A path in the session's folder as cmd.exe and the stub write it.
@@ -37,7 +39,7 @@ TEST(StubWineTest, RestoresWhatTheEngineWroteFromEitherPasswordSource) {
     const RoundTrip trips[] = {
         {"R1.EXE", "R1.BIN", 1, TestPassword(4), Source::Word},
         {"R2.EXE", "R2.BIN", 10240, TestPassword(8), Source::Prompt},
-        {"R3.EXE", "R3.BIN", 10241, TestPassword(9), Source::QuotedName},
+        {"R3.EXE", "R3.BIN", 10241, TestPassword(9), Source::QuotedName, true},
         {"R4.EXE", "R4.BIN", 102403, TestPassword(40), Source::Prompt},
         {"R5.EXE", "R5.BIN", 1048577, TestPassword(40), Source::Word},
         {"R6.EXE", "R6.BIN", 10243, TestPassword(10), Source::Prompt},  // last block of 3 under 10 password bytes
@@ -60,8 +62,10 @@ TEST(StubWineTest, RestoresWhatTheEngineWroteFromEitherPasswordSource) {
             wine.Add(tag, exe + " < " + tag + ".PW");
         } else {
             const bool quoted = t.source == Source::QuotedName;
-            wine.Add(tag, (quoted ? "\"" + exe + "\"" : exe) + " " + ToShiftJis(t.password));
+            wine.Add(tag, (quoted ? "\"" + exe + "\"" : exe) + " " + ToShiftJis(t.password) +
+                              (t.replaces ? " /Y" : ""));
         }
+        if (t.replaces) WriteBytes(wine.Drive(t.exe).parent_path() / t.name, "an older file");
     }
     wine.Run();
 
@@ -77,6 +81,109 @@ TEST(StubWineTest, RestoresWhatTheEngineWroteFromEitherPasswordSource) {
         EXPECT_EQ(wine.Status(tag), 0);
         EXPECT_TRUE(ReadBytes(wine.Drive(t.exe).parent_path() / t.name) == TestData(t.size, t.size));
     }
+}
+
+// Format 2 through CNG (bcrypt.dll) and scrypt's mixing step of our own:
+// what the engine's writer sealed comes back, at the writers' default cost
+// too; passwords are UTF-8 from the wide command line or from a redirected
+// input; refusals as in the console build.
+TEST(StubWineTest, RestoresFormat2ThroughCng) {
+    WineSession wine;
+    MakeSealed(wine.Drive("S0.EXE"), "S0.BIN", "", "pass");
+    wine.Add("S0", "S0.EXE pass");
+    MakeSealed(wine.Drive("S1.EXE"), "表 long name.txt", TestData(65537, 1), "a b パス");
+    WriteBytes(wine.Drive("S1.PW"), "a b パス\r\n");
+    wine.Add("S1", "S1.EXE < S1.PW");
+    MakeSealed(wine.Drive("S2.EXE"), "S2.BIN", TestData(200000, 2), "パス1234", KR2_LOGN_DEFAULT);
+    wine.Add("S2", "S2.EXE " + ToShiftJis("パス1234"));
+    MakeSealed(wine.Drive("S3.EXE"), "S3.BIN", "hello", "pass");
+    wine.Add("S3", "S3.EXE pasS");
+    SealedSpec damaged{"S4.BIN", TestData(70000, 4)};
+    std::string bytes = SealedBytes(damaged);
+    bytes[SealedFirstChunk(damaged) + 70] ^= 1;
+    WriteBytes(wine.Drive("S4.EXE"), bytes);
+    wine.Add("S4", "S4.EXE pass");
+    SealedSpec newer{"S5.BIN", "hello"};
+    newer.version = 3;
+    WriteBytes(wine.Drive("S5.EXE"), SealedBytes(newer));
+    wine.Add("S5", "S5.EXE pass");
+    // The format's ceiling: 1 GiB of scrypt memory in the 32-bit process.
+    MakeSealed(wine.Drive("S7.EXE"), "S7.BIN", "at the ceiling", "pass", KR2_LOGN_MAX);
+    wine.Add("S7", "S7.EXE pass");
+    MakeSealed(wine.Drive("S6.EXE"), "S6.TXT", "new", "pass");
+    WriteBytes(wine.Drive("S6.TXT"), "old");
+    wine.Add("S6", "S6.EXE pass < NUL");
+    wine.Run();
+
+    const auto restored = [&](const std::string& tag, const std::string& name, const std::string& data,
+                              const std::string& prompt) {
+        SCOPED_TRACE(tag);
+        EXPECT_EQ(wine.Output(tag), kBanner + prompt + ResultLine(wine.Prefix() + ToShiftJis(name), data.size()));
+        EXPECT_EQ(wine.Status(tag), 0);
+        EXPECT_TRUE(ReadBytes(wine.Drive(name)) == data);
+    };
+    restored("S0", "S0.BIN", "", "");
+    restored("S1", "表 long name.txt", TestData(65537, 1), kPrompt + "\r\n");
+    restored("S2", "S2.BIN", TestData(200000, 2), "");
+    restored("S7", "S7.BIN", "at the ceiling", "");
+    EXPECT_EQ(wine.Output("S3"), kBanner + "PassWord Error!\r\n");
+    EXPECT_EQ(wine.Status("S3"), 0);
+    EXPECT_EQ(wine.Output("S4"), kBanner + "Data Error! (offset " + std::to_string(SealedFirstChunk(damaged)) + ")\r\n");
+    EXPECT_EQ(wine.Status("S4"), 3);
+    EXPECT_EQ(wine.Output("S5"), kBanner + "Version Error!\r\n");
+    EXPECT_EQ(wine.Status("S5"), 6);
+    EXPECT_EQ(wine.Output("S6"), kBanner + ExistingLine(wine.Prefix() + "S6.TXT") + kKeptRedirectedLine);
+    EXPECT_EQ(wine.Status("S6"), 4);
+    EXPECT_EQ(ReadBytes(wine.Drive("S6.TXT")), "old");
+    for (const char* name : {"S3.BIN", "S4.BIN", "S5.BIN"}) EXPECT_FALSE(fs::exists(wine.Drive(name))) << name;
+    for (const auto& entry : fs::directory_iterator(wine.Drive("")))
+        EXPECT_NE(entry.path().extension(), ".~@@") << entry.path();
+}
+
+// Stored names are Shift-JIS whatever the ANSI code page: on a Windows whose
+// code page is not 932 the Japanese name is restored as it reads, and the
+// lines still come out in Shift-JIS.
+TEST(StubWineTest, RestoresJapaneseNamesOnAWindowsOfAnotherCodePage) {
+    WineSession wine("C.UTF-8");
+    const std::string names[] = {"表 long name.txt", "ﾊﾝｶｸ.txt", "メモ.txt"};
+    for (size_t i = 0; i < std::size(names); ++i) {
+        const std::string tag = "J" + std::to_string(i);
+        MakeContainer(wine.Drive(tag + ".EXE"), names[i], "hello " + tag, "pass");
+        wine.Add(tag, tag + ".EXE pass");
+    }
+    // Format 2's UTF-8 names likewise.
+    MakeSealed(wine.Drive("J9.EXE"), "書類 二.txt", "hello J9", "pass");
+    wine.Add("J9", "J9.EXE pass");
+    // An existing file is named by its Japanese name too.
+    MakeContainer(wine.Drive("K.EXE"), "既存.txt", "new", "pass");
+    WriteBytes(wine.Drive("既存.txt"), "old");
+    wine.Add("K", "K.EXE pass < NUL");
+    wine.Run();
+    for (size_t i = 0; i < std::size(names); ++i) {
+        const std::string tag = "J" + std::to_string(i);
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(wine.Output(tag), kBanner + ResultLine(wine.Prefix() + ToShiftJis(names[i]), 8));
+        EXPECT_EQ(wine.Status(tag), 0);
+        EXPECT_EQ(ReadBytes(wine.Drive(names[i])), "hello " + tag);
+    }
+    EXPECT_EQ(wine.Output("J9"), kBanner + ResultLine(wine.Prefix() + ToShiftJis("書類 二.txt"), 8));
+    EXPECT_EQ(ReadBytes(wine.Drive("書類 二.txt")), "hello J9");
+    EXPECT_EQ(wine.Output("K"), kBanner + ExistingLine(wine.Prefix() + ToShiftJis("既存.txt")) + kKeptRedirectedLine);
+    EXPECT_EQ(wine.Status("K"), 4);
+    EXPECT_EQ(ReadBytes(wine.Drive("既存.txt")), "old");
+}
+
+// Run from a path longer than MAX_PATH, the stub says so and fails.
+TEST(StubWineTest, AnOwnPathBeyondMaxPathIsReported) {
+    TempDir dir("longpath");
+    fs::path folder = dir.Path();
+    while (WinePath(folder).size() < 270) folder /= std::string(60, 'd');
+    fs::create_directories(folder);
+    MakeContainer(folder / "c.exe", "f.bin", "hello", "pass");
+    const StubRun run = RunWithInput({"wine-run.sh", {(folder / "c.exe").string(), "pass"}, "", KAGIROKU_WINE_RUN}, "");
+    EXPECT_EQ(run.output, kBanner + "Own Path Too Long!\r\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_FALSE(fs::exists(folder / "f.bin"));
 }
 
 TEST(StubWineTest, RefusesWithItsLinesAndStatuses) {
@@ -98,6 +205,12 @@ std::string ConsoleText(const std::string& terminal) {
     return text;
 }
 
+// What the stub says before it waits for a key in a console window of its own.
+const std::string kPause = "何かキーを押すと閉じます。";
+
+// Started by Wine straight on a terminal, the stub has a console of its own,
+// as after a double click: it waits for a key before it ends (the key given
+// here once the pause shows).
 class StubWineConsoleTest : public ::testing::Test {
 protected:
     TempDir dir{"console"};
@@ -105,7 +218,12 @@ protected:
 
     StubRun Type(const std::string& keys) {
         return RunAtTerminal({"wine-run.sh", {container.string()}, dir.Path().string(), KAGIROKU_WINE_RUN},
-                             keys, "PassWord =");
+                             keys, "PassWord =", {{kPause, "x"}});
+    }
+    // The password as a word; the keys answer the question about an existing file.
+    StubRun Answer(const std::string& keys) {
+        return RunAtTerminal({"wine-run.sh", {container.string(), "pass"}, dir.Path().string(), KAGIROKU_WINE_RUN},
+                             keys, "(Y/N)", {{kPause, "x"}});
     }
 };
 
@@ -121,11 +239,76 @@ TEST_F(StubWineConsoleTest, ShowsItsLinesAsTextAndOneStarPerTypedByte) {
     EXPECT_EQ(ReadBytes(dir / "表.txt"), "hello");
 }
 
+// A format-2 password is read as wide characters: one star for each, a
+// backspace takes a whole character back, and the Japanese password opens the
+// container whatever the console's code page. (Each backspace here comes last
+// or before a blank: Wine's terminal reads a backspace and a letter after it
+// as one unknown key.)
+TEST_F(StubWineConsoleTest, AFormat2PasswordIsTypedAsCharacters) {
+    MakeSealed(container, "f.bin", "hello", "パス wd");
+    const StubRun run = Type("パスス\x08 wdX\x08\r");
+    const std::string text = ConsoleText(run.output);
+    EXPECT_EQ(run.status, 0) << text;
+    EXPECT_NE(text.find("PassWord = *****\r"), std::string::npos) << text;
+    EXPECT_EQ(ReadBytes(dir / "f.bin"), "hello");
+}
+
+TEST_F(StubWineConsoleTest, AsksBeforeReplacingAnExistingFile) {
+    MakeContainer(container, "f.bin", "hello", "pass");
+    WriteBytes(dir / "f.bin", "old");
+    StubRun run = Answer("n");
+    std::string text = ConsoleText(run.output);
+    EXPECT_EQ(run.status, 4) << text;
+    EXPECT_NE(text.find("既存 File: " + WinePath(dir / "f.bin") + "\r"), std::string::npos) << text;
+    EXPECT_NE(text.find("上書きしますか？ (Y/N) N\r"), std::string::npos) << text;
+    EXPECT_NE(text.find("上書きしません。"), std::string::npos) << text;
+    EXPECT_EQ(ReadBytes(dir / "f.bin"), "old");
+
+    run = Answer("y");
+    text = ConsoleText(run.output);
+    EXPECT_EQ(run.status, 0) << text;
+    EXPECT_NE(text.find("作成 File: " + WinePath(dir / "f.bin") + " [ 5 ]"), std::string::npos) << text;
+    EXPECT_EQ(ReadBytes(dir / "f.bin"), "hello");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 2);
+}
+
 TEST_F(StubWineConsoleTest, CtrlCAtThePromptEndsWithStatus255) {
     MakeContainer(container, "f.bin", "hello", "pass");
     const StubRun run = Type("pa\x03ss\r");
     EXPECT_EQ(run.status, 255) << ConsoleText(run.output);
+    EXPECT_EQ(ConsoleText(run.output).find(kPause), std::string::npos) << ConsoleText(run.output);
     EXPECT_FALSE(fs::exists(dir / "f.bin"));
+}
+
+// In its own console window the stub waits for a key after its last line,
+// failures included; started from a prompt (cmd), or with its input
+// redirected, it ends at once.
+TEST_F(StubWineConsoleTest, WaitsForAKeyOnlyInAConsoleWindowOfItsOwn) {
+    MakeContainer(container, "f.bin", "hello", "pass");
+    StubRun run = RunAtTerminal({"wine-run.sh", {container.string(), "wrong"}, dir.Path().string(), KAGIROKU_WINE_RUN},
+                                "x", kPause);
+    std::string text = ConsoleText(run.output);
+    EXPECT_NE(text.find("PassWord Error!\r\n" + kPause), std::string::npos) << text;
+    EXPECT_EQ(run.status, 0) << text;
+
+    // From cmd: the password at the prompt, and the run ends after its line.
+    run = RunAtTerminal({"wine-run.sh", {"cmd", "/c", container.string()}, dir.Path().string(), KAGIROKU_WINE_RUN},
+                        "pass\r", "PassWord =");
+    text = ConsoleText(run.output);
+    EXPECT_NE(text.find("作成 File: " + WinePath(dir / "f.bin") + " [ 5 ]"), std::string::npos) << text;
+    EXPECT_EQ(text.find(kPause), std::string::npos) << text;
+    EXPECT_EQ(run.status, 0) << text;
+    fs::remove(dir / "f.bin");
+
+    // Its own console for the output, but the password from a file.
+    WriteBytes(dir / "pw", "pass\r\n");
+    StubLaunch launch{"wine-run.sh", {container.string()}, dir.Path().string(), KAGIROKU_WINE_RUN};
+    launch.inputFile = (dir / "pw").string();
+    run = RunAtTerminal(launch, "", "作成 File:");
+    text = ConsoleText(run.output);
+    EXPECT_EQ(text.find(kPause), std::string::npos) << text;
+    EXPECT_EQ(run.status, 0) << text;
+    EXPECT_EQ(ReadBytes(dir / "f.bin"), "hello");
 }
 
 }  // namespace

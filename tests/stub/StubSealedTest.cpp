@@ -1,0 +1,170 @@
+// Format 2 in the stub's console build (OpenSSL's cryptography here, CNG in
+// the Windows part): what the engine's writer sealed comes back byte for byte,
+// and every refusal of the reader's checks ends with its line, its status and
+// no file written.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <functional>
+
+#include "StubProcess.h"
+#include "StubTestFiles.h"
+#include "engine/ContainerLayout.h"
+
+namespace kagiroku::stubtest {
+namespace {
+
+const std::string kPasswordError = "PassWord Error!\r\n";
+const std::string kFileNameError = "FileName Error!\r\n";
+const std::string kHeaderDamaged = "Data Error!\r\n";
+const std::string kVersionError = "Version Error!\r\n";
+
+std::string DamagedAt(size_t offset) { return "Data Error! (offset " + std::to_string(offset) + ")\r\n"; }
+
+class StubSealedTest : public ::testing::Test {
+protected:
+    TempDir dir{"sealed"};
+    const fs::path container = dir / "c.exe";
+
+    StubRun Run(const std::vector<std::string>& words, const std::string& input = "") {
+        return RunWithInput({container.string(), words, ""}, input);
+    }
+    std::vector<std::string> OtherFiles() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir.Path()))
+            if (entry.path() != container) names.push_back(entry.path().filename().string());
+        return names;
+    }
+};
+
+TEST_F(StubSealedTest, RestoresWhatTheWriterSealedAroundTheChunkSize) {
+    const size_t sizes[] = {0, 1, 65535, 65536, 65537, 131072, 131073};
+    for (size_t size : sizes) {
+        SCOPED_TRACE(size);
+        const std::string data = TestData(size, static_cast<uint32_t>(size));
+        MakeSealed(container, "f.bin", data, "pass word");
+        const StubRun run = Run({}, "pass word\n");
+        EXPECT_EQ(run.output, kBanner + "PassWord = \r\n" + ResultLine((dir / "f.bin").string(), size));
+        EXPECT_EQ(run.status, 0);
+        EXPECT_TRUE(ReadBytes(dir / "f.bin") == data);
+        struct stat st {};
+        ASSERT_EQ(stat((dir / "f.bin").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        EXPECT_EQ(OtherFiles(), std::vector<std::string>{"f.bin"});
+        fs::remove(dir / "f.bin");
+    }
+}
+
+// Format 2 names are UTF-8, and so are its passwords: at the terminal each
+// character shows one star and a backspace takes the whole character back.
+TEST_F(StubSealedTest, NamesAndPasswordsAreUtf8) {
+    MakeSealed(container, "メモ 1.txt", "hello", "パス wd");
+    const StubRun run = RunAtTerminal({container.string(), {}, ""}, "パX\x7fスス\x7f wd\r");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, kBanner + "PassWord = **\b \b**\b \b***\r\n" + ResultLine((dir / "メモ 1.txt").string(), 5));
+    EXPECT_EQ(ReadBytes(dir / "メモ 1.txt"), "hello");
+
+    fs::remove(dir / "メモ 1.txt");
+    EXPECT_EQ(Run({"パス", "wd"}).output, kBanner + kPasswordError);
+    EXPECT_EQ(Run({}, "パス wd\r\n").status, 0);
+    EXPECT_EQ(ReadBytes(dir / "メモ 1.txt"), "hello");
+}
+
+// A format-2 name may hold a C1 control (U+009B, a terminal's CSI): it is
+// restored under its name and shown as text.
+TEST_F(StubSealedTest, AC1ControlInANameIsShownEscaped) {
+    WriteBytes(container, SealedBytes({"a\xc2\x9b" "2J", "hello"}));
+    const StubRun run = Run({"pass"});
+    EXPECT_EQ(run.output, kBanner + ResultLine((dir / "a\\xc2\\x9b2J").string(), 5));
+    EXPECT_EQ(ReadBytes(dir / "a\xc2\x9b" "2J"), "hello");
+}
+
+// Each refusal comes before anything is written under the final name, and
+// leaves no file of the stub's own.
+TEST_F(StubSealedTest, EachRefusalEndsWithItsLineAndStatusAndWritesNothing) {
+    const std::string data = TestData(3 * 65536 + 100);
+    SealedSpec good{"f.bin", data};
+    const size_t header = StubImage().size(), first = SealedFirstChunk(good);
+    const size_t sealedChunk = KR2_SEALED_CHUNK_SIZE;
+    struct Case {
+        const char* what;
+        std::function<void(SealedSpec&)> spec;
+        std::function<void(std::string&)> damage;
+        std::string line;
+        int status;
+    };
+    const auto none = [](std::string&) {};
+    const auto same = [](SealedSpec&) {};
+    const Case cases[] = {
+        {"wrong password", [](SealedSpec& s) { s.password = "pasS"; }, none, kPasswordError, 0},
+        {"salt changed", same, [&](std::string& c) { c[header + KR2_SALT_OFFSET] ^= 1; }, kPasswordError, 0},
+        {"nonce prefix changed", same, [&](std::string& c) { c[header + KR2_NONCE_PREFIX_OFFSET] ^= 1; },
+         kPasswordError, 0},
+        {"version 3", [](SealedSpec& s) { s.version = 3; }, none, kVersionError, 6},
+        {"a flag", [](SealedSpec& s) { s.flags = 1; }, none, kVersionError, 6},
+        {"version 1", [](SealedSpec& s) { s.version = 1; }, none, kHeaderDamaged, 3},
+        {"cost 2^9", [](SealedSpec& s) { s.logN = 9; }, none, kHeaderDamaged, 3},
+        {"cost 2^21", [](SealedSpec& s) { s.logN = 21; }, none, kHeaderDamaged, 3},
+        {"r 4", [](SealedSpec& s) { s.r = 4; }, none, kHeaderDamaged, 3},
+        {"p 2", [](SealedSpec& s) { s.p = 2; }, none, kHeaderDamaged, 3},
+        {"name block size", same, [&](std::string& c) { c[header + KR2_NAME_BLOCK_SIZE_OFFSET] += 1; },
+         kHeaderDamaged, 3},
+        {"name block beyond the file", same, [&](std::string& c) { c.erase(header + 40, c.size() - header - 42); },
+         kHeaderDamaged, 3},
+        {"name length 0", [](SealedSpec& s) { s.nameLength = 0; }, none, kHeaderDamaged, 3},
+        {"name length past the block", [](SealedSpec& s) { s.nameLength = 63; }, none, kHeaderDamaged, 3},
+        {"padding not zero", [](SealedSpec& s) { s.padding = 1; }, none, kHeaderDamaged, 3},
+        {"name ..", [](SealedSpec& s) { s.name = ".."; }, none, kFileNameError, 0},
+        {"name with /", [](SealedSpec& s) { s.name = "a/b"; }, none, kFileNameError, 0},
+        {"name with \\", [](SealedSpec& s) { s.name = "..\\b"; }, none, kFileNameError, 0},
+        {"name with :", [](SealedSpec& s) { s.name = "c:b"; }, none, kFileNameError, 0},
+        {"name with ESC", [](SealedSpec& s) { s.name = "a\x1b[2J"; }, none, kFileNameError, 0},
+        {"overlong UTF-8", [](SealedSpec& s) { s.name = "a\xc0\xaf"; }, none, kFileNameError, 0},
+        {"a surrogate", [](SealedSpec& s) { s.name = "\xed\xa0\x80.txt"; }, none, kFileNameError, 0},
+        {"cut UTF-8", [](SealedSpec& s) { s.name = "a\xe3\x83"; }, none, kFileNameError, 0},
+        {"chunk 1 changed", same, [&](std::string& c) { c[first + sealedChunk + 5] ^= 1; },
+         DamagedAt(first + sealedChunk), 3},
+        {"last chunk cut off", same, [&](std::string& c) { c.erase(first + 3 * sealedChunk, 100 + 16); },
+         DamagedAt(first + 2 * sealedChunk), 3},
+        {"bytes after the last chunk", same, [&](std::string& c) { c.insert(c.size() - 2, "x"); },
+         DamagedAt(first + 3 * sealedChunk), 3},
+        {"payload cut inside a tag", same, [&](std::string& c) { c.erase(first + 3 * sealedChunk + 5, 111); },
+         DamagedAt(first + 3 * sealedChunk), 3},
+        {"an empty chunk after the first", [](SealedSpec& s) { s.data.resize(65536); s.emptyLastChunk = true; },
+         none, DamagedAt(first + sealedChunk), 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SealedSpec spec = good;
+        c.spec(spec);
+        std::string bytes = SealedBytes(spec);
+        c.damage(bytes);
+        WriteBytes(container, bytes);
+        const StubRun run = Run({"pass"});
+        EXPECT_EQ(run.output, kBanner + c.line);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_TRUE(OtherFiles().empty());
+    }
+
+    // Unharmed, the same container restores.
+    WriteBytes(container, SealedBytes(good));
+    EXPECT_EQ(Run({"pass"}).output, kBanner + ResultLine((dir / "f.bin").string(), data.size()));
+    EXPECT_TRUE(ReadBytes(dir / "f.bin") == data);
+}
+
+TEST_F(StubSealedTest, AnExistingFileIsReplacedOnlyWithConsent) {
+    MakeSealed(container, "f.bin", "new", "pass");
+    WriteBytes(dir / "f.bin", "old");
+    StubRun run = Run({"pass"});
+    EXPECT_EQ(run.output, kBanner + ExistingLine((dir / "f.bin").string()) + kKeptRedirectedLine);
+    EXPECT_EQ(run.status, 4);
+    EXPECT_EQ(ReadBytes(dir / "f.bin"), "old");
+    run = Run({"pass", "/Y"});
+    EXPECT_EQ(run.output, kBanner + ResultLine((dir / "f.bin").string(), 3));
+    EXPECT_EQ(ReadBytes(dir / "f.bin"), "new");
+    EXPECT_EQ(OtherFiles(), std::vector<std::string>{"f.bin"});
+}
+
+}  // namespace
+}  // namespace kagiroku::stubtest

@@ -38,8 +38,8 @@ constexpr int32_t IoFileTooLarge = 223;  // ERROR_FILE_TOO_LARGE
 constexpr int32_t IoFileTooLarge = 27;  // EFBIG
 #endif
 
-// The text shown for a code, in the platform's text encoding (Shift-JIS bytes
-// on Windows, UTF-8 on Linux), without a closing ".".
+// The text shown for a code, in UTF-8 (the program's text on every platform),
+// without a closing ".".
 std::string IoErrorText(int32_t code);
 
 // Maps an errno value onto the codes above (Linux; identity on Windows).

@@ -3,6 +3,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "engine/WideText.h"
 #else
 #include "engine/LinkedResource.h"
 
@@ -16,7 +18,7 @@ namespace kagiroku {
 #ifdef _WIN32
 
 int32_t ExtractResourceToFile(const std::string& targetPath, const std::string& resourceName) {
-    HRSRC info = FindResourceA(nullptr, resourceName.c_str(), RT_RCDATA);
+    HRSRC info = FindResourceW(nullptr, Wide(resourceName).c_str(), MAKEINTRESOURCEW(10) /* RT_RCDATA */);
     if (info == nullptr) return 0;
     const DWORD size = SizeofResource(nullptr, info);
     HGLOBAL loaded = LoadResource(nullptr, info);
@@ -38,7 +40,7 @@ int32_t ExtractResourceToFile(const std::string& targetPath, const std::string& 
 }
 
 bool LoadResourceBytes(const std::string& resourceName, std::string& bytes) {
-    HRSRC info = FindResourceA(nullptr, resourceName.c_str(), RT_RCDATA);
+    HRSRC info = FindResourceW(nullptr, Wide(resourceName).c_str(), MAKEINTRESOURCEW(10) /* RT_RCDATA */);
     if (info == nullptr) return false;
     const DWORD size = SizeofResource(nullptr, info);
     // Resources of a loaded module stay mapped; FreeResource does nothing.

@@ -1,4 +1,4 @@
-// Conversion between the platform's text encoding and the CP932 bytes kept in containers.
+// Conversion between the program's text (UTF-8) and the CP932 bytes kept in format-1 containers.
 #pragma once
 
 #include <string>

@@ -11,7 +11,7 @@ packages=(
   wine wine32:i386 fonts-wine
   dosbox
   xvfb xauth x11-utils imagemagick
-  lhasa jlha-utils
+  lhasa jlha-utils 7zip
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-vlgothic
   locales
   clang libclang-rt-14-dev
@@ -36,9 +36,14 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-# Wine runs the Windows build with the Japanese code page (932).
-if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
-  $SUDO sed -i 's/^# *\(ja_JP.UTF-8 UTF-8\)/\1/' /etc/locale.gen
-  grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen || echo 'ja_JP.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
-  $SUDO locale-gen >/dev/null
-fi
+# Wine runs the Windows build with the Japanese code page (932), and the window's
+# tests once more with an English one (1252); Wine names files through the locale.
+generate=false
+for l in ja_JP en_US; do
+  if ! locale -a 2>/dev/null | grep -qi "^$l\.utf-\?8\$"; then
+    $SUDO sed -i "s/^# *\($l.UTF-8 UTF-8\)/\1/" /etc/locale.gen
+    grep -q "^$l.UTF-8 UTF-8" /etc/locale.gen || echo "$l.UTF-8 UTF-8" | $SUDO tee -a /etc/locale.gen >/dev/null
+    generate=true
+  fi
+done
+if $generate; then $SUDO locale-gen >/dev/null; fi

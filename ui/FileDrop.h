@@ -5,14 +5,14 @@
 
 namespace kagiroku {
 
-// Windows: DragQueryFileA on the drop handle, and DragFinish.
+// Windows: DragQueryFileW on the drop handle, and DragFinish.
 class DroppedFiles {
 public:
     virtual ~DroppedFiles() = default;
     // Number of files in the drop.
     virtual int Count() = 0;
     // Name of the file at index (0-based, in the drop's order), whole: ask
-    // DragQueryFileA for its length first, so a long name never arrives cut
+    // DragQueryFileW for its length first, so a long name never arrives cut
     // (a cut name might name another file).
     virtual std::string Name(int index) = 0;
     // Releases the drop. Called exactly once, however the handling ended.

@@ -27,9 +27,9 @@ constexpr int PwDigits = 31;       // CheckBoxPW2
 constexpr int PwUpper = 32;        // CheckBoxPW3
 }  // namespace CheckTag
 
-// The window as the workflow sees it. Texts are bytes in the platform's text
-// encoding (CP932 on Windows, UTF-8 on Linux). Every operation is a plain,
-// immediate call; none of them runs a handler of the workflow by itself:
+// The window as the workflow sees it. Texts are UTF-8 on every platform (the
+// Windows window meets the system through its wide calls). Every operation is
+// a plain, immediate call; none of them runs a handler of the workflow by itself:
 // setting a text never runs ComboBoxChange, selecting a tab never runs the
 // tab-change handling, ticking nothing here runs CheckBoxClick.
 class MainWindow {

@@ -19,7 +19,7 @@ constexpr int Yes = 6;  // IDYES
 constexpr int No = 7;   // IDNO
 }  // namespace BoxResult
 
-// What the system offers for message boxes. Windows: Show is MessageBoxA and
+// What the system offers for message boxes. Windows: Show is MessageBoxW and
 // ActiveWindow is GetActiveWindow. Tests record the calls and answer them.
 class MessageBoxApi {
 public:

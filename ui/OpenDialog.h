@@ -7,7 +7,7 @@ namespace kagiroku {
 
 // One dialog object serves all three browse buttons, so whatever one use does
 // not set (start folder, file name) stays from the previous use. Windows:
-// GetOpenFileNameA with an editable file-name field.
+// GetOpenFileNameW with an editable file-name field.
 class OpenFileDialog {
 public:
     virtual ~OpenFileDialog() = default;

@@ -4,9 +4,11 @@
 #     its exit status) and extracted byte for byte by jlha;
 #   - archives jlha writes with -lh5-, -lh6-, -lh7- at header levels 0, 1 and 2 come out of "e"
 #     byte for byte.
+#   - a name Shift-JIS cannot hold is stored in UTF-8, and lhasa and 7-Zip list and extract it.
 #   peers.sh [--names=cp932] RUNNER...
 # RUNNER runs one Unlha command line (unlha_run, or Wine with unlha_run.exe). --names=cp932: the
-# library stores names in Shift-JIS (the Windows build) rather than as the UTF-8 bytes given.
+# library stores names in Shift-JIS where they fit (the Windows build) rather than as the UTF-8
+# bytes given.
 set -uo pipefail
 names_cp932=false
 if [ "${1:-}" = "--names=cp932" ]; then
@@ -21,6 +23,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 command -v lhasa >/dev/null || { echo "lhasa missing"; exit 1; }
 command -v jlha >/dev/null || { echo "jlha missing"; exit 1; }
+command -v 7zz >/dev/null || { echo "7zz (7-Zip) missing"; exit 1; }
 
 # The sample files: empty, one byte, incompressible, text above 1 MiB, blanks and Japanese in names.
 src=$work/src
@@ -88,6 +91,21 @@ done
 echo "added later" > "$work/later.txt"
 run u "$ours" "$work/later.txt" || fail "second u failed"
 lhasa t "$ours" 2>&1 | grep -q 'later.txt.*Tested' || fail "lhasa does not test the added member"
+
+# --- A name Shift-JIS cannot hold: stored in UTF-8, which lhasa and 7-Zip read --------------------
+outside="café ☕ 这个.txt"
+printf 'outside Shift-JIS\n' > "$src/$outside"
+wide=$work/wide.lzh
+run u "$wide" "$src/" "$outside" "日本語 テキスト.txt" || fail "u of a name outside Shift-JIS failed"
+mkdir -p "$work/lhasa-w" && (cd "$work/lhasa-w" && lhasa xq "$wide") || fail "lhasa x of the UTF-8 name failed"
+cmp -s "$src/$outside" "$work/lhasa-w/$outside" || fail "lhasa extracts $outside under another name"
+cmp -s "$src/日本語 テキスト.txt" "$work/lhasa-w/$(stored_name "日本語 テキスト.txt")" ||
+  fail "lhasa extracts the Shift-JIS name beside it differently"
+7zz l -slt "$wide" | grep -qxF "Path = $outside" || fail "7-Zip does not list $outside"
+mkdir -p "$work/7z-w" && 7zz x -o"$work/7z-w" "$wide" >/dev/null 2>&1 || fail "7-Zip x of the UTF-8 name failed"
+cmp -s "$src/$outside" "$work/7z-w/$outside" || fail "7-Zip extracts $outside under another name"
+run e "$wide" "$work/ours-w/" || fail "e of the UTF-8 name failed"
+cmp -s "$src/$outside" "$work/ours-w/$outside" || fail "e extracts $outside under another name"
 
 # --- Theirs, read by "e" ----------------------------------------------------------------------
 for method in 5 6 7; do

@@ -4,7 +4,9 @@
 # program and the window it drives share one desktop of a known size.
 #   run-under-xvfb.sh PROGRAM.exe [ARGS...]
 # Passes when the program's GoogleTest report says PASSED and nothing FAILED
-# (Wine's desktop launcher does not hand the exit code back).
+# (Wine's desktop launcher does not hand the exit code back). The Windows code
+# page follows KAGIROKU_UI_LANG (default ja_JP.UTF-8: code page 932; e.g.
+# en_US.UTF-8 gives 1252).
 set -euo pipefail
 program=$(readlink -f "$1")
 shift
@@ -20,7 +22,7 @@ done
 [ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
 
 export DISPLAY=":$(head -n1 "$work/display")"
-export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+export LANG=${KAGIROKU_UI_LANG:-ja_JP.UTF-8} LC_ALL=${KAGIROKU_UI_LANG:-ja_JP.UTF-8}
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 cd "$(dirname "$program")"

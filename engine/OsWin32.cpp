@@ -1,6 +1,5 @@
 // Win32 handles beneath BinaryFile, and the Windows side of the file-name helpers. Paths are
 // UTF-8 and go to the wide calls, so that every name Windows holds can be opened.
-#ifdef _WIN32
 #include <windows.h>
 
 #include <vector>
@@ -165,4 +164,3 @@ std::string ProgramPath() {
 }
 
 }  // namespace kagiroku
-#endif

@@ -103,7 +103,7 @@ void WriteHeaderAndName(ByteSink& out, crypto::Aead& aead, const SealInputs& in)
     MakeNamePlain(*in.name, plain);
     const std::size_t blockSize = plain.bytes.size() + TagSize;
     std::uint8_t header[HeaderSize];
-    std::copy(KR2_MAGIC, KR2_MAGIC + KR2_MAGIC_SIZE, header);
+    std::copy_n(KR2_MAGIC, KR2_MAGIC_SIZE, header);
     header[KR2_VERSION_OFFSET] = KR2_VERSION;
     header[KR2_FLAGS_OFFSET] = 0;
     header[KR2_LOGN_OFFSET] = static_cast<std::uint8_t>(in.logN);

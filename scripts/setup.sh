@@ -14,7 +14,7 @@ packages=(
   lhasa jlha-utils 7zip
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-vlgothic
   locales
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   libssl-dev openssl hyperfine time python3 python3-cryptography age
   zsh file groff-base dpkg-dev zip unzip
 )

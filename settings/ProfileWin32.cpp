@@ -12,7 +12,6 @@
 //     page) and written to a new file beside it that replaces it by rename.
 // When the conversion cannot be done (a read-only folder), the file is read as
 // the system reads it.
-#ifdef _WIN32
 #include <windows.h>
 
 #include <string>
@@ -169,4 +168,3 @@ bool ProfileFileExists(const char* file) {
 }
 
 }  // namespace kagiroku
-#endif

@@ -14,8 +14,8 @@ namespace {
 // Draws width nested frames: top and left in one colour, bottom and right in
 // the other; rect shrinks by width.
 void Frame3D(HDC dc, RECT& rect, COLORREF topLeft, COLORREF bottomRight, int width) {
-    HBRUSH tl = CreateSolidBrush(topLeft);
-    HBRUSH br = CreateSolidBrush(bottomRight);
+    const ScopedBrush tl(CreateSolidBrush(topLeft));
+    const ScopedBrush br(CreateSolidBrush(bottomRight));
     for (int i = 0; i < width; ++i) {
         RECT top = {rect.left, rect.top, rect.right - 1, rect.top + 1};
         RECT left = {rect.left, rect.top, rect.left + 1, rect.bottom - 1};
@@ -27,8 +27,6 @@ void Frame3D(HDC dc, RECT& rect, COLORREF topLeft, COLORREF bottomRight, int wid
         FillRect(dc, &right, br);
         InflateRect(&rect, -1, -1);
     }
-    DeleteObject(tl);
-    DeleteObject(br);
 }
 
 void Bevel(HDC dc, RECT& rect, TBevelCut cut, int width) {
@@ -54,10 +52,8 @@ TPanel::TPanel(TControl* parent, int id, const TBounds& bounds) : TControl(paren
 
 LRESULT TPanel::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_PAINT) {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(Handle(), &ps);
+        const ScopedPaint dc(Handle());
         Paint(dc);
-        EndPaint(Handle(), &ps);
         return 0;
     }
     return TControl::WndProc(msg, wParam, lParam);
@@ -77,13 +73,10 @@ void TPanel::Paint(HDC dc) {
 TBitBtn::TBitBtn(TControl* parent, int id, const TBounds& bounds, const std::string& caption)
     : TButton(parent, id, bounds, caption, BS_OWNERDRAW) {}
 
-TBitBtn::~TBitBtn() {
-    if (glyph_) DeleteObject(glyph_);
-}
+TBitBtn::~TBitBtn() = default;
 
 void TBitBtn::LoadGlyph(const char* resourceName) {
-    if (glyph_) DeleteObject(glyph_);
-    glyph_ = LoadBitmapW(GetModuleHandleW(nullptr), Wide(resourceName).c_str());
+    glyph_.Reset(LoadBitmapW(GetModuleHandleW(nullptr), Wide(resourceName).c_str()));
     glyphName_ = resourceName;
     Invalidate();
 }
@@ -95,7 +88,7 @@ bool TBitBtn::DrawItem(const DRAWITEMSTRUCT& item) {
     DrawFrameControl(dc, &rect, DFC_BUTTON, DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0));
 
     const std::wstring caption = Wide(Caption());
-    HGDIOBJ oldFont = SelectObject(dc, Font());
+    const ScopedSelect font(dc, Font());
     RECT textRect = {0, 0, 0, 0};
     DrawTextW(dc, caption.c_str(), -1, &textRect, DT_CALCRECT | DT_SINGLELINE);
     BITMAP bm = {};
@@ -107,13 +100,11 @@ bool TBitBtn::DrawItem(const DRAWITEMSTRUCT& item) {
     int shift = pushed ? 1 : 0;
 
     if (glyph_) {
-        HDC mem = CreateCompatibleDC(dc);
-        HGDIOBJ oldBitmap = SelectObject(mem, glyph_);
+        const ScopedMemoryDC mem(dc);
+        const ScopedSelect bitmap(mem, glyph_);
         COLORREF transparent = GetPixel(mem, 0, bm.bmHeight - 1);
         TransparentBlt(dc, x, rect.top + (height - bm.bmHeight) / 2 + shift, bm.bmWidth, bm.bmHeight, mem, 0, 0,
                        bm.bmWidth, bm.bmHeight, transparent);
-        SelectObject(mem, oldBitmap);
-        DeleteDC(mem);
         x += bm.bmWidth + Spacing;
     }
     RECT text = {x, rect.top + (height - textHeight) / 2 + shift, x + textWidth, 0};
@@ -121,7 +112,6 @@ bool TBitBtn::DrawItem(const DRAWITEMSTRUCT& item) {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(Enabled() ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
     DrawTextW(dc, caption.c_str(), -1, &text, DT_SINGLELINE);
-    SelectObject(dc, oldFont);
 
     if (item.itemState & ODS_FOCUS) {
         RECT focus = rect;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/win32/ScopedGdi.h"
 #include "ui/win32/StdCtrls.h"
 
 namespace kagiroku {
@@ -42,7 +43,7 @@ protected:
     bool DrawItem(const DRAWITEMSTRUCT& item) override;
 
 private:
-    HBITMAP glyph_ = nullptr;
+    ScopedBitmap glyph_;
     std::string glyphName_;
 };
 

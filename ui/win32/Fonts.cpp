@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/WideText.h"
+#include "ui/win32/ScopedGdi.h"
 
 namespace kagiroku {
 namespace {
@@ -22,9 +23,8 @@ bool FaceInstalled(const std::string& face) {
     lf.lfCharSet = DEFAULT_CHARSET;
     lstrcpynW(lf.lfFaceName, Wide(face).c_str(), LF_FACESIZE);
     int count = 0;
-    HDC dc = GetDC(nullptr);
-    EnumFontFamiliesExW(dc, &lf, CountFace, reinterpret_cast<LPARAM>(&count), 0);
-    ReleaseDC(nullptr, dc);
+    const ScopedGetDC screen(nullptr);
+    EnumFontFamiliesExW(screen, &lf, CountFace, reinterpret_cast<LPARAM>(&count), 0);
     return count > 0;
 }
 
@@ -71,9 +71,8 @@ std::string ResolveFace(const std::string& face) {
 }
 
 int PointsToPixels(int points) {
-    HDC dc = GetDC(nullptr);
-    int dpi = GetDeviceCaps(dc, LOGPIXELSY);
-    ReleaseDC(nullptr, dc);
+    const ScopedGetDC screen(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
     return MulDiv(points, dpi, 72);
 }
 

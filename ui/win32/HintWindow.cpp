@@ -2,6 +2,7 @@
 #include "ui/win32/HintWindow.h"
 
 #include "engine/WideText.h"
+#include "ui/win32/ScopedGdi.h"
 
 namespace kagiroku {
 
@@ -41,21 +42,16 @@ LRESULT CALLBACK THintWindow::Proc(HWND handle, UINT msg, WPARAM wParam, LPARAM 
     switch (msg) {
     case WM_PAINT:
         if (self) {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(handle, &ps);
+            const ScopedPaint dc(handle);
             RECT r;
             GetClientRect(handle, &r);
-            HBRUSH background = CreateSolidBrush(self->Color);
-            FillRect(dc, &r, background);
-            DeleteObject(background);
-            self->Canvas.Handle = dc;
-            HGDIOBJ old = SelectObject(dc, self->Canvas.Font);
+            FillRect(dc, &r, ScopedBrush(CreateSolidBrush(self->Color)));
+            const ScopedSelect font(dc, self->Canvas.Font);
             SetTextColor(dc, self->Canvas.FontColor);
             SetBkMode(dc, TRANSPARENT);
+            self->Canvas.Handle = dc;
             self->Paint();
-            SelectObject(dc, old);
             self->Canvas.Handle = nullptr;
-            EndPaint(handle, &ps);
             return 0;
         }
         break;
@@ -82,11 +78,9 @@ void THintWindow::Paint() {
 
 RECT THintWindow::CalcHintRect(int maxWidth, const std::string& text) {
     RECT r = {0, 0, maxWidth, 0};
-    HDC dc = GetDC(handle_);
-    HGDIOBJ old = SelectObject(dc, Canvas.Font);
+    const ScopedGetDC dc(handle_);
+    const ScopedSelect font(dc, Canvas.Font);
     DrawTextW(dc, Wide(text).c_str(), -1, &r, DT_CALCRECT | DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
-    SelectObject(dc, old);
-    ReleaseDC(handle_, dc);
     r.right += 6;
     r.bottom += 2;
     return r;

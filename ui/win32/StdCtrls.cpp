@@ -2,6 +2,7 @@
 #include "ui/win32/StdCtrls.h"
 
 #include "engine/WideText.h"
+#include "ui/win32/ScopedGdi.h"
 
 namespace kagiroku {
 namespace {
@@ -27,13 +28,13 @@ TLabel::TLabel(TControl* parent, int id, int left, int top, const std::string& c
 
 void TLabel::AutoSize() {
     std::string text = Caption();
-    HDC dc = GetDC(Handle());
-    HGDIOBJ old = SelectObject(dc, Font() ? Font() : GetStockObject(DEFAULT_GUI_FONT));
     RECT r = {0, 0, 0, 0};
-    const std::wstring wide = Wide(text.empty() ? " " : text);
-    DrawTextW(dc, wide.c_str(), -1, &r, DT_CALCRECT | DT_LEFT | DT_EXPANDTABS);
-    SelectObject(dc, old);
-    ReleaseDC(Handle(), dc);
+    {
+        const ScopedGetDC dc(Handle());
+        const ScopedSelect font(dc, Font() ? Font() : GetStockObject(DEFAULT_GUI_FONT));
+        const std::wstring wide = Wide(text.empty() ? " " : text);
+        DrawTextW(dc, wide.c_str(), -1, &r, DT_CALCRECT | DT_LEFT | DT_EXPANDTABS);
+    }
     SetBounds(Left(), Top(), r.right - r.left, r.bottom - r.top);
 }
 
@@ -225,9 +226,7 @@ LRESULT TGroupBox::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_PAINT) {
         // Painting without an erase request still needs the face behind the frame.
         RECT r = ClientRect();
-        HDC dc = GetDC(Handle());
-        FillRect(dc, &r, FaceBrush());
-        ReleaseDC(Handle(), dc);
+        FillRect(ScopedGetDC(Handle()), &r, FaceBrush());
     }
     return TControl::WndProc(msg, wParam, lParam);
 }

@@ -6,7 +6,7 @@
 #include <exception>
 
 #include "archiver/LhaBinding.h"
-#include "archiver/LhaPlatform.h"
+#include "archiver/BindingPlatform.h"
 #include "engine/WideText.h"
 
 namespace kagiroku {

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "archiver/LhaPlatform.h"
+#include "archiver/BindingPlatform.h"
 
 namespace kagiroku {
 namespace {
@@ -90,10 +90,10 @@ const std::array<LhaProc, kLhaEntryCount>& Guards() {
 void* libraryHandle = nullptr;
 bool loaded = false;
 std::array<LhaProc, kLhaEntryCount> entries = Guards();
-LhaPlatform* chosenPlatform = nullptr;
+BindingPlatform* chosenPlatform = nullptr;
 
-LhaPlatform& Platform() {
-  static SystemLhaPlatform system;
+BindingPlatform& Platform() {
+  static SystemBindingPlatform system;
   return chosenPlatform != nullptr ? *chosenPlatform : system;
 }
 
@@ -159,8 +159,8 @@ UnlhaExWProc FindUnlhaExW() {
 }
 #endif
 
-LhaPlatform* SetLhaPlatform(LhaPlatform* platform) {
-  LhaPlatform* previous = chosenPlatform;
+BindingPlatform* SetBindingPlatform(BindingPlatform* platform) {
+  BindingPlatform* previous = chosenPlatform;
   chosenPlatform = platform;
   return previous;
 }

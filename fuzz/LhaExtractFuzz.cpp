@@ -19,7 +19,7 @@
 #include "lha/LhaResult.h"
 #include "lha/MemberHeader.h"
 #include "lha/Names.h"
-#include "lha/Platform.h"
+#include "lha/LhaPlatform.h"
 
 using namespace kagiroku;
 using namespace kagiroku::fuzz;

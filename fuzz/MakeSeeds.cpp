@@ -17,7 +17,7 @@
 #include "lha/LhaResult.h"
 #include "lha/MemberHeader.h"
 #include "lha/Methods.h"
-#include "lha/Platform.h"
+#include "lha/LhaPlatform.h"
 #include "fuzz/FuzzSupport.h"
 #include "settings/OptionWords.h"
 #include "settings/SettingsStore.h"

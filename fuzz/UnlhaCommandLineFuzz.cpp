@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
-#include "lha/CommandLine.h"
+#include "lha/UnlhaCommandLine.h"
 #include "lha/LhaResult.h"
 
 using namespace kagiroku;

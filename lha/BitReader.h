@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "lha/ByteStream.h"
+#include "lha/CodecStream.h"
 #include "lha/LhaResult.h"
 
 namespace kagiroku {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "lha/ByteStream.h"
+#include "lha/CodecStream.h"
 
 namespace kagiroku {
 

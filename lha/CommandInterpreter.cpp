@@ -4,7 +4,7 @@
 #include <atomic>
 #include <new>
 
-#include "lha/CommandLine.h"
+#include "lha/UnlhaCommandLine.h"
 #include "lha/LhaResult.h"
 #include "lha/UpdateCommand.h"
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "lha/ByteStream.h"
-#include "lha/Platform.h"
+#include "lha/CodecStream.h"
+#include "lha/LhaPlatform.h"
 
 namespace kagiroku {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "lha/ByteStream.h"
+#include "lha/CodecStream.h"
 #include "lha/Methods.h"
 
 namespace kagiroku {

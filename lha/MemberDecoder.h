@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "lha/ByteStream.h"
+#include "lha/CodecStream.h"
 #include "lha/Methods.h"
 
 namespace kagiroku {

@@ -5,7 +5,7 @@
 
 #include "lha/Crc16.h"
 #include "lha/LhaResult.h"
-#include "lha/Platform.h"
+#include "lha/LhaPlatform.h"
 
 namespace kagiroku {
 namespace {

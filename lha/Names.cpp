@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "lha/LhaResult.h"
-#include "lha/Platform.h"
+#include "lha/LhaPlatform.h"
 
 namespace kagiroku {
 namespace {

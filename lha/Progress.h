@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "lha/ByteStream.h"
+#include "lha/CodecStream.h"
 
 namespace kagiroku {
 

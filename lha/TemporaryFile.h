@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "lha/Platform.h"
+#include "lha/LhaPlatform.h"
 
 namespace kagiroku {
 

@@ -5,7 +5,7 @@
 
 #include "lha/CommandInterpreter.h"
 #include "lha/LhaResult.h"
-#include "lha/Platform.h"
+#include "lha/LhaPlatform.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 /* Entry of the stub's POSIX console build. */
-#include "stub/PlatformPosix.h"
+#include "stub/StubPlatformPosix.h"
 #include "stub/Stub.h"
 
 int main(int argc, char** argv)

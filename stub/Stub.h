@@ -6,7 +6,7 @@
 #include <stdint.h>
 
 #include "engine/ContainerLayout.h"
-#include "stub/Platform.h"
+#include "stub/StubPlatform.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -15,7 +15,7 @@ void* const kWindow = reinterpret_cast<void*>(std::uintptr_t{0x1234});
 
 TEST(LhaOperations, WithoutTheLibraryEverythingIsUnavailableAndSilent) {
   RecordingPlatform platform(kNoSuchLibrary);
-  ScopedLhaPlatform use(&platform);
+  ScopedBindingPlatform use(&platform);
   EXPECT_FALSE(LhaAvailable());
   EXPECT_EQ(LhaVersionText(), "");
   EXPECT_FALSE(LhaCommand(kWindow, "u", "a.lzh", "a.txt"));
@@ -25,8 +25,8 @@ TEST(LhaOperations, WithoutTheLibraryEverythingIsUnavailableAndSilent) {
 
 #ifndef _WIN32
 TEST(LhaOperations, WithoutTheLibraryNothingIsWrittenToStderr) {
-  SystemLhaPlatform system(kNoSuchLibrary);
-  ScopedLhaPlatform use(&system);
+  SystemBindingPlatform system(kNoSuchLibrary);
+  ScopedBindingPlatform use(&system);
   testing::internal::CaptureStderr();
   EXPECT_FALSE(LhaAvailable());
   EXPECT_EQ(LhaVersionText(), "");
@@ -38,7 +38,7 @@ TEST(LhaOperations, WithoutTheLibraryNothingIsWrittenToStderr) {
 TEST(LhaOperations, ALibraryLackingEntriesIsAvailableAndNothingIsCalled) {
   FakeLibrary fake(kFakeNoVersion);
   RecordingPlatform platform(kFakeNoVersion);
-  ScopedLhaPlatform use(&platform);
+  ScopedBindingPlatform use(&platform);
   EXPECT_TRUE(LhaAvailable());
   EXPECT_EQ(fake.State().calls, 0);
   EXPECT_TRUE(platform.reports.empty());
@@ -61,7 +61,7 @@ TEST(LhaOperations, VersionTextFromTheLowWordsOfBothVersions) {
   };
   FakeLibrary fake(kFakeAll);
   RecordingPlatform platform(kFakeAll);
-  ScopedLhaPlatform use(&platform);
+  ScopedBindingPlatform use(&platform);
   for (const VersionCase& c : cases) {
     fake.State().version = c.version;
     fake.State().subVersion = c.subVersion;
@@ -73,7 +73,7 @@ TEST(LhaOperations, VersionTextFromTheLowWordsOfBothVersions) {
 TEST(LhaOperations, WithoutUnlhaGetVersionOneReportAndVersionZero) {
   FakeLibrary fake(kFakeNoVersion);
   RecordingPlatform platform(kFakeNoVersion);
-  ScopedLhaPlatform use(&platform);
+  ScopedBindingPlatform use(&platform);
   fake.State().subVersion = 7;
   EXPECT_EQ(LhaVersionText(), "0.00.07");
   EXPECT_EQ(platform.reports, std::vector<std::string>{MissingText("UnlhaGetVersion")});
@@ -87,7 +87,7 @@ TEST(LhaOperations, WithoutUnlhaGetVersionOneReportAndVersionZero) {
 TEST(LhaOperations, WithoutUnlhaTheCommandIsReportedAndFails) {
   FakeLibrary fake(kFakeNoUnlha);
   RecordingPlatform platform(kFakeNoUnlha);
-  ScopedLhaPlatform use(&platform);
+  ScopedBindingPlatform use(&platform);
   EXPECT_FALSE(LhaCommand(kWindow, "u", "a.lzh", "a.txt"));
   EXPECT_EQ(platform.reports, std::vector<std::string>{MissingText("Unlha")});
 }
@@ -113,7 +113,7 @@ TEST(LhaOperations, RefusedCommandsNeverReachUnlha) {
   };
   FakeLibrary fake(kFakeAll);
   RecordingPlatform platform(kFakeAll);
-  ScopedLhaPlatform use(&platform);
+  ScopedBindingPlatform use(&platform);
   for (const RefusalCase& c : cases) {
     fake.State().version = c.version;
     const int versionCalls = fake.State().versionCalls;
@@ -151,7 +151,7 @@ TEST(LhaOperations, CommandLineReachesUnlhaByteForByte) {
   };
   FakeLibrary fake(kFakeAll);
   RecordingPlatform platform(kFakeAll);
-  ScopedLhaPlatform use(&platform);
+  ScopedBindingPlatform use(&platform);
   for (const LineCase& c : cases) {
     const int unlhaCalls = fake.State().unlhaCalls;
     EXPECT_TRUE(LhaCommand(kWindow, c.command, c.archive, c.file)) << c.line;
@@ -168,7 +168,7 @@ TEST(LhaOperations, CommandLineReachesUnlhaByteForByte) {
 TEST(LhaOperations, NamesOutsideTheCodePageAreRefused) {
   FakeLibrary fake(kFakeAll);
   RecordingPlatform platform(kFakeAll);
-  ScopedLhaPlatform use(&platform);
+  ScopedBindingPlatform use(&platform);
   const int unlhaCalls = fake.State().unlhaCalls;
   EXPECT_EQ(LhaRunCommand(kWindow, "u", "C:\\café.lzh", "C:\\café.txt").outcome, LhaOutcome::Refused);
   EXPECT_EQ(fake.State().unlhaCalls, unlhaCalls);
@@ -178,7 +178,7 @@ TEST(LhaOperations, NamesOutsideTheCodePageAreRefused) {
 TEST(LhaOperations, OnlyAZeroResultIsSuccess) {
   FakeLibrary fake(kFakeAll);
   RecordingPlatform platform(kFakeAll);
-  ScopedLhaPlatform use(&platform);
+  ScopedBindingPlatform use(&platform);
   for (const std::int32_t result : {0x800E, 0x8013, 1, -1}) {
     fake.State().result = result;
     EXPECT_FALSE(LhaCommand(nullptr, "e", "a.lzh", "d/")) << result;
@@ -204,7 +204,7 @@ TEST(LhaOperations, RunCommandTellsOutcomesApart) {
   };
   FakeLibrary fake(kFakeAll);
   RecordingPlatform platform(kFakeAll);
-  ScopedLhaPlatform use(&platform);
+  ScopedBindingPlatform use(&platform);
   for (const auto& c : cases) {
     fake.State().result = c.code;
     const LhaCommandResult r = LhaRunCommand(nullptr, "e", "a.lzh", "d/");
@@ -224,19 +224,19 @@ TEST(LhaOperations, RunCommandTellsOutcomesApart) {
 TEST(LhaOperations, RunCommandWithoutTheLibraryOrWithoutUnlhaIsUnavailable) {
   {
     RecordingPlatform platform(kNoSuchLibrary);
-    ScopedLhaPlatform use(&platform);
+    ScopedBindingPlatform use(&platform);
     EXPECT_EQ(LhaRunCommand(nullptr, "u", "a.lzh", "a.txt").outcome, LhaOutcome::Unavailable);
   }
   FakeLibrary fake(kFakeNoUnlha);
   RecordingPlatform platform(kFakeNoUnlha);
-  ScopedLhaPlatform use(&platform);
+  ScopedBindingPlatform use(&platform);
   EXPECT_EQ(LhaRunCommand(nullptr, "u", "a.lzh", "a.txt").outcome, LhaOutcome::Unavailable);
 }
 
 TEST(LhaOperations, ALibraryWithoutUnlhaExRunsTheCommandWithoutReports) {
   FakeLibrary fake(kFakeAll);
   RecordingPlatform platform(kFakeAll);
-  ScopedLhaPlatform use(&platform);
+  ScopedBindingPlatform use(&platform);
   int reports = 0;
   const LhaCommandResult r =
       LhaRunCommand(kWindow, "u", "a.lzh", "a.txt", [&](std::int64_t, std::int64_t) { ++reports; });
@@ -249,7 +249,7 @@ TEST(LhaOperations, ALibraryWithoutUnlhaExRunsTheCommandWithoutReports) {
 
 TEST(LhaOperations, EachOperationLoadsAndFreesTheLibraryOnce) {
   RecordingPlatform platform(kFakeAll);
-  ScopedLhaPlatform use(&platform);
+  ScopedBindingPlatform use(&platform);
   EXPECT_TRUE(LhaAvailable());
   EXPECT_FALSE(FakeResident(kFakeAll));
   EXPECT_TRUE(LhaCommand(nullptr, "u", "a.lzh", "a.txt"));

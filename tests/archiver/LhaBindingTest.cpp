@@ -29,7 +29,7 @@ std::int32_t CallEntry(std::size_t index) {
 
 TEST(LhaBinding, WithoutTheLibraryNothingLoadsAndNothingIsShown) {
   RecordingPlatform platform(kNoSuchLibrary);
-  ScopedLhaPlatform use(&platform);
+  ScopedBindingPlatform use(&platform);
   LoadLha();
   EXPECT_FALSE(LhaLoaded());
   EXPECT_EQ(platform.opens, 1);
@@ -41,7 +41,7 @@ TEST(LhaBinding, WithoutTheLibraryNothingLoadsAndNothingIsShown) {
 
 TEST(LhaBinding, EveryGuardReportsItsOwnEntryAndYieldsZero) {
   RecordingPlatform platform(kNoSuchLibrary);
-  ScopedLhaPlatform use(&platform);
+  ScopedBindingPlatform use(&platform);
   LoadLha();
   for (std::size_t i = 0; i < kLhaEntryCount; ++i) {
     platform.reports.clear();
@@ -58,7 +58,7 @@ TEST(LhaBinding, EveryGuardReportsItsOwnEntryAndYieldsZero) {
 TEST(LhaBinding, EveryEntryReachesTheLibraryFunctionOfItsName) {
   FakeLibrary fake(kFakeAll);
   RecordingPlatform platform(kFakeAll);
-  ScopedLhaPlatform use(&platform);
+  ScopedBindingPlatform use(&platform);
   LoadLha();
   ASSERT_TRUE(LhaLoaded());
   EXPECT_EQ(platform.finds, static_cast<int>(kLhaEntryCount));
@@ -76,7 +76,7 @@ TEST(LhaBinding, EveryEntryReachesTheLibraryFunctionOfItsName) {
 TEST(LhaBinding, AMissingEntryIsReportedOnlyWhenItIsCalled) {
   FakeLibrary fake(kFakeNoVersion);
   RecordingPlatform platform(kFakeNoVersion);
-  ScopedLhaPlatform use(&platform);
+  ScopedBindingPlatform use(&platform);
   LoadLha();
   ASSERT_TRUE(LhaLoaded());
   EXPECT_TRUE(platform.reports.empty());
@@ -100,7 +100,7 @@ TEST(LhaBinding, AHandleBelow32IsAFailedLoad) {
     SmallHandle() : RecordingPlatform(kNoSuchLibrary) {}
     void* Open() override { return reinterpret_cast<void*>(std::uintptr_t{31}); }
   } platform;
-  ScopedLhaPlatform use(&platform);
+  ScopedBindingPlatform use(&platform);
   LoadLha();
   EXPECT_FALSE(LhaLoaded());
   EXPECT_EQ(platform.finds, 0);
@@ -110,7 +110,7 @@ TEST(LhaBinding, AHandleBelow32IsAFailedLoad) {
 
 TEST(LhaBinding, UnloadFreesTheHandleThatWasLoaded) {
   RecordingPlatform platform(kFakeAll);
-  ScopedLhaPlatform use(&platform);
+  ScopedBindingPlatform use(&platform);
   LoadLha();
   UnloadLha();
   UnloadLha();
@@ -122,8 +122,8 @@ TEST(LhaBinding, UnloadFreesTheHandleThatWasLoaded) {
 #ifndef _WIN32
 // Outside Windows the report is a line on stderr.
 TEST(LhaBinding, SystemReportIsALineOnStderr) {
-  SystemLhaPlatform system(kFakeNoUnlha);
-  ScopedLhaPlatform use(&system);
+  SystemBindingPlatform system(kFakeNoUnlha);
+  ScopedBindingPlatform use(&system);
   LoadLha();
   ASSERT_TRUE(LhaLoaded());
   testing::internal::CaptureStderr();

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "archiver/LhaPlatform.h"
+#include "archiver/BindingPlatform.h"
 #include "tests/archiver/FakeUnlha.h"
 
 namespace kagiroku {
@@ -22,7 +22,7 @@ constexpr const char* kNoSuchLibrary = "libno_such_unlha.so";
 
 // Loads through the real system calls, counts them, and keeps the guards'
 // reports instead of showing them.
-class RecordingPlatform : public LhaPlatform {
+class RecordingPlatform : public BindingPlatform {
  public:
   explicit RecordingPlatform(const char* libraryName) : system_(libraryName) {}
   void* Open() override;
@@ -37,19 +37,19 @@ class RecordingPlatform : public LhaPlatform {
   std::vector<std::string> reports;
 
  private:
-  SystemLhaPlatform system_;
+  SystemBindingPlatform system_;
 };
 
 // Makes the binding use a platform for the lifetime of this object.
-class ScopedLhaPlatform {
+class ScopedBindingPlatform {
  public:
-  explicit ScopedLhaPlatform(LhaPlatform* platform) : previous_(SetLhaPlatform(platform)) {}
-  ~ScopedLhaPlatform() { SetLhaPlatform(previous_); }
-  ScopedLhaPlatform(const ScopedLhaPlatform&) = delete;
-  ScopedLhaPlatform& operator=(const ScopedLhaPlatform&) = delete;
+  explicit ScopedBindingPlatform(BindingPlatform* platform) : previous_(SetBindingPlatform(platform)) {}
+  ~ScopedBindingPlatform() { SetBindingPlatform(previous_); }
+  ScopedBindingPlatform(const ScopedBindingPlatform&) = delete;
+  ScopedBindingPlatform& operator=(const ScopedBindingPlatform&) = delete;
 
  private:
-  LhaPlatform* previous_;
+  BindingPlatform* previous_;
 };
 
 // A fake library opened by the test itself, so that what it records outlives the
@@ -63,7 +63,7 @@ class FakeLibrary {
   FakeUnlhaState& State() { return *state_; }
 
  private:
-  SystemLhaPlatform system_;
+  SystemBindingPlatform system_;
   void* module_;
   FakeUnlhaState* state_;
 };

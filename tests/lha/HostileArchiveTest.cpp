@@ -7,7 +7,7 @@
 #include "LhaTestSupport.h"
 #include "lha/CommandInterpreter.h"
 #include "lha/LhaResult.h"
-#include "lha/Platform.h"
+#include "lha/LhaPlatform.h"
 
 #ifndef _WIN32
 #include <unistd.h>

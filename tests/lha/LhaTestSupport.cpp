@@ -11,7 +11,7 @@
 #include "lha/Crc16.h"
 #include "lha/FileIo.h"
 #include "lha/MemberEncoder.h"
-#include "lha/Platform.h"
+#include "lha/LhaPlatform.h"
 
 #ifdef _WIN32
 #include <windows.h>

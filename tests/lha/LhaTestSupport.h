@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "lha/ByteStream.h"
+#include "lha/CodecStream.h"
 
 namespace kagiroku::test {
 

@@ -1,7 +1,7 @@
 // Command lines and member names: how words are split, and which stored names "e" may use.
 #include <gtest/gtest.h>
 
-#include "lha/CommandLine.h"
+#include "lha/UnlhaCommandLine.h"
 #include "lha/LhaResult.h"
 #include "lha/Names.h"
 

@@ -13,7 +13,7 @@
 #include "PlantedThings.h"
 #include "lha/CommandInterpreter.h"
 #include "lha/LhaResult.h"
-#include "lha/Platform.h"
+#include "lha/LhaPlatform.h"
 
 namespace kagiroku::test {
 namespace {

@@ -1,4 +1,4 @@
-// Win32 side of Platform.h: the wide file API (paths are UTF-8, converted at each call) with full
+// Win32 side of LhaPlatform.h: the wide file API (paths are UTF-8, converted at each call) with full
 // sharing, CREATE_NEW, MoveFileEx and MessageBoxW.
 #include <windows.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "lha/LhaResult.h"
-#include "lha/Platform.h"
+#include "lha/LhaPlatform.h"
 
 namespace kagiroku {
 namespace {

@@ -1,6 +1,6 @@
 // Command-line words and their meaning. Switches come between the command and the archive:
 // "-x" everywhere, "/x" on Windows (elsewhere "/" starts an absolute path).
-#include "lha/CommandLine.h"
+#include "lha/UnlhaCommandLine.h"
 
 #include "lha/LhaResult.h"
 #include "lha/Names.h"

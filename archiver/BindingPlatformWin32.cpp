@@ -4,26 +4,26 @@
 
 #include <string>
 
-#include "archiver/LhaPlatform.h"
+#include "archiver/BindingPlatform.h"
 #include "engine/WideText.h"
 
 namespace kagiroku {
 
 const char* const kLhaLibraryName = "UNLHA32.DLL";
 
-SystemLhaPlatform::SystemLhaPlatform(std::string libraryName)
+SystemBindingPlatform::SystemBindingPlatform(std::string libraryName)
     : libraryName_(std::move(libraryName)) {}
 
-void* SystemLhaPlatform::Open() { return LoadLibraryW(Wide(libraryName_).c_str()); }
+void* SystemBindingPlatform::Open() { return LoadLibraryW(Wide(libraryName_).c_str()); }
 
-LhaProc SystemLhaPlatform::Find(void* module, const char* name) {
+LhaProc SystemBindingPlatform::Find(void* module, const char* name) {
   return reinterpret_cast<LhaProc>(GetProcAddress(static_cast<HMODULE>(module), name));
 }
 
-void SystemLhaPlatform::Close(void* module) { FreeLibrary(static_cast<HMODULE>(module)); }
+void SystemBindingPlatform::Close(void* module) { FreeLibrary(static_cast<HMODULE>(module)); }
 
 // No owner window, the default caption; task-modal, so the program's windows wait for it.
-void SystemLhaPlatform::ReportMissing(const std::string& text) {
+void SystemBindingPlatform::ReportMissing(const std::string& text) {
   MessageBoxW(nullptr, Wide(text).c_str(), nullptr, MB_OK | MB_ICONERROR | MB_TASKMODAL);
 }
 

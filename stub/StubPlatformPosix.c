@@ -11,7 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "stub/PlatformPosix.h"
+#include "stub/StubPlatformPosix.h"
 #include "stub/Stub.h"
 
 const char PlatformSeparators[] = "/";

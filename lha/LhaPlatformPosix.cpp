@@ -1,4 +1,4 @@
-// POSIX side of Platform.h: file descriptors, O_EXCL creation, rename and link.
+// POSIX side of LhaPlatform.h: file descriptors, O_EXCL creation, rename and link.
 #include <errno.h>
 #include <fcntl.h>
 #include <iconv.h>
@@ -10,7 +10,7 @@
 #include <ctime>
 
 #include "lha/LhaResult.h"
-#include "lha/Platform.h"
+#include "lha/LhaPlatform.h"
 
 namespace kagiroku {
 namespace {

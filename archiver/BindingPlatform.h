@@ -10,9 +10,9 @@ namespace kagiroku {
 // The library's file name: "UNLHA32.DLL" on Windows, "libunlha32.so" elsewhere.
 extern const char* const kLhaLibraryName;
 
-class LhaPlatform {
+class BindingPlatform {
  public:
-  virtual ~LhaPlatform() = default;
+  virtual ~BindingPlatform() = default;
   // Loads the library; a value below 32 means it could not be loaded.
   virtual void* Open() = 0;
   // The library's function of that name, or nullptr when it does not export it.
@@ -25,9 +25,9 @@ class LhaPlatform {
 // The real thing. On Windows the library is loaded with LoadLibraryA through the
 // usual search. Elsewhere a bare file name is tried in the program's own folder
 // first and then through dlopen's usual search; a name with a "/" is used as is.
-class SystemLhaPlatform : public LhaPlatform {
+class SystemBindingPlatform : public BindingPlatform {
  public:
-  explicit SystemLhaPlatform(std::string libraryName = kLhaLibraryName);
+  explicit SystemBindingPlatform(std::string libraryName = kLhaLibraryName);
   void* Open() override;
   LhaProc Find(void* module, const char* name) override;
   void Close(void* module) override;
@@ -49,6 +49,6 @@ std::string LhaProgramFolder();
 bool ToLibraryLine(const std::string& utf8, std::string& line);
 
 // Makes the binding use `platform` (nullptr: the system's) and returns the one it used before.
-LhaPlatform* SetLhaPlatform(LhaPlatform* platform);
+BindingPlatform* SetBindingPlatform(BindingPlatform* platform);
 
 }  // namespace kagiroku

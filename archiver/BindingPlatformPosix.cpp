@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "archiver/LhaPlatform.h"
+#include "archiver/BindingPlatform.h"
 
 namespace kagiroku {
 
 const char* const kLhaLibraryName = "libunlha32.so";
 
-SystemLhaPlatform::SystemLhaPlatform(std::string libraryName)
+SystemBindingPlatform::SystemBindingPlatform(std::string libraryName)
     : libraryName_(std::move(libraryName)) {}
 
 std::string LhaProgramFolder() {
@@ -28,7 +28,7 @@ std::string LhaProgramFolder() {
   }
 }
 
-void* SystemLhaPlatform::Open() {
+void* SystemBindingPlatform::Open() {
   const int mode = RTLD_NOW | RTLD_LOCAL;
   if (libraryName_.find('/') != std::string::npos) return dlopen(libraryName_.c_str(), mode);
   const std::string folder = LhaProgramFolder();
@@ -38,14 +38,14 @@ void* SystemLhaPlatform::Open() {
   return dlopen(libraryName_.c_str(), mode);
 }
 
-LhaProc SystemLhaPlatform::Find(void* module, const char* name) {
+LhaProc SystemBindingPlatform::Find(void* module, const char* name) {
   // POSIX guarantees that dlsym's object pointer converts to a function pointer.
   return reinterpret_cast<LhaProc>(dlsym(module, name));
 }
 
-void SystemLhaPlatform::Close(void* module) { dlclose(module); }
+void SystemBindingPlatform::Close(void* module) { dlclose(module); }
 
-void SystemLhaPlatform::ReportMissing(const std::string& text) {
+void SystemBindingPlatform::ReportMissing(const std::string& text) {
   std::fprintf(stderr, "%s\n", text.c_str());
 }
 

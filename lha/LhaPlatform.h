@@ -1,5 +1,5 @@
 // The operating system behind one header: files, names on disk, times and the replace question.
-// PlatformPosix.cpp and PlatformWin32.cpp implement it; paths are UTF-8 (Windows converts them to
+// LhaPlatformPosix.cpp and LhaPlatformWin32.cpp implement it; paths are UTF-8 (Windows converts them to
 // UTF-16 at its wide calls).
 #pragma once
 #include <cstdint>

@@ -2,8 +2,8 @@
    its own entry point and no C run-time. Lines reach a console as wide
    characters read from Shift-JIS, and a redirected output as the bytes.
    Paths are held as UTF-8 and meet the system through the wide API, so every
-   name survives whatever the ANSI code page; stored names are read as
-   Shift-JIS (code page 932) on every Windows. */
+   name survives whatever the ANSI code page; stored names, and the passwords
+   of format 1, are Shift-JIS (code page 932) on every Windows. */
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -24,8 +24,9 @@ static HANDLE input, output;
 static int outputIsConsole;
 static DWORD savedInputMode;
 static int keysFromConsole, inputModeChanged;
-/* Keys as read: ANSI bytes, or UTF-8 (up to 3 bytes for each of kWideKeys
-   characters) once passwords are UTF-8. */
+/* Keys as read: the bytes of a redirected input, or typed keys as password
+   bytes (Shift-JIS, or UTF-8 once passwords are UTF-8: up to 3 bytes for each
+   of kWideKeys characters). */
 enum { kWideKeys = 64 };
 static unsigned char keys[3 * kWideKeys];
 static int utf8Keys;
@@ -69,19 +70,6 @@ const char* PlatformCommandTail(void)
 
 /* What follows the program's name on its command line: a quoted name ends at
    the closing quote, a plain one at the first blank. */
-static const char* SkipProgramName(const char* line)
-{
-    if (*line == '"') {
-        ++line;
-        while (*line && *line != '"')
-            ++line;
-        return *line ? line + 1 : line;
-    }
-    while ((unsigned char)*line > 0x20)
-        ++line;
-    return line;
-}
-
 static const WCHAR* SkipWideProgramName(const WCHAR* line)
 {
     if (*line == '"') {
@@ -95,19 +83,53 @@ static const WCHAR* SkipWideProgramName(const WCHAR* line)
     return line;
 }
 
-void PlatformUtf8Passwords(void)
+/* Typed text as the bytes of a password: UTF-8 for format 2; Shift-JIS for
+   format 1, on every Windows, as the window stores it. A character Shift-JIS
+   cannot hold becomes 0xFF, a byte no Shift-JIS text holds, so that it never
+   stands for another character (as a best fit or a '?' would). */
+static int PasswordBytes(const WCHAR* wide, int count, char* out, int room)
 {
-    /* The words after the program's name, from the wide command line; the
-       password is the first of them, so a start of 1024 characters will do. */
+    if (utf8Keys)
+        return count ? WideCharToMultiByte(CP_UTF8, 0, wide, count, out, room, NULL, NULL) : 0;
+    int length = 0;
+    for (int i = 0; i < count;) {
+        int units = IS_HIGH_SURROGATE(wide[i]) && i + 1 < count && IS_LOW_SURROGATE(wide[i + 1]) ? 2 : 1;
+        char bytes[4];
+        BOOL usedDefault = FALSE;
+        int n = WideCharToMultiByte(kShiftJis, WC_NO_BEST_FIT_CHARS, wide + i, units, bytes, sizeof bytes,
+                                    NULL, &usedDefault);
+        if (n <= 0 || usedDefault) {
+            bytes[0] = (char)0xFF;
+            n = 1;
+        }
+        if (length + n > room)
+            break;
+        for (int k = 0; k < n; ++k)
+            out[length++] = bytes[k];
+        i += units;
+    }
+    return length;
+}
+
+/* The words after the program's name, from the wide command line, as
+   password bytes; the password is the first of them, so a start of 1024
+   characters will do. */
+static void TailFromCommandLine(void)
+{
     static char tail[3 * 1024 + 1];
     const WCHAR* words = SkipWideProgramName(GetCommandLineW());
     int n = 0;
     while (n < 1024 && words[n])
         ++n;
-    int length = n ? WideCharToMultiByte(CP_UTF8, 0, words, n, tail, sizeof tail - 1, NULL, NULL) : 0;
+    int length = PasswordBytes(words, n, tail, sizeof tail - 1);
     tail[length > 0 ? length : 0] = 0;
     commandTail = tail;
+}
+
+void PlatformUtf8Passwords(void)
+{
     utf8Keys = 1;
+    TailFromCommandLine();
 }
 
 /* How many of the n bytes to convert at once: at most kWideChunk, never
@@ -212,14 +234,14 @@ int PlatformBeginKeys(void)
     return 1;
 }
 
-/* Keys typed as wide characters, delivered as UTF-8. */
-static BOOL ReadConsoleUtf8(void)
+/* Keys typed as wide characters, delivered as password bytes. */
+static BOOL ReadConsoleKeys(void)
 {
     WCHAR wide[kWideKeys];
     DWORD count = 0;
     if (!ReadConsoleW(input, wide, kWideKeys, &count, NULL))
         return FALSE;
-    int n = count ? WideCharToMultiByte(CP_UTF8, 0, wide, (int)count, (char*)keys, sizeof keys, NULL, NULL) : 0;
+    int n = PasswordBytes(wide, (int)count, (char*)keys, sizeof keys);
     keyCount = n > 0 ? (DWORD)n : 0;
     return TRUE;
 }
@@ -228,9 +250,7 @@ int PlatformReadKey(void)
 {
     while (keyNext == keyCount) {
         keyNext = keyCount = 0;
-        BOOL read = !keysFromConsole ? ReadFile(input, keys, kWideKeys, &keyCount, NULL)
-                  : utf8Keys         ? ReadConsoleUtf8()
-                                     : ReadConsoleA(input, keys, kWideKeys, &keyCount, NULL);
+        BOOL read = keysFromConsole ? ReadConsoleKeys() : ReadFile(input, keys, kWideKeys, &keyCount, NULL);
         if (!read || (!keysFromConsole && keyCount == 0))
             return -1;
     }
@@ -462,6 +482,6 @@ void WinStubStart(void)
     DWORD length = GetModuleFileNameW(NULL, wide, MAX_PATH);
     ownPathKnown = length > 0 && length < MAX_PATH
                 && WideCharToMultiByte(CP_UTF8, 0, wide, -1, ownPath, sizeof ownPath, NULL, NULL) > 0;
-    commandTail = SkipProgramName(GetCommandLineA());
+    TailFromCommandLine();
     PlatformExit(StubMain());
 }

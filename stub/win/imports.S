@@ -9,7 +9,6 @@
     \each DeleteFileW, 4
     \each ExitProcess, 4
     \each FlushFileBuffers, 4
-    \each GetCommandLineA, 0
     \each GetCommandLineW, 0
     \each GetConsoleMode, 8
     \each GetConsoleProcessList, 8
@@ -25,7 +24,6 @@
     \each LoadLibraryW, 4
     \each MoveFileExW, 12
     \each MultiByteToWideChar, 24
-    \each ReadConsoleA, 20
     \each ReadConsoleW, 20
     \each ReadFile, 20
     \each SetConsoleCtrlHandler, 8

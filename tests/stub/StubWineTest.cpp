@@ -173,6 +173,38 @@ TEST(StubWineTest, RestoresJapaneseNamesOnAWindowsOfAnotherCodePage) {
     EXPECT_EQ(ReadBytes(wine.Drive("既存.txt")), "old");
 }
 
+// Format 1's passwords are Shift-JIS on every Windows, as the window stores
+// them: on an English Windows (code page 1252) a Japanese password on the
+// command line opens its container, and a character Shift-JIS cannot hold
+// stands for no other (as a best fit or a '?' would).
+TEST(StubWineTest, Format1PasswordsAreShiftJisOnAWindowsOfAnotherCodePage) {
+    struct Case {
+        std::string stored, given;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"鍵パス", "鍵パス", true},
+        {"pa?s", "pa汉s", false},
+    };
+    TempDir dir{"cp1252"};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.given);
+        const std::string name = "k" + std::to_string(i) + ".txt";
+        const fs::path container = dir / ("k" + std::to_string(i) + ".exe");
+        MakeContainer(container, name, "hello", c.stored);
+        const StubRun run = RunWithInput({"env",
+                                          {"LANG=en_US.UTF-8", "LC_ALL=en_US.UTF-8", "WINEDEBUG=-all",
+                                           "WINEDLLOVERRIDES=mscoree,mshtml=", "wine", container.string(), c.given},
+                                          dir.Path().string(),
+                                          "/usr/bin/env"},
+                                         "");
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(fs::exists(dir / name), c.opens) << run.output;
+        EXPECT_EQ(run.output.find("PassWord Error!") != std::string::npos, !c.opens) << run.output;
+    }
+}
+
 // Run from a path longer than MAX_PATH, the stub says so and fails.
 TEST(StubWineTest, AnOwnPathBeyondMaxPathIsReported) {
     TempDir dir("longpath");

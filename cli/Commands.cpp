@@ -12,6 +12,9 @@
 
 #include <iostream>
 
+#include "app/OutputName.h"
+#include "app/PasswordGenerator.h"
+#include "app/RunSteps.h"
 #include "archiver/Archiver.h"
 #include "cli/Password.h"
 #include "cli/Streams.h"
@@ -22,9 +25,6 @@
 #include "engine/PendingFile.h"
 #include "engine/SealedContainer.h"
 #include "engine/TextCodec.h"
-#include "ui/OutputName.h"
-#include "ui/PasswordGenerator.h"
-#include "ui/RunSteps.h"
 
 namespace kagiroku {
 namespace cli {

@@ -1,8 +1,9 @@
 // Run steps: the file work of one encryption or decryption.
-#include "ui/RunSteps.h"
+#include "app/RunSteps.h"
 
 #include <cstdio>
 
+#include "app/SystemRandom.h"
 #include "archiver/Archiver.h"
 #include "engine/Container.h"
 #include "engine/Crypto.h"
@@ -11,7 +12,6 @@
 #include "engine/OsFile.h"
 #include "engine/SealedContainer.h"
 #include "engine/TextCodec.h"
-#include "ui/SystemRandom.h"
 
 namespace kagiroku {
 

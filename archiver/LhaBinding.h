@@ -61,9 +61,7 @@ UnlhaExProc FindUnlhaEx();
 #ifdef _WIN32
 // UnlhaExW of our own library: UnlhaEx with the line in UTF-16, so that names outside the ANSI
 // code page reach it. Looked up like UnlhaEx; nullptr when the library lacks it.
-using UnlhaExWProc = std::int32_t(KAGIROKU_LHA_CALL*)(void* window, const wchar_t* commandLine, char* output,
-                                                      std::uint32_t outputSize, UnlhaProgressProc progress,
-                                                      void* context);
+using UnlhaExWProc = decltype(&::UnlhaExW);
 UnlhaExWProc FindUnlhaExW();
 #endif
 

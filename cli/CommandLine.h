@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include "app/PasswordGenerator.h"
 #include "engine/ContainerLayout.h"
-#include "ui/PasswordGenerator.h"
 
 namespace kagiroku {
 namespace cli {

@@ -12,19 +12,20 @@
 
 #include <iostream>
 
+#include "app/OutputName.h"
+#include "app/PasswordGenerator.h"
+#include "app/RunSteps.h"
 #include "archiver/Archiver.h"
 #include "cli/Password.h"
 #include "cli/Streams.h"
 #include "cli/Terminal.h"
 #include "engine/Container.h"
+#include "engine/Crypto.h"
 #include "engine/FileNames.h"
 #include "engine/IoError.h"
 #include "engine/PendingFile.h"
 #include "engine/SealedContainer.h"
 #include "engine/TextCodec.h"
-#include "ui/OutputName.h"
-#include "ui/PasswordGenerator.h"
-#include "ui/RunSteps.h"
 
 namespace kagiroku {
 namespace cli {
@@ -114,7 +115,7 @@ void CheckOutputName(const std::string& source, const std::string& output, const
 
 // Asks for the password as the command needs it: twice on the terminal and
 // at least 4 bytes long for encryption; counted as the format counts it.
-void AskPassword(const Options& options, bool forEncrypt, int format, bool stdinIsData, Secret& password) {
+void AskPassword(const Options& options, bool forEncrypt, int format, bool stdinIsData, crypto::WipedBytes& password) {
     ReadPassword({options.hasPasswordFile ? &options.passwordFile : nullptr, forEncrypt, forEncrypt, format,
                   stdinIsData},
                  password);
@@ -217,12 +218,12 @@ int EncryptFromStdin(const Options& options) {
     const bool toStdout = options.hasOutput && options.output == "-";
     if (!options.hasOutput) FailUsage("reading standard input needs -o OUT or -o -", "see 'kagiroku encrypt --help'");
     if (!toStdout) RefuseExisting(options.output, options.force);
-    Secret password;
+    crypto::WipedBytes password;
     AskPassword(options, true, 2, true, password);
     FdSource in(STDIN_FILENO);
     SealedResult result;
     auto seal = [&](ByteSink& out) {
-        return SealStream(in, out, password.Text(), options.name, options.kdfCost, StreamProgress());
+        return SealStream(in, out, password.bytes, options.name, options.kdfCost, StreamProgress());
     };
     try {
         if (toStdout) {
@@ -252,7 +253,7 @@ int EncryptToStdout(const Options& options) {
     if (options.compress || options.deleteSource || options.makeExecutable)
         Fail("-z, -x and --delete-source need an output file, not standard output");
     RequireStorableName(source, 2);
-    Secret password;
+    crypto::WipedBytes password;
     AskPassword(options, true, 2, false, password);
     const int fd = open(source.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) Fail(source + ": " + std::strerror(errno));
@@ -262,7 +263,7 @@ int EncryptToStdout(const Options& options) {
     SealedResult result;
     try {
         result = Step("encrypting " + source, [&] {
-            return SealStream(in, out, password.Text(), name, options.kdfCost, StreamProgress());
+            return SealStream(in, out, password.bytes, name, options.kdfCost, StreamProgress());
         });
     } catch (const Cancelled&) {
         close(fd);
@@ -310,7 +311,7 @@ int Encrypt(const Options& options) {
     if (size == 0 && !options.compress && options.format == 1)
         Fail(source + ": " + RunFailedText(), "the file is empty; format 1 cannot hold an empty file");
 
-    Secret password;
+    crypto::WipedBytes password;
     AskPassword(options, true, options.format, false, password);
 
     ProgressBar bar(size, StageLabel(RunStage::Enciphering));
@@ -319,7 +320,7 @@ int Encrypt(const Options& options) {
     EncryptResult result;
     try {
         result = Step("encrypting " + source, [&] {
-            return RunEncryption(source, output, password.Text(), run, nullptr,
+            return RunEncryption(source, output, password.bytes, run, nullptr,
                                  BarProgress(bar));
         });
     } catch (const Cancelled&) {
@@ -344,8 +345,8 @@ int Encrypt(const Options& options) {
 }
 
 // The probe in test mode ignores the password, so it cannot check this one.
-bool IsTestModePassword(const Secret& password) {
-    return password.Text() == TestModePassword;
+bool IsTestModePassword(const crypto::WipedBytes& password) {
+    return password.bytes == TestModePassword;
 }
 
 void ReportExtraction(const Options& options, const DecryptResult& result) {
@@ -363,29 +364,29 @@ int DecryptSealedOutput(const Options& options) {
     const bool toStdout = options.output == "-";
     if (options.extract) Fail("--extract needs the restored file beside the container; leave out -o");
     if (!toStdout) RefuseExisting(options.output, options.force);
-    Secret password;
+    crypto::WipedBytes password;
     AskPassword(options, false, 2, fromStdin, password);
     SealedResult result;
     try {
         if (fromStdin && toStdout) {
             FdSource in(STDIN_FILENO);
             FdSink out(STDOUT_FILENO);
-            result = Step("reading standard input", [&] { return OpenStream(in, out, password.Text(), StreamProgress()); });
+            result = Step("reading standard input", [&] { return OpenStream(in, out, password.bytes, StreamProgress()); });
         } else if (fromStdin) {
             PendingFile pending(options.output);
             FdSource in(STDIN_FILENO);
             FileSink out(pending.File());
             result = Step("restoring to " + options.output, [&] {
-                SealedResult r = OpenStream(in, out, password.Text(), StreamProgress());
+                SealedResult r = OpenStream(in, out, password.bytes, StreamProgress());
                 if (r.code == 0) pending.Commit(options.force);
                 return r;
             });
         } else if (toStdout) {
             FdSink out(STDOUT_FILENO);
-            result = Step("reading " + container, [&] { return DecryptSealedTo(container, password.Text(), out, StreamProgress()); });
+            result = Step("reading " + container, [&] { return DecryptSealedTo(container, password.bytes, out, StreamProgress()); });
         } else {
             result = Step("restoring from " + container, [&] {
-                return DecryptSealed(container, password.Text(), options.output, options.force, StreamProgress());
+                return DecryptSealed(container, password.bytes, options.output, options.force, StreamProgress());
             });
         }
     } catch (const Cancelled&) {
@@ -410,7 +411,7 @@ int Decrypt(const Options& options) {
         Fail(container + ": a format-1 container restores beside itself under its stored name; leave out -o");
     int64_t size = RequireFile(container);
     RequireTools(options.extract, false);
-    Secret password;
+    crypto::WipedBytes password;
     AskPassword(options, false, sealed ? 2 : 1, false, password);
 
     if (!sealed) {
@@ -419,7 +420,7 @@ int Decrypt(const Options& options) {
         if (IsTestModePassword(password) && !options.force)
             Fail("the password \"_nyci_\" cannot be checked before decrypting",
                  "add --force to decrypt anyway (a file of the stored name is replaced)");
-        int32_t code = Step("reading " + container, [&] { return ProbeContainer(container, password.Text(), format, name); });
+        int32_t code = Step("reading " + container, [&] { return ProbeContainer(container, password.bytes, format, name); });
         if (code < 0) FailResult(container, code);
         // A name no reader restores is refused before anything is said about
         // a file of that name.
@@ -435,7 +436,7 @@ int Decrypt(const Options& options) {
     DecryptResult result;
     try {
         result = Step("restoring from " + container, [&] {
-            return RunDecryption(container, password.Text(), run, nullptr, BarProgress(bar));
+            return RunDecryption(container, password.bytes, run, nullptr, BarProgress(bar));
         });
     } catch (const Cancelled&) {
         bar.Remove();
@@ -461,10 +462,10 @@ int Check(const Options& options) {
     RequireFile(container);
     bool executable = false;
     const bool sealed = Step("reading " + container, [&] { return IsSealedContainer(container, executable); });
-    Secret password;
+    crypto::WipedBytes password;
     AskPassword(options, false, sealed ? 2 : 1, false, password);
     if (sealed) {
-        const SealedResult result = Step("reading " + container, [&] { return ProbeSealed(container, password.Text()); });
+        const SealedResult result = Step("reading " + container, [&] { return ProbeSealed(container, password.bytes); });
         if (result.code < 0) FailSealed(container, result);
         std::cout << "name: " << Printable(result.name) << "\nsize: " << result.size << std::endl;
         return ExitSuccess;
@@ -473,7 +474,7 @@ int Check(const Options& options) {
 
     std::uint8_t format = 0;
     std::string name;
-    int32_t code = Step("reading " + container, [&] { return ProbeContainer(container, password.Text(), format, name); });
+    int32_t code = Step("reading " + container, [&] { return ProbeContainer(container, password.bytes, format, name); });
     if (code < 0) FailResult(container, code);
     std::cout << "name: " << Printable(name) << "\nsize: " << code << std::endl;
     return ExitSuccess;
@@ -513,11 +514,11 @@ int Genpass(const Options& options) {
     if (options.symbols) flags |= PasswordFlag::Symbols;
     if (options.digits) flags |= PasswordFlag::Digits;
     if (options.upper) flags |= PasswordFlag::Upper;
-    Secret password;
-    password.Text() = Step("drawing random numbers", [&] {
+    crypto::WipedBytes password;
+    password.bytes = Step("drawing random numbers", [&] {
         return GeneratePassword(static_cast<std::uint8_t>(options.length), flags);
     });
-    std::cout << password.Text() << std::endl;
+    std::cout << password.bytes << std::endl;
     return ExitSuccess;
 }
 

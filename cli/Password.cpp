@@ -18,11 +18,6 @@ namespace {
 constexpr std::size_t MinEncryptLength = 4;
 constexpr std::size_t MaxLength = 255;
 
-void Wipe(std::string& text) {
-    explicit_bzero(&text[0], text.size());
-    text.clear();
-}
-
 void ReadFromFile(const std::string& path, std::string& password) {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) Fail("cannot read the password file " + path + ": " + std::strerror(errno));
@@ -46,16 +41,15 @@ void ReadFromStdin(std::string& password) {
 void ReadFromTerminal(bool confirm, std::string& password) {
     if (!ReadSecretLine("password: ", password)) Fail("no password given");
     if (!confirm) return;
-    Secret again;
-    if (!ReadSecretLine("password again: ", again.Text())) Fail("no password given");
-    if (again.Text() != password) Fail("passwords didn't match");
+    crypto::WipedBytes again;
+    if (!ReadSecretLine("password again: ", again.bytes)) Fail("no password given");
+    if (again.bytes != password) Fail("passwords didn't match");
 }
 
 void CheckLength(const std::string& password, bool forEncrypt, int format) {
-    std::string cp932;
-    bool ok = format == 2 ? IsValidUtf8(password) : ToContainerText(password, cp932);
-    std::size_t length = format == 2 ? password.size() : cp932.size();
-    Wipe(cp932);
+    crypto::WipedBytes cp932;
+    bool ok = format == 2 ? IsValidUtf8(password) : ToContainerText(password, cp932.bytes);
+    std::size_t length = format == 2 ? password.size() : cp932.bytes.size();
     if (!ok && format == 2) Fail("the password is not valid UTF-8 text");
     if (!ok)
         Fail("the password holds characters that a format-1 container cannot keep",
@@ -66,16 +60,14 @@ void CheckLength(const std::string& password, bool forEncrypt, int format) {
 
 }  // namespace
 
-Secret::~Secret() { Wipe(text_); }
-
-void ReadPassword(const PasswordRequest& request, Secret& password) {
+void ReadPassword(const PasswordRequest& request, crypto::WipedBytes& password) {
     if (request.file)
-        ReadFromFile(*request.file, password.Text());
+        ReadFromFile(*request.file, password.bytes);
     else if (isatty(STDIN_FILENO) || request.stdinIsData)
-        ReadFromTerminal(request.confirm, password.Text());
+        ReadFromTerminal(request.confirm, password.bytes);
     else
-        ReadFromStdin(password.Text());
-    CheckLength(password.Text(), request.forEncrypt, request.format);
+        ReadFromStdin(password.bytes);
+    CheckLength(password.bytes, request.forEncrypt, request.format);
 }
 
 }  // namespace cli

@@ -4,23 +4,10 @@
 
 #include <string>
 
+#include "engine/Crypto.h"
+
 namespace kagiroku {
 namespace cli {
-
-// A password held in memory only as long as needed, wiped when it goes.
-class Secret {
-public:
-    Secret() = default;
-    ~Secret();
-    Secret(const Secret&) = delete;
-    Secret& operator=(const Secret&) = delete;
-
-    std::string& Text() { return text_; }
-    const std::string& Text() const { return text_; }
-
-private:
-    std::string text_;
-};
 
 struct PasswordRequest {
     const std::string* file = nullptr;  // --password-file, when given
@@ -30,11 +17,11 @@ struct PasswordRequest {
     bool stdinIsData = false;           // standard input carries the file: never read a password there
 };
 
-// Reads the password and checks its length as the container counts it
-// (format 1: bytes of its CP932 form; format 2: bytes of its UTF-8 form): at
-// most 255, and at least 4 for encryption. Fails with a message for the user
-// otherwise.
-void ReadPassword(const PasswordRequest& request, Secret& password);
+// Reads the password into bytes that are wiped when they go, and checks its
+// length as the container counts it (format 1: bytes of its CP932 form;
+// format 2: bytes of its UTF-8 form): at most 255, and at least 4 for
+// encryption. Fails with a message for the user otherwise.
+void ReadPassword(const PasswordRequest& request, crypto::WipedBytes& password);
 
 }  // namespace cli
 }  // namespace kagiroku

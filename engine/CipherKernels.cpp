@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "engine/Crypto.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define KAGIROKU_X86 1
@@ -27,6 +29,7 @@ struct KeyStream {
     std::uint8_t stream[255 + MaxVector];
     std::uint16_t evenMul[MaxVector / 2];
     std::uint16_t oddMul[MaxVector / 2];
+    ~KeyStream() { crypto::Wipe(stream, sizeof stream); }
 };
 
 void PrepareKeyStream(KeyStream& ks, const std::uint8_t* key, int32_t keyLength,

@@ -92,7 +92,8 @@ bool IsExecutableContainerName(const std::string& path) {
 
 int32_t EncryptBody(const std::string& sourcePath, const std::string& bodyTempPath,
                     const std::string& password, const ProgressCallback& progress) {
-    std::string key;
+    crypto::WipedBytes secret;
+    std::string& key = secret.bytes;
     if (!ToContainerText(password, key)) return TextEncodingError;
     if (key.size() > KR1_MAX_PASSWORD) return PasswordError;
     // Creating the body temp file would truncate the source while it is read.
@@ -146,7 +147,9 @@ int32_t AppendFile(BinaryFile& output, const std::string& sourcePath,
 int32_t WriteContainer(const std::string& stubPath, const std::string& bodyTempPath,
                        const std::string& outputPath, const std::string& sourcePath,
                        const std::string& password, const ProgressCallback& progress) {
-    std::string key, name;
+    crypto::WipedBytes secret;
+    std::string& key = secret.bytes;
+    std::string name;
     if (const int32_t bad = KeyAndName(password, sourcePath, key, name)) return bad;
     // Creating the output must not truncate one of the files it is made from.
     if (SameFile(outputPath, bodyTempPath) || (!stubPath.empty() && SameFile(outputPath, stubPath)))

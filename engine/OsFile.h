@@ -1,4 +1,4 @@
-// The operating system's file calls beneath BinaryFile (internal to the engine).
+// The operating system's file calls beneath BinaryFile and the run steps' own folder work.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +38,15 @@ int64_t CopyInSystem(Handle from, Handle to, int64_t limit);
 void Rename(const std::string& from, const std::string& to, bool replace);
 // Deletes a file (a link itself, not its target); false when it could not.
 bool Remove(const std::string& path);
+
+// The separator this system puts between a folder and a name ('\\' on
+// Windows, '/' elsewhere).
+char PathSeparator();
+// Creates a folder (POSIX: owner-only, 0700); false when something of that
+// name exists already. Any other failure raises IoError.
+bool CreateFolder(const std::string& path);
+// Deletes a folder if it is empty; false when it could not.
+bool RemoveFolder(const std::string& path);
 
 }  // namespace os
 }  // namespace kagiroku

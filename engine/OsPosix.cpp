@@ -154,6 +154,16 @@ void Rename(const std::string& from, const std::string& to, bool replace) {
 
 bool Remove(const std::string& path) { return unlink(path.c_str()) == 0; }
 
+char PathSeparator() { return '/'; }
+
+bool CreateFolder(const std::string& path) {
+    if (mkdir(path.c_str(), 0700) == 0) return true;
+    if (errno == EEXIST) return false;
+    RaiseErrno();
+}
+
+bool RemoveFolder(const std::string& path) { return rmdir(path.c_str()) == 0; }
+
 }  // namespace os
 
 bool NameTaken(const std::string& path) {

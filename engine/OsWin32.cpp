@@ -92,6 +92,16 @@ void Rename(const std::string& from, const std::string& to, bool replace) {
 
 bool Remove(const std::string& path) { return DeleteFileW(Wide(path).c_str()) != 0; }
 
+char PathSeparator() { return '\\'; }
+
+bool CreateFolder(const std::string& path) {
+    if (CreateDirectoryW(Wide(path).c_str(), nullptr)) return true;
+    if (GetLastError() == ERROR_ALREADY_EXISTS) return false;
+    RaiseLastError();
+}
+
+bool RemoveFolder(const std::string& path) { return RemoveDirectoryW(Wide(path).c_str()) != 0; }
+
 }  // namespace os
 
 bool NameTaken(const std::string& path) {

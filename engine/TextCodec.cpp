@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "engine/Crypto.h"
+
 #ifdef _WIN32
 #include <windows.h>
 
@@ -51,7 +53,7 @@ namespace {
 struct WipedWide {
     std::wstring text;
     ~WipedWide() {
-        if (!text.empty()) SecureZeroMemory(&text[0], text.size() * sizeof(wchar_t));
+        if (!text.empty()) crypto::Wipe(&text[0], text.size() * sizeof(wchar_t));
     }
 };
 
@@ -106,6 +108,8 @@ bool Convert(const char* to, const char* from, const std::string& in, std::strin
                     iconv(cd, nullptr, nullptr, &dst, &dstLeft) != static_cast<std::size_t>(-1);
     iconv_close(cd);
     if (ok) out.assign(buffer.data(), static_cast<std::size_t>(dst - buffer.data()));
+    // The text may be a password.
+    crypto::Wipe(buffer.data(), buffer.size());
     return ok;
 }
 

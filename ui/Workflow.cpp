@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/OutputName.h"
+#include "app/PasswordGenerator.h"
+#include "app/RunSteps.h"
 #include "engine/Container.h"
 #include "engine/FileNames.h"
 #include "engine/IoError.h"
@@ -11,9 +14,6 @@
 #include "engine/TextCodec.h"
 #include "ui/ContainerKind.h"
 #include "ui/History.h"
-#include "ui/OutputName.h"
-#include "ui/PasswordGenerator.h"
-#include "ui/RunSteps.h"
 
 namespace kagiroku {
 

@@ -4,9 +4,9 @@
 #include "archiver/Archiver.h"
 #include <cstdio>
 
+#include "app/OutputName.h"
+#include "app/RunSteps.h"
 #include "engine/Container.h"
-#include "ui/OutputName.h"
-#include "ui/RunSteps.h"
 
 namespace kagiroku::test {
 namespace {

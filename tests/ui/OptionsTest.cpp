@@ -1,7 +1,7 @@
 // Option check boxes by tag, and the password button.
 #include "WorkflowFixture.h"
 
-#include "ui/PasswordGenerator.h"
+#include "app/PasswordGenerator.h"
 
 namespace kagiroku::test {
 namespace {

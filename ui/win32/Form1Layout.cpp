@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "ui/RunSteps.h"
+#include "app/RunSteps.h"
 #include "ui/win32/ControlIds.h"
 #include "ui/win32/Fonts.h"
 #include "ui/win32/Version.h"

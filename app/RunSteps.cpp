@@ -1,69 +1,21 @@
 // Run steps: the file work of one encryption or decryption.
-#include "ui/RunSteps.h"
+#include "app/RunSteps.h"
 
 #include <cstdio>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <cerrno>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
+#include "app/SystemRandom.h"
 #include "archiver/Archiver.h"
 #include "engine/Container.h"
 #include "engine/Crypto.h"
 #include "engine/FileNames.h"
 #include "engine/IoError.h"
+#include "engine/OsFile.h"
 #include "engine/SealedContainer.h"
 #include "engine/TextCodec.h"
-#include "engine/WideText.h"
-#include "ui/SystemRandom.h"
 
 namespace kagiroku {
 
 namespace {
-
-#ifdef _WIN32
-constexpr char Separator = '\\';
-#else
-constexpr char Separator = '/';
-#endif
-
-// Deletion whose outcome nobody looks at.
-void RemoveFileQuietly(const std::string& path)
-{
-#ifdef _WIN32
-    DeleteFileW(Wide(path).c_str());
-#else
-    ::unlink(path.c_str());
-#endif
-}
-
-void RemoveEmptyFolderQuietly(const std::string& path)
-{
-#ifdef _WIN32
-    RemoveDirectoryW(Wide(path).c_str());
-#else
-    ::rmdir(path.c_str());
-#endif
-}
-
-// Creates the folder; false when something of that name exists already.
-bool CreateNewFolder(const std::string& path)
-{
-#ifdef _WIN32
-    if (CreateDirectoryW(Wide(path).c_str(), nullptr)) return true;
-    const DWORD error = GetLastError();
-    if (error == ERROR_ALREADY_EXISTS) return false;
-    throw IoError(static_cast<int32_t>(error));
-#else
-    if (::mkdir(path.c_str(), 0700) == 0) return true;
-    if (errno == EEXIST) return false;
-    throw IoError(IoCodeFromErrno(errno));
-#endif
-}
 
 std::string RandomSuffix()
 {
@@ -83,8 +35,8 @@ public:
     CompressFolder& operator=(const CompressFolder&) = delete;
     ~CompressFolder()
     {
-        if (!archive_.empty()) RemoveFileQuietly(archive_);
-        if (!folder_.empty()) RemoveEmptyFolderQuietly(folder_);
+        if (!archive_.empty()) os::Remove(archive_);
+        if (!folder_.empty()) os::RemoveFolder(folder_);
     }
 
     // Makes the folder beside source and returns the archive's name in it:
@@ -94,10 +46,10 @@ public:
         const std::string base = ExtractFilePath(source) + "~kagiroku-";
         for (int attempt = 0; folder_.empty(); ++attempt) {
             const std::string candidate = base + RandomSuffix();
-            if (CreateNewFolder(candidate)) folder_ = candidate;
+            if (os::CreateFolder(candidate)) folder_ = candidate;
             else if (attempt == 99) throw IoError(IoAccessDenied);
         }
-        archive_ = folder_ + Separator + ChangeFileExt(ExtractFileName(source), ".lzh");
+        archive_ = folder_ + os::PathSeparator() + ChangeFileExt(ExtractFileName(source), ".lzh");
         return archive_;
     }
 
@@ -124,7 +76,7 @@ void FinishEncryption(const std::string& source, const std::string& output, cons
     std::string modified;
     if (!FileStamp(output, onDisk, modified) || onDisk != result.size) return;
     if (options.deleteSource && !SameFile(source, output)) {
-        RemoveFileQuietly(source);
+        os::Remove(source);
         result.sourceDeleted = !FileExists(source);
     }
 }

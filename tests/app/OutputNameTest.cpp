@@ -1,8 +1,8 @@
 // Output-name rule: the table of suggested container names.
 #include <gtest/gtest.h>
 
-#include "TempFolder.h"
-#include "ui/OutputName.h"
+#include "app/OutputName.h"
+#include "engine/OsFile.h"
 
 namespace kagiroku::test {
 namespace {
@@ -13,7 +13,7 @@ struct NameCase {
     const char* executable;
 };
 
-const std::string Doc = std::string("doc") + Sep;
+const std::string Doc = std::string("doc") + os::PathSeparator();
 
 TEST(OutputName, Table)
 {

@@ -1,7 +1,7 @@
 // Password generation: random characters under the generator's character rules.
-#include "ui/PasswordGenerator.h"
+#include "app/PasswordGenerator.h"
 
-#include "ui/SystemRandom.h"
+#include "app/SystemRandom.h"
 
 namespace kagiroku {
 

@@ -5,8 +5,8 @@
 #include <map>
 #include <set>
 
-#include "ui/PasswordGenerator.h"
-#include "ui/SystemRandom.h"
+#include "app/PasswordGenerator.h"
+#include "app/SystemRandom.h"
 
 namespace kagiroku::test {
 namespace {

@@ -1,5 +1,5 @@
 // Output-name rule: the suggested container name for a source file.
-#include "ui/OutputName.h"
+#include "app/OutputName.h"
 
 #include <algorithm>
 

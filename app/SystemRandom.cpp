@@ -1,5 +1,5 @@
 // The operating system's random source.
-#include "ui/SystemRandom.h"
+#include "app/SystemRandom.h"
 
 #ifdef _WIN32
 #include <windows.h>

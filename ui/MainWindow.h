@@ -31,7 +31,7 @@ constexpr int PwUpper = 32;        // CheckBoxPW3
 // Windows window meets the system through its wide calls). Every operation is
 // a plain, immediate call; none of them runs a handler of the workflow by itself:
 // setting a text never runs ComboBoxChange, selecting a tab never runs the
-// tab-change handling, ticking nothing here runs CheckBoxClick.
+// tab-change handling, ticking a box never runs CheckBoxClick.
 class MainWindow {
 public:
     virtual ~MainWindow() = default;
@@ -60,18 +60,18 @@ public:
     // --- check boxes and options --------------------------------------------
     // State of the check box with this tag (see CheckTag); false for others.
     virtual bool Checked(int tag) const = 0;
+    // Ticks or unticks the check box with this tag, nothing more.
+    virtual void SetChecked(int tag, bool checked) = 0;
     // CheckBox5: the window's hints are shown exactly when `shown`.
     virtual void SetHintsShown(bool shown) = 0;
     // CheckBox6: masked: Edit1 shows "*" for every character, Button4,
     // GroupBox3 and every control in GroupBox3 are disabled; not masked: the
     // text shows plainly and all of them are enabled. Repaints GroupBox3.
     virtual void SetPasswordMasked(bool masked) = 0;
-    // The working copy of the password flags word (MkpwFlg): bit 0 symbols,
-    // bit 1 digits, bit 2 upper case; bits 3..7 belong to no control.
-    virtual uint8_t PasswordFlags() const = 0;
-    virtual void SetPasswordFlags(uint8_t flags) = 0;
     // SpinEdit1: its text as a number, or its minimum 4 when it is no number.
     virtual int PasswordLengthSetting() const = 0;
+    // SpinEdit1 := value, which the spin edit brings into 4 to 255.
+    virtual void SetPasswordLengthSetting(int value) = 0;
 
     // --- history lists (drop-down lists of ComboBox1..3) --------------------
     virtual int ListCount(Field box) const = 0;

@@ -2,6 +2,7 @@
 #include "ui/Workflow.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 
 #include "engine/Container.h"
@@ -9,6 +10,7 @@
 #include "engine/IoError.h"
 #include "engine/SealedContainer.h"
 #include "engine/TextCodec.h"
+#include "settings/SettingsStore.h"
 #include "ui/ContainerKind.h"
 #include "ui/History.h"
 #include "ui/OutputName.h"
@@ -110,6 +112,27 @@ std::string FailureText(int32_t code, int64_t damagedAt)
 }
 
 bool IsPasswordFailure(int64_t code) { return code == PasswordError || code == SealedPasswordError; }
+
+// The option boxes in the order of their bits: CheckBox1..CheckBox7 in the
+// check-box flags (bit 6: encrypt in the new format), CheckBoxPW1..3 in the
+// password flags.
+constexpr int CheckBoxFlagTags[] = {CheckTag::MakeExecutable, CheckTag::CompressFirst, CheckTag::DeleteSource,
+                                    CheckTag::ExtractResult,  CheckTag::HideHints,     CheckTag::HidePassword,
+                                    CheckTag::NewFormat};
+constexpr int PasswordFlagTags[] = {CheckTag::PwSymbols, CheckTag::PwDigits, CheckTag::PwUpper};
+constexpr uint8_t NewFormatFlag = 0x40;
+
+// The word with the bits of the boxes (bit i for tags[i]) set from their
+// states; its other bits stay.
+template <std::size_t N>
+uint8_t BitsFromBoxes(const MainWindow& window, const int (&tags)[N], uint8_t word)
+{
+    for (std::size_t bit = 0; bit < N; ++bit) {
+        const auto mask = static_cast<uint8_t>(1u << bit);
+        word = static_cast<uint8_t>(window.Checked(tags[bit]) ? word | mask : word & ~mask);
+    }
+    return word;
+}
 
 const char* const DocumentFilter = "*.*|*.*|*.txt|*.txt|*.doc|*.doc|*.log|*.log";
 const char* const ContainerFilter = "*.*|*.*|*.exe|*.exe|*.&*|*.&*";
@@ -483,14 +506,9 @@ void Workflow::CheckBoxClick(int tag)
         break;
     case CheckTag::PwSymbols:
     case CheckTag::PwDigits:
-    case CheckTag::PwUpper: {
-        uint8_t flags = FWindow.PasswordFlags() & ~uint8_t{0x07};
-        if (FWindow.Checked(CheckTag::PwSymbols)) flags |= PasswordFlag::Symbols;
-        if (FWindow.Checked(CheckTag::PwDigits)) flags |= PasswordFlag::Digits;
-        if (FWindow.Checked(CheckTag::PwUpper)) flags |= PasswordFlag::Upper;
-        FWindow.SetPasswordFlags(flags);
+    case CheckTag::PwUpper:
+        FOptions.PasswordFlags = BitsFromBoxes(FWindow, PasswordFlagTags, FOptions.PasswordFlags);
         break;
-    }
     default:
         break;
     }
@@ -500,7 +518,45 @@ void Workflow::Button4Click()
 {
     const int length = std::clamp(FWindow.PasswordLengthSetting(), 0, 255);
     FWindow.SetText(Field::Edit1,
-                    GeneratePassword(static_cast<uint8_t>(length), FWindow.PasswordFlags()));
+                    GeneratePassword(static_cast<uint8_t>(length), FOptions.PasswordFlags));
+}
+
+// --- option words ------------------------------------------------------------------
+
+void Workflow::LoadOptions()
+{
+    std::string file;
+    const bool firstStart = !ResolveSettingsFile(file);
+    LoadFlags(FOptions);
+    if (firstStart) FOptions.CheckBoxFlags |= NewFormatFlag;
+}
+
+void Workflow::ShowOptions()
+{
+    for (std::size_t bit = 0; bit < std::size(CheckBoxFlagTags); ++bit)
+        Tick(CheckBoxFlagTags[bit], (FOptions.CheckBoxFlags >> bit) & 1);
+    // Each password box that changes reads all three boxes into the word; the
+    // loaded word is put back so that bits of boxes not yet ticked survive.
+    const uint8_t loaded = FOptions.PasswordFlags;
+    for (std::size_t bit = 0; bit < std::size(PasswordFlagTags); ++bit) {
+        Tick(PasswordFlagTags[bit], (loaded >> bit) & 1);
+        FOptions.PasswordFlags = loaded;
+    }
+    FWindow.SetPasswordLengthSetting(FOptions.Value(MkpwNum));
+}
+
+void Workflow::Tick(int tag, bool checked)
+{
+    if (FWindow.Checked(tag) == checked) return;
+    FWindow.SetChecked(tag, checked);
+    CheckBoxClick(tag);
+}
+
+void Workflow::SaveOptions()
+{
+    FOptions.CheckBoxFlags = BitsFromBoxes(FWindow, CheckBoxFlagTags, FOptions.CheckBoxFlags);
+    FOptions.Table[MkpwNum].Value = static_cast<uint16_t>(FWindow.PasswordLengthSetting());
+    SaveFlags(FOptions);
 }
 
 }  // namespace kagiroku

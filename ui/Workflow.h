@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "settings/OptionWords.h"
 #include "ui/FileDrop.h"
 #include "ui/MainWindow.h"
 #include "ui/MessageBoxes.h"
@@ -19,6 +20,7 @@ namespace kagiroku {
 //   CheckBox1/5/6, CheckBoxPW1..3 click (also when ticked from code)
 //                  -> CheckBoxClick(tag)   Button4 click -> Button4Click()
 //   command-line file names at show      -> RouteFile(name) until one is placed
+//   FormCreate -> LoadOptions()   FormShow -> ShowOptions()   close -> SaveOptions()
 // An IoError from the engine leaves every handler untouched; the window's
 // message loop reports it (error box, caption = application title) and goes
 // on. The engine removes what it was writing.
@@ -29,10 +31,10 @@ namespace kagiroku {
 // window before it starts, and the window is only touched again after it
 // has ended.
 //
-// When the window sets the option boxes from the saved flags at show, each
-// ticked CheckBoxPW runs CheckBoxClick, which reads all three boxes anew: the
-// window must keep the loaded word and restore it afterwards (or tick from a
-// copy), so that bits of boxes not yet ticked are not lost.
+// The workflow owns the option words the window works on: the check-box
+// flags (ChkBFlg: CheckBox1..CheckBox7 are bits 0 to 6, bit 7 belongs to no
+// box) and the password flags (MkpwFlg: CheckBoxPW1..CheckBoxPW3 are bits 0
+// to 2, bits 3 to 7 belong to no box). Bits of no box keep what was loaded.
 class Workflow {
 public:
     Workflow(MainWindow& window, MessageBoxApi& boxes, OpenFileDialog& dialog, ProgressView& progress);
@@ -59,6 +61,22 @@ public:
     void CheckBoxClick(int tag);
     void Button4Click();
 
+    // --- option words ---
+    // At create: reads the option words; at a first start (no settings file
+    // yet) the new-format box is to come up ticked, so that new users get the
+    // strong format. A file from before the new format keeps format 1.
+    void LoadOptions();
+    // At show: ticks the option boxes by the bits of the flags, running the
+    // click handling of each box whose state changes (the password flags
+    // stay as loaded), and sets the password length from MkpwNum.
+    void ShowOptions();
+    // At close: the option boxes into their bits, the password length into
+    // MkpwNum, and the words into the settings file.
+    void SaveOptions();
+    // The option words: the hint timings for the window, and for tests.
+    const OptionWords& Options() const { return FOptions; }
+    OptionWords& Options() { return FOptions; }
+
     // Set while ComboBoxChange runs RouteFile; clear at all other times.
     bool InChange() const { return FInChange; }
 
@@ -74,6 +92,9 @@ private:
     void CheckSealed(const std::string& container);
     // Asks before a restored file replaces one of the same name (default No).
     bool AskReplaceRestored(const std::string& restored);
+    // Ticks a box as a click from code does: its click handling runs when
+    // its state changes.
+    void Tick(int tag, bool checked);
 
     MainWindow& FWindow;
     MessageBoxApi& FBoxes;
@@ -81,6 +102,7 @@ private:
     ProgressView& FProgress;
     bool FInChange = false;
     int FKdfCost;
+    OptionWords FOptions;
 };
 
 }  // namespace kagiroku

@@ -48,24 +48,24 @@ TEST_F(Options, HideHintsAndHidePassword)
 TEST_F(Options, PasswordOptionBoxesSetTheirThreeBits)
 {
     // Bits that disagree with the boxes are corrected; bits 3..7 stay.
-    w.passwordFlags = 0xF8 | PasswordFlag::Upper;
+    wf.Options().PasswordFlags = 0xF8 | PasswordFlag::Upper;
     w.Check(CheckTag::PwSymbols);
     w.Check(CheckTag::PwDigits);
     for (int tag : {30, 31, 32}) {
-        w.passwordFlags = 0xF8 | PasswordFlag::Upper;
+        wf.Options().PasswordFlags = 0xF8 | PasswordFlag::Upper;
         wf.CheckBoxClick(tag);
-        EXPECT_EQ(w.passwordFlags, 0xF8 | PasswordFlag::Symbols | PasswordFlag::Digits) << tag;
+        EXPECT_EQ(wf.Options().PasswordFlags, 0xF8 | PasswordFlag::Symbols | PasswordFlag::Digits) << tag;
     }
 }
 
 TEST_F(Options, OtherTagsDoNothing)
 {
-    w.passwordFlags = 0x05;
+    wf.Options().PasswordFlags = 0x05;
     for (int tag : {0, 2, 3, 4, 7, 29, 33}) {
         w.Check(tag);
         wf.CheckBoxClick(tag);
     }
-    EXPECT_EQ(w.passwordFlags, 0x05);
+    EXPECT_EQ(wf.Options().PasswordFlags, 0x05);
     EXPECT_TRUE(w.hintsShown);
     EXPECT_FALSE(w.passwordMasked);
     EXPECT_TRUE(boxes.calls.empty());
@@ -74,7 +74,7 @@ TEST_F(Options, OtherTagsDoNothing)
 TEST_F(Options, PasswordButtonUsesLengthAndFlags)
 {
     w.spinValue = 12;
-    w.passwordFlags = PasswordFlag::Upper | PasswordFlag::Digits;
+    wf.Options().PasswordFlags = PasswordFlag::Upper | PasswordFlag::Digits;
     wf.Button4Click();
     const std::string pw = w.Text(Field::Edit1);
     ASSERT_EQ(pw.size(), 12u);
@@ -82,7 +82,7 @@ TEST_F(Options, PasswordButtonUsesLengthAndFlags)
     for (char c : pw) EXPECT_TRUE((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) << pw;
 
     w.spinValue = 255;
-    w.passwordFlags = 0;
+    wf.Options().PasswordFlags = 0;
     wf.Button4Click();
     EXPECT_EQ(w.Text(Field::Edit1).size(), 255u);
 }

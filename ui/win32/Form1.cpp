@@ -10,7 +10,6 @@
 #include "engine/TextCodec.h"
 #include "settings/OptionWords.h"
 #include "settings/SettingsStore.h"
-#include "ui/WindowFlags.h"
 #include "ui/win32/ControlIds.h"
 #include "ui/win32/Fonts.h"
 
@@ -118,11 +117,11 @@ void TForm1::WireEvents() {
 void TForm1::FormCreate() {
     FInitialWidth = Width();
     FShown = false;
-    LoadWindowFlags();
+    FWorkflow.LoadOptions();
     Application->Title = Caption();
-    Application->HintPause = OptionWordTable[HntPaus].Value;
-    Application->HintHidePause = OptionWordTable[HHdPaus].Value;
-    Application->HintShortPause = OptionWordTable[HStPaus].Value;
+    Application->HintPause = FWorkflow.Options().Value(HntPaus);
+    Application->HintHidePause = FWorkflow.Options().Value(HHdPaus);
+    Application->HintShortPause = FWorkflow.Options().Value(HStPaus);
     Application->OnShowHint = [this](std::string& text, bool& canShow, THintInfo& info) {
         AppShowHint(text, canShow, info);
     };
@@ -137,32 +136,13 @@ void TForm1::FormShow() {
     LoadList("", "ComboBoxA", "ComboBoxA", list1);
     LoadList("", "ComboBoxB", "ComboBoxB", list2);
     LoadList("", "ComboBoxC", "ComboBoxC", list3);
-    LoadOptionBoxes();
-    SpinEdit1->SetValue(OptionWordTable[MkpwNum].Value);
+    FWorkflow.ShowOptions();
     CheckArchiver();
     SetFixedTexts();
     RouteCommandLineFiles();
     FShown = true;
     // The boxes follow the restored width at once, not only at the next resize.
     FormResize();
-}
-
-std::vector<TCheckBox*> TForm1::FlagBoxes() const {
-    return {CheckBox1.get(), CheckBox2.get(), CheckBox3.get(), CheckBox4.get(),
-            CheckBox5.get(), CheckBox6.get(), CheckBox7.get()};
-}
-
-void TForm1::LoadOptionBoxes() {
-    std::vector<TCheckBox*> boxes = FlagBoxes();
-    for (std::size_t bit = 0; bit < boxes.size(); ++bit) boxes[bit]->SetChecked((CheckBoxFlags >> bit) & 1);
-    // Each ticked box reads all three boxes into the word; the loaded word is
-    // put back so that bits of boxes not yet ticked survive.
-    const uint8_t loaded = kagiroku::PasswordFlags;
-    TCheckBox* pw[] = {CheckBoxPW1.get(), CheckBoxPW2.get(), CheckBoxPW3.get()};
-    for (int bit = 0; bit < 3; ++bit) {
-        pw[bit]->SetChecked((loaded >> bit) & 1);
-        kagiroku::PasswordFlags = loaded;
-    }
 }
 
 void TForm1::CheckArchiver() {
@@ -238,15 +218,9 @@ void TForm1::FormCloseQuery(bool& canClose) {
         canClose = false;
         return;
     }
-    std::vector<TCheckBox*> boxes = FlagBoxes();
-    uint8_t flags = CheckBoxFlags & ~WindowBoxFlags;
-    for (std::size_t bit = 0; bit < boxes.size(); ++bit)
-        if (boxes[bit]->Checked()) flags |= static_cast<uint8_t>(1 << bit);
-    CheckBoxFlags = flags;
-    OptionWordTable[MkpwNum].Value = static_cast<uint16_t>(SpinEdit1->Value());
     FormBounds bounds(*this);
     SaveBounds("", "", "", bounds);
-    SaveFlags();
+    FWorkflow.SaveOptions();
     ComboItems list1(*ComboBox1), list2(*ComboBox2), list3(*ComboBox3);
     SaveList("", "ComboBoxA", "ComboBoxA", list1);
     SaveList("", "ComboBoxB", "ComboBoxB", list2);
@@ -370,11 +344,20 @@ void TForm1::SetPasswordMasked(bool masked) {
     GroupBox3->Invalidate();
 }
 
-uint8_t TForm1::PasswordFlags() const { return kagiroku::PasswordFlags; }
-
-void TForm1::SetPasswordFlags(uint8_t flags) { kagiroku::PasswordFlags = flags; }
+void TForm1::SetChecked(int tag, bool checked) {
+    TCheckBox* box = CheckBoxByTag(tag);
+    if (!box) return;
+    // The toolkit's box runs its click event when ticked from code; here the
+    // caller decides whether the click handling runs.
+    TNotifyEvent click = std::move(box->OnClick);
+    box->OnClick = nullptr;
+    box->SetChecked(checked);
+    box->OnClick = std::move(click);
+}
 
 int TForm1::PasswordLengthSetting() const { return SpinEdit1->Value(); }
+
+void TForm1::SetPasswordLengthSetting(int value) { SpinEdit1->SetValue(value); }
 
 int TForm1::ListCount(Field box) const { return Box(box)->Count(); }
 

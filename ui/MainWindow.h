@@ -11,7 +11,12 @@ enum class Tab { Encrypt = 0, Decrypt = 1, Settings = 2 };
 
 // The text fields the workflow reads and writes. The numbers of the three
 // file-name boxes are their Tag values (and those of Button1..3 and Label1..3).
-enum class Field { ComboBox1 = 1, ComboBox2 = 2, ComboBox3 = 3, Edit1 = 4 };
+enum class Field {
+    Source = 1,     // ComboBox1: the file to encrypt
+    Output = 2,     // ComboBox2: the container to write
+    Container = 3,  // ComboBox3: the container to decrypt
+    Password = 4,   // Edit1
+};
 
 // Check boxes are named by their Tag.
 namespace CheckTag {
@@ -30,8 +35,8 @@ constexpr int PwUpper = 32;        // CheckBoxPW3
 // The window as the workflow sees it. Texts are UTF-8 on every platform (the
 // Windows window meets the system through its wide calls). Every operation is
 // a plain, immediate call; none of them runs a handler of the workflow by itself:
-// setting a text never runs ComboBoxChange, selecting a tab never runs the
-// tab-change handling, ticking a box never runs CheckBoxClick.
+// setting a text never runs FileNameChanged, selecting a tab never runs the
+// tab-change handling, ticking a box never runs OptionBoxClicked.
 class MainWindow {
 public:
     virtual ~MainWindow() = default;

@@ -115,7 +115,7 @@ TEST_F(SavedOptions, CloseWritesTheBoxesAndKeepsTheBitsOfNoBox)
         flow.ShowOptions();
         for (int tag : c.clicked) {
             window.Check(tag, !window.Checked(tag));
-            flow.CheckBoxClick(tag);
+            flow.OptionBoxClicked(tag);
         }
         window.spinValue = 20;
         flow.SaveOptions();

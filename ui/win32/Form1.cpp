@@ -100,17 +100,32 @@ TForm1::~TForm1() {
 
 void TForm1::WireEvents() {
     PageControl1->OnChange = [this](TControl&) { PageControl1Change(); };
-    ComboBox1->OnChange = [this](TControl&) { FWorkflow.ComboBoxChange(Field::ComboBox1); };
-    ComboBox3->OnChange = [this](TControl&) { FWorkflow.ComboBoxChange(Field::ComboBox3); };
+    for (TComboBox* b : {ComboBox1.get(), ComboBox3.get()})
+        b->OnChange = [this](TControl& sender) { ComboBoxChange(sender); };
     for (TButton* b : {Button1.get(), Button2.get(), Button3.get()})
-        b->OnClick = [this](TControl& sender) { FWorkflow.ButtonClick(sender.Tag); };
-    Button4->OnClick = [this](TControl&) { FWorkflow.Button4Click(); };
-    Button5->OnClick = [this](TControl&) { FWorkflow.Button5Click(); };
-    BitBtn1->OnClick = [this](TControl&) { FWorkflow.BitBtn1Click(); };
+        b->OnClick = [this](TControl& sender) { ButtonClick(sender); };
+    Button4->OnClick = [this](TControl&) { Button4Click(); };
+    Button5->OnClick = [this](TControl&) { Button5Click(); };
+    BitBtn1->OnClick = [this](TControl&) { BitBtn1Click(); };
     for (TCheckBox* c : {CheckBox1.get(), CheckBox5.get(), CheckBox6.get(), CheckBoxPW1.get(), CheckBoxPW2.get(),
                          CheckBoxPW3.get()})
-        c->OnClick = [this](TControl& sender) { FWorkflow.CheckBoxClick(sender.Tag); };
+        c->OnClick = [this](TControl& sender) { CheckBoxClick(sender); };
 }
+
+// ---- the controls' handlers: the workflow does the work
+
+void TForm1::BitBtn1Click() { FWorkflow.Run(); }
+
+void TForm1::Button5Click() { FWorkflow.CheckContainerPassword(); }
+
+// Button1..3 and ComboBox1..3 carry the number of their field as their Tag.
+void TForm1::ButtonClick(TControl& sender) { FWorkflow.Browse(static_cast<Field>(sender.Tag)); }
+
+void TForm1::ComboBoxChange(TControl& sender) { FWorkflow.FileNameChanged(static_cast<Field>(sender.Tag)); }
+
+void TForm1::CheckBoxClick(TControl& sender) { FWorkflow.OptionBoxClicked(sender.Tag); }
+
+void TForm1::Button4Click() { FWorkflow.GeneratePassword(); }
 
 // ---- life of the window
 
@@ -230,7 +245,7 @@ void TForm1::FormCloseQuery(bool& canClose) {
 
 void TForm1::WMDropFiles(HDROP drop) {
     Win32DroppedFiles files(drop);
-    FWorkflow.WMDropFiles(files);
+    FWorkflow.DropFiles(files);
 }
 
 void TForm1::PageControl1Change() {
@@ -272,9 +287,9 @@ void TForm1::AppShowHint(std::string& hintText, bool& /*canShow*/, THintInfo& in
 
 TComboBox* TForm1::Box(Field field) const {
     switch (field) {
-    case Field::ComboBox1: return ComboBox1.get();
-    case Field::ComboBox2: return ComboBox2.get();
-    case Field::ComboBox3: return ComboBox3.get();
+    case Field::Source: return ComboBox1.get();
+    case Field::Output: return ComboBox2.get();
+    case Field::Container: return ComboBox3.get();
     default: return nullptr;
     }
 }
@@ -299,12 +314,12 @@ void TForm1::SetActiveTab(Tab tab) { PageControl1->SetActivePageIndex(static_cas
 void TForm1::UpdateForActiveTab() { PageControl1Change(); }
 
 std::string TForm1::Text(Field field) const {
-    if (field == Field::Edit1) return Edit1->Text();
+    if (field == Field::Password) return Edit1->Text();
     return Box(field)->Text();
 }
 
 void TForm1::SetText(Field field, const std::string& text) {
-    if (field == Field::Edit1)
+    if (field == Field::Password)
         Edit1->SetText(text);
     else
         Box(field)->SetText(text);
@@ -312,9 +327,9 @@ void TForm1::SetText(Field field, const std::string& text) {
 
 std::string TForm1::LabelCaption(Field box) const {
     switch (box) {
-    case Field::ComboBox1: return Label1->Caption();
-    case Field::ComboBox2: return Label2->Caption();
-    case Field::ComboBox3: return Label3->Caption();
+    case Field::Source: return Label1->Caption();
+    case Field::Output: return Label2->Caption();
+    case Field::Container: return Label3->Caption();
     default: return std::string();
     }
 }
@@ -322,7 +337,7 @@ std::string TForm1::LabelCaption(Field box) const {
 std::string TForm1::PasswordHint() const { return Edit1->Hint; }
 
 void TForm1::Focus(Field field) {
-    TControl* target = field == Field::Edit1 ? static_cast<TControl*>(Edit1.get()) : Box(field);
+    TControl* target = field == Field::Password ? static_cast<TControl*>(Edit1.get()) : Box(field);
     SetActiveControl(target);
 }
 

@@ -77,6 +77,13 @@ private:
     void FormCreate();
     void PageControl1Change();
     void AppShowHint(std::string& hintText, bool& canShow, THintInfo& info);
+    // The controls' handlers, passed on to the workflow.
+    void BitBtn1Click();
+    void Button5Click();
+    void ButtonClick(TControl& sender);
+    void ComboBoxChange(TControl& sender);
+    void CheckBoxClick(TControl& sender);
+    void Button4Click();
     void CheckArchiver();
     void SetFixedTexts();
     void RouteCommandLineFiles();

@@ -89,11 +89,11 @@ void Put(const std::string& folder, const std::string& harness, const std::strin
 std::string MakeSettingsFile() {
     const std::string& folder = ScratchFolder();
     OverrideProgramPath(folder + "KagiRoku");
-    ResetOptionWords();
-    CheckBoxFlags = MakeExecutableFlag | CompressFlag;
-    PasswordFlags = DigitsFlag | UpperCaseFlag;
+    OptionWords words;
+    words.CheckBoxFlags = MakeExecutableFlag | CompressFlag;
+    words.PasswordFlags = DigitsFlag | UpperCaseFlag;
     SaveBounds("", "", "", BoundsRecord(-4, 120, 460, 330));
-    SaveFlags();
+    SaveFlags(words);
     SaveList("", "ComboBoxA", "ComboBoxA", StringVector({"/home/user/a.txt", "/tmp/秘密.doc"}));
     SaveList("", "ComboBoxB", "ComboBoxB", StringVector({"/home/user/a.exe"}));
     SaveList("", "ComboBoxC", "ComboBoxC", StringVector({"/home/user/a.exe", "/home/user/b.&xt"}));

@@ -55,11 +55,11 @@ struct Settings {
 
 Settings Load() {
     Settings s;
-    ResetOptionWords();
-    LoadFlags();
-    s.checkBoxes = CheckBoxFlags;
-    s.passwordFlags = PasswordFlags;
-    for (const OptionWord& word : OptionWordTable) s.words.push_back(word.Value);
+    OptionWords words;
+    LoadFlags(words);
+    s.checkBoxes = words.CheckBoxFlags;
+    s.passwordFlags = words.PasswordFlags;
+    for (const OptionWord& word : words.Table) s.words.push_back(word.Value);
     LoadBounds("", "", "", s.bounds);
     for (const char* name : ListNames) {
         StringVector list;
@@ -72,10 +72,11 @@ Settings Load() {
 // What the main window saves at close, in its order.
 void Save(const Settings& s) {
     SaveBounds("", "", "", s.bounds);
-    CheckBoxFlags = s.checkBoxes;
-    PasswordFlags = s.passwordFlags;
-    OptionWordTable[MkpwNum].Value = s.words[MkpwNum];
-    SaveFlags();
+    OptionWords words;
+    words.CheckBoxFlags = s.checkBoxes;
+    words.PasswordFlags = s.passwordFlags;
+    words.Table[MkpwNum].Value = s.words[MkpwNum];
+    SaveFlags(words);
     for (std::size_t i = 0; i < s.lists.size(); ++i) SaveList("", ListNames[i], ListNames[i], StringVector(s.lists[i]));
 }
 

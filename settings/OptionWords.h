@@ -12,7 +12,7 @@ struct OptionWord {
   uint16_t Value;
 };
 
-// Positions in OptionWordTable; each word's key is also its settings key.
+// Positions in OptionWords::Table; each word's key is also its settings key.
 enum OptionWordIndex : std::size_t {
   ChkBFlg,  // option check boxes of the main window, one bit each (written in hex)
   MkpwFlg,  // password generator's character options, one bit each (written in hex)
@@ -23,8 +23,15 @@ enum OptionWordIndex : std::size_t {
   OptionWordCount
 };
 
-// The table, in this order, starts with the defaults 1, 2, 8, 500, 5000, 500.
-extern std::array<OptionWord, OptionWordCount> OptionWordTable;
+// The table at program start, in this order.
+inline constexpr std::array<OptionWord, OptionWordCount> DefaultOptionWords = {{
+    {"ChkBFlg", 1},
+    {"MkpwFlg", 2},
+    {"MkpwNum", 8},
+    {"HntPaus", 500},
+    {"HHdPaus", 5000},
+    {"HStPaus", 500},
+}};
 
 // Bits of the check-box flags (from ChkBFlg) and the password flags (from MkpwFlg).
 enum CheckBoxBit : uint8_t {
@@ -41,18 +48,22 @@ enum PasswordBit : uint8_t {
   UpperCaseFlag = 0x04,
 };
 
-// The working copies the main window uses instead of ChkBFlg and MkpwFlg.
-// Both are 0 at start; LoadFlags sets them, SaveFlags writes them. Bits that
-// belong to no control keep what was loaded.
-extern uint8_t CheckBoxFlags;
-extern uint8_t PasswordFlags;
+// The option words as the main window keeps them: the table, and the working
+// copies it uses instead of ChkBFlg and MkpwFlg. A new value is the state at
+// program start: the defaults, and both copies 0. LoadFlags sets the copies,
+// SaveFlags writes them; bits that belong to no control keep what was loaded.
+struct OptionWords {
+  std::array<OptionWord, OptionWordCount> Table = DefaultOptionWords;
+  uint8_t CheckBoxFlags = 0;
+  uint8_t PasswordFlags = 0;
+
+  uint16_t Value(OptionWordIndex index) const { return Table[index].Value; }
+};
 
 // Reads all six words from the program's section of the settings file; a
 // missing key keeps the word's value. Without a settings file nothing changes.
-void LoadFlags();
+void LoadFlags(OptionWords& words);
 // Writes ChkBFlg and MkpwFlg from the working copies ("0x%02X") and MkpwNum ("%d").
-void SaveFlags();
-// Back to the state at program start: the defaults, and both copies 0.
-void ResetOptionWords();
+void SaveFlags(const OptionWords& words);
 
 }  // namespace kagiroku

@@ -11,7 +11,12 @@ enum class Tab { Encrypt = 0, Decrypt = 1, Settings = 2 };
 
 // The text fields the workflow reads and writes. The numbers of the three
 // file-name boxes are their Tag values (and those of Button1..3 and Label1..3).
-enum class Field { ComboBox1 = 1, ComboBox2 = 2, ComboBox3 = 3, Edit1 = 4 };
+enum class Field {
+    Source = 1,     // ComboBox1: the file to encrypt
+    Output = 2,     // ComboBox2: the container to write
+    Container = 3,  // ComboBox3: the container to decrypt
+    Password = 4,   // Edit1
+};
 
 // Check boxes are named by their Tag.
 namespace CheckTag {
@@ -30,8 +35,8 @@ constexpr int PwUpper = 32;        // CheckBoxPW3
 // The window as the workflow sees it. Texts are UTF-8 on every platform (the
 // Windows window meets the system through its wide calls). Every operation is
 // a plain, immediate call; none of them runs a handler of the workflow by itself:
-// setting a text never runs ComboBoxChange, selecting a tab never runs the
-// tab-change handling, ticking nothing here runs CheckBoxClick.
+// setting a text never runs FileNameChanged, selecting a tab never runs the
+// tab-change handling, ticking a box never runs OptionBoxClicked.
 class MainWindow {
 public:
     virtual ~MainWindow() = default;
@@ -60,18 +65,18 @@ public:
     // --- check boxes and options --------------------------------------------
     // State of the check box with this tag (see CheckTag); false for others.
     virtual bool Checked(int tag) const = 0;
+    // Ticks or unticks the check box with this tag, nothing more.
+    virtual void SetChecked(int tag, bool checked) = 0;
     // CheckBox5: the window's hints are shown exactly when `shown`.
     virtual void SetHintsShown(bool shown) = 0;
     // CheckBox6: masked: Edit1 shows "*" for every character, Button4,
     // GroupBox3 and every control in GroupBox3 are disabled; not masked: the
     // text shows plainly and all of them are enabled. Repaints GroupBox3.
     virtual void SetPasswordMasked(bool masked) = 0;
-    // The working copy of the password flags word (MkpwFlg): bit 0 symbols,
-    // bit 1 digits, bit 2 upper case; bits 3..7 belong to no control.
-    virtual uint8_t PasswordFlags() const = 0;
-    virtual void SetPasswordFlags(uint8_t flags) = 0;
     // SpinEdit1: its text as a number, or its minimum 4 when it is no number.
     virtual int PasswordLengthSetting() const = 0;
+    // SpinEdit1 := value, which the spin edit brings into 4 to 255.
+    virtual void SetPasswordLengthSetting(int value) = 0;
 
     // --- history lists (drop-down lists of ComboBox1..3) --------------------
     virtual int ListCount(Field box) const = 0;

@@ -2,7 +2,9 @@
 #include "ui/Workflow.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
+#include <optional>
 
 #include "app/OutputName.h"
 #include "app/PasswordGenerator.h"
@@ -12,6 +14,7 @@
 #include "engine/IoError.h"
 #include "engine/SealedContainer.h"
 #include "engine/TextCodec.h"
+#include "settings/SettingsStore.h"
 #include "ui/ContainerKind.h"
 #include "ui/History.h"
 
@@ -22,10 +25,8 @@ namespace {
 constexpr int MinPasswordBytes = 4;
 constexpr int MaxPasswordBytes = 255;
 
-// Field error kinds beyond the six of the design: format 1 keeps names and
-// passwords in Shift-JIS (CP932) and cannot take a character outside it.
-constexpr int NameOutsideCp932 = 7;
-constexpr int PasswordOutsideCp932 = 8;
+// Format 1 keeps names and passwords in Shift-JIS (CP932): the way out of a
+// character outside it.
 const char* const ChooseNewFormat = "\r環境設定で「新形式で暗号化」を選んで下さい";
 
 // A label caption is "&T." + field name + full-width colon; the colon is two
@@ -39,21 +40,21 @@ std::string FieldName(const std::string& caption)
     return caption.substr(AcceleratorBytes, caption.size() - AcceleratorBytes - ColonBytes);
 }
 
-std::string FieldErrorReason(int kind, const std::string& passwordHint)
+std::string FieldErrorReason(FieldError error, const std::string& passwordHint)
 {
-    switch (kind) {
-    case 1: return "が有りません";
-    case 2: return "が不正です";
-    case 3: return "を .EXE にして下さい";
-    case 4: return "を .EXE 以外にして下さい";
-    case 5: return passwordHint;
-    case 6: return std::string("と") + "暗号化対象ファイル名" + "を別名にして下さい";
-    case NameOutsideCp932:
+    switch (error) {
+    case FieldError::Missing: return "が有りません";
+    case FieldError::Invalid: return "が不正です";
+    case FieldError::NeedsExe: return "を .EXE にして下さい";
+    case FieldError::MustNotBeExe: return "を .EXE 以外にして下さい";
+    case FieldError::PasswordLength: return passwordHint;
+    case FieldError::SameAsSource: return std::string("と") + "暗号化対象ファイル名" + "を別名にして下さい";
+    case FieldError::NameOutsideCp932:
         return std::string("に従来形式では保存できない文字 (Shift-JIS 以外) が有ります") + ChooseNewFormat;
-    case PasswordOutsideCp932:
+    case FieldError::PasswordOutsideCp932:
         return "従来形式のﾊﾟｽﾜｰﾄﾞには Shift-JIS 以外の文字は使えません";
-    default: return std::string();
     }
+    return std::string();
 }
 
 std::string SuccessText(int64_t size)
@@ -111,6 +112,27 @@ std::string FailureText(int32_t code, int64_t damagedAt)
 
 bool IsPasswordFailure(int64_t code) { return code == PasswordError || code == SealedPasswordError; }
 
+// The option boxes in the order of their bits: CheckBox1..CheckBox7 in the
+// check-box flags (bit 6: encrypt in the new format), CheckBoxPW1..3 in the
+// password flags.
+constexpr int CheckBoxFlagTags[] = {CheckTag::MakeExecutable, CheckTag::CompressFirst, CheckTag::DeleteSource,
+                                    CheckTag::ExtractResult,  CheckTag::HideHints,     CheckTag::HidePassword,
+                                    CheckTag::NewFormat};
+constexpr int PasswordFlagTags[] = {CheckTag::PwSymbols, CheckTag::PwDigits, CheckTag::PwUpper};
+constexpr uint8_t NewFormatFlag = 0x40;
+
+// The word with the bits of the boxes (bit i for tags[i]) set from their
+// states; its other bits stay.
+template <std::size_t N>
+uint8_t BitsFromBoxes(const MainWindow& window, const int (&tags)[N], uint8_t word)
+{
+    for (std::size_t bit = 0; bit < N; ++bit) {
+        const auto mask = static_cast<uint8_t>(1u << bit);
+        word = static_cast<uint8_t>(window.Checked(tags[bit]) ? word | mask : word & ~mask);
+    }
+    return word;
+}
+
 const char* const DocumentFilter = "*.*|*.*|*.txt|*.txt|*.doc|*.doc|*.log|*.log";
 const char* const ContainerFilter = "*.*|*.*|*.exe|*.exe|*.&*|*.&*";
 
@@ -150,25 +172,25 @@ Workflow::Workflow(MainWindow& window, MessageBoxApi& boxes, OpenFileDialog& dia
 bool Workflow::ValidateRun()
 {
     const bool encrypt = FWindow.ActiveTab() == Tab::Encrypt;
-    const Field input = encrypt ? Field::ComboBox1 : Field::ComboBox3;
+    const Field input = encrypt ? Field::Source : Field::Container;
     const std::string inputName = FWindow.Text(input);
     if (!FileExists(inputName)) {
-        ReportFieldError(input, FWindow.LabelCaption(input), 1);
+        ReportFieldError(input, FWindow.LabelCaption(input), FieldError::Missing);
         return false;
     }
     const int format = RunFormat();
     std::string cp932;
     if (encrypt && format == 1 && !ToContainerText(ExtractFileName(inputName), cp932)) {
-        ReportFieldError(input, FWindow.LabelCaption(input), NameOutsideCp932);
+        ReportFieldError(input, FWindow.LabelCaption(input), FieldError::NameOutsideCp932);
         return false;
     }
-    const int length = PasswordByteLength(FWindow.Text(Field::Edit1), format);
+    const int length = PasswordByteLength(FWindow.Text(Field::Password), format);
     if (length < 0) {
-        ReportFieldError(Field::Edit1, std::string(), PasswordOutsideCp932);
+        ReportFieldError(Field::Password, std::string(), FieldError::PasswordOutsideCp932);
         return false;
     }
     if (length < MinPasswordBytes || length > MaxPasswordBytes) {
-        ReportFieldError(Field::Edit1, std::string(), 5);
+        ReportFieldError(Field::Password, std::string(), FieldError::PasswordLength);
         return false;
     }
     return encrypt ? CheckOutputName() : true;
@@ -180,36 +202,37 @@ bool Workflow::ValidateRun()
 int Workflow::RunFormat()
 {
     if (FWindow.ActiveTab() == Tab::Encrypt) return FWindow.Checked(CheckTag::NewFormat) ? 2 : 1;
-    const ContainerKind kind = RecogniseContainer(FWindow.Text(Field::ComboBox3));
+    const ContainerKind kind = RecogniseContainer(FWindow.Text(Field::Container));
     return kind.format == 2 ? 2 : 1;
 }
 
 // The output-name half of the validation, on the encrypt tab.
 bool Workflow::CheckOutputName()
 {
-    const std::string output = FWindow.Text(Field::ComboBox2);
-    const std::string caption = FWindow.LabelCaption(Field::ComboBox2);
+    const std::string output = FWindow.Text(Field::Output);
+    const std::string caption = FWindow.LabelCaption(Field::Output);
     const std::string ext = ExtractFileExt(output);
-    int kind = 0;
-    if (ExtractFileName(output).empty() || ext.empty()) kind = 2;
-    else if (FWindow.Checked(CheckTag::MakeExecutable) && !SameExtension(ext, ".exe")) kind = 3;
-    else if (!FWindow.Checked(CheckTag::MakeExecutable) && SameExtension(ext, ".exe")) kind = 4;
-    if (kind != 0) {
-        ReportFieldError(Field::ComboBox2, caption, kind);
+    const bool executable = FWindow.Checked(CheckTag::MakeExecutable);
+    std::optional<FieldError> error;
+    if (ExtractFileName(output).empty() || ext.empty()) error = FieldError::Invalid;
+    else if (executable && !SameExtension(ext, ".exe")) error = FieldError::NeedsExe;
+    else if (!executable && SameExtension(ext, ".exe")) error = FieldError::MustNotBeExe;
+    if (error) {
+        ReportFieldError(Field::Output, caption, *error);
         return false;
     }
     if (!FileExists(output)) return true;
-    const std::string source = FWindow.Text(Field::ComboBox1);
+    const std::string source = FWindow.Text(Field::Source);
     // Links and short names are caught too: writing over the source would
     // lose it (and "delete source" would then delete the container).
     if (SameFileName(source, output) || SameFile(source, output)) {
-        ReportFieldError(Field::ComboBox2, caption, 6);
+        ReportFieldError(Field::Output, caption, FieldError::SameAsSource);
         return false;
     }
     const std::string question = output + "\r" + "暗号化出力ファイル名" + "が既に存在します！" +
                                  "\r" + "書き換えて宜しいですか？";
     if (AskYesNo(FBoxes, FWindow.Handle(), question)) return true;
-    FWindow.Focus(Field::ComboBox2);
+    FWindow.Focus(Field::Output);
     return false;
 }
 
@@ -224,20 +247,20 @@ bool Workflow::AskReplaceRestored(const std::string& restored)
     return AskYesNoDefaultNo(FBoxes, FWindow.Handle(), question);
 }
 
-void Workflow::ReportFieldError(Field field, const std::string& labelCaption, int kind)
+void Workflow::ReportFieldError(Field field, const std::string& labelCaption, FieldError error)
 {
     // The password itself is never shown: one "*" per byte stands for it
     // (bytes of the format the run writes or reads).
     std::string shown;
-    if (field == Field::Edit1) {
+    if (field == Field::Password) {
         const std::string password = FWindow.Text(field);
         const int length = PasswordByteLength(password, RunFormat());
         shown.assign(length < 0 ? password.size() : static_cast<std::size_t>(length), '*');
     } else {
         shown = FWindow.Text(field);
     }
-    std::string reason = FieldErrorReason(kind, FWindow.PasswordHint());
-    if (kind == PasswordOutsideCp932 && FWindow.ActiveTab() == Tab::Encrypt) reason += ChooseNewFormat;
+    std::string reason = FieldErrorReason(error, FWindow.PasswordHint());
+    if (error == FieldError::PasswordOutsideCp932 && FWindow.ActiveTab() == Tab::Encrypt) reason += ChooseNewFormat;
     const std::string text = shown + "\r\r" + FieldName(labelCaption) + reason + "！";
     ShowErrorBox(FBoxes, FWindow.Handle(), text);
     FWindow.Focus(field);
@@ -245,7 +268,7 @@ void Workflow::ReportFieldError(Field field, const std::string& labelCaption, in
 
 // --- run and check ------------------------------------------------------------
 
-void Workflow::BitBtn1Click()
+void Workflow::Run()
 {
     if (!ValidateRun()) return;
     if (FWindow.ActiveTab() == Tab::Encrypt) EncryptRun();
@@ -254,9 +277,9 @@ void Workflow::BitBtn1Click()
 
 void Workflow::EncryptRun()
 {
-    const std::string source = FWindow.Text(Field::ComboBox1);
-    const std::string output = FWindow.Text(Field::ComboBox2);
-    const std::string password = FWindow.Text(Field::Edit1);
+    const std::string source = FWindow.Text(Field::Source);
+    const std::string output = FWindow.Text(Field::Output);
+    const std::string password = FWindow.Text(Field::Password);
     EncryptOptions options;
     options.makeExecutable = FWindow.Checked(CheckTag::MakeExecutable);
     options.compressFirst = FWindow.Checked(CheckTag::CompressFirst);
@@ -286,21 +309,21 @@ void Workflow::EncryptRun()
         if (run.status == EncryptStatus::Failed) {
             result = "失敗です！";
         } else {
-            AddToHistory(FWindow, Field::ComboBox1, FWindow.Text(Field::ComboBox1), HistoryMaximum);
-            AddToHistory(FWindow, Field::ComboBox2, FWindow.Text(Field::ComboBox2), HistoryMaximum);
-            AddToHistory(FWindow, Field::ComboBox3, FWindow.Text(Field::ComboBox2), HistoryMaximum);
+            AddToHistory(FWindow, Field::Source, FWindow.Text(Field::Source), HistoryMaximum);
+            AddToHistory(FWindow, Field::Output, FWindow.Text(Field::Output), HistoryMaximum);
+            AddToHistory(FWindow, Field::Container, FWindow.Text(Field::Output), HistoryMaximum);
             result = SuccessText(run.size);
             if (options.deleteSource) result += "\r\r" + source + "\r対象ﾌｧｲﾙを削除しました！";
         }
     }
-    const std::string head = FWindow.Text(Field::ComboBox2);
+    const std::string head = FWindow.Text(Field::Output);
     ShowInfoBox(FBoxes, FWindow.Handle(), head + "\r\r" + "作成" + result);
 }
 
 void Workflow::DecryptRun()
 {
-    const std::string container = FWindow.Text(Field::ComboBox3);
-    const std::string password = FWindow.Text(Field::Edit1);
+    const std::string container = FWindow.Text(Field::Container);
+    const std::string password = FWindow.Text(Field::Password);
     const ContainerKind kind = RecogniseContainer(container);
     if (kind.outOfRange) {
         // Not even readable as a container: too short, or too large for format 1.
@@ -334,9 +357,9 @@ void Workflow::DecryptRun()
     std::string result;
     if (run.code < 0) {
         result = FailureText(static_cast<int32_t>(run.code), run.damagedAt);
-        if (IsPasswordFailure(run.code)) FWindow.Focus(Field::Edit1);
+        if (IsPasswordFailure(run.code)) FWindow.Focus(Field::Password);
     } else {
-        AddToHistory(FWindow, Field::ComboBox3, FWindow.Text(Field::ComboBox3), HistoryMaximum);
+        AddToHistory(FWindow, Field::Container, FWindow.Text(Field::Container), HistoryMaximum);
         result = SuccessText(run.code);
         if (run.extract == ExtractStatus::Extracted)
             result += "\r\r" + run.restored + "\r解凍しました！";
@@ -346,10 +369,10 @@ void Workflow::DecryptRun()
     ShowInfoBox(FBoxes, FWindow.Handle(), run.restored + "\r\r" + "作成" + result);
 }
 
-void Workflow::Button5Click()
+void Workflow::CheckContainerPassword()
 {
     if (!ValidateRun()) return;
-    const std::string container = FWindow.Text(Field::ComboBox3);
+    const std::string container = FWindow.Text(Field::Container);
     const ContainerKind kind = RecogniseContainer(container);
     if (kind.format == 2) {
         CheckSealed(container);
@@ -361,10 +384,10 @@ void Workflow::Button5Click()
     } else {
         std::string name = container;
         uint8_t format = 0;
-        const int32_t code = ProbeContainer(container, FWindow.Text(Field::Edit1), format, name);
+        const int32_t code = ProbeContainer(container, FWindow.Text(Field::Password), format, name);
         if (code < 0) {
             text = ContainerErrorText(code);
-            if (code == PasswordError) FWindow.Focus(Field::Edit1);
+            if (code == PasswordError) FWindow.Focus(Field::Password);
         } else {
             text = "ﾌｧｲﾙ名： " + name + "\r\rﾌｧｲﾙSize： " + std::to_string(code);
         }
@@ -376,7 +399,7 @@ void Workflow::Button5Click()
 // second, so it runs under the progress view.
 void Workflow::CheckSealed(const std::string& container)
 {
-    const std::string password = FWindow.Text(Field::Edit1);
+    const std::string password = FWindow.Text(Field::Password);
     SealedResult probe;
     std::string text;
     try {
@@ -388,7 +411,7 @@ void Workflow::CheckSealed(const std::string& container)
         });
         if (probe.code < 0) {
             text = FailureText(probe.code, probe.damagedAt);
-            if (IsPasswordFailure(probe.code)) FWindow.Focus(Field::Edit1);
+            if (IsPasswordFailure(probe.code)) FWindow.Focus(Field::Password);
         } else {
             text = "ﾌｧｲﾙ名： " + probe.name + "\r\rﾌｧｲﾙSize： " + std::to_string(probe.size);
         }
@@ -405,14 +428,14 @@ bool Workflow::RouteFile(const std::string& name)
     const int32_t code = RecogniseContainer(name).code;
     if (code == NotContainer) {
         FWindow.SetActiveTab(Tab::Encrypt);
-        FWindow.SetText(Field::ComboBox1, name);
-        FWindow.SetText(Field::ComboBox3, std::string());
-        if (!FInChange) ComboBoxChange(Field::ComboBox1);
+        FWindow.SetText(Field::Source, name);
+        FWindow.SetText(Field::Container, std::string());
+        if (!FInChange) FileNameChanged(Field::Source);
     } else if (code == 0 || code == 1) {
         FWindow.SetActiveTab(Tab::Decrypt);
-        FWindow.SetText(Field::ComboBox1, std::string());
-        FWindow.SetText(Field::ComboBox2, std::string());
-        FWindow.SetText(Field::ComboBox3, name);
+        FWindow.SetText(Field::Source, std::string());
+        FWindow.SetText(Field::Output, std::string());
+        FWindow.SetText(Field::Container, name);
     } else {
         return false;
     }
@@ -420,7 +443,7 @@ bool Workflow::RouteFile(const std::string& name)
     return true;
 }
 
-void Workflow::ComboBoxChange(Field box)
+void Workflow::FileNameChanged(Field box)
 {
     const std::string text = FWindow.Text(box);
     if (!FileExists(text)) return;
@@ -430,35 +453,34 @@ void Workflow::ComboBoxChange(Field box)
     }
     if (FWindow.ActiveTab() == Tab::Encrypt) {
         const bool executable = FWindow.Checked(CheckTag::MakeExecutable);
-        FWindow.SetText(Field::ComboBox2, MakeOutputName(text, executable));
+        FWindow.SetText(Field::Output, MakeOutputName(text, executable));
     }
     // Short as the run would count it; the container's own format is not
     // looked at here, so the decrypt tab counts as format 1 does.
-    const std::string password = FWindow.Text(Field::Edit1);
+    const std::string password = FWindow.Text(Field::Password);
     const bool newFormat = FWindow.ActiveTab() == Tab::Encrypt && FWindow.Checked(CheckTag::NewFormat);
     int length = PasswordByteLength(password, newFormat ? 2 : 1);
     if (length < 0) length = static_cast<int>(password.size());
-    if (length < MinPasswordBytes) FWindow.Focus(Field::Edit1);
+    if (length < MinPasswordBytes) FWindow.Focus(Field::Password);
 }
 
-void Workflow::ButtonClick(int tag)
+void Workflow::Browse(Field box)
 {
-    if (tag < 1 || tag > 3) return;
-    const Field box = static_cast<Field>(tag);
+    if (box != Field::Source && box != Field::Output && box != Field::Container) return;
     FDialog.SetTitle(FieldName(FWindow.LabelCaption(box)));
-    FDialog.SetOptions(true, tag % 2 == 1);
+    FDialog.SetOptions(true, box != Field::Output);
     const std::string text = FWindow.Text(box);
     const std::string folder = text.empty() ? std::string() : ExtractFilePath(ExpandFileName(text));
     if (!folder.empty()) FDialog.SetInitialDir(folder);
     const std::string fileName = ExtractFileName(text);
     if (!fileName.empty()) FDialog.SetFileName(fileName);
-    FDialog.SetFilter(tag == 3 ? ContainerFilter : DocumentFilter);
+    FDialog.SetFilter(box == Field::Container ? ContainerFilter : DocumentFilter);
     if (!FDialog.Execute(FWindow.Handle())) return;
     FWindow.SetText(box, FDialog.FileName());
-    if (tag != 2) ComboBoxChange(box);
+    if (box != Field::Output) FileNameChanged(box);
 }
 
-void Workflow::WMDropFiles(DroppedFiles& drop)
+void Workflow::DropFiles(DroppedFiles& drop)
 {
     DropScope release(drop);
     const int count = drop.Count();
@@ -469,11 +491,11 @@ void Workflow::WMDropFiles(DroppedFiles& drop)
 
 // --- options and password ----------------------------------------------------------
 
-void Workflow::CheckBoxClick(int tag)
+void Workflow::OptionBoxClicked(int tag)
 {
     switch (tag) {
     case CheckTag::MakeExecutable:
-        ComboBoxChange(Field::ComboBox1);
+        FileNameChanged(Field::Source);
         break;
     case CheckTag::HideHints:
         FWindow.SetHintsShown(!FWindow.Checked(CheckTag::HideHints));
@@ -483,24 +505,57 @@ void Workflow::CheckBoxClick(int tag)
         break;
     case CheckTag::PwSymbols:
     case CheckTag::PwDigits:
-    case CheckTag::PwUpper: {
-        uint8_t flags = FWindow.PasswordFlags() & ~uint8_t{0x07};
-        if (FWindow.Checked(CheckTag::PwSymbols)) flags |= PasswordFlag::Symbols;
-        if (FWindow.Checked(CheckTag::PwDigits)) flags |= PasswordFlag::Digits;
-        if (FWindow.Checked(CheckTag::PwUpper)) flags |= PasswordFlag::Upper;
-        FWindow.SetPasswordFlags(flags);
+    case CheckTag::PwUpper:
+        FOptions.PasswordFlags = BitsFromBoxes(FWindow, PasswordFlagTags, FOptions.PasswordFlags);
         break;
-    }
     default:
         break;
     }
 }
 
-void Workflow::Button4Click()
+void Workflow::GeneratePassword()
 {
     const int length = std::clamp(FWindow.PasswordLengthSetting(), 0, 255);
-    FWindow.SetText(Field::Edit1,
-                    GeneratePassword(static_cast<uint8_t>(length), FWindow.PasswordFlags()));
+    FWindow.SetText(Field::Password,
+                    kagiroku::GeneratePassword(static_cast<uint8_t>(length), FOptions.PasswordFlags));
+}
+
+// --- option words ------------------------------------------------------------------
+
+void Workflow::LoadOptions()
+{
+    std::string file;
+    const bool firstStart = !ResolveSettingsFile(file);
+    LoadFlags(FOptions);
+    if (firstStart) FOptions.CheckBoxFlags |= NewFormatFlag;
+}
+
+void Workflow::ShowOptions()
+{
+    for (std::size_t bit = 0; bit < std::size(CheckBoxFlagTags); ++bit)
+        Tick(CheckBoxFlagTags[bit], (FOptions.CheckBoxFlags >> bit) & 1);
+    // Each password box that changes reads all three boxes into the word; the
+    // loaded word is put back so that bits of boxes not yet ticked survive.
+    const uint8_t loaded = FOptions.PasswordFlags;
+    for (std::size_t bit = 0; bit < std::size(PasswordFlagTags); ++bit) {
+        Tick(PasswordFlagTags[bit], (loaded >> bit) & 1);
+        FOptions.PasswordFlags = loaded;
+    }
+    FWindow.SetPasswordLengthSetting(FOptions.Value(MkpwNum));
+}
+
+void Workflow::Tick(int tag, bool checked)
+{
+    if (FWindow.Checked(tag) == checked) return;
+    FWindow.SetChecked(tag, checked);
+    OptionBoxClicked(tag);
+}
+
+void Workflow::SaveOptions()
+{
+    FOptions.CheckBoxFlags = BitsFromBoxes(FWindow, CheckBoxFlagTags, FOptions.CheckBoxFlags);
+    FOptions.Table[MkpwNum].Value = static_cast<uint16_t>(FWindow.PasswordLengthSetting());
+    SaveFlags(FOptions);
 }
 
 }  // namespace kagiroku

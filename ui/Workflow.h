@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "settings/OptionWords.h"
 #include "ui/FileDrop.h"
 #include "ui/MainWindow.h"
 #include "ui/MessageBoxes.h"
@@ -12,13 +13,29 @@
 
 namespace kagiroku {
 
+// What a field error tells the user about a field.
+enum class FieldError {
+    Missing,               // the file does not exist
+    Invalid,               // the output name has no file name or no extension
+    NeedsExe,              // executable container: the output must end in .exe
+    MustNotBeExe,          // plain container: the output must not end in .exe
+    PasswordLength,        // outside 4 to 255 bytes (the password hint says so)
+    SameAsSource,          // the output is the source itself
+    NameOutsideCp932,      // format 1 keeps names in Shift-JIS (CP932)
+    PasswordOutsideCp932,  // format 1 keeps passwords in Shift-JIS (CP932)
+};
+
 // The window (TForm1) owns one Workflow and forwards its events to it:
-//   BitBtn1 click  -> BitBtn1Click()        Button5 click -> Button5Click()
-//   ComboBox1/3 change -> ComboBoxChange(Field::ComboBox1 / ComboBox3)
-//   Button1..3 click -> ButtonClick(tag)   WM_DROPFILES  -> WMDropFiles(drop)
-//   CheckBox1/5/6, CheckBoxPW1..3 click (also when ticked from code)
-//                  -> CheckBoxClick(tag)   Button4 click -> Button4Click()
-//   command-line file names at show      -> RouteFile(name) until one is placed
+//   BitBtn1Click        -> Run()                    (the run button)
+//   Button5Click        -> CheckContainerPassword() (the check button)
+//   ComboBoxChange      -> FileNameChanged(Field::Source or Field::Container)
+//   ButtonClick         -> Browse(field of the button's tag: Source, Output, Container)
+//   WMDropFiles         -> DropFiles(drop)
+//   CheckBoxClick       -> OptionBoxClicked(tag)    (CheckBox1/5/6, CheckBoxPW1..3;
+//                                                    also when ticked from code)
+//   Button4Click        -> GeneratePassword()       (the generator button)
+//   command-line file names at show -> RouteFile(name) until one is placed
+//   FormCreate -> LoadOptions()   FormShow -> ShowOptions()   close -> SaveOptions()
 // An IoError from the engine leaves every handler untouched; the window's
 // message loop reports it (error box, caption = application title) and goes
 // on. The engine removes what it was writing.
@@ -29,37 +46,57 @@ namespace kagiroku {
 // window before it starts, and the window is only touched again after it
 // has ended.
 //
-// When the window sets the option boxes from the saved flags at show, each
-// ticked CheckBoxPW runs CheckBoxClick, which reads all three boxes anew: the
-// window must keep the loaded word and restore it afterwards (or tick from a
-// copy), so that bits of boxes not yet ticked are not lost.
+// The workflow owns the option words the window works on: the check-box
+// flags (ChkBFlg: CheckBox1..CheckBox7 are bits 0 to 6, bit 7 belongs to no
+// box) and the password flags (MkpwFlg: CheckBoxPW1..CheckBoxPW3 are bits 0
+// to 2, bits 3 to 7 belong to no box). Bits of no box keep what was loaded.
 class Workflow {
 public:
     Workflow(MainWindow& window, MessageBoxApi& boxes, OpenFileDialog& dialog, ProgressView& progress);
 
     // --- run and check ---
-    void BitBtn1Click();
-    void Button5Click();
+    // Encrypts the source (encrypt tab) or decrypts the container (decrypt
+    // tab) with the options of the window, and reports the outcome.
+    void Run();
+    // Tells the name and size of the file the container would restore under
+    // the password, writing nothing.
+    void CheckContainerPassword();
     // True when a run may go on; on false the user was told and the focus moved.
     bool ValidateRun();
-    // Shows one field error (kind 1..6) and gives the field the focus.
-    void ReportFieldError(Field field, const std::string& labelCaption, int kind);
 
     // --- file selection ---
     // Places a file on the tab it belongs to; true when it was placed.
     bool RouteFile(const std::string& name);
-    // Change handler of ComboBox1 and ComboBox3.
-    void ComboBoxChange(Field box);
-    // Click handler of Button1..3 (tag 1..3).
-    void ButtonClick(int tag);
-    // WM_DROPFILES: the first file that can be placed wins.
-    void WMDropFiles(DroppedFiles& drop);
+    // The user changed the source or the container name.
+    void FileNameChanged(Field box);
+    // Lets the user choose the file of the source, output or container box.
+    void Browse(Field box);
+    // Files dropped onto the window: the first one that can be placed wins.
+    void DropFiles(DroppedFiles& drop);
 
     // --- options and password ---
-    void CheckBoxClick(int tag);
-    void Button4Click();
+    // The option box with this tag was ticked or unticked (see CheckTag).
+    void OptionBoxClicked(int tag);
+    // Puts a new password of the set length and characters into the password field.
+    void GeneratePassword();
 
-    // Set while ComboBoxChange runs RouteFile; clear at all other times.
+    // --- option words ---
+    // At create: reads the option words; at a first start (no settings file
+    // yet) the new-format box is to come up ticked, so that new users get the
+    // strong format. A file from before the new format keeps format 1.
+    void LoadOptions();
+    // At show: ticks the option boxes by the bits of the flags, running the
+    // click handling of each box whose state changes (the password flags
+    // stay as loaded), and sets the password length from MkpwNum.
+    void ShowOptions();
+    // At close: the option boxes into their bits, the password length into
+    // MkpwNum, and the words into the settings file.
+    void SaveOptions();
+    // The option words: the hint timings for the window, and for tests.
+    const OptionWords& Options() const { return FOptions; }
+    OptionWords& Options() { return FOptions; }
+
+    // Set while FileNameChanged runs RouteFile; clear at all other times.
     bool InChange() const { return FInChange; }
 
     // The cost of format 2's key derivation (scrypt's N = 2^logN) for the
@@ -72,8 +109,13 @@ private:
     bool CheckOutputName();
     int RunFormat();
     void CheckSealed(const std::string& container);
+    // Shows one field error and gives the field the focus.
+    void ReportFieldError(Field field, const std::string& labelCaption, FieldError error);
     // Asks before a restored file replaces one of the same name (default No).
     bool AskReplaceRestored(const std::string& restored);
+    // Ticks a box as a click from code does: its click handling runs when
+    // its state changes.
+    void Tick(int tag, bool checked);
 
     MainWindow& FWindow;
     MessageBoxApi& FBoxes;
@@ -81,6 +123,7 @@ private:
     ProgressView& FProgress;
     bool FInChange = false;
     int FKdfCost;
+    OptionWords FOptions;
 };
 
 }  // namespace kagiroku

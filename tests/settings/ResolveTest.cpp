@@ -67,7 +67,7 @@ TEST_F(ResolveTest, WithoutOverrideTheRunningProgramDecides) {
 // The window's close: bounds, option words, then the lists A, B and C.
 void SaveAtClose(const std::vector<Items>& lists) {
   SaveBounds("", "", "", BoundsRecord(10, 20, 300, 200));
-  SaveFlags();
+  SaveFlags(OptionWords{});
   const char* names[] = {"ComboBoxA", "ComboBoxB", "ComboBoxC"};
   for (std::size_t i = 0; i < 3; ++i) SaveList("", names[i], names[i], StringVector(lists[i]));
 }

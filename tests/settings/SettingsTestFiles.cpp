@@ -42,12 +42,10 @@ void SettingsFileTest::SetUp() {
   dir_ = MakeUniqueFolder();
   ini_ = Path("test.INI");
   OverrideProgramPath("");
-  ResetOptionWords();
 }
 
 void SettingsFileTest::TearDown() {
   OverrideProgramPath("");
-  ResetOptionWords();
   std::error_code ignored;
   std::filesystem::remove_all(dir_, ignored);
 }

@@ -35,13 +35,13 @@ TEST_F(Compress, StoresTheArchiveUnderTheSourceNameAndCleansUp)
     const std::string output = dir / "a.&xt";
     w.Check(CheckTag::CompressFirst);
     Encrypt(source, output, "pass");
-    wf.BitBtn1Click();
+    wf.Run();
     ASSERT_EQ(boxes.calls.size(), 1u);
     EXPECT_EQ(OnlyBox().text.rfind(output + "\r\r作成成功です！　Size : ", 0), 0u) << OnlyBox().text;
     EXPECT_EQ(StoredName(output, "pass"), "a.lzh");
     EXPECT_LT(TempFolder::Read(output).size(), Text.size());  // compressed indeed
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.&xt", "a.txt"}));
-    EXPECT_EQ(w.List(Field::ComboBox1), std::vector<std::string>{source});
+    EXPECT_EQ(w.List(Field::Source), std::vector<std::string>{source});
     EXPECT_EQ(TempFolder::Read(source), Text);
 }
 
@@ -57,7 +57,7 @@ TEST_F(Compress, PreExistingFilesAreNeverTouched)
         boxes.calls.clear();
         const std::string output = MakeOutputName(source, false);
         Encrypt(source, output, "pass");
-        wf.BitBtn1Click();
+        wf.Run();
         EXPECT_EQ(boxes.calls.size(), 1u);
         EXPECT_EQ(StoredName(output, "pass"), source == lzh ? "old.lzh" : "b.lzh");
     }
@@ -74,7 +74,7 @@ TEST_F(Compress, DeleteSourceDeletesTheUsersFile)
     w.Check(CheckTag::CompressFirst);
     w.Check(CheckTag::DeleteSource);
     Encrypt(source, dir / "a.&xt", "pass");
-    wf.BitBtn1Click();
+    wf.Run();
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.&xt", "a.lzh"}));
     EXPECT_EQ(TempFolder::Read(keep), "kept");
 }
@@ -84,7 +84,7 @@ TEST_F(Compress, RoundTripWithExtraction)
     const std::string source = File("a.txt", Text);
     w.Check(CheckTag::CompressFirst);
     Encrypt(source, dir / "a.&xt", "pass");
-    wf.BitBtn1Click();
+    wf.Run();
 
     // Decrypt a copy in a folder of its own: a.lzh is restored, then extracted.
     TempFolder other;
@@ -93,7 +93,7 @@ TEST_F(Compress, RoundTripWithExtraction)
     boxes.calls.clear();
     w.Check(CheckTag::ExtractResult);
     Decrypt(container, "pass");
-    wf.BitBtn1Click();
+    wf.Run();
     const std::string restored = other / "a.lzh";
     EXPECT_NE(OnlyBox().text.find("\r\r" + restored + "\r解凍しました！"), std::string::npos)
         << OnlyBox().text;
@@ -107,12 +107,12 @@ TEST_F(Compress, ExtractionNeverReplacesAnExistingFile)
     const std::string source = File("a.txt", Text);
     w.Check(CheckTag::CompressFirst);
     Encrypt(source, dir / "a.&xt", "pass");
-    wf.BitBtn1Click();
+    wf.Run();
     TempFolder::Write(source, "changed since");
     boxes.calls.clear();
     w.Check(CheckTag::ExtractResult);
     Decrypt(dir / "a.&xt", "pass");
-    wf.BitBtn1Click();
+    wf.Run();
     EXPECT_NE(OnlyBox().text.find("\r解凍失敗です！"), std::string::npos) << OnlyBox().text;
     EXPECT_EQ(TempFolder::Read(source), "changed since");
 
@@ -136,7 +136,7 @@ TEST_F(Compress, UpperCaseLzhIsExtracted)
     std::remove(archive.c_str());
     w.Check(CheckTag::ExtractResult);
     Decrypt(container, "pass");
-    wf.BitBtn1Click();
+    wf.Run();
     EXPECT_NE(OnlyBox().text.find("\r\r" + archive + "\r解凍しました！"), std::string::npos)
         << OnlyBox().text;
     EXPECT_EQ(TempFolder::Read(other / "m.txt"), Text);
@@ -150,7 +150,7 @@ TEST_F(Compress, EachStageIsShownAndCancelAfterCompressingLeavesNothing)
     w.Check(CheckTag::CompressFirst);
     w.Check(CheckTag::NewFormat);
     Encrypt(source, dir / "a.&xt", "pass");
-    wf.BitBtn1Click();
+    wf.Run();
     EXPECT_EQ(progress.runs.at(0).status, "圧縮中...");
     EXPECT_EQ(progress.Statuses(),
               (std::vector<std::string>{"圧縮中...", "ﾊﾟｽﾜｰﾄﾞから鍵を作成中...", "暗号化中..."}));
@@ -159,7 +159,7 @@ TEST_F(Compress, EachStageIsShownAndCancelAfterCompressingLeavesNothing)
     std::remove((dir / "a.&xt").c_str());
     boxes.calls.clear();
     progress.cancelAt = 1;  // the report that compression is over
-    wf.BitBtn1Click();
+    wf.Run();
     EXPECT_EQ(OnlyBox().text, dir / "a.&xt" + "\r\r中止しました！\rﾌｧｲﾙは作成していません");
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.txt"});
 }
@@ -171,7 +171,7 @@ TEST_F(Compress, ExtractionGoesOnOnceTheRestoreIsDone)
     const std::string source = File("a.txt", Text);
     w.Check(CheckTag::CompressFirst);
     Encrypt(source, dir / "a.&xt", "pass");
-    wf.BitBtn1Click();
+    wf.Run();
     TempFolder other;
     const std::string container = other / "a.&xt";
     TempFolder::Write(container, TempFolder::Read(dir / "a.&xt"));
@@ -186,7 +186,7 @@ TEST_F(Compress, ExtractionGoesOnOnceTheRestoreIsDone)
     boxes.calls.clear();
     progress.reports.clear();
     progress.cancelAt = restoreReports;
-    wf.BitBtn1Click();
+    wf.Run();
     EXPECT_NE(OnlyBox().text.find("\r解凍しました！"), std::string::npos) << OnlyBox().text;
     EXPECT_EQ(progress.Statuses().back(), "解凍中...");
     EXPECT_EQ(TempFolder::Read(other / "a.txt"), Text);

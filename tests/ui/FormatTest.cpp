@@ -67,7 +67,7 @@ TEST_F(Formats, TheNewFormatBoxChoosesTheWriterAndBothReadBack)
         w.Check(CheckTag::NewFormat, c.newFormat);
         w.Check(CheckTag::MakeExecutable, c.executable);
         Encrypt(source, output, "pass");
-        wf.BitBtn1Click();
+        wf.Run();
 
         bool executable = false;
         ASSERT_EQ(IsSealedContainer(output, executable), c.newFormat);
@@ -89,12 +89,12 @@ TEST_F(Formats, TheNewFormatBoxChoosesTheWriterAndBothReadBack)
         boxes.calls.clear();
         progress.reports.clear();
         Decrypt(output, "pass");
-        wf.Button5Click();
+        wf.CheckContainerPassword();
         EXPECT_EQ(OnlyBox().text, "ﾌｧｲﾙ名： a.txt\r\rﾌｧｲﾙSize： " + std::to_string(Text.size()));
         EXPECT_EQ(here.Names(), std::vector<std::string>{ExtractFileName(output)});
         boxes.calls.clear();
         progress.reports.clear();
-        wf.BitBtn1Click();
+        wf.Run();
         EXPECT_EQ(OnlyBox().text, source + "\r\r" + Success(static_cast<int64_t>(Text.size())));
         EXPECT_EQ(TempFolder::Read(source), Text);
         EXPECT_EQ(progress.Statuses(), c.newFormat ? (std::vector<std::string>{KeyStatus, "復号化中..."})
@@ -122,18 +122,18 @@ TEST_F(Formats, FormatTwoKeepsNamesAndPasswordsOutsideShiftJis)
             w.Check(CheckTag::NewFormat, true);
             w.Check(CheckTag::MakeExecutable, executable);
             Encrypt(source, output, password);
-            wf.BitBtn1Click();
+            wf.Run();
             ASSERT_EQ(OnlyBox().text.rfind(output + "\r\r作成成功です！", 0), 0u) << OnlyBox().text;
 
             TempFolder::Write(source, "");
             boxes.calls.clear();
             Decrypt(output, password);
-            wf.Button5Click();
+            wf.CheckContainerPassword();
             EXPECT_EQ(OnlyBox().text, "ﾌｧｲﾙ名： " + name + "\r\rﾌｧｲﾙSize： " + std::to_string(Text.size()));
             boxes.calls.clear();
             // The empty file of that name is replaced only when the user says so.
             boxes.answers = {BoxResult::Yes};
-            wf.BitBtn1Click();
+            wf.Run();
             EXPECT_EQ(boxes.calls.back().text, source + "\r\r" + Success(static_cast<int64_t>(Text.size())));
             EXPECT_EQ(TempFolder::Read(source), Text);
             EXPECT_EQ(here.Names(), (std::vector<std::string>{ExtractFileName(output), name}));
@@ -174,14 +174,14 @@ TEST_F(Formats, FormatTwoFailuresHaveTextsOfTheirOwn)
         boxes.calls.clear();
         w.focus.clear();
         Decrypt(c.container, c.password);
-        wf.BitBtn1Click();
+        wf.Run();
         EXPECT_EQ(OnlyBox().text, "\r\r作成" + c.text);
-        EXPECT_EQ(w.LastFocusIs(Field::Edit1), c.focusesPassword);
-        EXPECT_TRUE(w.List(Field::ComboBox3).empty());
+        EXPECT_EQ(w.LastFocusIs(Field::Password), c.focusesPassword);
+        EXPECT_TRUE(w.List(Field::Container).empty());
         EXPECT_EQ(dir.Names(), before);
         if (c.container == damagedFile) continue;  // the check reads no chunk
         boxes.calls.clear();
-        wf.Button5Click();
+        wf.CheckContainerPassword();
         EXPECT_EQ(OnlyBox().text, c.text);
         EXPECT_EQ(OnlyBox().caption, "復号化ﾌｧｲﾙ名");
     }
@@ -210,21 +210,21 @@ TEST_F(Formats, CancelLeavesNothing)
             w.Check(CheckTag::NewFormat, c.newFormat);
             if (c.decrypt) {
                 Encrypt(source, container, "pass");
-                wf.BitBtn1Click();
+                wf.Run();
                 std::remove(source.c_str());
                 Decrypt(container, "pass");
             } else {
                 Encrypt(source, container, "pass");
             }
             const std::vector<std::string> before = here.Names();
-            const std::size_t histories = w.List(Field::ComboBox3).size();
+            const std::size_t histories = w.List(Field::Container).size();
             boxes.calls.clear();
             progress.cancelAt = cancelAt;
-            wf.BitBtn1Click();
+            wf.Run();
             progress.cancelAt = -1;
             EXPECT_EQ(OnlyBox().text, container + "\r\r" + CancelledResult);
             EXPECT_EQ(here.Names(), before);
-            EXPECT_EQ(w.List(Field::ComboBox3).size(), histories);
+            EXPECT_EQ(w.List(Field::Container).size(), histories);
         }
     }
 }
@@ -236,13 +236,13 @@ TEST_F(Formats, CancelledReplaceKeepsTheOldFile)
     const std::string source = File("a.bin", Noise(2 << 20));
     w.Check(CheckTag::NewFormat);
     Encrypt(source, dir / "a.&in", "pass");
-    wf.BitBtn1Click();
+    wf.Run();
     TempFolder::Write(source, "the newer file");
     boxes.calls.clear();
     boxes.answers = {BoxResult::Yes};
     progress.cancelAt = 1;
     Decrypt(dir / "a.&in", "pass");
-    wf.BitBtn1Click();
+    wf.Run();
     ASSERT_EQ(boxes.calls.size(), 2u);
     EXPECT_EQ(boxes.calls[1].text, dir / "a.&in" + "\r\r" + CancelledResult);
     EXPECT_EQ(TempFolder::Read(source), "the newer file");
@@ -260,22 +260,22 @@ TEST_F(Formats, FormatOneSizeLimitIsSaidPlainly)
     }
     std::filesystem::resize_file(large, std::uintmax_t{1} << 31);
     Encrypt(large, dir / "large.&in", "pass");
-    wf.BitBtn1Click();
+    wf.Run();
     EXPECT_EQ(OnlyBox().text, dir / "large.&in" +
                                   "\r\r作成失敗です！\r\r従来形式で暗号化できるのは 2 GB 未満のﾌｧｲﾙです！"
                                   "\r環境設定で「新形式で暗号化」を選べばｻｲｽﾞの制限はありません");
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"large.bin"});
-    EXPECT_TRUE(w.List(Field::ComboBox1).empty());
+    EXPECT_TRUE(w.List(Field::Source).empty());
 
     const std::string tiny = File("tiny.txt", "12345");
     for (const std::string& file : {large, tiny}) {
         SCOPED_TRACE(file);
         boxes.calls.clear();
         Decrypt(file, "pass");
-        wf.BitBtn1Click();
+        wf.Run();
         EXPECT_EQ(OnlyBox().text, "\r\r作成暗号化ﾌｧｲﾙではない!");
         boxes.calls.clear();
-        wf.Button5Click();
+        wf.CheckContainerPassword();
         EXPECT_EQ(OnlyBox().text, "暗号化ﾌｧｲﾙではない!");
     }
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"large.bin", "tiny.txt"}));

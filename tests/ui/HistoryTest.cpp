@@ -17,18 +17,18 @@ std::vector<std::string> Names(int count)
 TEST(History, NewNameGoesOnTopAndIsSelected)
 {
     FakeWindow w;
-    EXPECT_TRUE(AddToHistory(w, Field::ComboBox1, "a.txt", HistoryMaximum));
-    EXPECT_TRUE(AddToHistory(w, Field::ComboBox1, "b.txt", HistoryMaximum));
-    EXPECT_EQ(w.List(Field::ComboBox1), (std::vector<std::string>{"b.txt", "a.txt"}));
-    EXPECT_EQ(w.Text(Field::ComboBox1), "b.txt");
+    EXPECT_TRUE(AddToHistory(w, Field::Source, "a.txt", HistoryMaximum));
+    EXPECT_TRUE(AddToHistory(w, Field::Source, "b.txt", HistoryMaximum));
+    EXPECT_EQ(w.List(Field::Source), (std::vector<std::string>{"b.txt", "a.txt"}));
+    EXPECT_EQ(w.Text(Field::Source), "b.txt");
 }
 
 TEST(History, FullListDropsItsLastEntry)
 {
     FakeWindow w;
-    w.List(Field::ComboBox2) = Names(10);
-    EXPECT_TRUE(AddToHistory(w, Field::ComboBox2, "new.txt", HistoryMaximum));
-    const auto& list = w.List(Field::ComboBox2);
+    w.List(Field::Output) = Names(10);
+    EXPECT_TRUE(AddToHistory(w, Field::Output, "new.txt", HistoryMaximum));
+    const auto& list = w.List(Field::Output);
     ASSERT_EQ(list.size(), 10u);
     EXPECT_EQ(list.front(), "new.txt");
     EXPECT_EQ(list.back(), "file8.txt");
@@ -37,24 +37,24 @@ TEST(History, FullListDropsItsLastEntry)
 TEST(History, CaseDifferentDuplicateMovesTheStoredEntry)
 {
     FakeWindow w;
-    w.List(Field::ComboBox3) = Names(10);
-    EXPECT_FALSE(AddToHistory(w, Field::ComboBox3, "FILE7.TXT", HistoryMaximum));
-    const auto& list = w.List(Field::ComboBox3);
+    w.List(Field::Container) = Names(10);
+    EXPECT_FALSE(AddToHistory(w, Field::Container, "FILE7.TXT", HistoryMaximum));
+    const auto& list = w.List(Field::Container);
     ASSERT_EQ(list.size(), 10u);
     EXPECT_EQ(list.front(), "file7.txt");
     EXPECT_EQ(list.back(), "file9.txt");
-    EXPECT_EQ(w.Text(Field::ComboBox3), "file7.txt");
+    EXPECT_EQ(w.Text(Field::Container), "file7.txt");
 }
 
 TEST(History, LongLoadedListLosesOneEntryPerAddition)
 {
     FakeWindow w;
-    w.List(Field::ComboBox1) = Names(15);
-    AddToHistory(w, Field::ComboBox1, "new.txt", HistoryMaximum);
-    ASSERT_EQ(w.List(Field::ComboBox1).size(), 15u);
-    EXPECT_EQ(w.List(Field::ComboBox1).back(), "file13.txt");
-    AddToHistory(w, Field::ComboBox1, "file3.txt", HistoryMaximum);
-    EXPECT_EQ(w.List(Field::ComboBox1).size(), 15u);
+    w.List(Field::Source) = Names(15);
+    AddToHistory(w, Field::Source, "new.txt", HistoryMaximum);
+    ASSERT_EQ(w.List(Field::Source).size(), 15u);
+    EXPECT_EQ(w.List(Field::Source).back(), "file13.txt");
+    AddToHistory(w, Field::Source, "file3.txt", HistoryMaximum);
+    EXPECT_EQ(w.List(Field::Source).size(), 15u);
 }
 
 }  // namespace

@@ -13,59 +13,59 @@ TEST_F(Options, MakeExecutableSuggestsTheOutputNameAgain)
     const std::string source = File("a.txt", "plain text file");
     Encrypt(source, dir / "a.&xt", "abcd");
     w.Check(CheckTag::MakeExecutable, true);
-    wf.CheckBoxClick(CheckTag::MakeExecutable);
-    EXPECT_EQ(w.Text(Field::ComboBox2), dir / "a.exe");
+    wf.OptionBoxClicked(CheckTag::MakeExecutable);
+    EXPECT_EQ(w.Text(Field::Output), dir / "a.exe");
     w.Check(CheckTag::MakeExecutable, false);
-    wf.CheckBoxClick(CheckTag::MakeExecutable);
-    EXPECT_EQ(w.Text(Field::ComboBox2), dir / "a.&xt");
+    wf.OptionBoxClicked(CheckTag::MakeExecutable);
+    EXPECT_EQ(w.Text(Field::Output), dir / "a.&xt");
 }
 
 TEST_F(Options, MakeExecutableWithoutSourceDoesNothing)
 {
     w.Check(CheckTag::MakeExecutable);
-    wf.CheckBoxClick(CheckTag::MakeExecutable);
-    EXPECT_EQ(w.Text(Field::ComboBox2), "");
+    wf.OptionBoxClicked(CheckTag::MakeExecutable);
+    EXPECT_EQ(w.Text(Field::Output), "");
     EXPECT_TRUE(w.updatedFor.empty());
 }
 
 TEST_F(Options, HideHintsAndHidePassword)
 {
     w.Check(CheckTag::HideHints);
-    wf.CheckBoxClick(CheckTag::HideHints);
+    wf.OptionBoxClicked(CheckTag::HideHints);
     EXPECT_FALSE(w.hintsShown);
     w.Check(CheckTag::HideHints, false);
-    wf.CheckBoxClick(CheckTag::HideHints);
+    wf.OptionBoxClicked(CheckTag::HideHints);
     EXPECT_TRUE(w.hintsShown);
 
     w.Check(CheckTag::HidePassword);
-    wf.CheckBoxClick(CheckTag::HidePassword);
+    wf.OptionBoxClicked(CheckTag::HidePassword);
     EXPECT_TRUE(w.passwordMasked);
     w.Check(CheckTag::HidePassword, false);
-    wf.CheckBoxClick(CheckTag::HidePassword);
+    wf.OptionBoxClicked(CheckTag::HidePassword);
     EXPECT_FALSE(w.passwordMasked);
 }
 
 TEST_F(Options, PasswordOptionBoxesSetTheirThreeBits)
 {
     // Bits that disagree with the boxes are corrected; bits 3..7 stay.
-    w.passwordFlags = 0xF8 | PasswordFlag::Upper;
+    wf.Options().PasswordFlags = 0xF8 | PasswordFlag::Upper;
     w.Check(CheckTag::PwSymbols);
     w.Check(CheckTag::PwDigits);
     for (int tag : {30, 31, 32}) {
-        w.passwordFlags = 0xF8 | PasswordFlag::Upper;
-        wf.CheckBoxClick(tag);
-        EXPECT_EQ(w.passwordFlags, 0xF8 | PasswordFlag::Symbols | PasswordFlag::Digits) << tag;
+        wf.Options().PasswordFlags = 0xF8 | PasswordFlag::Upper;
+        wf.OptionBoxClicked(tag);
+        EXPECT_EQ(wf.Options().PasswordFlags, 0xF8 | PasswordFlag::Symbols | PasswordFlag::Digits) << tag;
     }
 }
 
 TEST_F(Options, OtherTagsDoNothing)
 {
-    w.passwordFlags = 0x05;
+    wf.Options().PasswordFlags = 0x05;
     for (int tag : {0, 2, 3, 4, 7, 29, 33}) {
         w.Check(tag);
-        wf.CheckBoxClick(tag);
+        wf.OptionBoxClicked(tag);
     }
-    EXPECT_EQ(w.passwordFlags, 0x05);
+    EXPECT_EQ(wf.Options().PasswordFlags, 0x05);
     EXPECT_TRUE(w.hintsShown);
     EXPECT_FALSE(w.passwordMasked);
     EXPECT_TRUE(boxes.calls.empty());
@@ -74,17 +74,17 @@ TEST_F(Options, OtherTagsDoNothing)
 TEST_F(Options, PasswordButtonUsesLengthAndFlags)
 {
     w.spinValue = 12;
-    w.passwordFlags = PasswordFlag::Upper | PasswordFlag::Digits;
-    wf.Button4Click();
-    const std::string pw = w.Text(Field::Edit1);
+    wf.Options().PasswordFlags = PasswordFlag::Upper | PasswordFlag::Digits;
+    wf.GeneratePassword();
+    const std::string pw = w.Text(Field::Password);
     ASSERT_EQ(pw.size(), 12u);
     EXPECT_TRUE(pw[2] >= '0' && pw[2] <= '9');
     for (char c : pw) EXPECT_TRUE((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) << pw;
 
     w.spinValue = 255;
-    w.passwordFlags = 0;
-    wf.Button4Click();
-    EXPECT_EQ(w.Text(Field::Edit1).size(), 255u);
+    wf.Options().PasswordFlags = 0;
+    wf.GeneratePassword();
+    EXPECT_EQ(w.Text(Field::Password).size(), 255u);
 }
 
 }  // namespace

@@ -22,13 +22,13 @@ TEST_F(Routing, TextFileGoesToTheEncryptTab)
 {
     const std::string file = File("a.txt", Text);
     w.tab = Tab::Decrypt;
-    w.SetText(Field::ComboBox3, "old container");
+    w.SetText(Field::Container, "old container");
     EXPECT_TRUE(wf.RouteFile(file));
     EXPECT_EQ(w.tab, Tab::Encrypt);
-    EXPECT_EQ(w.Text(Field::ComboBox1), file);
-    EXPECT_EQ(w.Text(Field::ComboBox2), dir / "a.&xt");
-    EXPECT_EQ(w.Text(Field::ComboBox3), "");
-    EXPECT_TRUE(w.LastFocusIs(Field::Edit1));
+    EXPECT_EQ(w.Text(Field::Source), file);
+    EXPECT_EQ(w.Text(Field::Output), dir / "a.&xt");
+    EXPECT_EQ(w.Text(Field::Container), "");
+    EXPECT_TRUE(w.LastFocusIs(Field::Password));
     EXPECT_FALSE(w.updatedFor.empty());
     EXPECT_EQ(w.updatedFor.back(), Tab::Encrypt);
     EXPECT_FALSE(wf.InChange());
@@ -46,9 +46,9 @@ TEST_F(Routing, ContainersGoToTheDecryptTab)
         w.updatedFor.clear();
         EXPECT_TRUE(wf.RouteFile(container));
         EXPECT_EQ(w.tab, Tab::Decrypt);
-        EXPECT_EQ(w.Text(Field::ComboBox1), "");
-        EXPECT_EQ(w.Text(Field::ComboBox2), "");
-        EXPECT_EQ(w.Text(Field::ComboBox3), container);
+        EXPECT_EQ(w.Text(Field::Source), "");
+        EXPECT_EQ(w.Text(Field::Output), "");
+        EXPECT_EQ(w.Text(Field::Container), container);
         EXPECT_EQ(w.updatedFor, std::vector<Tab>{Tab::Decrypt});
     }
 }
@@ -58,8 +58,8 @@ TEST_F(Routing, ExeWithBadSizeFieldIsNotPlaced)
     const std::string exe = File("prog.exe", BadExe());
     Encrypt("keep", "keep.&", "");
     EXPECT_FALSE(wf.RouteFile(exe));
-    EXPECT_EQ(w.Text(Field::ComboBox1), "keep");
-    EXPECT_EQ(w.Text(Field::ComboBox2), "keep.&");
+    EXPECT_EQ(w.Text(Field::Source), "keep");
+    EXPECT_EQ(w.Text(Field::Output), "keep.&");
     EXPECT_TRUE(w.updatedFor.empty());
 }
 
@@ -67,7 +67,7 @@ TEST_F(Routing, MissingFileRaisesAndChangesNothing)
 {
     Encrypt("keep", "keep.&", "");
     EXPECT_THROW(wf.RouteFile(dir / "missing.txt"), IoError);
-    EXPECT_EQ(w.Text(Field::ComboBox1), "keep");
+    EXPECT_EQ(w.Text(Field::Source), "keep");
     EXPECT_TRUE(w.updatedFor.empty());
 }
 
@@ -77,9 +77,9 @@ TEST_F(Routing, ChangeHandlingClearsItsFlagAfterAFileError)
     const std::string locked = dir / "locked.txt";
     UnreadableFile hold(locked);
     Encrypt(locked, "", "");
-    EXPECT_THROW(wf.ComboBoxChange(Field::ComboBox1), IoError);
+    EXPECT_THROW(wf.FileNameChanged(Field::Source), IoError);
     EXPECT_FALSE(wf.InChange());
-    EXPECT_EQ(w.Text(Field::ComboBox2), "");
+    EXPECT_EQ(w.Text(Field::Output), "");
     EXPECT_TRUE(w.focus.empty());
 }
 
@@ -102,15 +102,15 @@ TEST_F(Routing, FilesOutsideAContainersSizesGoToTheEncryptTab)
         Decrypt("old container", "");
         EXPECT_TRUE(wf.RouteFile(file));
         EXPECT_EQ(w.tab, Tab::Encrypt);
-        EXPECT_EQ(w.Text(Field::ComboBox1), file);
-        EXPECT_EQ(w.Text(Field::ComboBox3), "");
+        EXPECT_EQ(w.Text(Field::Source), file);
+        EXPECT_EQ(w.Text(Field::Container), "");
     }
     // Dropped, the first of them is placed and the rest are not asked for.
     FakeDrop drop({cases[0], large});
-    wf.WMDropFiles(drop);
+    wf.DropFiles(drop);
     EXPECT_EQ(drop.asked, std::vector<int>{0});
-    EXPECT_EQ(w.Text(Field::ComboBox1), cases[0]);
-    EXPECT_EQ(w.Text(Field::ComboBox2), dir / "five.&xt");
+    EXPECT_EQ(w.Text(Field::Source), cases[0]);
+    EXPECT_EQ(w.Text(Field::Output), dir / "five.&xt");
 }
 
 TEST_F(Routing, FormatTwoContainersAreRecognisedByContent)
@@ -132,18 +132,18 @@ TEST_F(Routing, FormatTwoContainersAreRecognisedByContent)
         Encrypt(source, dir / "a.&xt", "");
         EXPECT_TRUE(wf.RouteFile(container));
         EXPECT_EQ(w.tab, Tab::Decrypt);
-        EXPECT_EQ(w.Text(Field::ComboBox1), "");
-        EXPECT_EQ(w.Text(Field::ComboBox3), container);
+        EXPECT_EQ(w.Text(Field::Source), "");
+        EXPECT_EQ(w.Text(Field::Container), container);
     }
 }
 
 TEST_F(Routing, ChangeHandlingIgnoresNamesOfNoFile)
 {
     Encrypt(dir / "missing.txt", "keep", "");
-    wf.ComboBoxChange(Field::ComboBox1);
+    wf.FileNameChanged(Field::Source);
     Encrypt(dir.Path(), "keep", "");  // a folder is no file
-    wf.ComboBoxChange(Field::ComboBox1);
-    EXPECT_EQ(w.Text(Field::ComboBox2), "keep");
+    wf.FileNameChanged(Field::Source);
+    EXPECT_EQ(w.Text(Field::Output), "keep");
     EXPECT_TRUE(w.focus.empty());
 }
 
@@ -151,12 +151,12 @@ TEST_F(Routing, ContainerTypedAsSourceMovesToTheDecryptTab)
 {
     const std::string container = ContainerOf("a.txt", Text, dir / "a.&xt", "pass");
     Encrypt(container, "old.&", "");
-    wf.ComboBoxChange(Field::ComboBox1);
+    wf.FileNameChanged(Field::Source);
     EXPECT_EQ(w.tab, Tab::Decrypt);
-    EXPECT_EQ(w.Text(Field::ComboBox1), "");
-    EXPECT_EQ(w.Text(Field::ComboBox2), "");
-    EXPECT_EQ(w.Text(Field::ComboBox3), container);
-    EXPECT_TRUE(w.LastFocusIs(Field::Edit1));
+    EXPECT_EQ(w.Text(Field::Source), "");
+    EXPECT_EQ(w.Text(Field::Output), "");
+    EXPECT_EQ(w.Text(Field::Container), container);
+    EXPECT_TRUE(w.LastFocusIs(Field::Password));
 }
 
 TEST_F(Routing, TypedPasswordKeepsTheFocusWhereItWas)
@@ -164,8 +164,8 @@ TEST_F(Routing, TypedPasswordKeepsTheFocusWhereItWas)
     const std::string file = File("a.txt", Text);
     Encrypt(file, "", "abcd");
     w.Check(CheckTag::MakeExecutable);
-    wf.ComboBoxChange(Field::ComboBox1);
-    EXPECT_EQ(w.Text(Field::ComboBox2), dir / "a.exe");
+    wf.FileNameChanged(Field::Source);
+    EXPECT_EQ(w.Text(Field::Output), dir / "a.exe");
     EXPECT_TRUE(w.focus.empty());
 }
 
@@ -176,32 +176,32 @@ TEST_F(Routing, DropPlacesTheFirstFileThatFits)
     const std::string badExe = File("prog.exe", BadExe());
 
     FakeDrop textFirst({text, container});
-    wf.WMDropFiles(textFirst);
+    wf.DropFiles(textFirst);
     EXPECT_EQ(textFirst.asked, std::vector<int>{0});
     EXPECT_EQ(textFirst.finished, 1);
     EXPECT_EQ(w.tab, Tab::Encrypt);
-    EXPECT_EQ(w.Text(Field::ComboBox1), text);
-    EXPECT_EQ(w.Text(Field::ComboBox2), dir / "a.&xt");
+    EXPECT_EQ(w.Text(Field::Source), text);
+    EXPECT_EQ(w.Text(Field::Output), dir / "a.&xt");
 
     FakeDrop badFirst({badExe, container});
-    wf.WMDropFiles(badFirst);
+    wf.DropFiles(badFirst);
     EXPECT_EQ(badFirst.asked, (std::vector<int>{0, 1}));
     EXPECT_EQ(w.tab, Tab::Decrypt);
-    EXPECT_EQ(w.Text(Field::ComboBox1), "");
-    EXPECT_EQ(w.Text(Field::ComboBox3), container);
+    EXPECT_EQ(w.Text(Field::Source), "");
+    EXPECT_EQ(w.Text(Field::Container), container);
 
     FakeDrop missingFirst({dir / "missing.txt", text});
-    EXPECT_THROW(wf.WMDropFiles(missingFirst), IoError);
+    EXPECT_THROW(wf.DropFiles(missingFirst), IoError);
     EXPECT_EQ(missingFirst.asked, std::vector<int>{0});
     EXPECT_EQ(missingFirst.finished, 1);
     EXPECT_EQ(w.tab, Tab::Decrypt);
 
     FakeDrop nothingFits({badExe});
-    wf.WMDropFiles(nothingFits);
+    wf.DropFiles(nothingFits);
     EXPECT_EQ(nothingFits.finished, 1);
 }
 
-TEST_F(Routing, BrowseSettingsFollowTheTag)
+TEST_F(Routing, BrowseSettingsFollowTheBox)
 {
     const std::string text = File("a.txt", Text);
     const std::string doc = "*.*|*.*|*.txt|*.txt|*.doc|*.doc|*.log|*.log";
@@ -209,7 +209,7 @@ TEST_F(Routing, BrowseSettingsFollowTheTag)
     Encrypt(text, dir / "a.&xt", "");
     Decrypt(dir / "c.&xt", "");
     w.tab = Tab::Encrypt;
-    for (int tag = 1; tag <= 3; ++tag) wf.ButtonClick(tag);  // all cancelled
+    for (Field box : {Field::Source, Field::Output, Field::Container}) wf.Browse(box);  // all cancelled
     ASSERT_EQ(dialog.runs.size(), 3u);
     const char* titles[] = {"暗号化対象ファイル名", "暗号化出力ファイル名", "復号化対象ファイル名"};
     const char* files[] = {"a.txt", "a.&xt", "c.&xt"};
@@ -223,7 +223,7 @@ TEST_F(Routing, BrowseSettingsFollowTheTag)
         EXPECT_EQ(dialog.runs[i].filter, i == 2 ? con : doc);
     }
     // Cancelled: nothing changed.
-    EXPECT_EQ(w.Text(Field::ComboBox1), text);
+    EXPECT_EQ(w.Text(Field::Source), text);
     EXPECT_EQ(w.tab, Tab::Encrypt);
 }
 
@@ -231,7 +231,7 @@ TEST_F(Routing, EmptyBoxKeepsTheDialogsLastFolderAndName)
 {
     dialog.initialDir = "previous folder";
     dialog.fileName = "previous.txt";
-    wf.ButtonClick(2);
+    wf.Browse(Field::Output);
     ASSERT_EQ(dialog.runs.size(), 1u);
     EXPECT_EQ(dialog.runs[0].initialDir, "previous folder");
     EXPECT_EQ(dialog.runs[0].fileName, "previous.txt");
@@ -245,24 +245,24 @@ TEST_F(Routing, ChosenFilesAreRoutedExceptForTheOutput)
     // A plain file chosen as container goes to the encrypt tab.
     w.tab = Tab::Decrypt;
     dialog.answer = text;
-    wf.ButtonClick(3);
+    wf.Browse(Field::Container);
     EXPECT_EQ(w.tab, Tab::Encrypt);
-    EXPECT_EQ(w.Text(Field::ComboBox1), text);
-    EXPECT_EQ(w.Text(Field::ComboBox2), dir / "a.&xt");
-    EXPECT_EQ(w.Text(Field::ComboBox3), "");
+    EXPECT_EQ(w.Text(Field::Source), text);
+    EXPECT_EQ(w.Text(Field::Output), dir / "a.&xt");
+    EXPECT_EQ(w.Text(Field::Container), "");
 
     // The output dialog only sets the output box, even for a container.
     dialog.answer = container;
-    wf.ButtonClick(2);
+    wf.Browse(Field::Output);
     EXPECT_EQ(w.tab, Tab::Encrypt);
-    EXPECT_EQ(w.Text(Field::ComboBox2), container);
-    EXPECT_EQ(w.Text(Field::ComboBox1), text);
+    EXPECT_EQ(w.Text(Field::Output), container);
+    EXPECT_EQ(w.Text(Field::Source), text);
 
     // A container chosen as source goes to the decrypt tab.
-    wf.ButtonClick(1);
+    wf.Browse(Field::Source);
     EXPECT_EQ(w.tab, Tab::Decrypt);
-    EXPECT_EQ(w.Text(Field::ComboBox3), container);
-    EXPECT_EQ(w.Text(Field::ComboBox1), "");
+    EXPECT_EQ(w.Text(Field::Container), container);
+    EXPECT_EQ(w.Text(Field::Source), "");
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ TEST_F(RunCommand, EncryptsAndDecryptsBack)
     const std::string source = File("a.txt", Text);
     const std::string output = dir / "a.&xt";
     Encrypt(source, output, "pass");
-    wf.BitBtn1Click();
+    wf.Run();
 
     const int32_t size = PlainContainerSize("a.txt", Text.size());
     EXPECT_EQ(OnlyBox().text, output + "\r\r" + Success(size));
@@ -29,18 +29,18 @@ TEST_F(RunCommand, EncryptsAndDecryptsBack)
     EXPECT_FALSE(TempFolder::Exists(dir / "a.~@@"));
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.&xt", "a.txt"}));
     // The new container heads the output and the container list, and is shown.
-    EXPECT_EQ(w.List(Field::ComboBox1), std::vector<std::string>{source});
-    EXPECT_EQ(w.List(Field::ComboBox2), std::vector<std::string>{output});
-    EXPECT_EQ(w.List(Field::ComboBox3), std::vector<std::string>{output});
-    EXPECT_EQ(w.Text(Field::ComboBox3), output);
+    EXPECT_EQ(w.List(Field::Source), std::vector<std::string>{source});
+    EXPECT_EQ(w.List(Field::Output), std::vector<std::string>{output});
+    EXPECT_EQ(w.List(Field::Container), std::vector<std::string>{output});
+    EXPECT_EQ(w.Text(Field::Container), output);
 
     std::remove(source.c_str());
     boxes.calls.clear();
     Decrypt(output, "pass");
-    wf.BitBtn1Click();
+    wf.Run();
     EXPECT_EQ(OnlyBox().text, source + "\r\r" + Success(static_cast<int32_t>(Text.size())));
     EXPECT_EQ(TempFolder::Read(source), Text);
-    EXPECT_EQ(w.List(Field::ComboBox3), std::vector<std::string>{output});
+    EXPECT_EQ(w.List(Field::Container), std::vector<std::string>{output});
 }
 
 // A file of the stored name is replaced only after a Yes to a question
@@ -50,13 +50,13 @@ TEST_F(RunCommand, DecryptAsksBeforeReplacingAFile)
     const std::string source = File("a.txt", Text);
     const std::string output = dir / "a.&xt";
     Encrypt(source, output, "pass");
-    wf.BitBtn1Click();
+    wf.Run();
     TempFolder::Write(source, "newer text");
     for (const int answer : {BoxResult::No, BoxResult::Yes}) {
         boxes.calls.clear();
         boxes.answers = {answer};
         Decrypt(output, "pass");
-        wf.BitBtn1Click();
+        wf.Run();
         ASSERT_EQ(boxes.calls.size(), 2u);
         EXPECT_EQ(boxes.calls[0].text.find(source + "\r復号化ファイルが既に存在します！\r10 ﾊﾞｲﾄ  "), 0u);
         EXPECT_EQ(boxes.calls[0].style, BoxStyle::IconQuestion | BoxStyle::YesNo | BoxStyle::DefaultSecond);
@@ -76,11 +76,11 @@ TEST_F(RunCommand, EmptySourceFailsAndWritesNothing)
     const std::string source = File("empty.txt", "");
     const std::string output = dir / "empty.&xt";
     Encrypt(source, output, "pass");
-    wf.BitBtn1Click();
+    wf.Run();
     EXPECT_EQ(OnlyBox().text, output + "\r\r作成失敗です！");
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"empty.txt"});
-    EXPECT_TRUE(w.List(Field::ComboBox1).empty());
-    EXPECT_TRUE(w.List(Field::ComboBox3).empty());
+    EXPECT_TRUE(w.List(Field::Source).empty());
+    EXPECT_TRUE(w.List(Field::Container).empty());
 }
 
 TEST_F(RunCommand, DeleteSourceAfterSuccessOnly)
@@ -89,7 +89,7 @@ TEST_F(RunCommand, DeleteSourceAfterSuccessOnly)
     const std::string output = dir / "a.&xt";
     w.Check(CheckTag::DeleteSource);
     Encrypt(source, output, "pass");
-    wf.BitBtn1Click();
+    wf.Run();
     EXPECT_EQ(OnlyBox().text, output + "\r\r" + Success(PlainContainerSize("a.txt", Text.size())) +
                                   "\r\r" + source + "\r対象ﾌｧｲﾙを削除しました！");
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.&xt"});
@@ -98,7 +98,7 @@ TEST_F(RunCommand, DeleteSourceAfterSuccessOnly)
     boxes.calls.clear();
     const std::string empty = File("empty.txt", "");
     Encrypt(empty, dir / "empty.&xt", "pass");
-    wf.BitBtn1Click();
+    wf.Run();
     EXPECT_EQ(OnlyBox().text, dir / "empty.&xt" + "\r\r作成失敗です！");
     EXPECT_TRUE(TempFolder::Exists(empty));
 }
@@ -110,7 +110,7 @@ TEST_F(RunCommand, ExecutableContainerStartsWithTheStub)
     const std::string output = dir / "a.exe";
     w.Check(CheckTag::MakeExecutable);
     Encrypt(source, output, "pass");
-    wf.BitBtn1Click();
+    wf.Run();
     const std::string stub = dir / "stub.bin";
     const int32_t stubSize = ExtractResourceToFile(stub, "DAT1");
     ASSERT_GT(stubSize, 0);
@@ -128,11 +128,11 @@ TEST_F(RunCommand, MissingStubImageFailsAndWritesNothing)
     const std::string output = dir / "a.exe";
     w.Check(CheckTag::MakeExecutable);
     Encrypt(source, output, "pass");
-    wf.BitBtn1Click();
+    wf.Run();
     EXPECT_EQ(OnlyBox().text, output + "\r\r作成失敗です！");
     EXPECT_FALSE(TempFolder::Exists(dir / "a.~@@"));
     EXPECT_FALSE(TempFolder::Exists(output));
-    EXPECT_TRUE(w.List(Field::ComboBox2).empty());
+    EXPECT_TRUE(w.List(Field::Output).empty());
 }
 #endif
 
@@ -142,14 +142,14 @@ TEST_F(RunCommand, FileErrorLeavesTheHandlerWithoutMessageOrHistory)
     const std::string output = dir.Path() + "no-such-folder" + Sep + "a.&xt";
     Encrypt(source, output, "pass");
     try {
-        wf.BitBtn1Click();
+        wf.Run();
         ADD_FAILURE() << "no IoError";
     } catch (const IoError& e) {
         // Windows tells a missing folder (3) from a missing file (2).
         EXPECT_TRUE(e.Code() == IoFileNotFound || e.Code() == IoInvalidName) << e.Code();
     }
     EXPECT_TRUE(boxes.calls.empty());
-    EXPECT_TRUE(w.List(Field::ComboBox1).empty());
+    EXPECT_TRUE(w.List(Field::Source).empty());
     EXPECT_TRUE(TempFolder::Exists(source));
 }
 
@@ -157,10 +157,10 @@ TEST_F(RunCommand, WrongPasswordShowsTwoEmptyLinesAndFocusesThePassword)
 {
     const std::string container = ContainerOf("a.txt", Text, dir / "a.&xt", "right");
     Decrypt(container, "wrong");
-    wf.BitBtn1Click();
+    wf.Run();
     EXPECT_EQ(OnlyBox().text, "\r\r作成パスワ－ド エラー!");
-    EXPECT_TRUE(w.LastFocusIs(Field::Edit1));
-    EXPECT_TRUE(w.List(Field::ComboBox3).empty());
+    EXPECT_TRUE(w.LastFocusIs(Field::Password));
+    EXPECT_TRUE(w.List(Field::Container).empty());
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.&xt"});
 }
 
@@ -170,7 +170,7 @@ TEST_F(RunCommand, ExtractIsTriedForAnUpperCaseLzh)
     const std::string container = ContainerOf("DATA.LZH", "not really an archive", dir / "d.&ZH", "pass");
     w.Check(CheckTag::ExtractResult);
     Decrypt(container, "pass");
-    wf.BitBtn1Click();
+    wf.Run();
     const std::string restored = dir / "DATA.LZH";
     EXPECT_EQ(OnlyBox().text, restored + "\r\r" + Success(21) + "\r\r" + restored + "\r解凍失敗です！");
     EXPECT_TRUE(TempFolder::Exists(restored));
@@ -181,7 +181,7 @@ TEST_F(RunCommand, NoExtractionForOtherNames)
     const std::string container = ContainerOf("a.txt", Text, dir / "a.&xt", "pass");
     w.Check(CheckTag::ExtractResult);
     Decrypt(container, "pass");
-    wf.BitBtn1Click();
+    wf.Run();
     EXPECT_EQ(OnlyBox().text, dir / "a.txt" + "\r\r" + Success(static_cast<int32_t>(Text.size())));
 }
 
@@ -190,9 +190,9 @@ TEST_F(RunCommand, CompressWithoutTheLibraryEndsSilently)
     const std::string source = File("a.txt", Text);
     w.Check(CheckTag::CompressFirst);
     Encrypt(source, dir / "a.&xt", "pass");
-    wf.BitBtn1Click();
+    wf.Run();
     EXPECT_TRUE(boxes.calls.empty());
-    EXPECT_TRUE(w.List(Field::ComboBox1).empty());
+    EXPECT_TRUE(w.List(Field::Source).empty());
     // The folder made for the archive is gone again.
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.txt"});
 }
@@ -201,25 +201,25 @@ TEST_F(RunCommand, CheckShowsStoredNameAndSizeAndWritesNothing)
 {
     const std::string container = ContainerOf("日本語.txt", Text, dir / "c.&xt", "pass");
     Decrypt(container, "pass");
-    wf.Button5Click();
+    wf.CheckContainerPassword();
     EXPECT_EQ(OnlyBox().text, "ﾌｧｲﾙ名： 日本語.txt\r\rﾌｧｲﾙSize： " + std::to_string(Text.size()));
     EXPECT_EQ(OnlyBox().caption, "復号化ﾌｧｲﾙ名");
     EXPECT_EQ(OnlyBox().style, 64u);
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"c.&xt"});
 
     boxes.calls.clear();
-    w.SetText(Field::Edit1, "PASS");
-    wf.Button5Click();
+    w.SetText(Field::Password, "PASS");
+    wf.CheckContainerPassword();
     EXPECT_EQ(OnlyBox().text, "パスワ－ド エラー!");
-    EXPECT_TRUE(w.LastFocusIs(Field::Edit1));
+    EXPECT_TRUE(w.LastFocusIs(Field::Password));
 }
 
 TEST_F(RunCommand, CheckValidatesFirst)
 {
     Decrypt(dir / "missing.&xt", "pass");
-    wf.Button5Click();
+    wf.CheckContainerPassword();
     EXPECT_EQ(OnlyBox().caption, "《 エラー 》");
-    EXPECT_TRUE(w.LastFocusIs(Field::ComboBox3));
+    EXPECT_TRUE(w.LastFocusIs(Field::Container));
 }
 
 // Texts are UTF-8 on every platform; the fourth character is U+FF0D.
@@ -227,7 +227,7 @@ TEST_F(RunCommand, ResultTextsAreUtf8Bytes)
 {
     const std::string container = ContainerOf("a.txt", Text, dir / "a.&xt", "right");
     Decrypt(container, "wrong");
-    wf.BitBtn1Click();
+    wf.Run();
     // "\r\r" + "作成" + "パスワ－ド エラー!"
     EXPECT_EQ(OnlyBox().text, "\r\r\xE4\xBD\x9C\xE6\x88\x90"
                               "\xE3\x83\x91\xE3\x82\xB9\xE3\x83\xAF\xEF\xBC\x8D\xE3\x83\x89\x20\xE3\x82\xA8\xE3\x83\xA9\xE3\x83\xBC\x21");

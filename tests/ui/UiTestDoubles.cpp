@@ -27,9 +27,9 @@ std::string FakeWindow::Text(Field field) const
 std::string FakeWindow::LabelCaption(Field box) const
 {
     switch (box) {
-    case Field::ComboBox1: return Label1Caption;
-    case Field::ComboBox2: return Label2Caption;
-    case Field::ComboBox3: return Label3Caption;
+    case Field::Source: return Label1Caption;
+    case Field::Output: return Label2Caption;
+    case Field::Container: return Label3Caption;
     default: throw std::logic_error("no label for Edit1");
     }
 }

@@ -1,6 +1,7 @@
 // Test doubles of the window, the message boxes, the open dialog and a drop.
 #pragma once
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <map>
@@ -51,11 +52,11 @@ public:
     std::string PasswordHint() const override { return Edit1Hint; }
     void Focus(Field field) override { Touch(); focus.push_back(field); }
     bool Checked(int tag) const override;
+    void SetChecked(int tag, bool on) override { checks[tag] = on; }
     void SetHintsShown(bool shown) override { hintsShown = shown; }
     void SetPasswordMasked(bool masked) override { passwordMasked = masked; }
-    uint8_t PasswordFlags() const override { return passwordFlags; }
-    void SetPasswordFlags(uint8_t flags) override { passwordFlags = flags; }
     int PasswordLengthSetting() const override { return spinValue; }
+    void SetPasswordLengthSetting(int value) override { spinValue = std::clamp(value, 4, 255); }
     int ListCount(Field box) const override;
     std::string ListItem(Field box, int index) const override;
     void ListInsert(Field box, int index, const std::string& text) override;
@@ -76,7 +77,6 @@ public:
     std::map<int, bool> checks;
     bool hintsShown = true;
     bool passwordMasked = false;
-    uint8_t passwordFlags = 0;
     int spinValue = 8;
     std::map<Field, std::vector<std::string>> lists;
     void* handle = nullptr;

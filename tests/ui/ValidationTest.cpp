@@ -23,7 +23,7 @@ TEST_F(ValidateRun, MissingSourceOrContainer)
     EXPECT_EQ(boxes.calls[0].caption, "《 エラー 》");
     EXPECT_EQ(boxes.calls[0].style, 16u);
     EXPECT_EQ(boxes.calls[1].text, dir / "missing.&xt" + "\r\r" + "復号化対象ファイル名が有りません！");
-    EXPECT_EQ(w.focus, (std::vector<Field>{Field::ComboBox1, Field::ComboBox3}));
+    EXPECT_EQ(w.focus, (std::vector<Field>{Field::Source, Field::Container}));
 }
 
 TEST_F(ValidateRun, PasswordLengthInBytes)
@@ -47,7 +47,7 @@ TEST_F(ValidateRun, PasswordLengthInBytes)
         }
         // The password itself is never shown, one "*" per byte stands for it.
         EXPECT_EQ(OnlyBox().text, std::string(c.stars) + "\r\r" + Edit1Hint + "！");
-        EXPECT_TRUE(w.LastFocusIs(Field::Edit1));
+        EXPECT_TRUE(w.LastFocusIs(Field::Password));
     }
 }
 
@@ -96,7 +96,7 @@ TEST_F(ValidateRun, FormatOneRefusesWhatShiftJisCannotHold)
         EXPECT_FALSE(wf.ValidateRun());
         EXPECT_EQ(OnlyBox().text, source + "\r\r" + Src + "に従来形式では保存できない文字 (Shift-JIS 以外) が有ります" +
                                       newFormat + "！");
-        EXPECT_EQ(w.focus, std::vector<Field>{Field::ComboBox1});
+        EXPECT_EQ(w.focus, std::vector<Field>{Field::Source});
         w.Check(CheckTag::NewFormat, true);
         boxes.calls.clear();
         EXPECT_TRUE(wf.ValidateRun());
@@ -112,7 +112,7 @@ TEST_F(ValidateRun, FormatOneRefusesWhatShiftJisCannotHold)
     Encrypt(File("a.txt", "plain text"), dir / "a.&xt", password);
     EXPECT_FALSE(wf.ValidateRun());
     EXPECT_EQ(OnlyBox().text, refused + newFormat + "！");
-    EXPECT_TRUE(w.LastFocusIs(Field::Edit1));
+    EXPECT_TRUE(w.LastFocusIs(Field::Password));
     w.Check(CheckTag::NewFormat, true);
     boxes.calls.clear();
     EXPECT_TRUE(wf.ValidateRun());
@@ -150,7 +150,7 @@ TEST_F(ValidateRun, OutputNameRules)
             continue;
         }
         EXPECT_EQ(OnlyBox().text, c.output + "\r\r" + Out + reasons[c.kind] + "！");
-        EXPECT_EQ(w.focus, std::vector<Field>{Field::ComboBox2});
+        EXPECT_EQ(w.focus, std::vector<Field>{Field::Output});
     }
 }
 
@@ -169,7 +169,7 @@ TEST_F(ValidateRun, OutputThatIsTheSourceIsRefusedWithoutAQuestion)
         EXPECT_EQ(OnlyBox().text,
                   output + "\r\r" + Out + "と" + Src + "を別名にして下さい！");
         EXPECT_EQ(OnlyBox().style, 16u);
-        EXPECT_TRUE(w.LastFocusIs(Field::ComboBox2));
+        EXPECT_TRUE(w.LastFocusIs(Field::Output));
     }
     EXPECT_EQ(TempFolder::Read(source), "plain text");
 }
@@ -184,7 +184,7 @@ TEST_F(ValidateRun, ExistingOutputAsksBeforeOverwriting)
     EXPECT_EQ(OnlyBox().text, output + "\r" + Out + "が既に存在します！\r書き換えて宜しいですか？");
     EXPECT_EQ(OnlyBox().caption, "《 確認 》");
     EXPECT_EQ(OnlyBox().style, 36u);
-    EXPECT_TRUE(w.LastFocusIs(Field::ComboBox2));
+    EXPECT_TRUE(w.LastFocusIs(Field::Output));
 
     w.focus.clear();
     boxes.answers = {BoxResult::Yes};
@@ -197,7 +197,7 @@ TEST_F(ValidateRun, DecryptTabChecksOnlyContainerAndPassword)
 {
     const std::string container = File("c.&xt", "anything at all");
     Decrypt(container, "abcd");
-    w.SetText(Field::ComboBox2, "");  // an output name would fail on the encrypt tab
+    w.SetText(Field::Output, "");  // an output name would fail on the encrypt tab
     EXPECT_TRUE(wf.ValidateRun());
     EXPECT_TRUE(boxes.calls.empty());
 }

@@ -38,16 +38,16 @@ void WorkflowTest::Encrypt(const std::string& source, const std::string& output,
                            const std::string& pw)
 {
     w.tab = Tab::Encrypt;
-    w.SetText(Field::ComboBox1, source);
-    w.SetText(Field::ComboBox2, output);
-    w.SetText(Field::Edit1, pw);
+    w.SetText(Field::Source, source);
+    w.SetText(Field::Output, output);
+    w.SetText(Field::Password, pw);
 }
 
 void WorkflowTest::Decrypt(const std::string& container, const std::string& pw)
 {
     w.tab = Tab::Decrypt;
-    w.SetText(Field::ComboBox3, container);
-    w.SetText(Field::Edit1, pw);
+    w.SetText(Field::Container, container);
+    w.SetText(Field::Password, pw);
 }
 
 void WorkflowTest::TearDown()

@@ -10,7 +10,6 @@
 #include "engine/TextCodec.h"
 #include "settings/OptionWords.h"
 #include "settings/SettingsStore.h"
-#include "ui/WindowFlags.h"
 #include "ui/win32/ControlIds.h"
 #include "ui/win32/Fonts.h"
 
@@ -101,28 +100,43 @@ TForm1::~TForm1() {
 
 void TForm1::WireEvents() {
     PageControl1->OnChange = [this](TControl&) { PageControl1Change(); };
-    ComboBox1->OnChange = [this](TControl&) { FWorkflow.ComboBoxChange(Field::ComboBox1); };
-    ComboBox3->OnChange = [this](TControl&) { FWorkflow.ComboBoxChange(Field::ComboBox3); };
+    for (TComboBox* b : {ComboBox1.get(), ComboBox3.get()})
+        b->OnChange = [this](TControl& sender) { ComboBoxChange(sender); };
     for (TButton* b : {Button1.get(), Button2.get(), Button3.get()})
-        b->OnClick = [this](TControl& sender) { FWorkflow.ButtonClick(sender.Tag); };
-    Button4->OnClick = [this](TControl&) { FWorkflow.Button4Click(); };
-    Button5->OnClick = [this](TControl&) { FWorkflow.Button5Click(); };
-    BitBtn1->OnClick = [this](TControl&) { FWorkflow.BitBtn1Click(); };
+        b->OnClick = [this](TControl& sender) { ButtonClick(sender); };
+    Button4->OnClick = [this](TControl&) { Button4Click(); };
+    Button5->OnClick = [this](TControl&) { Button5Click(); };
+    BitBtn1->OnClick = [this](TControl&) { BitBtn1Click(); };
     for (TCheckBox* c : {CheckBox1.get(), CheckBox5.get(), CheckBox6.get(), CheckBoxPW1.get(), CheckBoxPW2.get(),
                          CheckBoxPW3.get()})
-        c->OnClick = [this](TControl& sender) { FWorkflow.CheckBoxClick(sender.Tag); };
+        c->OnClick = [this](TControl& sender) { CheckBoxClick(sender); };
 }
+
+// ---- the controls' handlers: the workflow does the work
+
+void TForm1::BitBtn1Click() { FWorkflow.Run(); }
+
+void TForm1::Button5Click() { FWorkflow.CheckContainerPassword(); }
+
+// Button1..3 and ComboBox1..3 carry the number of their field as their Tag.
+void TForm1::ButtonClick(TControl& sender) { FWorkflow.Browse(static_cast<Field>(sender.Tag)); }
+
+void TForm1::ComboBoxChange(TControl& sender) { FWorkflow.FileNameChanged(static_cast<Field>(sender.Tag)); }
+
+void TForm1::CheckBoxClick(TControl& sender) { FWorkflow.OptionBoxClicked(sender.Tag); }
+
+void TForm1::Button4Click() { FWorkflow.GeneratePassword(); }
 
 // ---- life of the window
 
 void TForm1::FormCreate() {
     FInitialWidth = Width();
     FShown = false;
-    LoadWindowFlags();
+    FWorkflow.LoadOptions();
     Application->Title = Caption();
-    Application->HintPause = OptionWordTable[HntPaus].Value;
-    Application->HintHidePause = OptionWordTable[HHdPaus].Value;
-    Application->HintShortPause = OptionWordTable[HStPaus].Value;
+    Application->HintPause = FWorkflow.Options().Value(HntPaus);
+    Application->HintHidePause = FWorkflow.Options().Value(HHdPaus);
+    Application->HintShortPause = FWorkflow.Options().Value(HStPaus);
     Application->OnShowHint = [this](std::string& text, bool& canShow, THintInfo& info) {
         AppShowHint(text, canShow, info);
     };
@@ -137,32 +151,13 @@ void TForm1::FormShow() {
     LoadList("", "ComboBoxA", "ComboBoxA", list1);
     LoadList("", "ComboBoxB", "ComboBoxB", list2);
     LoadList("", "ComboBoxC", "ComboBoxC", list3);
-    LoadOptionBoxes();
-    SpinEdit1->SetValue(OptionWordTable[MkpwNum].Value);
+    FWorkflow.ShowOptions();
     CheckArchiver();
     SetFixedTexts();
     RouteCommandLineFiles();
     FShown = true;
     // The boxes follow the restored width at once, not only at the next resize.
     FormResize();
-}
-
-std::vector<TCheckBox*> TForm1::FlagBoxes() const {
-    return {CheckBox1.get(), CheckBox2.get(), CheckBox3.get(), CheckBox4.get(),
-            CheckBox5.get(), CheckBox6.get(), CheckBox7.get()};
-}
-
-void TForm1::LoadOptionBoxes() {
-    std::vector<TCheckBox*> boxes = FlagBoxes();
-    for (std::size_t bit = 0; bit < boxes.size(); ++bit) boxes[bit]->SetChecked((CheckBoxFlags >> bit) & 1);
-    // Each ticked box reads all three boxes into the word; the loaded word is
-    // put back so that bits of boxes not yet ticked survive.
-    const uint8_t loaded = kagiroku::PasswordFlags;
-    TCheckBox* pw[] = {CheckBoxPW1.get(), CheckBoxPW2.get(), CheckBoxPW3.get()};
-    for (int bit = 0; bit < 3; ++bit) {
-        pw[bit]->SetChecked((loaded >> bit) & 1);
-        kagiroku::PasswordFlags = loaded;
-    }
 }
 
 void TForm1::CheckArchiver() {
@@ -238,15 +233,9 @@ void TForm1::FormCloseQuery(bool& canClose) {
         canClose = false;
         return;
     }
-    std::vector<TCheckBox*> boxes = FlagBoxes();
-    uint8_t flags = CheckBoxFlags & ~WindowBoxFlags;
-    for (std::size_t bit = 0; bit < boxes.size(); ++bit)
-        if (boxes[bit]->Checked()) flags |= static_cast<uint8_t>(1 << bit);
-    CheckBoxFlags = flags;
-    OptionWordTable[MkpwNum].Value = static_cast<uint16_t>(SpinEdit1->Value());
     FormBounds bounds(*this);
     SaveBounds("", "", "", bounds);
-    SaveFlags();
+    FWorkflow.SaveOptions();
     ComboItems list1(*ComboBox1), list2(*ComboBox2), list3(*ComboBox3);
     SaveList("", "ComboBoxA", "ComboBoxA", list1);
     SaveList("", "ComboBoxB", "ComboBoxB", list2);
@@ -256,7 +245,7 @@ void TForm1::FormCloseQuery(bool& canClose) {
 
 void TForm1::WMDropFiles(HDROP drop) {
     Win32DroppedFiles files(drop);
-    FWorkflow.WMDropFiles(files);
+    FWorkflow.DropFiles(files);
 }
 
 void TForm1::PageControl1Change() {
@@ -298,9 +287,9 @@ void TForm1::AppShowHint(std::string& hintText, bool& /*canShow*/, THintInfo& in
 
 TComboBox* TForm1::Box(Field field) const {
     switch (field) {
-    case Field::ComboBox1: return ComboBox1.get();
-    case Field::ComboBox2: return ComboBox2.get();
-    case Field::ComboBox3: return ComboBox3.get();
+    case Field::Source: return ComboBox1.get();
+    case Field::Output: return ComboBox2.get();
+    case Field::Container: return ComboBox3.get();
     default: return nullptr;
     }
 }
@@ -325,12 +314,12 @@ void TForm1::SetActiveTab(Tab tab) { PageControl1->SetActivePageIndex(static_cas
 void TForm1::UpdateForActiveTab() { PageControl1Change(); }
 
 std::string TForm1::Text(Field field) const {
-    if (field == Field::Edit1) return Edit1->Text();
+    if (field == Field::Password) return Edit1->Text();
     return Box(field)->Text();
 }
 
 void TForm1::SetText(Field field, const std::string& text) {
-    if (field == Field::Edit1)
+    if (field == Field::Password)
         Edit1->SetText(text);
     else
         Box(field)->SetText(text);
@@ -338,9 +327,9 @@ void TForm1::SetText(Field field, const std::string& text) {
 
 std::string TForm1::LabelCaption(Field box) const {
     switch (box) {
-    case Field::ComboBox1: return Label1->Caption();
-    case Field::ComboBox2: return Label2->Caption();
-    case Field::ComboBox3: return Label3->Caption();
+    case Field::Source: return Label1->Caption();
+    case Field::Output: return Label2->Caption();
+    case Field::Container: return Label3->Caption();
     default: return std::string();
     }
 }
@@ -348,7 +337,7 @@ std::string TForm1::LabelCaption(Field box) const {
 std::string TForm1::PasswordHint() const { return Edit1->Hint; }
 
 void TForm1::Focus(Field field) {
-    TControl* target = field == Field::Edit1 ? static_cast<TControl*>(Edit1.get()) : Box(field);
+    TControl* target = field == Field::Password ? static_cast<TControl*>(Edit1.get()) : Box(field);
     SetActiveControl(target);
 }
 
@@ -370,11 +359,20 @@ void TForm1::SetPasswordMasked(bool masked) {
     GroupBox3->Invalidate();
 }
 
-uint8_t TForm1::PasswordFlags() const { return kagiroku::PasswordFlags; }
-
-void TForm1::SetPasswordFlags(uint8_t flags) { kagiroku::PasswordFlags = flags; }
+void TForm1::SetChecked(int tag, bool checked) {
+    TCheckBox* box = CheckBoxByTag(tag);
+    if (!box) return;
+    // The toolkit's box runs its click event when ticked from code; here the
+    // caller decides whether the click handling runs.
+    TNotifyEvent click = std::move(box->OnClick);
+    box->OnClick = nullptr;
+    box->SetChecked(checked);
+    box->OnClick = std::move(click);
+}
 
 int TForm1::PasswordLengthSetting() const { return SpinEdit1->Value(); }
+
+void TForm1::SetPasswordLengthSetting(int value) { SpinEdit1->SetValue(value); }
 
 int TForm1::ListCount(Field box) const { return Box(box)->Count(); }
 

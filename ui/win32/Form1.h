@@ -47,11 +47,11 @@ public:
     std::string PasswordHint() const override;
     void Focus(Field field) override;
     bool Checked(int tag) const override;
+    void SetChecked(int tag, bool checked) override;
     void SetHintsShown(bool shown) override;
     void SetPasswordMasked(bool masked) override;
-    uint8_t PasswordFlags() const override;
-    void SetPasswordFlags(uint8_t flags) override;
     int PasswordLengthSetting() const override;
+    void SetPasswordLengthSetting(int value) override;
     int ListCount(Field box) const override;
     std::string ListItem(Field box, int index) const override;
     void ListInsert(Field box, int index, const std::string& text) override;
@@ -77,14 +77,18 @@ private:
     void FormCreate();
     void PageControl1Change();
     void AppShowHint(std::string& hintText, bool& canShow, THintInfo& info);
-    void LoadOptionBoxes();
+    // The controls' handlers, passed on to the workflow.
+    void BitBtn1Click();
+    void Button5Click();
+    void ButtonClick(TControl& sender);
+    void ComboBoxChange(TControl& sender);
+    void CheckBoxClick(TControl& sender);
+    void Button4Click();
     void CheckArchiver();
     void SetFixedTexts();
     void RouteCommandLineFiles();
     TComboBox* Box(Field field) const;
     TCheckBox* CheckBoxByTag(int tag) const;
-    // CheckBox1..CheckBox7: bits 0 to 6 of the check-box flags.
-    std::vector<TCheckBox*> FlagBoxes() const;
 
     int FInitialWidth = 0;
     bool FShown = false;

@@ -91,7 +91,7 @@ TEST(FileNames, SameNameAfterExpansionAndAsciiLowerCase) {
 }
 
 TEST(FileNames, SameFileFindsOneFileUnderTwoNames) {
-    test::TempDir dir;
+    test::TempFolder dir;
     test::WriteFileBytes(dir / "one", {1});
     test::WriteFileBytes(dir / "two", {1});
     EXPECT_TRUE(SameFile(dir / "one", dir / "one"));

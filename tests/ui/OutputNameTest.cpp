@@ -1,7 +1,7 @@
 // Output-name rule: the table of suggested container names.
 #include <gtest/gtest.h>
 
-#include "TempFolder.h"
+#include "tests/support/TestSupport.h"
 #include "ui/OutputName.h"
 
 namespace kagiroku::test {

@@ -1,4 +1,5 @@
 // File selection: routing by content, change handling, browse dialog, drops.
+#include "UnreadableFile.h"
 #include "WorkflowFixture.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "TempFolder.h"
+#include "tests/support/TestSupport.h"
 #include "settings/OptionWords.h"
 #include "settings/SettingsStore.h"
 #include "ui/WindowFlags.h"
@@ -44,8 +44,8 @@ TEST_F(WindowFlags, NewFormatOnlyAtAFirstStart)
         SCOPED_TRACE(c.stored);
         const std::string ini = dir / "KagiRoku.INI";
         std::remove(ini.c_str());
-        if (std::string(c.stored) == "-") TempFolder::Write(ini, "[KagiRoku]\nMkpwNum=12\n");
-        else if (*c.stored) TempFolder::Write(ini, std::string("[KagiRoku]\nChkBFlg=") + c.stored + "\n");
+        if (std::string(c.stored) == "-") WriteFile(ini, "[KagiRoku]\nMkpwNum=12\n");
+        else if (*c.stored) WriteFile(ini, std::string("[KagiRoku]\nChkBFlg=") + c.stored + "\n");
         ResetOptionWords();
         LoadWindowFlags();
         EXPECT_EQ(CheckBoxFlags, c.flags);

@@ -136,9 +136,9 @@ void RemoveFile(const std::string& path) {
     fs::remove(PathOf(path), ignored);
 }
 
-void MakeFolder(const std::string& path) {
+bool MakeFolder(const std::string& path) {
     std::error_code ignored;
-    fs::create_directory(PathOf(path), ignored);
+    return fs::create_directory(PathOf(path), ignored);
 }
 
 std::vector<std::string> ListFolder(const std::string& folder) {

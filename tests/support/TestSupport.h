@@ -51,7 +51,8 @@ bool PathExists(const std::string& path);
 // A plain file at the name (a link is followed).
 bool IsFile(const std::string& path);
 void RemoveFile(const std::string& path);
-void MakeFolder(const std::string& path);
+// True when it made the folder.
+bool MakeFolder(const std::string& path);
 
 // The names in a folder (files and folders, not "." and ".."), sorted; none
 // when there is no such folder.

@@ -120,9 +120,7 @@ TEST_F(ProfileFileTest, FailedWriteLeavesTheOldFileAndNoTemporaryFile) {
   signal(SIGXFSZ, oldHandler);
   EXPECT_FALSE(wrote);
   EXPECT_EQ(ReadBytes(ini_), before);
-  std::size_t files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(dir_)) files += entry.is_regular_file();
-  EXPECT_EQ(files, 1u);
+  EXPECT_EQ(test::ListFolder(dir_).size(), 1u);
 }
 
 TEST_F(ProfileFileTest, SomethingUnreadableInThePlaceOfTheFileIsNotReplaced) {
@@ -175,9 +173,7 @@ TEST_F(ProfileFileTest, NothingButARegularFileAtTheNameIsReadOrReplaced) {
     EXPECT_EQ(ReadBytes(outside), "[S]\nk=7\n") << c.what;
     EXPECT_FALSE(test::PathExists(missing)) << c.what;
     std::filesystem::remove(ini_);
-    std::size_t entries = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir_)) entries += entry.exists() ? 1 : 0;
-    EXPECT_EQ(entries, 1u) << c.what << ": no temporary file";
+    EXPECT_EQ(test::ListFolder(dir_).size(), 1u) << c.what << ": no temporary file";
   }
 }
 

@@ -128,10 +128,7 @@ TEST(StubDosBoxTest, ALongNameMeetsTheShortFileItWouldReallyWrite) {
     EXPECT_EQ(dos.Status("C3"), 0);
     for (const char* tag : {"C1", "C2", "C3"}) {
         SCOPED_TRACE(tag);
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dos.Drive(tag))) names.push_back(entry.path().filename());
-        std::sort(names.begin(), names.end());
-        EXPECT_EQ(names, (std::vector<std::string>{"R.EXE", "REPORT-2.TXT"}));
+        EXPECT_EQ(test::ListFolder(dos.Drive(tag).string()), (std::vector<std::string>{"R.EXE", "REPORT-2.TXT"}));
     }
 }
 

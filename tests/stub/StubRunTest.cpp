@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <random>
@@ -34,9 +35,8 @@ protected:
     }
     // Names in the folder other than the container.
     std::vector<std::string> OtherFiles() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir.Path()))
-            if (entry.path() != container) names.push_back(entry.path().filename().string());
+        std::vector<std::string> names = test::ListFolder(dir.Path());
+        names.erase(std::remove(names.begin(), names.end(), container.filename().string()), names.end());
         return names;
     }
 };

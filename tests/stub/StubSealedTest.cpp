@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "StubProcess.h"
@@ -31,9 +32,8 @@ protected:
         return RunWithInput({container.string(), words, ""}, input);
     }
     std::vector<std::string> OtherFiles() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir.Path()))
-            if (entry.path() != container) names.push_back(entry.path().filename().string());
+        std::vector<std::string> names = test::ListFolder(dir.Path());
+        names.erase(std::remove(names.begin(), names.end(), container.filename().string()), names.end());
         return names;
     }
 };

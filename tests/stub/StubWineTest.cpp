@@ -136,8 +136,8 @@ TEST(StubWineTest, RestoresFormat2ThroughCng) {
     EXPECT_EQ(wine.Status("S6"), 4);
     EXPECT_EQ(test::ReadFile(wine.Drive("S6.TXT")), "old");
     for (const char* name : {"S3.BIN", "S4.BIN", "S5.BIN"}) EXPECT_FALSE(fs::exists(wine.Drive(name))) << name;
-    for (const auto& entry : fs::directory_iterator(wine.Drive("")))
-        EXPECT_NE(entry.path().extension(), ".~@@") << entry.path();
+    for (const std::string& name : test::ListFolder(wine.Drive("").string()))
+        EXPECT_NE(fs::path(name).extension(), ".~@@") << name;
 }
 
 // Stored names are Shift-JIS whatever the ANSI code page: on a Windows whose
@@ -269,7 +269,7 @@ TEST_F(StubWineConsoleTest, AsksBeforeReplacingAnExistingFile) {
     EXPECT_EQ(run.status, 0) << text;
     EXPECT_NE(text.find("作成 File: " + WinePath(dir / "f.bin") + " [ 5 ]"), std::string::npos) << text;
     EXPECT_EQ(test::ReadFile(dir / "f.bin"), "hello");
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 2);
+    EXPECT_EQ(test::ListFolder(dir.Path()).size(), 2u);
 }
 
 TEST_F(StubWineConsoleTest, CtrlCAtThePromptEndsWithStatus255) {

@@ -113,9 +113,7 @@ protected:
 
     // A sparse file of the given size, and a password file "pw".
     void MakeLargeFile(const std::string& name, off_t size) {
-        const std::string path = dir_ / name;
-        test::WriteFile(path, "");
-        ASSERT_EQ(truncate(path.c_str(), size), 0);
+        test::MakeLargeFile(dir_ / name, static_cast<std::uint64_t>(size));
         test::WriteFile(dir_ / "pw", "Sesame-42\n");
     }
 

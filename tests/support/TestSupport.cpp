@@ -121,6 +121,11 @@ Bytes ReadFileBytes(const std::string& path) { return ToBytes(ReadFile(path)); }
 
 void WriteFileBytes(const std::string& path, const Bytes& bytes) { Write(path, bytes.data(), bytes.size()); }
 
+void MakeLargeFile(const std::string& path, std::uint64_t size) {
+    WriteFile(path, "");
+    fs::resize_file(PathOf(path), size);
+}
+
 bool PathExists(const std::string& path) {
     std::error_code ignored;
     return fs::exists(fs::symlink_status(PathOf(path), ignored));

@@ -46,6 +46,10 @@ void WriteFile(const std::string& path, const std::string& bytes);
 Bytes ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const Bytes& bytes);
 
+// A file of `size` bytes made without writing them (sparse where the file
+// system can), for the limits of large files.
+void MakeLargeFile(const std::string& path, std::uint64_t size);
+
 // Anything at the name (a link is not followed).
 bool PathExists(const std::string& path);
 // A plain file at the name (a link is followed).

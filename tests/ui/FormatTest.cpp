@@ -3,8 +3,6 @@
 #include "WorkflowFixture.h"
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 
 #include "engine/Container.h"
 #include "engine/ContainerLayout.h"
@@ -255,10 +253,7 @@ TEST_F(Formats, CancelledReplaceKeepsTheOldFile)
 TEST_F(Formats, FormatOneSizeLimitIsSaidPlainly)
 {
     const std::string large = dir / "large.bin";
-    {
-        std::ofstream create(large, std::ios::binary);
-    }
-    std::filesystem::resize_file(large, std::uintmax_t{1} << 31);
+    MakeLargeFile(large, std::uint64_t{1} << 31);
     Encrypt(large, dir / "large.&in", "pass");
     wf.BitBtn1Click();
     EXPECT_EQ(OnlyBox().text, dir / "large.&in" +

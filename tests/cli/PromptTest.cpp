@@ -9,11 +9,14 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/TestSupport.h"
+
 namespace {
+
+namespace test = kagiroku::test;
 
 // One run of the program with a terminal for all of its standard streams,
 // as a user at a shell would have it.
@@ -96,15 +99,9 @@ private:
 
 class PromptTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/kagiroku-prompt-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-        std::ofstream(folder_ + "/a.txt") << "the plain text of a.txt\n";
-    }
-    void TearDown() override { std::system(("rm -rf '" + folder_ + "'").c_str()); }
+    void SetUp() override { test::WriteFile(dir_ / "a.txt", "the plain text of a.txt\n"); }
 
-    bool Exists(const std::string& name) const { return access((folder_ + "/" + name).c_str(), F_OK) == 0; }
+    bool Exists(const std::string& name) const { return test::PathExists(dir_ / name); }
 
     // Answers encrypt's two prompts.
     static void AnswerTwice(TerminalSession& run, const std::string& first, const std::string& second) {
@@ -116,43 +113,38 @@ protected:
 
     // A sparse file of the given size, and a password file "pw".
     void MakeLargeFile(const std::string& name, off_t size) {
-        const std::string path = folder_ + "/" + name;
-        std::ofstream(path).close();
-        ASSERT_EQ(truncate(path.c_str(), size), 0);
-        std::ofstream(folder_ + "/pw") << "Sesame-42\n";
+        test::MakeLargeFile(dir_ / name, static_cast<std::uint64_t>(size));
+        test::WriteFile(dir_ / "pw", "Sesame-42\n");
     }
 
-    std::string folder_;
+    test::TempFolder dir_{"prompt"};
 };
 
 constexpr off_t ProgressThreshold = 64 * 1024 * 1024;
 
 TEST_F(PromptTest, EncryptAsksTwiceWithoutEchoAndDecryptOnce) {
     {
-        TerminalSession run(folder_, {"encrypt", "a.txt"});
+        TerminalSession run(dir_.Path(), {"encrypt", "a.txt"});
         ASSERT_TRUE(run.Started());
         AnswerTwice(run, "Sesame-42", "Sesame-42");
         EXPECT_EQ(run.Finish(), 0) << run.Shown();
         EXPECT_EQ(run.Shown().find("Sesame"), std::string::npos) << run.Shown();
         EXPECT_NE(run.Shown().find("wrote a.&xt"), std::string::npos) << run.Shown();
     }
-    ASSERT_EQ(std::rename((folder_ + "/a.txt").c_str(), (folder_ + "/a.orig").c_str()), 0);
+    ASSERT_EQ(std::rename((dir_ / "a.txt").c_str(), (dir_ / "a.orig").c_str()), 0);
     {
-        TerminalSession run(folder_, {"decrypt", "a.&xt"});
+        TerminalSession run(dir_.Path(), {"decrypt", "a.&xt"});
         ASSERT_TRUE(run.WaitFor("password: ")) << run.Shown();
         run.Type("Sesame-42\n");
         EXPECT_EQ(run.Finish(), 0) << run.Shown();
         EXPECT_EQ(run.Shown().find("Sesame"), std::string::npos) << run.Shown();
         EXPECT_EQ(run.Shown().find("again"), std::string::npos) << run.Shown();
     }
-    std::ifstream restored(folder_ + "/a.txt");
-    std::string line;
-    EXPECT_TRUE(std::getline(restored, line));
-    EXPECT_EQ(line, "the plain text of a.txt");
+    EXPECT_EQ(test::ReadFile(dir_ / "a.txt"), "the plain text of a.txt\n");
 }
 
 TEST_F(PromptTest, DifferentSecondEntryWritesNothing) {
-    TerminalSession run(folder_, {"encrypt", "a.txt"});
+    TerminalSession run(dir_.Path(), {"encrypt", "a.txt"});
     AnswerTwice(run, "Sesame-42", "Sesame-43");
     EXPECT_EQ(run.Finish(), 1) << run.Shown();
     EXPECT_NE(run.Shown().find("passwords didn't match"), std::string::npos) << run.Shown();
@@ -161,7 +153,7 @@ TEST_F(PromptTest, DifferentSecondEntryWritesNothing) {
 }
 
 TEST_F(PromptTest, EndOfInputAtThePromptIsNoPassword) {
-    TerminalSession run(folder_, {"decrypt", "a.txt"});
+    TerminalSession run(dir_.Path(), {"decrypt", "a.txt"});
     ASSERT_TRUE(run.WaitFor("password: ")) << run.Shown();
     run.Type("\x04");
     EXPECT_EQ(run.Finish(), 1) << run.Shown();
@@ -190,19 +182,19 @@ void ExpectBarThen(const std::string& folder, const std::vector<std::string>& ar
 
 TEST_F(PromptTest, LargeFileShowsProgressOnTheTerminal) {
     MakeLargeFile("big.bin", ProgressThreshold + 1);
-    ExpectBarThen(folder_, {"encrypt", "--format", "1", "--password-file", "pw", "-o", "big.k1", "big.bin"},
+    ExpectBarThen(dir_.Path(), {"encrypt", "--format", "1", "--password-file", "pw", "-o", "big.k1", "big.bin"},
                   {"enciphering"}, "wrote big.k1");
-    ExpectBarThen(folder_, {"encrypt", "--kdf-cost", "10", "--password-file", "pw", "-o", "big.k2", "big.bin"},
+    ExpectBarThen(dir_.Path(), {"encrypt", "--kdf-cost", "10", "--password-file", "pw", "-o", "big.k2", "big.bin"},
                   {"enciphering"}, "wrote big.k2");
-    ASSERT_EQ(std::rename((folder_ + "/big.bin").c_str(), (folder_ + "/orig").c_str()), 0);
-    ExpectBarThen(folder_, {"decrypt", "--password-file", "pw", "big.k1"}, {"restoring"}, "restored big.bin");
-    ASSERT_EQ(std::remove((folder_ + "/big.bin").c_str()), 0);
-    ExpectBarThen(folder_, {"decrypt", "--password-file", "pw", "big.k2"}, {"restoring"}, "restored big.bin");
+    ASSERT_EQ(std::rename((dir_ / "big.bin").c_str(), (dir_ / "orig").c_str()), 0);
+    ExpectBarThen(dir_.Path(), {"decrypt", "--password-file", "pw", "big.k1"}, {"restoring"}, "restored big.bin");
+    ASSERT_EQ(std::remove((dir_ / "big.bin").c_str()), 0);
+    ExpectBarThen(dir_.Path(), {"decrypt", "--password-file", "pw", "big.k2"}, {"restoring"}, "restored big.bin");
 }
 
 TEST_F(PromptTest, FileAtTheThresholdShowsNoBar) {
     MakeLargeFile("big.bin", ProgressThreshold);
-    TerminalSession run(folder_, {"encrypt", "--format", "1", "--password-file", "pw", "big.bin"});
+    TerminalSession run(dir_.Path(), {"encrypt", "--format", "1", "--password-file", "pw", "big.bin"});
     EXPECT_EQ(run.Finish(), 0) << run.Shown();
     EXPECT_EQ(run.Shown().find("["), std::string::npos) << run.Shown();
 }
@@ -212,10 +204,10 @@ TEST_F(PromptTest, FileAtTheThresholdShowsNoBar) {
 TEST_F(PromptTest, AnInterruptMidRunLeavesNothingBehind) {
     MakeLargeFile("big.bin", 768 * 1024 * 1024);
     {
-        TerminalSession make(folder_, {"encrypt", "--format", "1", "--password-file", "pw", "-o", "made.k1", "big.bin"});
+        TerminalSession make(dir_.Path(), {"encrypt", "--format", "1", "--password-file", "pw", "-o", "made.k1", "big.bin"});
         ASSERT_EQ(make.Finish(), 0) << make.Shown();
     }
-    std::ofstream(folder_ + "/old.k") << "the file that was here";
+    test::WriteFile(dir_ / "old.k", "the file that was here");
     struct Case {
         const char* what;
         int signal;
@@ -228,16 +220,13 @@ TEST_F(PromptTest, AnInterruptMidRunLeavesNothingBehind) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TerminalSession run(folder_, c.args);
+        TerminalSession run(dir_.Path(), c.args);
         // Interrupted once the bar shows work done.
         ASSERT_TRUE(run.WaitFor("#")) << run.Shown();
         run.Signal(c.signal);
         EXPECT_EQ(run.Finish(), 130) << run.Shown();
         EXPECT_NE(run.Shown().find("interrupted"), std::string::npos) << run.Shown();
-        std::ifstream old(folder_ + "/old.k");
-        std::string text;
-        std::getline(old, text);
-        EXPECT_EQ(text, "the file that was here");
+        EXPECT_EQ(test::ReadFile(dir_ / "old.k"), "the file that was here");
         for (const char* name : {"old.~@@", "big.~@@", "made.~@@"}) EXPECT_FALSE(Exists(name)) << name;
         EXPECT_TRUE(Exists("big.bin"));
     }

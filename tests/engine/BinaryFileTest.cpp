@@ -21,7 +21,7 @@ protected:
         test::WriteFileBytes(dir_ / name, bytes);
         return dir_ / name;
     }
-    test::TempDir dir_;
+    test::TempFolder dir_;
 };
 
 TEST_F(BinaryFileTest, StrictReadPastTheEndRaisesCode100) {
@@ -75,7 +75,7 @@ TEST_F(BinaryFileTest, CreateTruncatesAnExistingFile) {
     f.Write("ab", 2);
     EXPECT_EQ(f.Size(), 2);
     f.Close();
-    EXPECT_EQ(test::ReadFileBytes(path), test::FromString("ab"));
+    EXPECT_EQ(test::ReadFileBytes(path), test::ToBytes("ab"));
 }
 
 // Random reads and seeks across the read-ahead give exactly the file's bytes.

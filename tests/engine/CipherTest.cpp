@@ -53,7 +53,7 @@ TEST(EncipherBlock, FoldRuleForABlockShorterThanThePassword) {
 
 TEST(EncipherBlock, RuleSwitchesAtThePasswordLength) {
     const std::string password = "12345678";
-    const Bytes plain = test::FromString("KagiRoku");
+    const Bytes plain = test::ToBytes("KagiRoku");
     const std::uint8_t c = KeyChecksum(password);
     // As long as the password: the rotate rule.
     const Bytes rotated = Enciphered(password, plain);
@@ -135,7 +135,7 @@ protected:
         test::WriteFileBytes(dir_ / "f", bytes);
         file_.OpenRead(dir_ / "f");
     }
-    test::TempDir dir_;
+    test::TempFolder dir_;
     BinaryFile file_;
 };
 

@@ -19,9 +19,9 @@ Bytes ReferenceContainer(const std::string& name, const std::string& key, const 
     const std::string magic = "KagiRoku";
     out.insert(out.end(), magic.begin(), magic.end());
     out.push_back(0x0A);
-    AppendEnciphered(out, key, FromString(magic));
+    AppendEnciphered(out, key, ToBytes(magic));
     out.push_back(static_cast<std::uint8_t>(name.size()));
-    AppendEnciphered(out, key, FromString(name));
+    AppendEnciphered(out, key, ToBytes(name));
     for (std::size_t at = 0; at < body.size(); at += BlockSize) {
         const std::size_t n = std::min<std::size_t>(BlockSize, body.size() - at);
         AppendEnciphered(out, key, Bytes(body.begin() + static_cast<long>(at),

@@ -40,14 +40,14 @@ protected:
             return Raised;
         }
     }
-    test::TempDir dir_;
+    test::TempFolder dir_;
     std::string name_, output_;
 };
 
 TEST_F(ReaderTest, TestModeTellsTheVariant) {
     Craft("p.&xt", "a.txt", "pass", {1, 2, 3});
     Craft("e.EXE", "a.txt", "pass", {1, 2, 3}, test::StandInStub());
-    test::WriteFileBytes(dir_ / "text.txt", test::FromString("just text"));
+    test::WriteFileBytes(dir_ / "text.txt", test::ToBytes("just text"));
     test::WriteFileBytes(dir_ / "zero.exe", {'M', 'Z', 1, 2, 3, 4, 5, 6, 7, 8, 0, 0});
     test::WriteFileBytes(dir_ / "big.exe", {'M', 'Z', 1, 2, 3, 4, 5, 6, 7, 8, 12, 0});
     EXPECT_EQ(Probe(dir_ / "p.&xt", TestModePassword), 0);
@@ -67,7 +67,7 @@ TEST_F(ReaderTest, ShortFilesRaiseIoError) {
     const Case cases[] = {
         {"empty.&xt", {}, IoNegativeSeek},
         {"two.exe", {1, 2}, IoNegativeSeek},
-        {"eight.txt", test::FromString("12345678"), IoReadBeyondEnd},
+        {"eight.txt", test::ToBytes("12345678"), IoReadBeyondEnd},
     };
     for (const auto& c : cases) {
         test::WriteFileBytes(dir_ / c.file, c.content);
@@ -76,7 +76,7 @@ TEST_F(ReaderTest, ShortFilesRaiseIoError) {
         EXPECT_EQ(test::IoCodeOf([&] { ProbeContainer(dir_ / c.file, TestModePassword, format, name); }), c.code)
             << c.file;
     }
-    test::WriteFileBytes(dir_ / "seventeen.txt", test::FromString("0123456789abcdefg"));
+    test::WriteFileBytes(dir_ / "seventeen.txt", test::ToBytes("0123456789abcdefg"));
     std::uint8_t format = 0;
     std::string out;
     EXPECT_EQ(test::IoCodeOf([&] { DecryptContainer(dir_ / "seventeen.txt", "pass", format, out); }),
@@ -85,17 +85,17 @@ TEST_F(ReaderTest, ShortFilesRaiseIoError) {
 
 TEST_F(ReaderTest, WrongPasswordsGivePasswordError) {
     const std::string path = Craft("p.&xt", "a.txt", "pass", {1, 2, 3});
-    const auto before = test::Snapshot(dir_);
+    const auto before = test::TakeSnapshot(dir_.Path());
     for (const char* wrong : {"pasS", "pas", "passw", ""}) {
         EXPECT_EQ(Probe(path, wrong), PasswordError) << wrong;
         EXPECT_EQ(name_, "(unchanged)");
         EXPECT_EQ(Decrypt(path, wrong), PasswordError) << wrong;
         EXPECT_EQ(output_, "(unchanged)");
     }
-    test::WriteFileBytes(dir_ / "text.txt", test::FromString("a text of eighteen bytes or more"));
+    test::WriteFileBytes(dir_ / "text.txt", test::ToBytes("a text of eighteen bytes or more"));
     EXPECT_EQ(Decrypt(dir_ / "text.txt", "pass"), PasswordError);
     std::remove((dir_ / "text.txt").c_str());
-    EXPECT_EQ(test::Snapshot(dir_), before);
+    EXPECT_EQ(test::TakeSnapshot(dir_.Path()), before);
 }
 
 TEST_F(ReaderTest, TestModePasswordIsAnOrdinaryPasswordForDecryption) {
@@ -116,12 +116,12 @@ TEST_F(ReaderTest, DecryptionReplacesAFileOfTheStoredName) {
 TEST_F(ReaderTest, RenamedContainersAreReadAsTheOtherVariant) {
     Craft("plain.exe", "a.txt", "pass", test::PatternBytes(100, 1));
     Craft("exe.&xt", "a.txt", "pass", test::PatternBytes(100, 1), test::StandInStub());
-    const auto before = test::Snapshot(dir_);
+    const auto before = test::TakeSnapshot(dir_.Path());
     EXPECT_LT(Probe(dir_ / "plain.exe", "pass"), 0);
     EXPECT_LT(Decrypt(dir_ / "plain.exe", "pass"), 0);
     EXPECT_EQ(Probe(dir_ / "exe.&xt", TestModePassword), NotContainer);
     EXPECT_EQ(Decrypt(dir_ / "exe.&xt", "pass"), PasswordError);
-    EXPECT_EQ(test::Snapshot(dir_), before);
+    EXPECT_EQ(test::TakeSnapshot(dir_.Path()), before);
 }
 
 TEST_F(ReaderTest, ExecutableLastBlocksJustBelowABlockAreRestored) {
@@ -152,7 +152,7 @@ TEST_F(ReaderTest, TruncatedContainersChangeNothing) {
         const std::string file = executable ? "cut.exe" : "cut.&xt";
         for (std::size_t cut = 0; cut < full.size(); ++cut) {
             test::WriteFileBytes(dir_ / file, Bytes(full.begin(), full.begin() + static_cast<long>(cut)));
-            const auto before = test::Snapshot(dir_);
+            const auto before = test::TakeSnapshot(dir_.Path());
             const bool reads = CutStillReads(full, cut, 5, stub, 4);
             const int32_t probed = Probe(dir_ / file, "pass");
             const int32_t decrypted = Decrypt(dir_ / file, "pass");
@@ -163,7 +163,7 @@ TEST_F(ReaderTest, TruncatedContainersChangeNothing) {
             } else {
                 EXPECT_TRUE(probed < 0 || probed == Raised) << cut << " " << probed;
                 EXPECT_TRUE(decrypted < 0 || decrypted == Raised) << cut << " " << decrypted;
-                EXPECT_EQ(test::Snapshot(dir_), before) << cut;
+                EXPECT_EQ(test::TakeSnapshot(dir_.Path()), before) << cut;
             }
         }
     }
@@ -173,24 +173,24 @@ TEST_F(ReaderTest, RandomFilesChangeNothing) {
     for (const char* file : {"r.&xt", "r.exe", "r"}) {
         for (std::size_t size : {1u, 2u, 3u, 9u, 17u, 18u, 19u, 40u, 1000u, 70000u}) {
             test::WriteFileBytes(dir_ / file, test::PatternBytes(size, static_cast<std::uint32_t>(size)));
-            const auto before = test::Snapshot(dir_);
+            const auto before = test::TakeSnapshot(dir_.Path());
             for (const char* password : {"pass", TestModePassword}) {
                 const int32_t probed = Probe(dir_ / file, password);
                 EXPECT_TRUE(probed < 0 || probed == Raised) << file << size;
                 const int32_t decrypted = Decrypt(dir_ / file, password);
                 EXPECT_TRUE(decrypted < 0 || decrypted == Raised) << file << size;
             }
-            EXPECT_EQ(test::Snapshot(dir_), before) << file << size;
+            EXPECT_EQ(test::TakeSnapshot(dir_.Path()), before) << file << size;
         }
     }
 }
 
 TEST_F(ReaderTest, HeaderWithoutABodyIsASizeError) {
     const std::string path = Craft("p.&xt", "a.txt", "pass", {});
-    const auto before = test::Snapshot(dir_);
+    const auto before = test::TakeSnapshot(dir_.Path());
     EXPECT_EQ(Probe(path, "pass"), SizeError);
     EXPECT_EQ(Decrypt(path, "pass"), SizeError);
-    EXPECT_EQ(test::Snapshot(dir_), before);
+    EXPECT_EQ(test::TakeSnapshot(dir_.Path()), before);
 }
 
 // Stored names come from outside: one that would leave the container's folder
@@ -202,14 +202,14 @@ TEST_F(ReaderTest, UnsafeStoredNamesAreRefused) {
     names.insert(names.end(), {"CON", "nul.txt", "..."});
 #endif
     for (const auto& name : names) {
-        test::TempDir dir;
+        test::TempFolder dir;
         test::WriteFileBytes(dir / "c.&xt", test::ReferenceContainer(name, "pass", {1, 2, 3}));
-        const auto before = test::Snapshot(dir);
+        const auto before = test::TakeSnapshot(dir.Path());
         std::uint8_t format = 0;
         std::string out = "(unchanged)";
         EXPECT_EQ(DecryptContainer(dir / "c.&xt", "pass", format, out), FileNameError) << test::Hex(name);
         EXPECT_EQ(out, "(unchanged)");
-        EXPECT_EQ(test::Snapshot(dir), before);
+        EXPECT_EQ(test::TakeSnapshot(dir.Path()), before);
         EXPECT_FALSE(test::PathExists(dir / "../up.txt"));
     }
 }
@@ -232,17 +232,17 @@ TEST_F(ReaderTest, ContainerIsNeverItsOwnOutput) {
 #endif
     for (const auto& c : cases) {
         const std::string path = Craft(c.first, c.second, "pass", test::PatternBytes(30000, 8));
-        const auto before = test::Snapshot(dir_);
+        const auto before = test::TakeSnapshot(dir_.Path());
         EXPECT_EQ(Decrypt(path, "pass"), SameFileError) << c.first;
         EXPECT_TRUE(SameFileName(output_, path));
-        EXPECT_EQ(test::Snapshot(dir_), before);
+        EXPECT_EQ(test::TakeSnapshot(dir_.Path()), before);
     }
 #ifndef _WIN32
     const std::string path = Craft("c.&xt", "h.txt", "pass", {1});
     ASSERT_EQ(link(path.c_str(), (dir_ / "h.txt").c_str()), 0);
-    const auto before = test::Snapshot(dir_);
+    const auto before = test::TakeSnapshot(dir_.Path());
     EXPECT_EQ(Decrypt(path, "pass"), SameFileError);
-    EXPECT_EQ(test::Snapshot(dir_), before);
+    EXPECT_EQ(test::TakeSnapshot(dir_.Path()), before);
 #endif
 }
 
@@ -256,10 +256,10 @@ TEST_F(ReaderTest, NamesAndPasswordsGoThroughCp932) {
     EXPECT_EQ(output_, dir_ / "日本.txt");
     // A stored name that is no valid CP932 cannot become a name of ours.
     const std::string broken = Craft("b.&xt", "ab\x81", "pass", {1});
-    const auto before = test::Snapshot(dir_);
+    const auto before = test::TakeSnapshot(dir_.Path());
     EXPECT_EQ(Probe(broken, "pass"), FileNameError);
     EXPECT_EQ(Decrypt(broken, "pass"), FileNameError);
-    EXPECT_EQ(test::Snapshot(dir_), before);
+    EXPECT_EQ(test::TakeSnapshot(dir_.Path()), before);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ protected:
         EXPECT_EQ(EncryptBody(dir_ / name, body, password), static_cast<int32_t>(content.size()));
         return WriteContainer(stubPath, body, dir_ / output, dir_ / name, password);
     }
-    test::TempDir dir_;
+    test::TempFolder dir_;
 };
 
 TEST_F(WriterTest, HundredByteFileWithFiveByteNameMakesA124ByteContainer) {
@@ -114,7 +114,7 @@ TEST_F(WriterTest, OutputThatIsAnInputIsRefusedBeforeAnythingIsWritten) {
     test::WriteFileBytes(dir_ / "_#_.~@@", test::StandInStub());
     test::WriteFileBytes(dir_ / "s.~@@", {4, 5});
     ASSERT_EQ(EncryptBody(dir_ / "a.txt", dir_ / "o.~@@", "pass"), 3);
-    const auto before = test::Snapshot(dir_);
+    const auto before = test::TakeSnapshot(dir_.Path());
     // An output named like its body temp file is its body temp file.
     EXPECT_EQ(WriteContainer("", BodyTempPath(dir_ / "o.~@@"), dir_ / "o.~@@", dir_ / "a.txt", "pass"),
               SameFileError);
@@ -122,7 +122,7 @@ TEST_F(WriterTest, OutputThatIsAnInputIsRefusedBeforeAnythingIsWritten) {
               SameFileError);
     // A source with the body temp's extension would be truncated while read.
     EXPECT_EQ(EncryptBody(dir_ / "s.~@@", BodyTempPath(dir_ / "s.&@@"), "pass"), SameFileError);
-    EXPECT_EQ(test::Snapshot(dir_), before);
+    EXPECT_EQ(test::TakeSnapshot(dir_.Path()), before);
 }
 
 TEST_F(WriterTest, InputsThatCannotMakeAContainerAreRefusedBeforeWriting) {
@@ -211,7 +211,7 @@ TEST_P(RoundTripTest, RestoresTheFileUnderItsName) {
     const int32_t size = std::get<0>(GetParam());
     const std::string password = test::AsciiPassword(static_cast<std::size_t>(std::get<1>(GetParam())));
     const bool executable = std::get<2>(GetParam());
-    test::TempDir dir;
+    test::TempFolder dir;
     const Bytes content = test::PatternBytes(static_cast<std::size_t>(size), static_cast<std::uint32_t>(size));
     const Bytes stub = executable ? test::StandInStub() : Bytes();
     const std::string source = dir / "data.bin";

@@ -93,7 +93,7 @@ TEST(FileNames, SameNameAfterExpansionAndAsciiLowerCase) {
 }
 
 TEST(FileNames, SameFileFindsOneFileUnderTwoNames) {
-    test::TempDir dir;
+    test::TempFolder dir;
     test::WriteFileBytes(dir / "one", {1});
     test::WriteFileBytes(dir / "two", {1});
     EXPECT_TRUE(SameFile(dir / "one", dir / "one"));
@@ -115,7 +115,7 @@ TEST(FileNames, SameFileFindsOneFileUnderTwoNames) {
 // The folder calls beneath the run steps: a folder is made only anew, owner-only,
 // and removed only when empty.
 TEST(FileNames, FoldersAreMadeOnlyAnewAndRemovedOnlyWhenEmpty) {
-    test::TempDir dir;
+    test::TempFolder dir("filenames");
     const std::string folder = dir / "made";
     const std::string inside = folder + os::PathSeparator() + "inside";
     ASSERT_TRUE(os::CreateFolder(folder));

@@ -98,11 +98,11 @@ TEST(FormatVectors, FormatTwoContainersAreBuiltAndOpenedByteForByte) {
         EXPECT_EQ(test::Hex(sealed.bytes), test::Hex(container));
 
         // Back through the file reader, which finds the stub by content.
-        test::TempDir dir;
-        test::WriteFileBytes(dir / "box.bin", test::FromString(container));
+        test::TempFolder dir;
+        test::WriteFileBytes(dir / "box.bin", test::ToBytes(container));
         const SealedResult opened = DecryptSealed(dir / "box.bin", Text(v.at("password")), dir / "out", false);
         ASSERT_EQ(opened.code, 0);
-        EXPECT_EQ(test::ReadFileBytes(dir / "out"), test::FromString(FromHex(v.at("plaintext"))));
+        EXPECT_EQ(test::ReadFileBytes(dir / "out"), test::ToBytes(FromHex(v.at("plaintext"))));
         EXPECT_EQ(ProbeSealed(dir / "box.bin", Text(v.at("password"))).name, Text(v.at("name")));
     }
     EXPECT_GT(seen, 0) << "no vectors found";
@@ -113,17 +113,17 @@ TEST(FormatVectors, FormatOneContainersAreBuiltAndOpenedByteForByte) {
     for (const Vector& v : ReadVectors()) {
         if (v.at("format") != "1") continue;
         ++seen;
-        test::TempDir dir;
+        test::TempFolder dir;
         const std::string source = dir / Text(v.at("name"));
-        test::WriteFileBytes(source, test::FromString(FromHex(v.at("plaintext"))));
+        test::WriteFileBytes(source, test::ToBytes(FromHex(v.at("plaintext"))));
         ASSERT_GT(EncryptBody(source, dir / "body", Text(v.at("password"))), 0);
         ASSERT_GT(WriteContainer("", dir / "body", dir / "box.k", source, Text(v.at("password"))), 0);
-        EXPECT_EQ(test::ReadFileBytes(dir / "box.k"), test::FromString(FromHex(v.at("container"))));
+        EXPECT_EQ(test::ReadFileBytes(dir / "box.k"), test::ToBytes(FromHex(v.at("container"))));
         std::remove(source.c_str());
         std::uint8_t format = 0;
         std::string output;
         ASSERT_GT(DecryptContainer(dir / "box.k", Text(v.at("password")), format, output), 0);
-        EXPECT_EQ(test::ReadFileBytes(source), test::FromString(FromHex(v.at("plaintext"))));
+        EXPECT_EQ(test::ReadFileBytes(source), test::ToBytes(FromHex(v.at("plaintext"))));
     }
     EXPECT_GT(seen, 0) << "no vectors found";
 }

@@ -28,7 +28,7 @@ std::string GoldenPath(const char* file) { return std::string(KAGIROKU_GOLDEN_DI
 TEST(Golden, EveryBuildWritesTheSameBytes) {
     for (const auto& g : goldens) {
         SCOPED_TRACE(g.file);
-        test::TempDir dir;
+        test::TempFolder dir;
         test::WriteFileBytes(dir / g.source, test::PatternBytes(g.size, 2024));
         std::string stub;
         if (g.stubSize > 0) {
@@ -45,7 +45,7 @@ TEST(Golden, EveryBuildWritesTheSameBytes) {
 TEST(Golden, EveryBuildRestoresTheGoldenFiles) {
     for (const auto& g : goldens) {
         SCOPED_TRACE(g.file);
-        test::TempDir dir;
+        test::TempFolder dir;
         test::WriteFileBytes(dir / g.file, test::ReadFileBytes(GoldenPath(g.file)));
         std::uint8_t format = 0;
         std::string output;

@@ -5,7 +5,7 @@ namespace kagiroku {
 namespace {
 
 TEST(ExtractResourceToFile, WithoutTheImageGivesZero) {
-    test::TempDir dir;
+    test::TempFolder dir;
     EXPECT_EQ(ExtractResourceToFile(dir / "_#_.~@@", StubResourceName), 0);
     EXPECT_FALSE(test::PathExists(dir / "_#_.~@@"));
 }

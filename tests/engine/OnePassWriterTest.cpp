@@ -40,7 +40,7 @@ protected:
         return bytes;
     }
 
-    test::TempDir dir;
+    test::TempFolder dir;
 };
 
 TEST_F(OnePassWriter, WritesTheTwoStepBytesAndNoOtherFile) {
@@ -55,7 +55,7 @@ TEST_F(OnePassWriter, WritesTheTwoStepBytesAndNoOtherFile) {
             const int64_t written = EncryptContainer(dir / "report.txt", dir / "box.out", "password", executable, false);
             EXPECT_EQ(written, static_cast<int64_t>(expected.size()));
             EXPECT_EQ(test::ReadFileBytes(dir / "box.out"), expected);
-            EXPECT_EQ(test::Snapshot(dir).size(), 2u) << "only the source and the container";
+            EXPECT_EQ(test::TakeSnapshot(dir.Path()).size(), 2u) << "only the source and the container";
             std::remove((dir / "box.out").c_str());
         }
     }
@@ -64,63 +64,63 @@ TEST_F(OnePassWriter, WritesTheTwoStepBytesAndNoOtherFile) {
 TEST_F(OnePassWriter, RefusesBeforeWritingAnything) {
     test::WriteFileBytes(dir / "a.txt", {1, 2, 3});
     test::WriteFileBytes(dir / "empty.txt", {});
-    test::WriteFileBytes(dir / "taken.out", test::FromString("keep me"));
-    const auto before = test::Snapshot(dir);
+    test::WriteFileBytes(dir / "taken.out", test::ToBytes("keep me"));
+    const auto before = test::TakeSnapshot(dir.Path());
     EXPECT_EQ(EncryptContainer(dir / "a.txt", dir / "taken.out", "password", false, false), TargetExistsError);
     EXPECT_EQ(EncryptContainer(dir / "a.txt", dir / "a.txt", "password", false, true), SameFileError);
     EXPECT_EQ(EncryptContainer(dir / "empty.txt", dir / "x.out", "password", false, true), 0);
     EXPECT_EQ(EncryptContainer(dir / "a.txt", dir / "x.out", std::string(256, 'p'), false, true), PasswordError);
     EXPECT_EQ(test::IoCodeOf([&] { EncryptContainer(dir / "none.txt", dir / "x.out", "password", false, true); }),
               IoFileNotFound);
-    EXPECT_EQ(test::Snapshot(dir), before);
+    EXPECT_EQ(test::TakeSnapshot(dir.Path()), before);
 }
 
 TEST_F(OnePassWriter, ACancelLeavesTheOldOutputAndNoTemporaryFile) {
     test::WriteFileBytes(dir / "big.bin", test::PatternBytes(300 * BlockSize, 3));
-    test::WriteFileBytes(dir / "box.out", test::FromString("old container"));
-    const auto before = test::Snapshot(dir);
+    test::WriteFileBytes(dir / "box.out", test::ToBytes("old container"));
+    const auto before = test::TakeSnapshot(dir.Path());
     const auto stop = [](int64_t done, int64_t) {
         if (done > 100 * BlockSize) throw Cancelled();
     };
     EXPECT_THROW(EncryptContainer(dir / "big.bin", dir / "box.out", "password", false, true, stop), Cancelled);
-    EXPECT_EQ(test::Snapshot(dir), before);
+    EXPECT_EQ(test::TakeSnapshot(dir.Path()), before);
 
     ASSERT_GT(EncryptContainer(dir / "big.bin", dir / "box.k", "password", false, false), 0);
-    test::WriteFileBytes(dir / "big.bin", test::FromString("changed since"));
-    const auto restoring = test::Snapshot(dir);
+    test::WriteFileBytes(dir / "big.bin", test::ToBytes("changed since"));
+    const auto restoring = test::TakeSnapshot(dir.Path());
     std::uint8_t format = 0;
     std::string restored;
     EXPECT_THROW(DecryptContainer(dir / "box.k", "password", format, restored, stop), Cancelled);
-    EXPECT_EQ(test::Snapshot(dir), restoring);
+    EXPECT_EQ(test::TakeSnapshot(dir.Path()), restoring);
 }
 
 TEST_F(OnePassWriter, RestoreReplacesOnlyWhenAsked) {
-    test::WriteFileBytes(dir / "note.txt", test::FromString("secret note"));
+    test::WriteFileBytes(dir / "note.txt", test::ToBytes("secret note"));
     ASSERT_GT(EncryptContainer(dir / "note.txt", dir / "note.k", "password", false, false), 0);
-    test::WriteFileBytes(dir / "note.txt", test::FromString("newer note"));
+    test::WriteFileBytes(dir / "note.txt", test::ToBytes("newer note"));
     std::uint8_t format = 0;
     std::string restored;
     EXPECT_EQ(DecryptContainer(dir / "note.k", "password", format, restored, {}, false), TargetExistsError);
     EXPECT_EQ(restored, dir / "note.txt");
-    EXPECT_EQ(test::ReadFileBytes(dir / "note.txt"), test::FromString("newer note"));
+    EXPECT_EQ(test::ReadFileBytes(dir / "note.txt"), test::ToBytes("newer note"));
     EXPECT_EQ(DecryptContainer(dir / "note.k", "password", format, restored, {}, true), 11);
-    EXPECT_EQ(test::ReadFileBytes(dir / "note.txt"), test::FromString("secret note"));
-    EXPECT_EQ(test::Snapshot(dir).size(), 2u);
+    EXPECT_EQ(test::ReadFileBytes(dir / "note.txt"), test::ToBytes("secret note"));
+    EXPECT_EQ(test::TakeSnapshot(dir.Path()).size(), 2u);
 }
 
 #ifndef _WIN32
 // A link planted at the output or the temporary name is replaced or stepped
 // around, never written through; what the program makes is the owner's only.
 TEST_F(OnePassWriter, PlantedLinksAreNeverFollowedAndFilesAreOwnerOnly) {
-    test::TempDir elsewhere;
-    test::WriteFileBytes(elsewhere / "victim", test::FromString("not yours"));
+    test::TempFolder elsewhere;
+    test::WriteFileBytes(elsewhere / "victim", test::ToBytes("not yours"));
     test::WriteFileBytes(dir / "a.txt", test::PatternBytes(5000, 9));
     ASSERT_EQ(symlink((elsewhere / "victim").c_str(), (dir / "a.~@@").c_str()), 0);
     ASSERT_EQ(symlink((elsewhere / "victim").c_str(), (dir / "a.out").c_str()), 0);
     const mode_t old = umask(022);
     EXPECT_GT(EncryptContainer(dir / "a.txt", dir / "a.out", "password", false, true), 0);
     umask(old);
-    EXPECT_EQ(test::ReadFileBytes(elsewhere / "victim"), test::FromString("not yours"));
+    EXPECT_EQ(test::ReadFileBytes(elsewhere / "victim"), test::ToBytes("not yours"));
     struct stat st;
     ASSERT_EQ(lstat((dir / "a.out").c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
@@ -133,7 +133,7 @@ TEST_F(OnePassWriter, PlantedLinksAreNeverFollowedAndFilesAreOwnerOnly) {
     std::uint8_t format = 0;
     std::string restored;
     EXPECT_GT(DecryptContainer(dir / "a.out", "password", format, restored, {}, true), 0);
-    EXPECT_EQ(test::ReadFileBytes(elsewhere / "victim"), test::FromString("not yours"));
+    EXPECT_EQ(test::ReadFileBytes(elsewhere / "victim"), test::ToBytes("not yours"));
     ASSERT_EQ(lstat((dir / "a.txt").c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0600u);

@@ -19,45 +19,39 @@ void Put(PendingFile& file, const std::string& text) {
     file.File().Write(text.data(), static_cast<int32_t>(text.size()));
 }
 
-std::map<std::string, Bytes> Files(std::initializer_list<std::pair<const std::string, std::string>> texts) {
-    std::map<std::string, Bytes> files;
-    for (const auto& t : texts) files[t.first] = test::FromString(t.second);
-    return files;
-}
-
 TEST(PendingFile, TakesTheFirstFreeTemporaryNameAndLeavesTakenOnesAlone) {
-    test::TempDir dir;
-    test::WriteFileBytes(dir / "out.~@@", test::FromString("a"));
-    test::WriteFileBytes(dir / "out~1.~@@", test::FromString("b"));
+    test::TempFolder dir;
+    test::WriteFileBytes(dir / "out.~@@", test::ToBytes("a"));
+    test::WriteFileBytes(dir / "out~1.~@@", test::ToBytes("b"));
     {
         PendingFile pending(dir / "out.txt");
         EXPECT_EQ(pending.TempPath(), dir / "out~2.~@@");
         Put(pending, "new");
         pending.Commit(false);
     }
-    EXPECT_EQ(test::Snapshot(dir), Files({{"out.~@@", "a"}, {"out~1.~@@", "b"}, {"out.txt", "new"}}));
+    EXPECT_EQ(test::TakeSnapshot(dir.Path()), (test::Snapshot{{"out.~@@", "a"}, {"out~1.~@@", "b"}, {"out.txt", "new"}}));
 }
 
 TEST(PendingFile, CommitKeepsAFileThatAppearedUnlessToldToReplaceIt) {
     for (const bool replace : {false, true}) {
         SCOPED_TRACE(replace);
-        test::TempDir dir;
+        test::TempFolder dir;
         PendingFile pending(dir / "out.txt");
         Put(pending, "new");
         // Someone else's file takes the final name while ours is written.
-        test::WriteFileBytes(dir / "out.txt", test::FromString("theirs"));
+        test::WriteFileBytes(dir / "out.txt", test::ToBytes("theirs"));
         if (replace) {
             pending.Commit(true);
-            EXPECT_EQ(test::Snapshot(dir), Files({{"out.txt", "new"}}));
+            EXPECT_EQ(test::TakeSnapshot(dir.Path()), (test::Snapshot{{"out.txt", "new"}}));
         } else {
             EXPECT_EQ(test::IoCodeOf([&] { pending.Commit(false); }), IoFileExists);
-            EXPECT_EQ(test::Snapshot(dir), Files({{"out.txt", "theirs"}}));
+            EXPECT_EQ(test::TakeSnapshot(dir.Path()), (test::Snapshot{{"out.txt", "theirs"}}));
         }
     }
 }
 
 TEST(PendingFile, IsRemovedWhenDroppedOrAbandoned) {
-    test::TempDir dir;
+    test::TempFolder dir;
     {
         PendingFile dropped(dir / "one.bin");
         Put(dropped, "x");
@@ -67,7 +61,7 @@ TEST(PendingFile, IsRemovedWhenDroppedOrAbandoned) {
         EXPECT_FALSE(test::PathExists(abandoned.TempPath()));
         EXPECT_TRUE(test::PathExists(dropped.TempPath()));
     }
-    EXPECT_TRUE(test::Snapshot(dir).empty());
+    EXPECT_TRUE(test::TakeSnapshot(dir.Path()).empty());
 }
 
 }  // namespace

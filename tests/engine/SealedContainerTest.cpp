@@ -63,11 +63,11 @@ protected:
     // Everything in the folder but the container itself.
     std::vector<std::string> OthersThan(const std::string& container) {
         std::vector<std::string> names;
-        for (const auto& entry : test::Snapshot(dir_))
+        for (const auto& entry : test::TakeSnapshot(dir_.Path()))
             if (dir_ / entry.first != container) names.push_back(entry.first);
         return names;
     }
-    test::TempDir dir_;
+    test::TempFolder dir_;
 };
 
 TEST_F(SealedContainer, RestoresEverySizeAroundTheChunkAndBatchBoundaries) {
@@ -227,7 +227,7 @@ TEST_F(SealedContainer, KeepsNamesOutsideShiftJis) {
 }
 
 TEST_F(SealedContainer, RefusesUnsafeNamesAndPasswordsBeforeWriting) {
-    test::WriteFileBytes(dir_ / "a.txt", test::FromString("x"));
+    test::WriteFileBytes(dir_ / "a.txt", test::ToBytes("x"));
     SealOptions options;
     options.logN = TestLogN;
     struct Case {
@@ -255,9 +255,9 @@ TEST_F(SealedContainer, RefusesUnsafeNamesAndPasswordsBeforeWriting) {
 TEST_F(SealedContainer, NeverReplacesAFileWithoutLeave) {
     const Bytes plain = test::PatternBytes(10, 2);
     const std::string box = Seal(plain);
-    test::WriteFileBytes(dir_ / "source.bin", test::FromString("mine"));
+    test::WriteFileBytes(dir_ / "source.bin", test::ToBytes("mine"));
     EXPECT_EQ(DecryptSealed(box, Password, "", false).code, TargetExistsError);
-    EXPECT_EQ(test::ReadFileBytes(dir_ / "source.bin"), test::FromString("mine"));
+    EXPECT_EQ(test::ReadFileBytes(dir_ / "source.bin"), test::ToBytes("mine"));
     EXPECT_EQ(OthersThan(box), std::vector<std::string>{"source.bin"});
     EXPECT_EQ(DecryptSealed(box, Password, "", true).code, 0);
     EXPECT_EQ(test::ReadFileBytes(dir_ / "source.bin"), plain);
@@ -280,11 +280,11 @@ TEST_F(SealedContainer, FormatOneReadersRefuseItWithoutWriting) {
 
 TEST_F(SealedContainer, FormatOneContainersAndShortFilesAreNoSealedContainers) {
     bool exe = false;
-    test::WriteFileBytes(dir_ / "short.txt", test::FromString("KAGIROK"));
+    test::WriteFileBytes(dir_ / "short.txt", test::ToBytes("KAGIROK"));
     EXPECT_FALSE(IsSealedContainer(dir_ / "short.txt", exe));
     test::WriteFileBytes(dir_ / "empty.txt", Bytes());
     EXPECT_FALSE(IsSealedContainer(dir_ / "empty.txt", exe));
-    test::WriteFileBytes(dir_ / "old.dat", test::FromString("KagiRoku\x0A........"));
+    test::WriteFileBytes(dir_ / "old.dat", test::ToBytes("KagiRoku\x0A........"));
     EXPECT_FALSE(IsSealedContainer(dir_ / "old.dat", exe));
     // A stub size that points past the end, or at no magic.
     Bytes odd(100, 'x');

@@ -39,7 +39,7 @@ TEST(WriteBehind, BytesArriveInOrderWhateverTheSizesOfTheWrites) {
             }
             behind.Finish();
         }
-        EXPECT_EQ(test::FromString(target.bytes), data) << "steps of " << step;
+        EXPECT_EQ(test::ToBytes(target.bytes), data) << "steps of " << step;
     }
 }
 

@@ -23,10 +23,10 @@ protected:
     void SetUp() override {
         in = root / "in/";
         disk = root / "disk/";
-        MakeFolder(in);
+        test::MakeFolder(in);
         PlaceBystanders(in);
-        PutFile(in + "large.dat", Pattern(1024 * 1024 + 5, 11));
-        PutFile(in + "small.dat", Pattern(200 * 1024, 12));
+        test::WriteFile(in + "large.dat", test::PatternText(1024 * 1024 + 5, 11));
+        test::WriteFile(in + "small.dat", test::PatternText(200 * 1024, 12));
         small_.reset(new SmallDisk(disk, DiskSize));
         if (!small_->Ok()) GTEST_SKIP() << "no small file system to fill: " << small_->Why();
         PlaceBystanders(disk);
@@ -36,14 +36,14 @@ protected:
     // and that the only new file is `left` (when given) holding a prefix of `whole`.
     void Expect(const std::string& fault, int32_t expectedCode, const std::function<void()>& operation,
                 const std::string& left, const std::string& whole) {
-        const Snapshot before = TakeSnapshot(root.Path());
+        const test::Snapshot before = test::TakeSnapshot(root.Path());
         int32_t code = 0;
         try {
             operation();
         } catch (const IoError& e) {
             code = e.Code();
         }
-        const Snapshot after = TakeSnapshot(root.Path());
+        const test::Snapshot after = test::TakeSnapshot(root.Path());
         EXPECT_EQ(code, expectedCode) << fault;
         const int lost = LostOrChanged(before, after);
         EXPECT_EQ(lost, 0) << fault;
@@ -63,10 +63,10 @@ protected:
     std::string MakeContainer(const std::string& output) {
         EXPECT_GT(EncryptBody(in + "small.dat", in + "small.~@@", Password), 0);
         EXPECT_GT(WriteContainer("", in + "small.~@@", output, in + "small.dat", Password), 0);
-        return GetFile(output);
+        return test::ReadFile(output);
     }
 
-    Scratch root;
+    test::TempFolder root;
     std::string in, disk;
     std::unique_ptr<SmallDisk> small_;
 };
@@ -74,7 +74,7 @@ protected:
 TEST_F(DiskFaultTest, FullDisk) {
     // The body of a 1 MiB file does not fit.
     EncryptBody(in + "large.dat", in + "large.~@@", Password);
-    const std::string body = GetFile(in + "large.~@@");
+    const std::string body = test::ReadFile(in + "large.~@@");
     Expect("full disk: EncryptBody", IoDiskFull,
            [&] { EncryptBody(in + "large.dat", disk + "large.~@@", Password); }, "disk/large.~@@", body);
     std::remove((disk + "large.~@@").c_str());
@@ -83,7 +83,7 @@ TEST_F(DiskFaultTest, FullDisk) {
     WriteContainer("", in + "large.~@@", in + "large.&xt", in + "large.dat", Password);
     Expect("full disk: WriteContainer", IoDiskFull,
            [&] { WriteContainer("", in + "large.~@@", disk + "large.&xt", in + "large.dat", Password); },
-           "disk/large.&xt", GetFile(in + "large.&xt"));
+           "disk/large.&xt", test::ReadFile(in + "large.&xt"));
     std::remove((disk + "large.&xt").c_str());
 
     // A 200 KiB container fits, but its restored file does not.
@@ -100,7 +100,7 @@ TEST_F(DiskFaultTest, FullDisk) {
 TEST_F(DiskFaultTest, ReadOnlyFolder) {
     const std::string container = MakeContainer(in + "small.&xt");
     // A container already on the disk, to decrypt in place.
-    PutFile(disk + "small.&xt", container);
+    test::WriteFile(disk + "small.&xt", container);
     ASSERT_TRUE(small_->RemountReadOnly());
     Expect("read-only folder: EncryptBody", IoAccessDenied,
            [&] { EncryptBody(in + "small.dat", disk + "small.~@@", Password); }, "", "");

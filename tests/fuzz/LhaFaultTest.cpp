@@ -32,9 +32,9 @@ class LhaFaultTest : public ::testing::Test {
 protected:
     void SetUp() override {
         in = root / "in/";
-        MakeFolder(in);
-        members = {{"a.txt", Text(200 * 1024)}, {"b.bin", Pattern(150 * 1024, 9)}, {"c.txt", Text(3000)}};
-        for (const auto& m : members) PutFile(in + m.first, m.second);
+        test::MakeFolder(in);
+        members = {{"a.txt", Text(200 * 1024)}, {"b.bin", test::PatternText(150 * 1024, 9)}, {"c.txt", Text(3000)}};
+        for (const auto& m : members) test::WriteFile(in + m.first, m.second);
         archive = in + "files.lzh";
         ASSERT_EQ(RunUnlhaCommand("u \"" + archive + "\" \"" + in + "\" a.txt b.bin c.txt", nullptr), kLhaOk);
     }
@@ -42,9 +42,9 @@ protected:
     // The output folder with its bystanders and an older c.txt that "e" must keep.
     void PrepareOutput(const std::string& folder) {
         out = folder;
-        MakeFolder(out);
+        test::MakeFolder(out);
         PlaceBystanders(out);
-        PutFile(out + "c.txt", "an older c.txt the extraction must not replace\n");
+        test::WriteFile(out + "c.txt", "an older c.txt the extraction must not replace\n");
     }
 
     int Extract(const std::string& switches = "") {
@@ -53,7 +53,7 @@ protected:
 
     // What a failed extraction may leave: whole members only. Returns the files
     // that existed and are gone or changed.
-    int CheckLeftovers(const std::string& fault, const Snapshot& before, const Snapshot& after) {
+    int CheckLeftovers(const std::string& fault, const test::Snapshot& before, const test::Snapshot& after) {
         for (const std::string& name : Added(before, after)) {
             const std::string member = name.substr(name.rfind('/') + 1);
             const auto found = members.find(member);
@@ -65,11 +65,11 @@ protected:
         return LostOrChanged(before, after);
     }
 
-    void RemoveAdded(const Snapshot& before) {
-        for (const std::string& name : Added(before, TakeSnapshot(root.Path()))) std::remove((root / name).c_str());
+    void RemoveAdded(const test::Snapshot& before) {
+        for (const std::string& name : Added(before, test::TakeSnapshot(root.Path()))) std::remove((root / name).c_str());
     }
 
-    Scratch root;
+    test::TempFolder root;
     std::string in, out, archive;
     std::map<std::string, std::string> members;
 };
@@ -80,7 +80,7 @@ TEST_F(LhaFaultTest, ExtractionFailsAtEveryWritePoint) {
         const std::string label = "LHA extraction" + std::string(switches.empty() ? "" : " with -o");
         int lost = 0, point = 1;
         for (;; ++point) {
-            const Snapshot before = TakeSnapshot(root.Path());
+            const test::Snapshot before = test::TakeSnapshot(root.Path());
             int code = 0;
             {
                 Armed armed(Plan{out, point, point % 2 == 0, false, nullptr, nullptr});
@@ -94,7 +94,7 @@ TEST_F(LhaFaultTest, ExtractionFailsAtEveryWritePoint) {
             // Every injected fault is a full disk, and the command says so.
             EXPECT_EQ(code, kLhaDiskFull) << label << " at write point " << point;
             lost += CheckLeftovers(label + " at write point " + std::to_string(point), before,
-                                   TakeSnapshot(root.Path()));
+                                   test::TakeSnapshot(root.Path()));
             RemoveAdded(before);
         }
         const int points = point - 1;
@@ -102,15 +102,15 @@ TEST_F(LhaFaultTest, ExtractionFailsAtEveryWritePoint) {
         EXPECT_EQ(lost, 0) << label;
         ReportFault(label, points, "result 0x8042, whole members only, no temp file", lost);
         for (const auto& m : members) std::remove((out + m.first).c_str());
-        PutFile(out + "c.txt", "an older c.txt the extraction must not replace\n");
+        test::WriteFile(out + "c.txt", "an older c.txt the extraction must not replace\n");
     }
 }
 
 // "u" writes the whole archive to a temporary file and renames it over the old one: a full disk at
 // any point reports 0x8042 and leaves the old archive as it was, with no temporary file.
 TEST_F(LhaFaultTest, UpdateFailsAtEveryWritePointAsAFullDisk) {
-    PutFile(in + "d.txt", Text(50 * 1024));
-    const Snapshot before = TakeSnapshot(root.Path());
+    test::WriteFile(in + "d.txt", Text(50 * 1024));
+    const test::Snapshot before = test::TakeSnapshot(root.Path());
     int point = 1;
     for (;; ++point) {
         int code = 0;
@@ -123,7 +123,7 @@ TEST_F(LhaFaultTest, UpdateFailsAtEveryWritePointAsAFullDisk) {
             }
         }
         EXPECT_EQ(code, kLhaDiskFull) << "at write point " << point;
-        const Snapshot after = TakeSnapshot(root.Path());
+        const test::Snapshot after = test::TakeSnapshot(root.Path());
         EXPECT_EQ(LostOrChanged(before, after), 0) << "at write point " << point;
         EXPECT_TRUE(Added(before, after).empty()) << "at write point " << point;
     }
@@ -135,18 +135,18 @@ TEST_F(LhaFaultTest, FullDiskAndReadOnlyFolder) {
     SmallDisk disk(root / "disk/", 256 * 1024);
     if (!disk.Ok()) GTEST_SKIP() << "no small file system to fill: " << disk.Why();
     PrepareOutput(root / "disk/");
-    Snapshot before = TakeSnapshot(root.Path());
+    test::Snapshot before = test::TakeSnapshot(root.Path());
     int code = Extract();
-    int lost = CheckLeftovers("LHA extraction onto a full disk", before, TakeSnapshot(root.Path()));
+    int lost = CheckLeftovers("LHA extraction onto a full disk", before, test::TakeSnapshot(root.Path()));
     EXPECT_EQ(code, kLhaDiskFull) << std::hex << code;
     EXPECT_EQ(lost, 0);
     ReportFault("full disk: LHA extraction", 0, "result 0x" + ToHex(code) + ", whole members only", lost);
     RemoveAdded(before);
 
     ASSERT_TRUE(disk.RemountReadOnly());
-    before = TakeSnapshot(root.Path());
+    before = test::TakeSnapshot(root.Path());
     code = Extract();
-    const Snapshot after = TakeSnapshot(root.Path());
+    const test::Snapshot after = test::TakeSnapshot(root.Path());
     EXPECT_EQ(code, kLhaCannotWrite) << std::hex << code;
     EXPECT_TRUE(Added(before, after).empty());
     lost = LostOrChanged(before, after);

@@ -24,10 +24,10 @@ protected:
     void SetUp() override {
         in = root / "in/";
         out = root / "out/";
-        MakeFolder(in);
-        MakeFolder(out);
+        test::MakeFolder(in);
+        test::MakeFolder(out);
         PlaceBystanders(out);
-        PutFile(in + "source.dat", Pattern(300 * 1024 + 123, 7));
+        test::WriteFile(in + "source.dat", test::PatternText(300 * 1024 + 123, 7));
     }
 
     // Runs `operation` with the fault at write point 1, 2, ... until it runs
@@ -37,8 +37,8 @@ protected:
                      const std::function<int64_t()>& operation, const std::string& expected) {
         int point = 1;
         for (;; ++point) {
-            if (oldFile) PutFile(root / target, OldBytes);
-            const Snapshot before = TakeSnapshot(root.Path());
+            if (oldFile) test::WriteFile(root / target, OldBytes);
+            const test::Snapshot before = test::TakeSnapshot(root.Path());
             int32_t code = 0;
             {
                 Armed armed(Plan{out, point, partialWrite, false, nullptr});
@@ -49,12 +49,12 @@ protected:
                 }
                 if (!Fired()) {
                     EXPECT_EQ(code, 0) << label;
-                    EXPECT_TRUE(GetFile(root / target) == expected) << label;
+                    EXPECT_TRUE(test::ReadFile(root / target) == expected) << label;
                     std::remove((root / target).c_str());
                     break;
                 }
             }
-            const Snapshot after = TakeSnapshot(root.Path());
+            const test::Snapshot after = test::TakeSnapshot(root.Path());
             EXPECT_EQ(code, IoDiskFull) << label << " at write point " << point;
             EXPECT_EQ(LostOrChanged(before, after), 0) << label << " at write point " << point;
             EXPECT_TRUE(Added(before, after).empty()) << label << " at write point " << point << " left a file";
@@ -64,7 +64,7 @@ protected:
         ReportFault(label, point - 1, "IoError 101, output name as before, no file left", 0);
     }
 
-    Scratch root;
+    test::TempFolder root;
     std::string in, out;
 };
 
@@ -76,7 +76,7 @@ TEST_F(OnePassFaultTest, EncryptContainerLeavesTheOutputNameAsItWas) {
         const std::string name = executable ? "secret.exe" : "secret.&xt";
         const std::string output = out + name;
         ASSERT_GT(EncryptContainer(in + "source.dat", output, Password, executable, false), 0);
-        const std::string expected = GetFile(output);
+        const std::string expected = test::ReadFile(output);
         std::remove(output.c_str());
         for (const bool oldFile : {false, true})
             for (const bool partial : {false, true})
@@ -93,13 +93,13 @@ TEST_F(OnePassFaultTest, DecryptContainerLeavesTheRestoredNameAsItWas) {
     ASSERT_GT(EncryptContainer(in + "source.dat", container, Password, false, false), 0);
     // The container lies in the watched folder, so that the restore writes there.
     const std::string moved = out + "box.&xt";
-    PutFile(moved, GetFile(container));
+    test::WriteFile(moved, test::ReadFile(container));
     std::uint8_t format = 0;
     std::string restored;
     for (const bool oldFile : {false, true})
         SweepWrites(std::string("DecryptContainer") + (oldFile ? ", replacing" : ""), oldFile, false,
                     "out/source.dat", [&] { return DecryptContainer(moved, Password, format, restored); },
-                    GetFile(in + "source.dat"));
+                    test::ReadFile(in + "source.dat"));
 }
 
 }  // namespace

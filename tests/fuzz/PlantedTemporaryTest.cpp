@@ -34,9 +34,9 @@ protected:
     void SetUp() override {
         previousMask_ = umask(022);
         work = root / "work/";
-        MakeFolder(work);
-        MakeFolder(root / "outside/");
-        PutFile(Precious(), "precious");
+        test::MakeFolder(work);
+        test::MakeFolder(root / "outside/");
+        test::WriteFile(Precious(), "precious");
     }
     void TearDown() override { umask(previousMask_); }
 
@@ -71,10 +71,10 @@ protected:
             break;
         }
         case Planted::Fifo: EXPECT_TRUE(S_ISFIFO(ModeOf(planted))) << what; break;
-        case Planted::PlainFile: EXPECT_EQ(GetFile(planted), "planted") << what; break;
+        case Planted::PlainFile: EXPECT_EQ(test::ReadFile(planted), "planted") << what; break;
         }
-        EXPECT_EQ(GetFile(Precious()), "precious") << what;
-        EXPECT_FALSE(Exists(Missing())) << what;
+        EXPECT_EQ(test::ReadFile(Precious()), "precious") << what;
+        EXPECT_FALSE(test::PathExists(Missing())) << what;
         return planted;
     }
 
@@ -83,7 +83,7 @@ protected:
         EXPECT_EQ(ModeOf(path) & 07777, 0600u) << what << ": " << path;
     }
 
-    Scratch root;
+    test::TempFolder root;
     std::string work;
 
 private:
@@ -93,8 +93,8 @@ private:
 bool IsLhaTemporary(const std::string& name) { return name.compare(0, 3, "~lh") == 0; }
 
 TEST_F(PlantedTemporary, LhaUpdateAndExtractionPassOverATakenTemporaryName) {
-    PutFile(work + "a.txt", Pattern(5000, 1));
-    PutFile(work + "b.txt", "second member");
+    test::WriteFile(work + "a.txt", test::PatternText(5000, 1));
+    test::WriteFile(work + "b.txt", "second member");
     const std::string archive = work + "a.lzh";
     const std::string out = work + "out/";
     for (Planted p : kAll) {
@@ -113,13 +113,13 @@ TEST_F(PlantedTemporary, LhaUpdateAndExtractionPassOverATakenTemporaryName) {
         EXPECT_EQ(code, kLhaOk) << what;
         unlink(planted.c_str());
 
-        MakeFolder(out);
+        test::MakeFolder(out);
         planted = RunPlanted(p, IsLhaTemporary, [&] {
             code = RunUnlhaCommand("e \"" + archive + "\" \"" + out + "\"", nullptr);
         });
         EXPECT_EQ(code, kLhaOk) << what;
-        EXPECT_EQ(GetFile(out + "a.txt"), Pattern(5000, 1)) << what;
-        EXPECT_EQ(GetFile(out + "b.txt"), "second member") << what;
+        EXPECT_EQ(test::ReadFile(out + "a.txt"), test::PatternText(5000, 1)) << what;
+        EXPECT_EQ(test::ReadFile(out + "b.txt"), "second member") << what;
         ExpectOwnerOnly(out + "a.txt", what);
         ExpectOwnerOnly(out + "b.txt", what);
         unlink(planted.c_str());
@@ -127,7 +127,7 @@ TEST_F(PlantedTemporary, LhaUpdateAndExtractionPassOverATakenTemporaryName) {
         unlink((out + "b.txt").c_str());
         unlink(archive.c_str());
         // Nothing of the library's own is left behind.
-        EXPECT_EQ(Added(Snapshot{}, TakeSnapshot(work)), (std::set<std::string>{"a.txt", "b.txt"})) << what;
+        EXPECT_EQ(Added(test::Snapshot{}, test::TakeSnapshot(work)), (std::set<std::string>{"a.txt", "b.txt"})) << what;
     }
 }
 

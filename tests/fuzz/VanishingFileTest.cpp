@@ -26,8 +26,8 @@ class VanishingFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         PlaceBystanders(root.Path());
-        original = Pattern(SourceSize, 21);
-        PutFile(source, original);
+        original = test::PatternText(SourceSize, 21);
+        test::WriteFile(source, original);
     }
 
     // Before the second read of `path`: cut it to `size`, or remove it (size < 0).
@@ -53,9 +53,9 @@ protected:
         std::uint8_t format = 0;
         std::string restored;
         // The restored file takes the source's name; what is left of the source steps aside.
-        if (Exists(source)) std::rename(source.c_str(), (root / "source.dat.keep").c_str());
+        if (test::PathExists(source)) std::rename(source.c_str(), (root / "source.dat.keep").c_str());
         EXPECT_EQ(DecryptContainer(root / "box.&xt", Password, format, restored), bodySize);
-        return GetFile(restored);
+        return test::ReadFile(restored);
     }
 
     // box.&xt from the source, which then steps aside for the file the container restores.
@@ -66,21 +66,21 @@ protected:
     }
 
     // Files other than the ones the run itself reads or writes.
-    int BystandersLost(const Snapshot& before) {
-        Snapshot after = TakeSnapshot(root.Path());
-        Snapshot bystanders;
+    int BystandersLost(const test::Snapshot& before) {
+        test::Snapshot after = test::TakeSnapshot(root.Path());
+        test::Snapshot bystanders;
         for (const auto& entry : before)
             if (entry.first != "source.dat") bystanders.insert(entry);
         return LostOrChanged(bystanders, after);
     }
 
-    Scratch root;
+    test::TempFolder root;
     std::string source = root / "source.dat";
     std::string original;
 };
 
 TEST_F(VanishingFileTest, SourceRemovedWhileEnciphered) {
-    const Snapshot before = TakeSnapshot(root.Path());
+    const test::Snapshot before = test::TakeSnapshot(root.Path());
     EXPECT_TRUE(RoundTrip(At2ndRead(source, -1)) == original);
     const int lost = BystandersLost(before);
     EXPECT_EQ(lost, 0);
@@ -88,7 +88,7 @@ TEST_F(VanishingFileTest, SourceRemovedWhileEnciphered) {
 }
 
 TEST_F(VanishingFileTest, SourceShrinksWhileEnciphered) {
-    const Snapshot before = TakeSnapshot(root.Path());
+    const test::Snapshot before = test::TakeSnapshot(root.Path());
     // The container holds exactly what the source held when it was read.
     EXPECT_TRUE(RoundTrip(At2ndRead(source, ShrunkSize)) == original.substr(0, ShrunkSize));
     const int lost = BystandersLost(before);
@@ -98,10 +98,10 @@ TEST_F(VanishingFileTest, SourceShrinksWhileEnciphered) {
 
 TEST_F(VanishingFileTest, SourceGoneBeforeTheRun) {
     std::remove(source.c_str());
-    const Snapshot before = TakeSnapshot(root.Path());
-    EXPECT_EQ(IoCodeOf([&] { EncryptBody(source, root / "box.~@@", Password); }), IoFileNotFound);
-    const int lost = LostOrChanged(before, TakeSnapshot(root.Path()));
-    EXPECT_TRUE(Added(before, TakeSnapshot(root.Path())).empty());
+    const test::Snapshot before = test::TakeSnapshot(root.Path());
+    EXPECT_EQ(test::IoCodeOf([&] { EncryptBody(source, root / "box.~@@", Password); }), IoFileNotFound);
+    const int lost = LostOrChanged(before, test::TakeSnapshot(root.Path()));
+    EXPECT_TRUE(Added(before, test::TakeSnapshot(root.Path())).empty());
     EXPECT_EQ(lost, 0);
     ReportFault("source missing at EncryptBody", 0, "IoError 2, nothing written", lost);
 }
@@ -109,10 +109,10 @@ TEST_F(VanishingFileTest, SourceGoneBeforeTheRun) {
 TEST_F(VanishingFileTest, BodyTempGoneBeforeTheContainerIsWritten) {
     ASSERT_GT(EncryptBody(source, root / "box.~@@", Password), 0);
     std::remove((root / "box.~@@").c_str());
-    const Snapshot before = TakeSnapshot(root.Path());
-    EXPECT_EQ(IoCodeOf([&] { WriteContainer("", root / "box.~@@", root / "box.&xt", source, Password); }),
+    const test::Snapshot before = test::TakeSnapshot(root.Path());
+    EXPECT_EQ(test::IoCodeOf([&] { WriteContainer("", root / "box.~@@", root / "box.&xt", source, Password); }),
               IoFileNotFound);
-    const Snapshot after = TakeSnapshot(root.Path());
+    const test::Snapshot after = test::TakeSnapshot(root.Path());
     EXPECT_TRUE(Added(before, after).empty());
     const int lost = LostOrChanged(before, after);
     EXPECT_EQ(lost, 0);
@@ -121,7 +121,7 @@ TEST_F(VanishingFileTest, BodyTempGoneBeforeTheContainerIsWritten) {
 
 TEST_F(VanishingFileTest, BodyTempShrinksWhileTheContainerIsWritten) {
     ASSERT_GT(EncryptBody(source, root / "box.~@@", Password), 0);
-    const std::string body = GetFile(root / "box.~@@");
+    const std::string body = test::ReadFile(root / "box.~@@");
     {
         // Read through read() in batches, so that the cut falls inside the copy;
         // at a block's end, so that the container stays whole.
@@ -135,13 +135,13 @@ TEST_F(VanishingFileTest, BodyTempShrinksWhileTheContainerIsWritten) {
     std::rename(source.c_str(), (root / "source.dat.keep").c_str());
     // The container is whole: its trailer follows the body it got.
     EXPECT_EQ(DecryptContainer(root / "box.&xt", Password, format, restored), BlockCut);
-    EXPECT_TRUE(GetFile(restored) == original.substr(0, BlockCut));
+    EXPECT_TRUE(test::ReadFile(restored) == original.substr(0, BlockCut));
     ReportFault("body temp shrinks while WriteContainer copies it", 0, "container of the bytes read", 0);
 }
 
 TEST_F(VanishingFileTest, ContainerRemovedWhileRestored) {
     MakeContainer();
-    const Snapshot before = TakeSnapshot(root.Path());
+    const test::Snapshot before = test::TakeSnapshot(root.Path());
     std::uint8_t format = 0;
     std::string restored;
     {
@@ -149,30 +149,30 @@ TEST_F(VanishingFileTest, ContainerRemovedWhileRestored) {
         EXPECT_EQ(DecryptContainer(root / "box.&xt", Password, format, restored),
                   static_cast<int32_t>(SourceSize));
     }
-    EXPECT_TRUE(GetFile(restored) == original);
-    Snapshot bystanders = before;
+    EXPECT_TRUE(test::ReadFile(restored) == original);
+    test::Snapshot bystanders = before;
     bystanders.erase("box.&xt");
-    const int lost = LostOrChanged(bystanders, TakeSnapshot(root.Path()));
+    const int lost = LostOrChanged(bystanders, test::TakeSnapshot(root.Path()));
     EXPECT_EQ(lost, 0);
     ReportFault("container removed while DecryptContainer reads it", 0, "restore completes from the open file", lost);
 }
 
 TEST_F(VanishingFileTest, ContainerShrinksWhileRestored) {
     MakeContainer();
-    const Snapshot before = TakeSnapshot(root.Path());
+    const test::Snapshot before = test::TakeSnapshot(root.Path());
     std::uint8_t format = 0;
     std::string restored;
     int32_t code = 0;
     {
         Armed armed(At2ndRead(root / "box.&xt", ShrunkSize));
-        code = IoCodeOf([&] { DecryptContainer(root / "box.&xt", Password, format, restored); });
+        code = test::IoCodeOf([&] { DecryptContainer(root / "box.&xt", Password, format, restored); });
     }
     // The body ends before the size the header gave: an error, not a short file
     // reported as restored, and the partial file does not stay.
     EXPECT_EQ(code, IoReadBeyondEnd);
-    const Snapshot after = TakeSnapshot(root.Path());
+    const test::Snapshot after = test::TakeSnapshot(root.Path());
     EXPECT_TRUE(Added(before, after).empty());
-    Snapshot bystanders = before;
+    test::Snapshot bystanders = before;
     bystanders.erase("box.&xt");
     const int lost = LostOrChanged(bystanders, after);
     EXPECT_EQ(lost, 0);

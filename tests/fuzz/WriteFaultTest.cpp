@@ -29,12 +29,12 @@ protected:
     void SetUp() override {
         in = root / "in/";
         out = root / "out/";
-        MakeFolder(in);
-        MakeFolder(out);
+        test::MakeFolder(in);
+        test::MakeFolder(out);
         PlaceBystanders(in);
         PlaceBystanders(out);
         // Three I/O batches and a short one, so that writes fail between blocks too.
-        PutFile(in + "source.dat", Pattern(300 * 1024 + 123, 7));
+        test::WriteFile(in + "source.dat", test::PatternText(300 * 1024 + 123, 7));
     }
 
     // Runs `operation` with the fault at write point 1, 2, ... until it runs
@@ -45,7 +45,7 @@ protected:
                      const std::function<int32_t()>& operation, const std::string& expected) {
         int lost = 0, point = 1;
         for (;; ++point) {
-            const Snapshot before = TakeSnapshot(root.Path());
+            const test::Snapshot before = test::TakeSnapshot(root.Path());
             int32_t code = 0;
             {
                 Armed armed(Plan{out, point, sweep.partialWrite, sweep.noInSystemCopy, nullptr, nullptr});
@@ -56,12 +56,12 @@ protected:
                 }
                 if (!Fired()) {
                     EXPECT_EQ(code, 0);
-                    EXPECT_TRUE(GetFile(root / target) == expected) << label;
+                    EXPECT_TRUE(test::ReadFile(root / target) == expected) << label;
                     std::remove((root / target).c_str());
                     break;
                 }
             }
-            const Snapshot after = TakeSnapshot(root.Path());
+            const test::Snapshot after = test::TakeSnapshot(root.Path());
             EXPECT_EQ(code, IoDiskFull) << label << " at write point " << point;
             lost += LostOrChanged(before, after);
             const auto added = Added(before, after);
@@ -80,7 +80,7 @@ protected:
         ReportFault(label + " (" + sweep.name + ")", points, "IoError 101, partial " + target + " left", lost);
     }
 
-    Scratch root;
+    test::TempFolder root;
     std::string in, out;
 };
 
@@ -93,7 +93,7 @@ const Sweep Sweeps[] = {
 TEST_F(WriteFaultTest, EncryptBodyFailsAtEveryWritePoint) {
     const std::string body = out + "secret.~@@";
     ASSERT_GT(EncryptBody(in + "source.dat", body, Password), 0);
-    const std::string expected = GetFile(body);
+    const std::string expected = test::ReadFile(body);
     std::remove(body.c_str());
     for (const Sweep& sweep : Sweeps)
         SweepWrites("EncryptBody", sweep, "out/secret.~@@",
@@ -104,12 +104,12 @@ TEST_F(WriteFaultTest, WriteContainerFailsAtEveryWritePoint) {
     const std::string body = out + "secret.~@@";
     const std::string stub = out + "_#_.~@@";
     ASSERT_GT(EncryptBody(in + "source.dat", body, Password), 0);
-    PutFile(stub, "MZ" + Pattern(6846, 6848));
+    test::WriteFile(stub, "MZ" + test::PatternText(6846, 6848));
     for (const bool executable : {false, true}) {
         const std::string output = out + (executable ? "secret.exe" : "secret.&xt");
         const std::string stubPath = executable ? stub : std::string();
         ASSERT_GT(WriteContainer(stubPath, body, output, in + "source.dat", Password), 0);
-        const std::string expected = GetFile(output);
+        const std::string expected = test::ReadFile(output);
         std::remove(output.c_str());
         for (const Sweep& sweep : Sweeps)
             SweepWrites(executable ? "WriteContainer, executable" : "WriteContainer, plain", sweep,
@@ -128,14 +128,14 @@ TEST_F(WriteFaultTest, DecryptContainerFailsAtEveryWritePoint) {
     for (const Sweep& sweep : Sweeps)
         SweepWrites("DecryptContainer", sweep, "out/source.dat",
                     [&] { return DecryptContainer(container, Password, format, restored); },
-                    GetFile(in + "source.dat"));
+                    test::ReadFile(in + "source.dat"));
 }
 
 #ifdef KAGIROKU_FAULTS_STUB_IMAGE
 TEST_F(WriteFaultTest, ExtractResourceToFileFailsAtEveryWritePoint) {
     const std::string stub = out + "_#_.~@@";
     ASSERT_GT(ExtractResourceToFile(stub, StubResourceName), 0);
-    const std::string expected = GetFile(stub);
+    const std::string expected = test::ReadFile(stub);
     std::remove(stub.c_str());
     SweepWrites("ExtractResourceToFile", Sweeps[0], "out/_#_.~@@",
                 [&] { return ExtractResourceToFile(stub, StubResourceName); }, expected);

@@ -27,8 +27,8 @@ uint16_t BitwiseCrc(const Bytes& data) {
 }
 
 TEST(LhaCrc16, CheckValueAndPiecewiseUpdatesMatchTheBitwiseDefinition) {
-  EXPECT_EQ(Crc16Of(AsBytes("123456789")), 0xBB3D);
-  const Bytes data = RandomBytes(1000, 7);
+  EXPECT_EQ(Crc16Of(ToBytes("123456789")), 0xBB3D);
+  const Bytes data = PatternBytes(1000, 7);
   for (size_t n : {0u, 1u, 7u, 8u, 9u, 63u, 1000u}) {
     const Bytes part(data.begin(), data.begin() + n);
     const size_t cut = n / 3;
@@ -101,14 +101,14 @@ struct RoundTripCase {
 
 TEST(Lh5Stream, RoundTripsDataOfEveryShape) {
   const RoundTripCase cases[] = {
-      {"one byte", [] { return AsBytes("x"); }},
-      {"three bytes", [] { return AsBytes("abc"); }},
+      {"one byte", [] { return ToBytes("x"); }},
+      {"three bytes", [] { return ToBytes("abc"); }},
       {"a long run", [] { return Bytes(100000, 'a'); }},
       {"text", [] { return TextBytes(300000, 1); }},
-      {"incompressible", [] { return RandomBytes(70000, 2); }},
+      {"incompressible", [] { return PatternBytes(70000, 2); }},
       {"repeats at the dictionary's edge",
        [] {
-         Bytes b = RandomBytes(8192, 3);
+         Bytes b = PatternBytes(8192, 3);
          const Bytes again(b.begin(), b.end());
          b.insert(b.end(), again.begin(), again.end());
          b.insert(b.end(), again.begin(), again.begin() + 300);
@@ -117,7 +117,7 @@ TEST(Lh5Stream, RoundTripsDataOfEveryShape) {
       {"across the input buffer (over 1 MiB)",
        [] {
          Bytes b = TextBytes(600000, 4);
-         const Bytes r = RandomBytes(300000, 5);
+         const Bytes r = PatternBytes(300000, 5);
          b.insert(b.end(), r.begin(), r.end());
          const Bytes t = TextBytes(400000, 6);
          b.insert(b.end(), t.begin(), t.end());
@@ -165,7 +165,7 @@ TEST(Lh5Stream, CutStreamsAreReportedNotReadBeyond) {
   for (size_t keep : {size_t{0}, size_t{1}, size_t{5}, packed.size() / 2, packed.size() - 40})
     EXPECT_EQ(DecodeFailure(kMethodLh5, Bytes(packed.begin(), packed.begin() + keep), text.size()), kLhaHeaderBroken)
         << keep;
-  EXPECT_EQ(DecodeFailure(kMethodLh0, AsBytes("abc"), 4), kLhaHeaderBroken);
+  EXPECT_EQ(DecodeFailure(kMethodLh0, ToBytes("abc"), 4), kLhaHeaderBroken);
 }
 
 Bytes Stream(const std::function<void(BitWriter&)>& write) {
@@ -214,9 +214,9 @@ TEST(Lh5Stream, AllMethodsShareTheDecoderWithTheirOwnPositionTables) {
     o.Put(16, 5), o.Put(5, 0), o.Put(5, 0), o.Put(9, 0), o.Put(9, 'q'), o.Put(5, 0), o.Put(5, 0);
   });
   uint16_t crc = 0;
-  EXPECT_EQ(Decode(kMethodLh7, stream, 5, &crc), AsBytes("qqqqq"));
-  EXPECT_EQ(Decode(kMethodLh6, stream, 5, &crc), AsBytes("qqqqq"));
-  EXPECT_EQ(crc, Crc16Of(AsBytes("qqqqq")));
+  EXPECT_EQ(Decode(kMethodLh7, stream, 5, &crc), ToBytes("qqqqq"));
+  EXPECT_EQ(Decode(kMethodLh6, stream, 5, &crc), ToBytes("qqqqq"));
+  EXPECT_EQ(crc, Crc16Of(ToBytes("qqqqq")));
 }
 
 }  // namespace

@@ -24,106 +24,106 @@ struct SampleFile {
 
 std::vector<SampleFile> Samples() {
   Bytes big = TextBytes(1200000, 21);
-  const Bytes noise = RandomBytes(100000, 22);
+  const Bytes noise = PatternBytes(100000, 22);
   big.insert(big.end(), noise.begin(), noise.end());
   return {{"empty.txt", {}},
-          {"one.bin", AsBytes("Z")},
-          {"random.bin", RandomBytes(200000, 23)},
+          {"one.bin", ToBytes("Z")},
+          {"random.bin", PatternBytes(200000, 23)},
           {"big.txt", big},
           {"name with blanks.txt", TextBytes(5000, 24)},
-          {kJapaneseName, AsBytes("Japanese name\r\n")}};
+          {kJapaneseName, ToBytes("Japanese name\r\n")}};
 }
 
 TEST(UnlhaCommand, UpdateThenExtractGivesTheSameFiles) {
-  ScratchFolder dir;
+  TempFolder dir;
   std::string line = "u " + Quoted(dir / "set.lzh") + " " + Quoted(dir.Path());
   for (const SampleFile& f : Samples()) {
-    WriteFile(dir / f.name, f.data);
+    WriteFileBytes(dir / f.name, f.data);
     line += " " + Quoted(f.name);
   }
   ASSERT_EQ(Command(line), kLhaOk);
   // Incompressible data is stored, and the archive is no bigger than needed.
-  EXPECT_LT(ReadFile(dir / "set.lzh").size(), 200000u + 1300000u / 2);
+  EXPECT_LT(ReadFileBytes(dir / "set.lzh").size(), 200000u + 1300000u / 2);
 
   ASSERT_EQ(Command("e " + Quoted(dir / "set.lzh") + " " + Quoted(dir / "out\\")), kLhaOk);
-  for (const SampleFile& f : Samples()) EXPECT_EQ(ReadFile(dir / ("out/" + f.name)), f.data) << f.name;
-  EXPECT_EQ(FolderEntries(dir / "out").size(), Samples().size()) << "no temporary files are left";
+  for (const SampleFile& f : Samples()) EXPECT_EQ(ReadFileBytes(dir / ("out/" + f.name)), f.data) << f.name;
+  EXPECT_EQ(ListFolder(dir / "out").size(), Samples().size()) << "no temporary files are left";
 }
 
 TEST(UnlhaCommand, UpdateAddsNewFilesAndReplacesOnlyWithNewerOnes) {
-  ScratchFolder dir;
+  TempFolder dir;
   const std::string archive = Quoted(dir / "a.lzh");
-  WriteFile(dir / "a.txt", AsBytes("first"));
+  WriteFileBytes(dir / "a.txt", ToBytes("first"));
   SetFileTime(dir / "a.txt", 1600000000);
   ASSERT_EQ(Command("u " + archive + " " + Quoted(dir / "a.txt")), kLhaOk);
-  const Bytes before = ReadFile(dir / "a.lzh");
+  const Bytes before = ReadFileBytes(dir / "a.lzh");
 
   // Same time: nothing to do, and the archive is left exactly as it was.
-  WriteFile(dir / "a.txt", AsBytes("second"));
+  WriteFileBytes(dir / "a.txt", ToBytes("second"));
   SetFileTime(dir / "a.txt", 1600000000);
   ASSERT_EQ(Command("u " + archive + " " + Quoted(dir / "a.txt")), kLhaOk);
-  EXPECT_EQ(ReadFile(dir / "a.lzh"), before);
+  EXPECT_EQ(ReadFileBytes(dir / "a.lzh"), before);
 
   SetFileTime(dir / "a.txt", 1600000100);
-  WriteFile(dir / "b.txt", AsBytes("other"));
+  WriteFileBytes(dir / "b.txt", ToBytes("other"));
   ASSERT_EQ(Command("u " + archive + " " + Quoted(dir / "a.txt") + " " + Quoted(dir / "b.txt")), kLhaOk);
   ASSERT_EQ(Command("e " + archive + " " + Quoted(dir / "x/")), kLhaOk);
-  EXPECT_EQ(ReadFile(dir / "x/a.txt"), AsBytes("second"));
-  EXPECT_EQ(ReadFile(dir / "x/b.txt"), AsBytes("other"));
-  EXPECT_EQ(FolderEntries(dir / "x"), (std::vector<std::string>{"a.txt", "b.txt"}));
+  EXPECT_EQ(ReadFileBytes(dir / "x/a.txt"), ToBytes("second"));
+  EXPECT_EQ(ReadFileBytes(dir / "x/b.txt"), ToBytes("other"));
+  EXPECT_EQ(ListFolder(dir / "x"), (std::vector<std::string>{"a.txt", "b.txt"}));
 }
 
 TEST(UnlhaCommand, FailuresLeaveAnExistingArchiveUntouched) {
-  ScratchFolder dir;
-  WriteFile(dir / "a.txt", AsBytes("data"));
-  WriteFile(dir / "not.lzh", AsBytes("this is no archive at all, just some text"));
+  TempFolder dir;
+  WriteFileBytes(dir / "a.txt", ToBytes("data"));
+  WriteFileBytes(dir / "not.lzh", ToBytes("this is no archive at all, just some text"));
   EXPECT_EQ(Command("u " + Quoted(dir / "not.lzh") + " " + Quoted(dir / "a.txt")), kLhaNotArchive);
-  EXPECT_EQ(ReadFile(dir / "not.lzh"), AsBytes("this is no archive at all, just some text"));
+  EXPECT_EQ(ReadFileBytes(dir / "not.lzh"), ToBytes("this is no archive at all, just some text"));
 
   ASSERT_EQ(Command("u " + Quoted(dir / "a.lzh") + " " + Quoted(dir / "a.txt")), kLhaOk);
-  const Bytes good = ReadFile(dir / "a.lzh");
+  const Bytes good = ReadFileBytes(dir / "a.lzh");
   EXPECT_EQ(Command("u " + Quoted(dir / "a.lzh") + " " + Quoted(dir / "missing.txt")), kLhaFileOpen);
   EXPECT_EQ(Command("u " + Quoted(dir / "a.lzh") + " " + Quoted(dir.Path())), kLhaCommandName);
   Bytes cut = good;
   cut.resize(cut.size() - 3);
-  WriteFile(dir / "cut.lzh", cut);
+  WriteFileBytes(dir / "cut.lzh", cut);
   SetFileTime(dir / "a.txt", 2000000000);
   EXPECT_EQ(Command("u " + Quoted(dir / "cut.lzh") + " " + Quoted(dir / "a.txt")), kLhaHeaderBroken);
-  EXPECT_EQ(ReadFile(dir / "cut.lzh"), cut);
-  EXPECT_EQ(ReadFile(dir / "a.lzh"), good);
-  EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"a.lzh", "a.txt", "cut.lzh", "not.lzh"}));
+  EXPECT_EQ(ReadFileBytes(dir / "cut.lzh"), cut);
+  EXPECT_EQ(ReadFileBytes(dir / "a.lzh"), good);
+  EXPECT_EQ(ListFolder(dir.Path()), (std::vector<std::string>{"a.lzh", "a.txt", "cut.lzh", "not.lzh"}));
 }
 
 TEST(UnlhaCommand, TheArchiveMayBeAddedToItself) {
-  ScratchFolder dir;
-  WriteFile(dir / "a.txt", AsBytes("data"));
+  TempFolder dir;
+  WriteFileBytes(dir / "a.txt", ToBytes("data"));
   ASSERT_EQ(Command("u " + Quoted(dir / "a.lzh") + " " + Quoted(dir / "a.txt")), kLhaOk);
-  const Bytes old = ReadFile(dir / "a.lzh");
+  const Bytes old = ReadFileBytes(dir / "a.lzh");
   ASSERT_EQ(Command("u " + Quoted(dir / "a.lzh") + " " + Quoted(dir / "a.lzh")), kLhaOk);
   ASSERT_EQ(Command("e " + Quoted(dir / "a.lzh") + " " + Quoted(dir / "x/")), kLhaOk);
-  EXPECT_EQ(ReadFile(dir / "x/a.lzh"), old);
+  EXPECT_EQ(ReadFileBytes(dir / "x/a.lzh"), old);
 }
 
 class LhaExistingFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    WriteFile(dir / "a.txt", AsBytes("new a"));
-    WriteFile(dir / "b.txt", AsBytes("new b"));
+    WriteFileBytes(dir / "a.txt", ToBytes("new a"));
+    WriteFileBytes(dir / "b.txt", ToBytes("new b"));
     ASSERT_EQ(Command("u " + Quoted(dir / "a.lzh") + " " + Quoted(dir / "a.txt") + " " + Quoted(dir / "b.txt")), kLhaOk);
     ASSERT_TRUE(MakeDirectory(dir / "out"));
-    WriteFile(dir / "out/a.txt", AsBytes("old a"));
+    WriteFileBytes(dir / "out/a.txt", ToBytes("old a"));
   }
   int Extract(const std::string& switches, const ReplaceQuestion& ask) {
     return Command("e " + switches + Quoted(dir / "a.lzh") + " " + Quoted(dir / "out/"), ask);
   }
 
-  ScratchFolder dir;
+  TempFolder dir;
 };
 
 TEST_F(LhaExistingFiles, WithoutAQuestionTheyAreKeptAndTheOthersExtracted) {
   EXPECT_EQ(Extract("", nullptr), kLhaMoreFresh);
-  EXPECT_EQ(ReadFile(dir / "out/a.txt"), AsBytes("old a"));
-  EXPECT_EQ(ReadFile(dir / "out/b.txt"), AsBytes("new b"));
+  EXPECT_EQ(ReadFileBytes(dir / "out/a.txt"), ToBytes("old a"));
+  EXPECT_EQ(ReadFileBytes(dir / "out/b.txt"), ToBytes("new b"));
 }
 
 TEST_F(LhaExistingFiles, TheQuestionDecides) {
@@ -133,29 +133,29 @@ TEST_F(LhaExistingFiles, TheQuestionDecides) {
               return false;
             }),
             kLhaMoreFresh);
-  EXPECT_EQ(ReadFile(dir / "out/a.txt"), AsBytes("old a"));
+  EXPECT_EQ(ReadFileBytes(dir / "out/a.txt"), ToBytes("old a"));
   ASSERT_EQ(asked.size(), 1u) << "only for the file that exists";
   EXPECT_EQ(asked[0], dir / "out/a.txt");
-  EXPECT_EQ(ReadFile(dir / "out/b.txt"), AsBytes("new b"));
+  EXPECT_EQ(ReadFileBytes(dir / "out/b.txt"), ToBytes("new b"));
 
   EXPECT_EQ(Extract("", [](const std::string&) { return true; }), kLhaOk);
-  EXPECT_EQ(ReadFile(dir / "out/a.txt"), AsBytes("new a"));
+  EXPECT_EQ(ReadFileBytes(dir / "out/a.txt"), ToBytes("new a"));
 }
 
 TEST_F(LhaExistingFiles, SwitchOReplacesWithoutAsking) {
   bool asked = false;
   EXPECT_EQ(Extract("-o ", [&](const std::string&) { return asked = true; }), kLhaOk);
   EXPECT_FALSE(asked);
-  EXPECT_EQ(ReadFile(dir / "out/a.txt"), AsBytes("new a"));
+  EXPECT_EQ(ReadFileBytes(dir / "out/a.txt"), ToBytes("new a"));
 }
 
 TEST(UnlhaCommand, ExtractionNamesChosenMembersAndMakesItsFolder) {
-  ScratchFolder dir;
-  WriteFile(dir / "a.txt", AsBytes("a"));
-  WriteFile(dir / "b.txt", AsBytes("b"));
+  TempFolder dir;
+  WriteFileBytes(dir / "a.txt", ToBytes("a"));
+  WriteFileBytes(dir / "b.txt", ToBytes("b"));
   ASSERT_EQ(Command("u " + Quoted(dir / "a.lzh") + " " + Quoted(dir.Path()) + " a.txt b.txt"), kLhaOk);
   ASSERT_EQ(Command("e " + Quoted(dir / "a.lzh") + " " + Quoted(dir / "new/deeper/") + " b.txt"), kLhaOk);
-  EXPECT_EQ(FolderEntries(dir / "new/deeper"), std::vector<std::string>{"b.txt"});
+  EXPECT_EQ(ListFolder(dir / "new/deeper"), std::vector<std::string>{"b.txt"});
   // A folder without its closing separator reads as a member name, and no member has that name.
   EXPECT_EQ(Command("e " + Quoted(dir / "a.lzh") + " " + Quoted(dir / "new")), kLhaNotExist);
   EXPECT_EQ(Command("e " + Quoted(dir / "missing.lzh") + " " + Quoted(dir.Path())), kLhaArchiveOpen);
@@ -163,8 +163,8 @@ TEST(UnlhaCommand, ExtractionNamesChosenMembersAndMakesItsFolder) {
 }
 
 TEST(UnlhaCommand, ASecondCallWhileOneRunsIsRefused) {
-  ScratchFolder dir;
-  WriteFile(dir / "a.txt", AsBytes("a"));
+  TempFolder dir;
+  WriteFileBytes(dir / "a.txt", ToBytes("a"));
   ASSERT_EQ(Command("u " + Quoted(dir / "a.lzh") + " " + Quoted(dir / "a.txt")), kLhaOk);
   int inner = -1;
   const int outer = RunUnlhaCommandExclusive("e " + Quoted(dir / "a.lzh") + " " + Quoted(dir.Path()),
@@ -204,9 +204,9 @@ struct Listener {
 class LhaProgress : public ::testing::Test {
  protected:
   void SetUp() override {
-    WriteFile(dir / "big.txt", big);
-    WriteFile(dir / "noise.bin", noise);
-    WriteFile(dir / "small.txt", AsBytes("small"));
+    WriteFileBytes(dir / "big.txt", big);
+    WriteFileBytes(dir / "noise.bin", noise);
+    WriteFileBytes(dir / "small.txt", ToBytes("small"));
   }
   int Update(const std::string& archive, Listener& l) {
     return RunUnlhaCommand("u " + Quoted(dir / archive) + " " + Quoted(dir.Path()) + " big.txt noise.bin small.txt",
@@ -216,9 +216,9 @@ class LhaProgress : public ::testing::Test {
     return RunUnlhaCommand("e -o " + Quoted(dir / "a.lzh") + " " + Quoted(dir / "out/"), nullptr, l.Callback());
   }
 
-  ScratchFolder dir;
+  TempFolder dir;
   const Bytes big = TextBytes(1500000, 31);
-  const Bytes noise = RandomBytes(700000, 32);  // stored after all: read twice, counted once
+  const Bytes noise = PatternBytes(700000, 32);  // stored after all: read twice, counted once
 };
 
 TEST_F(LhaProgress, UpdateAndExtractionReportFromStartToEnd) {
@@ -228,8 +228,8 @@ TEST_F(LhaProgress, UpdateAndExtractionReportFromStartToEnd) {
 
   Listener extract;
   ASSERT_EQ(Extract(extract), kLhaOk);
-  extract.ExpectWholeRun(ReadFile(dir / "a.lzh").size());
-  EXPECT_EQ(ReadFile(dir / "out/big.txt"), big);
+  extract.ExpectWholeRun(ReadFileBytes(dir / "a.lzh").size());
+  EXPECT_EQ(ReadFileBytes(dir / "out/big.txt"), big);
 }
 
 TEST_F(LhaProgress, ACancelledUpdateLeavesNoArchiveAndKeepsAnOldOne) {
@@ -238,16 +238,16 @@ TEST_F(LhaProgress, ACancelledUpdateLeavesNoArchiveAndKeepsAnOldOne) {
     l.stopAt = stopAt;
     EXPECT_EQ(Update("a.lzh", l), kLhaCancelled) << stopAt;
     EXPECT_EQ(l.heard.size(), stopAt + 1) << "not asked again after the stop";
-    EXPECT_FALSE(FileExists(dir / "a.lzh"));
+    EXPECT_FALSE(PathExists(dir / "a.lzh"));
   }
-  WriteFile(dir / "old.txt", AsBytes("old"));
+  WriteFileBytes(dir / "old.txt", ToBytes("old"));
   ASSERT_EQ(RunUnlhaCommand("u " + Quoted(dir / "a.lzh") + " " + Quoted(dir / "old.txt"), nullptr), kLhaOk);
-  const Bytes old = ReadFile(dir / "a.lzh");
+  const Bytes old = ReadFileBytes(dir / "a.lzh");
   Listener l;
   l.stopAt = 4;
   EXPECT_EQ(Update("a.lzh", l), kLhaCancelled);
-  EXPECT_EQ(ReadFile(dir / "a.lzh"), old);
-  EXPECT_EQ(FolderEntries(dir.Path()),
+  EXPECT_EQ(ReadFileBytes(dir / "a.lzh"), old);
+  EXPECT_EQ(ListFolder(dir.Path()),
             (std::vector<std::string>{"a.lzh", "big.txt", "noise.bin", "old.txt", "small.txt"}));
 }
 
@@ -257,8 +257,8 @@ TEST_F(LhaProgress, ACancelledExtractionRemovesItsTemporaryFileAndKeepsWholeMemb
   Listener l;
   l.stopAt = 1;  // the first report after the start: 256 KiB into noise.bin, small.txt done
   EXPECT_EQ(Extract(l), kLhaCancelled);
-  EXPECT_EQ(FolderEntries(dir / "out"), std::vector<std::string>{"small.txt"});
-  EXPECT_EQ(ReadFile(dir / "out/small.txt"), AsBytes("small"));
+  EXPECT_EQ(ListFolder(dir / "out"), std::vector<std::string>{"small.txt"});
+  EXPECT_EQ(ReadFileBytes(dir / "out/small.txt"), ToBytes("small"));
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "lha/Unlha.h"
+#include "tests/support/TestSupport.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -92,14 +94,12 @@ TEST(UnlhaExports, UnlhaExReportsProgressAndStops) {
   ASSERT_NE(commandEx, nullptr);
   EXPECT_EQ(lib.Entry("UnlhaEx@24"), nullptr);
 
-  const std::string folder = testing::TempDir();
-  const std::string source = folder + "unlha-ex-source.txt";
-  const std::string archive = folder + "unlha-ex.lzh";
-  std::remove(archive.c_str());
-  std::FILE* f = std::fopen(source.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  for (int i = 0; i < 60000; ++i) std::fprintf(f, "line %d of the text\n", i * 7919 % 10007);
-  std::fclose(f);
+  const kagiroku::test::TempFolder folder("lha-exports");
+  const std::string source = folder / "unlha-ex-source.txt";
+  const std::string archive = folder / "unlha-ex.lzh";
+  std::string text;
+  for (int i = 0; i < 60000; ++i) text += "line " + std::to_string(i * 7919 % 10007) + " of the text\n";
+  kagiroku::test::WriteFile(source, text);
   const std::string line = "u \"" + archive + "\" \"" + source + "\"";
 
   Heard stopped;
@@ -114,36 +114,10 @@ TEST(UnlhaExports, UnlhaExReportsProgressAndStops) {
   EXPECT_EQ(heard.lastDone, heard.lastTotal);
   EXPECT_GT(heard.lastTotal, 1000000u);
   EXPECT_EQ(commandEx(nullptr, "q nothing", nullptr, 0, nullptr, nullptr), 0x801C);
-  std::remove(archive.c_str());
-  std::remove(source.c_str());
 }
 
 #ifdef _WIN32
-std::wstring TempFolder() {
-  wchar_t base[MAX_PATH + 1] = L"";
-  GetTempPathW(MAX_PATH + 1, base);
-  std::wstring folder = std::wstring(base) + L"kagiroku-unlhaw-" + std::to_wstring(GetCurrentProcessId());
-  CreateDirectoryW(folder.c_str(), nullptr);
-  CreateDirectoryW((folder + L"\\out").c_str(), nullptr);
-  return folder + L"\\";
-}
-
-std::string ReadAll(const std::wstring& path) {
-  std::string bytes;
-  if (FILE* f = _wfopen(path.c_str(), L"rb")) {
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
-    fclose(f);
-  }
-  return bytes;
-}
-
-void WriteAll(const std::wstring& path, const std::string& bytes) {
-  FILE* f = _wfopen(path.c_str(), L"wb");
-  ASSERT_NE(f, nullptr);
-  fwrite(bytes.data(), 1, bytes.size(), f);
-  fclose(f);
-}
+std::wstring WideOf(const std::string& utf8) { return std::filesystem::u8path(utf8).wstring(); }
 
 // UnlhaW takes names outside the ANSI code page: such a name is stored in UTF-8, one Shift-JIS
 // holds in Shift-JIS, and both come back under their own names. Unlha keeps its ANSI line.
@@ -156,19 +130,24 @@ TEST(UnlhaExports, UnlhaWKeepsEveryNameAndUnlhaKeepsItsAnsiLine) {
   const auto unlha = reinterpret_cast<Command>(lib.Entry("Unlha"));
   ASSERT_NE(unlhaW, nullptr);
   ASSERT_NE(lib.Entry("UnlhaExW"), nullptr);
-  const std::wstring dir = TempFolder();
-  const std::wstring outside = L"caf\u00E9 \U0001F600.txt", japanese = L"\u65E5\u672C.txt";  // café 😀, 日本
-  WriteAll(dir + outside, "outside Shift-JIS");
-  WriteAll(dir + japanese, "Shift-JIS");
-  const std::wstring add = L"u \"" + dir + L"a.lzh\" \"" + dir + outside + L"\" \"" + dir + japanese + L"\"";
+  using kagiroku::test::ReadFile;
+  using kagiroku::test::WriteFile;
+  const kagiroku::test::TempFolder folder("lha-unlhaw");
+  kagiroku::test::MakeFolder(folder / "out");
+  const std::wstring dir = WideOf(folder.Path());
+  const std::string outside = "caf\xC3\xA9 \xF0\x9F\x98\x80.txt", japanese = "\xE6\x97\xA5\xE6\x9C\xAC.txt";  // café 😀, 日本
+  WriteFile(folder / outside, "outside Shift-JIS");
+  WriteFile(folder / japanese, "Shift-JIS");
+  const std::wstring add =
+      L"u \"" + dir + L"a.lzh\" \"" + dir + WideOf(outside) + L"\" \"" + dir + WideOf(japanese) + L"\"";
   ASSERT_EQ(unlhaW(nullptr, add.c_str(), nullptr, 0), 0);
-  const std::string archive = ReadAll(dir + L"a.lzh");
+  const std::string archive = ReadFile(folder / "a.lzh");
   EXPECT_NE(archive.find("caf\xC3\xA9 \xF0\x9F\x98\x80.txt"), std::string::npos) << "UTF-8 where Shift-JIS cannot";
   EXPECT_NE(archive.find("\x93\xFA\x96\x7B.txt"), std::string::npos) << "Shift-JIS where it can";
   const std::wstring extract = L"e \"" + dir + L"a.lzh\" \"" + dir + L"out\\\"";
   ASSERT_EQ(unlhaW(nullptr, extract.c_str(), nullptr, 0), 0);
-  EXPECT_EQ(ReadAll(dir + L"out\\" + outside), "outside Shift-JIS");
-  EXPECT_EQ(ReadAll(dir + L"out\\" + japanese), "Shift-JIS");
+  EXPECT_EQ(ReadFile(folder / ("out\\" + outside)), "outside Shift-JIS");
+  EXPECT_EQ(ReadFile(folder / ("out\\" + japanese)), "Shift-JIS");
 
   // The ANSI line is in the code page (932 in the tests): 日本 in Shift-JIS.
   std::string ansiDir(MAX_PATH * 2, '\0');
@@ -176,15 +155,7 @@ TEST(UnlhaExports, UnlhaWKeepsEveryNameAndUnlhaKeepsItsAnsiLine) {
                                                          static_cast<int>(ansiDir.size()), nullptr, nullptr) - 1));
   const std::string ansiAdd = "u \"" + ansiDir + "b.lzh\" \"" + ansiDir + "\x93\xFA\x96\x7B.txt\"";
   ASSERT_EQ(unlha(nullptr, ansiAdd.c_str(), nullptr, 0), 0);
-  EXPECT_NE(ReadAll(dir + L"b.lzh").find("\x93\xFA\x96\x7B.txt"), std::string::npos);
-  for (const std::wstring& name : {outside, japanese}) {
-    DeleteFileW((dir + name).c_str());
-    DeleteFileW((dir + L"out\\" + name).c_str());
-  }
-  DeleteFileW((dir + L"a.lzh").c_str());
-  DeleteFileW((dir + L"b.lzh").c_str());
-  RemoveDirectoryW((dir + L"out").c_str());
-  RemoveDirectoryW(dir.c_str());
+  EXPECT_NE(ReadFile(folder / "b.lzh").find("\x93\xFA\x96\x7B.txt"), std::string::npos);
 }
 #endif
 

@@ -18,8 +18,8 @@ struct ReadResult {
 };
 
 ReadResult ReadFirst(const Bytes& archive) {
-  ScratchFolder dir;
-  WriteFile(dir / "a.lzh", archive);
+  TempFolder dir;
+  WriteFileBytes(dir / "a.lzh", archive);
   NativeFile f;
   f.OpenRead(dir / "a.lzh");
   FileReader in(f);
@@ -59,7 +59,7 @@ TEST(LhaMemberHeader, Level2HeadersWeWriteReadBackWithPaddingWhereTheSizeEndsInZ
 
 TEST(LhaMemberHeader, ReadsLevelsZeroOneAndTwo) {
   for (int level : {0, 1, 2}) {
-    HandMember m = StoredMember("file.txt", AsBytes("hello"), level);
+    HandMember m = StoredMember("file.txt", ToBytes("hello"), level);
     m.directory = level == 0 ? "" : std::string("dir\xFFsub");
     const Bytes archive = ArchiveBytes({m});
     const ReadResult r = ReadFirst(archive);
@@ -69,21 +69,21 @@ TEST(LhaMemberHeader, ReadsLevelsZeroOneAndTwo) {
     EXPECT_EQ(r.header.directory, m.directory);
     EXPECT_EQ(r.header.dataSize, 5u) << "level 1 counts the extended headers in its packed size";
     EXPECT_EQ(r.header.originalSize, 5u);
-    EXPECT_EQ(r.header.fileCrc, Crc16Of(AsBytes("hello")));
+    EXPECT_EQ(r.header.fileCrc, Crc16Of(ToBytes("hello")));
     EXPECT_EQ(archive[r.header.headerSize], 'h') << "data follows the header";
   }
 }
 
 TEST(LhaMemberHeader, DamageIsTellableApart) {
-  HandMember badSum = StoredMember("a", AsBytes("x"), 1);
+  HandMember badSum = StoredMember("a", ToBytes("x"), 1);
   badSum.breakHeaderCrc = true;
-  HandMember badCrc = StoredMember("a", AsBytes("x"), 2);
+  HandMember badCrc = StoredMember("a", ToBytes("x"), 2);
   badCrc.breakHeaderCrc = true;
-  Bytes level3 = HeaderBytes(StoredMember("a", AsBytes("x"), 2));
+  Bytes level3 = HeaderBytes(StoredMember("a", ToBytes("x"), 2));
   level3[20] = 3;
-  Bytes cut = HeaderBytes(StoredMember("abcdef", AsBytes("x"), 2));
+  Bytes cut = HeaderBytes(StoredMember("abcdef", ToBytes("x"), 2));
   cut.resize(cut.size() - 4);
-  Bytes chainPastEnd = HeaderBytes(StoredMember("a", AsBytes("x"), 2));
+  Bytes chainPastEnd = HeaderBytes(StoredMember("a", ToBytes("x"), 2));
   chainPastEnd[24] = 0xF0;  // the first extended header claims more than the header holds
 
   const struct {
@@ -96,7 +96,7 @@ TEST(LhaMemberHeader, DamageIsTellableApart) {
       {"level 3", level3, kLhaHeaderBroken},
       {"cut short", cut, kLhaHeaderBroken},
       {"extended header past the end", chainPastEnd, kLhaHeaderBroken},
-      {"no archive", AsBytes("MZ\x90 this is a program, not an archive......."), kLhaNotArchive},
+      {"no archive", ToBytes("MZ\x90 this is a program, not an archive......."), kLhaNotArchive},
   };
   for (const auto& c : cases) EXPECT_EQ(ReadFirst(c.bytes).code, c.code) << c.what;
   EXPECT_EQ(ReadFirst(Bytes{0}).read, HeaderRead::kEnd);
@@ -107,7 +107,7 @@ TEST(LhaMemberHeader, DirectoriesAndLinksAreRecognised) {
   dir.method = "-lhd-";
   HandMember link = StoredMember("l", {}, 2);
   link.unixMode = 0120777;
-  HandMember plain = StoredMember("f", AsBytes("x"), 2);
+  HandMember plain = StoredMember("f", ToBytes("x"), 2);
   plain.unixMode = 0100644;
   EXPECT_TRUE(ReadFirst(HeaderBytes(dir)).header.IsDirectoryOrLink());
   EXPECT_TRUE(ReadFirst(HeaderBytes(link)).header.IsDirectoryOrLink());

@@ -21,20 +21,20 @@ namespace {
 class Sandbox {
  public:
   int Extract(const Bytes& archive, const std::string& switches = "") {
-    WriteFile(dir / "hostile.lzh", archive);
+    WriteFileBytes(dir / "hostile.lzh", archive);
     MakeDirectory(dir / "out");
     return RunUnlhaCommand("e " + switches + "\"" + (dir / "hostile.lzh") + "\" \"" + (dir / "out/") + "\"", nullptr);
   }
-  std::vector<std::string> Outside() { return FolderEntries(dir.Path()); }
-  std::vector<std::string> Inside() { return FolderEntries(dir / "out"); }
+  std::vector<std::string> Outside() { return ListFolder(dir.Path()); }
+  std::vector<std::string> Inside() { return ListFolder(dir / "out"); }
 
-  ScratchFolder dir;
+  TempFolder dir;
 };
 
 const std::vector<std::string> kOnlyArchiveAndFolder{"hostile.lzh", "out"};
 
 HandMember Member(const std::string& name, const std::string& text = "pwned", int level = 2) {
-  return StoredMember(name, AsBytes(text), level);
+  return StoredMember(name, ToBytes(text), level);
 }
 
 Bytes Lh5Member(const std::string& name, const Bytes& data, HandMember* m) {
@@ -112,7 +112,7 @@ TEST(LhaHostileArchive, NothingLandsOutsideAndFailuresLeaveNoFile) {
     for (const std::string& name : box.Inside())
       EXPECT_TRUE(name == "later.txt" || name == "evil.txt") << c.what << ": " << name;
     if (c.code != kLhaOk) {
-      EXPECT_FALSE(FileExists(box.dir / "out/evil.txt")) << c.what;
+      EXPECT_FALSE(PathExists(box.dir / "out/evil.txt")) << c.what;
     }
   }
 }
@@ -140,9 +140,9 @@ TEST(LhaHostileArchive, AMemberWhoseTargetIsTheArchiveItselfIsRefused) {
   cases.push_back({"hard link to the archive, -o", "alias.lzh", "-o "});
 #endif
   for (const Case& c : cases) {
-    ScratchFolder dir;
+    TempFolder dir;
     const Bytes archive = ArchiveBytes({Member(c.member, "not the archive"), Member("other.txt", "fine")});
-    WriteFile(dir / "self.lzh", archive);
+    WriteFileBytes(dir / "self.lzh", archive);
 #ifndef _WIN32
     if (c.member == "alias.lzh") {
       ASSERT_EQ(link((dir / "self.lzh").c_str(), (dir / "alias.lzh").c_str()), 0);
@@ -153,8 +153,8 @@ TEST(LhaHostileArchive, AMemberWhoseTargetIsTheArchiveItselfIsRefused) {
                                      [&](const std::string&) { return asked = true; });
     EXPECT_EQ(code, kLhaSameAsArchive) << c.what;
     EXPECT_FALSE(asked) << c.what;
-    EXPECT_EQ(ReadFile(dir / "self.lzh"), archive) << c.what;
-    EXPECT_EQ(ReadFile(dir / "other.txt"), AsBytes("fine")) << c.what;
+    EXPECT_EQ(ReadFileBytes(dir / "self.lzh"), archive) << c.what;
+    EXPECT_EQ(ReadFileBytes(dir / "other.txt"), ToBytes("fine")) << c.what;
   }
 }
 
@@ -163,12 +163,12 @@ TEST(LhaHostileArchive, APlantedLinkIsReplacedNeverFollowed) {
   Sandbox box;
   MakeDirectory(box.dir / "out");
   MakeDirectory(box.dir / "elsewhere");
-  WriteFile(box.dir / "elsewhere/target.txt", AsBytes("precious"));
+  WriteFileBytes(box.dir / "elsewhere/target.txt", ToBytes("precious"));
   ASSERT_EQ(symlink((box.dir / "elsewhere/target.txt").c_str(), (box.dir / "out/a.txt").c_str()), 0);
   EXPECT_EQ(box.Extract(ArchiveBytes({Member("a.txt", "replacement")})), kLhaMoreFresh);
   EXPECT_EQ(box.Extract(ArchiveBytes({Member("a.txt", "replacement")}), "-o "), kLhaOk);
-  EXPECT_EQ(ReadFile(box.dir / "elsewhere/target.txt"), AsBytes("precious"));
-  EXPECT_EQ(ReadFile(box.dir / "out/a.txt"), AsBytes("replacement"));
+  EXPECT_EQ(ReadFileBytes(box.dir / "elsewhere/target.txt"), ToBytes("precious"));
+  EXPECT_EQ(ReadFileBytes(box.dir / "out/a.txt"), ToBytes("replacement"));
 }
 #endif
 

@@ -2,96 +2,20 @@
 #include "LhaTestSupport.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
-#include <filesystem>
 #include <random>
-#include <stdexcept>
 
 #include "lha/Crc16.h"
-#include "lha/FileIo.h"
 #include "lha/MemberEncoder.h"
-#include "lha/LhaPlatform.h"
 
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #endif
 
 namespace kagiroku::test {
-namespace fs = std::filesystem;
-
-ScratchFolder::ScratchFolder() {
-  static std::atomic<int> counter{0};
-  const std::string root = fs::temp_directory_path().string();
-  for (int attempt = 0;; ++attempt) {
-    const std::string path = (fs::path(root) / ("kagiroku-lha-" + std::to_string(TemporarySalt()) + "-" +
-                                                std::to_string(counter++))).string();
-    if (MakeDirectory(path) && FolderEntries(path).empty()) {
-#ifdef _WIN32
-      path_ = path + "\\";
-#else
-      path_ = path + "/";
-#endif
-      return;
-    }
-    if (attempt > 100) throw std::runtime_error("no scratch folder");
-  }
-}
-
-ScratchFolder::~ScratchFolder() {
-  std::error_code ignored;
-  fs::remove_all(fs::path(path_.substr(0, path_.size() - 1)), ignored);
-}
-
-void WriteFile(const std::string& path, const Bytes& data) {
-  RemoveFile(path);
-  NativeFile f;
-  if (f.CreateNew(path) != NativeFile::kCreated) throw std::runtime_error("cannot create " + path);
-  f.Write(data.data(), data.size());
-}
-
-Bytes ReadFile(const std::string& path) {
-  NativeFile f;
-  if (!f.OpenRead(path)) throw std::runtime_error("cannot open " + path);
-  Bytes data(static_cast<size_t>(f.Size()));
-  FileReader in(f);
-  if (!in.ReadExact(data.data(), data.size())) throw std::runtime_error("short read " + path);
-  return data;
-}
-
-bool FileExists(const std::string& path) { return PathExists(path); }
-
-std::vector<std::string> FolderEntries(const std::string& folder) {
-  std::vector<std::string> names;
-#ifdef _WIN32
-  WIN32_FIND_DATAA found;
-  std::string pattern = folder;
-  if (pattern.back() != '\\') pattern += '\\';
-  HANDLE h = FindFirstFileA((pattern + "*").c_str(), &found);
-  if (h != INVALID_HANDLE_VALUE) {
-    do {
-      const std::string name = found.cFileName;
-      if (name != "." && name != "..") names.push_back(name);
-    } while (FindNextFileA(h, &found));
-    FindClose(h);
-  }
-#else
-  if (DIR* d = opendir(folder.c_str())) {
-    while (const dirent* e = readdir(d)) {
-      const std::string name = e->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(d);
-  }
-#endif
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 void SetFileTime(const std::string& path, int64_t unixTime) {
 #ifdef _WIN32
@@ -105,13 +29,6 @@ void SetFileTime(const std::string& path, int64_t unixTime) {
   struct timespec times[2] = {{static_cast<time_t>(unixTime), 0}, {static_cast<time_t>(unixTime), 0}};
   utimensat(AT_FDCWD, path.c_str(), times, 0);
 #endif
-}
-
-Bytes RandomBytes(size_t n, uint32_t seed) {
-  std::mt19937 rng(seed);
-  Bytes b(n);
-  for (auto& x : b) x = static_cast<uint8_t>(rng());
-  return b;
 }
 
 Bytes TextBytes(size_t n, uint32_t seed) {
@@ -129,8 +46,6 @@ Bytes TextBytes(size_t n, uint32_t seed) {
   b.resize(n);
   return b;
 }
-
-Bytes AsBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 uint16_t Crc16Of(const Bytes& data) { return Crc16Update(0, data.data(), data.size()); }
 
@@ -173,8 +88,8 @@ void Put32(Bytes& b, uint32_t v) {
 Bytes ExtendedHeaders(const HandMember& m, size_t* crcOffset) {
   std::vector<std::pair<uint8_t, Bytes>> list;
   if (m.level == 2) list.push_back({0x00, Bytes(2, 0)});
-  if (m.level == 2) list.push_back({0x01, AsBytes(m.name)});
-  if (!m.directory.empty()) list.push_back({0x02, AsBytes(m.directory)});
+  if (m.level == 2) list.push_back({0x01, ToBytes(m.name)});
+  if (!m.directory.empty()) list.push_back({0x02, ToBytes(m.directory)});
   if (m.unixMode >= 0)
     list.push_back({0x50, Bytes{static_cast<uint8_t>(m.unixMode), static_cast<uint8_t>(m.unixMode >> 8)}});
   Bytes b;

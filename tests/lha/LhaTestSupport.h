@@ -1,37 +1,18 @@
-// Helpers for the LHA tests: scratch folders, file bytes, test data and hand-made archives.
+// Helpers for the LHA tests: file times, text-like data, memory streams and hand-made
+// archives (folders and whole files come from the shared test support).
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "lha/CodecStream.h"
+#include "tests/support/TestSupport.h"
 
 namespace kagiroku::test {
 
-using Bytes = std::vector<uint8_t>;
-
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class ScratchFolder {
- public:
-  ScratchFolder();
-  ~ScratchFolder();
-  const std::string& Path() const { return path_; }  // ends with the separator
-  std::string operator/(const std::string& name) const { return path_ + name; }
-
- private:
-  std::string path_;
-};
-
-void WriteFile(const std::string& path, const Bytes& data);
-Bytes ReadFile(const std::string& path);
-bool FileExists(const std::string& path);
-// The names in a folder (not "." and ".."), sorted.
-std::vector<std::string> FolderEntries(const std::string& folder);
 void SetFileTime(const std::string& path, int64_t unixTime);
 
-Bytes RandomBytes(size_t n, uint32_t seed);
 Bytes TextBytes(size_t n, uint32_t seed);  // words and lines, compressible like prose
-Bytes AsBytes(const std::string& s);
 
 uint16_t Crc16Of(const Bytes& data);
 

@@ -36,7 +36,7 @@ DWORD WINAPI Answer(void* parameter) {
   return 0;
 }
 
-int ExtractAnswering(const ScratchFolder& dir, Answerer& answerer) {
+int ExtractAnswering(const TempFolder& dir, Answerer& answerer) {
   HWND owner = CreateWindowExA(0, "STATIC", "owner", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
                                GetModuleHandleA(nullptr), nullptr);
   answerer.expectedOwner = owner;
@@ -52,12 +52,12 @@ int ExtractAnswering(const ScratchFolder& dir, Answerer& answerer) {
 class LhaReplaceQuestion : public ::testing::Test {
  protected:
   void SetUp() override {
-    WriteFile(dir / "a.txt", AsBytes("from the archive"));
+    WriteFileBytes(dir / "a.txt", ToBytes("from the archive"));
     ASSERT_EQ(RunUnlhaCommand("u \"" + (dir / "a.lzh") + "\" \"" + (dir / "a.txt") + "\"", nullptr), kLhaOk);
     MakeDirectory(dir / "out");
-    WriteFile(dir / "out\\a.txt", AsBytes("on disk"));
+    WriteFileBytes(dir / "out\\a.txt", ToBytes("on disk"));
   }
-  ScratchFolder dir;
+  TempFolder dir;
 };
 
 TEST_F(LhaReplaceQuestion, YesReplacesTheFile) {
@@ -68,7 +68,7 @@ TEST_F(LhaReplaceQuestion, YesReplacesTheFile) {
   EXPECT_TRUE(answerer.ownedByCaller);
   EXPECT_NE(std::string(answerer.text).find(dir / "out\\a.txt"), std::string::npos) << answerer.text;
   EXPECT_NE(std::string(answerer.text).find("置き換えますか"), std::string::npos) << "Japanese text";
-  EXPECT_EQ(ReadFile(dir / "out\\a.txt"), AsBytes("from the archive"));
+  EXPECT_EQ(ReadFileBytes(dir / "out\\a.txt"), ToBytes("from the archive"));
 }
 
 TEST_F(LhaReplaceQuestion, NoKeepsTheFile) {
@@ -76,7 +76,7 @@ TEST_F(LhaReplaceQuestion, NoKeepsTheFile) {
   answerer.button = IDNO;
   EXPECT_EQ(ExtractAnswering(dir, answerer), kLhaMoreFresh);
   ASSERT_TRUE(answerer.seen);
-  EXPECT_EQ(ReadFile(dir / "out\\a.txt"), AsBytes("on disk"));
+  EXPECT_EQ(ReadFileBytes(dir / "out\\a.txt"), ToBytes("on disk"));
 }
 
 }  // namespace

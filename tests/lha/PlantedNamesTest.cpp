@@ -32,7 +32,7 @@ class PlantedNames : public ::testing::Test {
     previousMask_ = ::umask(022);
     ASSERT_TRUE(MakeDirectory(dir / "work"));
     ASSERT_TRUE(MakeDirectory(dir / "outside"));
-    WriteFile(Precious(), AsBytes("precious"));
+    WriteFileBytes(Precious(), ToBytes("precious"));
   }
   void TearDown() override { ::umask(previousMask_); }
 
@@ -57,38 +57,38 @@ class PlantedNames : public ::testing::Test {
         break;
       }
       case Planted::Fifo: EXPECT_TRUE(S_ISFIFO(ModeOf(at))) << what; break;
-      case Planted::PlainFile: EXPECT_EQ(ReadFile(at), AsBytes("planted")) << what; break;
+      case Planted::PlainFile: EXPECT_EQ(ReadFileBytes(at), ToBytes("planted")) << what; break;
     }
     ExpectOutsideUntouched(what);
   }
 
   void ExpectOutsideUntouched(const std::string& what) {
-    EXPECT_EQ(ReadFile(Precious()), AsBytes("precious")) << what;
-    EXPECT_EQ(FolderEntries(dir / "outside"), std::vector<std::string>{"precious.txt"}) << what;
+    EXPECT_EQ(ReadFileBytes(Precious()), ToBytes("precious")) << what;
+    EXPECT_EQ(ListFolder(dir / "outside"), std::vector<std::string>{"precious.txt"}) << what;
   }
 
   void ExpectOwnerOnlyFile(const std::string& path, const Bytes& content, const std::string& what) {
     EXPECT_TRUE(S_ISREG(ModeOf(path))) << what;
     EXPECT_EQ(ModeOf(path) & 07777, 0600u) << what;
-    EXPECT_EQ(ReadFile(path), content) << what;
+    EXPECT_EQ(ReadFileBytes(path), content) << what;
   }
 
   // The archive a.lzh in the work folder, holding a.txt and b.txt.
   void MakeArchive() {
-    WriteFile(Work("a.txt"), AsBytes("member a"));
-    WriteFile(Work("b.txt"), AsBytes("member b"));
+    WriteFileBytes(Work("a.txt"), ToBytes("member a"));
+    WriteFileBytes(Work("b.txt"), ToBytes("member b"));
     ASSERT_EQ(RunUnlhaCommand("u " + Quoted(Work("a.lzh")) + " " + Quoted(Work("")) + " a.txt b.txt", nullptr),
               kLhaOk);
   }
 
-  ScratchFolder dir;
+  TempFolder dir;
 
  private:
   mode_t previousMask_ = 0;
 };
 
 TEST_F(PlantedNames, UpdateNeverWritesThroughWhatSitsAtTheArchiveName) {
-  WriteFile(Work("a.txt"), AsBytes("to add"));
+  WriteFileBytes(Work("a.txt"), ToBytes("to add"));
   for (Planted p : kAll) {
     const std::string archive = Work("archive.lzh");
     Plant(p, archive);
@@ -96,16 +96,16 @@ TEST_F(PlantedNames, UpdateNeverWritesThroughWhatSitsAtTheArchiveName) {
     EXPECT_EQ(RunUnlhaCommand("u " + Quoted(archive) + " " + Quoted(Work("a.txt")), nullptr), expected)
         << Describe(p);
     ExpectUntouched(p, archive);
-    EXPECT_EQ(FolderEntries(Work("")), (std::vector<std::string>{"a.txt", "archive.lzh"})) << "no temporary file";
+    EXPECT_EQ(ListFolder(Work("")), (std::vector<std::string>{"a.txt", "archive.lzh"})) << "no temporary file";
     RemoveFile(archive);
   }
 }
 
 TEST_F(PlantedNames, ANewArchiveIsOwnerOnlyAndAnUpdatedOneKeepsItsMode) {
   MakeArchive();
-  ExpectOwnerOnlyFile(Work("a.lzh"), ReadFile(Work("a.lzh")), "new archive");
+  ExpectOwnerOnlyFile(Work("a.lzh"), ReadFileBytes(Work("a.lzh")), "new archive");
   ASSERT_EQ(::chmod(Work("a.lzh").c_str(), 0644), 0);
-  WriteFile(Work("c.txt"), AsBytes("member c"));
+  WriteFileBytes(Work("c.txt"), ToBytes("member c"));
   ASSERT_EQ(RunUnlhaCommand("u " + Quoted(Work("a.lzh")) + " " + Quoted(Work("c.txt")), nullptr), kLhaOk);
   EXPECT_EQ(ModeOf(Work("a.lzh")) & 07777, 0644u);
 }
@@ -119,13 +119,13 @@ TEST_F(PlantedNames, ExtractionKeepsWhatSitsAtAMembersNameUnlessToldToReplaceIt)
     const std::string line = Quoted(Work("a.lzh")) + " " + Quoted(Work("out/"));
     EXPECT_EQ(RunUnlhaCommand("e " + line, nullptr), kLhaMoreFresh) << Describe(p);
     ExpectUntouched(p, target);
-    ExpectOwnerOnlyFile(Work("out/b.txt"), AsBytes("member b"), Describe(p));
+    ExpectOwnerOnlyFile(Work("out/b.txt"), ToBytes("member b"), Describe(p));
 
     // -o replaces the name itself, never what a link leads to.
     EXPECT_EQ(RunUnlhaCommand("e -o " + line, nullptr), kLhaOk) << Describe(p);
-    ExpectOwnerOnlyFile(target, AsBytes("member a"), Describe(p));
+    ExpectOwnerOnlyFile(target, ToBytes("member a"), Describe(p));
     ExpectOutsideUntouched(Describe(p));
-    EXPECT_EQ(FolderEntries(Work("out")), (std::vector<std::string>{"a.txt", "b.txt"})) << "no temporary file";
+    EXPECT_EQ(ListFolder(Work("out")), (std::vector<std::string>{"a.txt", "b.txt"})) << "no temporary file";
     RemoveFile(target);
     RemoveFile(Work("out/b.txt"));
   }

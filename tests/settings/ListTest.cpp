@@ -51,7 +51,7 @@ TEST_F(ListTest, LoadReadsUpToTheFirstMissingOrEmptyEntryAndTheCount) {
     std::vector<std::string> lines = {"[KagiRoku]", "XYWH=1,2,3,4"};
     if (!c.stored.empty()) lines = Section(c.stored);
     std::string ini = Path(std::string(c.what) + ".INI");
-    WriteBytes(ini, IniText(lines));
+    test::WriteFile(ini, IniText(lines));
     EXPECT_EQ(Load(ini, StringVector({"old item"})), c.expected) << c.what;
   }
 }
@@ -64,13 +64,13 @@ TEST_F(ListTest, SaveSkipsEmptyEntriesAndNumbersWithoutGaps) {
 }
 
 TEST_F(ListTest, SaveReplacesEveryOldEntry) {
-  WriteBytes(ini_, IniText(Section(FiveEntries)));
+  test::WriteFile(ini_, IniText(Section(FiveEntries)));
   EXPECT_EQ(SaveList(ini_, "ComboBoxA", "ComboBoxA", StringVector({"x", "y"})), 2);
   EXPECT_EQ(Load(ini_), (Items{"x", "y"}));
 }
 
 TEST_F(ListTest, EmptyListLeavesNoSection) {
-  WriteBytes(ini_, IniText({"[KagiRoku]", "MkpwNum=8", "[ComboBoxA]", "ComboBoxA1=a", "[ComboBoxB]",
+  test::WriteFile(ini_, IniText({"[KagiRoku]", "MkpwNum=8", "[ComboBoxA]", "ComboBoxA1=a", "[ComboBoxB]",
                             "ComboBoxB1=b"}));
   EXPECT_EQ(SaveList(ini_, "ComboBoxA", "ComboBoxA", StringVector()), 0);
   EXPECT_EQ(Lines(ini_), (Items{"[KagiRoku]", "MkpwNum=8", "[ComboBoxB]", "ComboBoxB1=b"}));
@@ -98,13 +98,13 @@ TEST_F(ListTest, NamesRoundTripByteForByte) {
 // survive the next save.
 TEST_F(ListTest, AnOldShiftJisFileLoadsAndIsKeptInUnicode) {
   // "C:\データ\表.txt" and a second entry, in Shift-JIS.
-  WriteBytes(ini_, "[KagiRoku]\r\nMkpwNum=12\r\n[ComboBoxA]\r\n"
+  test::WriteFile(ini_, "[KagiRoku]\r\nMkpwNum=12\r\n[ComboBoxA]\r\n"
                    "ComboBoxA1=C:\\\x83\x66\x81\x5B\x83\x5E\\\x95\x5C.txt\r\nComboBoxA2=b.txt\r\n");
   StringVector list;
   EXPECT_EQ(LoadList(ini_, "ComboBoxA", "ComboBoxA", list), 2);
   EXPECT_EQ(list.items, (Items{"C:\\データ\\表.txt", "b.txt"}));
   EXPECT_EQ(ReadSettingInt(ini_, "KagiRoku", "MkpwNum", 0), 12);
-  EXPECT_EQ(RawBytes(ini_).compare(0, 2, "\xFF\xFE"), 0);
+  EXPECT_EQ(test::ReadFile(ini_).compare(0, 2, "\xFF\xFE"), 0);
 
   list.items.push_back("C:\\café\\\xF0\x9F\x98\x80.txt");
   EXPECT_EQ(SaveList(ini_, "ComboBoxA", "ComboBoxA", list), 3);

@@ -19,7 +19,7 @@ class OptionWordsTest : public SettingsFileTest {
   void Store(const Want& keys) {
     Want lines = {"[KagiRoku]"};
     lines.insert(lines.end(), keys.begin(), keys.end());
-    WriteBytes(ini_, IniText(lines));
+    test::WriteFile(ini_, IniText(lines));
   }
   uint16_t Word(OptionWordIndex index) const { return words_.Value(index); }
 
@@ -45,7 +45,7 @@ TEST_F(OptionWordsTest, WithoutSettingsFileNothingChanges) {
   EXPECT_EQ(Word(ChkBFlg), 1);
   EXPECT_EQ(words_.CheckBoxFlags, 0x05);
   EXPECT_EQ(words_.PasswordFlags, 0);
-  EXPECT_FALSE(Exists(ini_));
+  EXPECT_FALSE(test::PathExists(ini_));
 }
 
 TEST_F(OptionWordsTest, FileWithoutTheKeysGivesTheDefaultFlags) {
@@ -77,7 +77,7 @@ TEST_F(OptionWordsTest, LoadTakesEachWordAndTheLowBytesOfTheFlags) {
     ini_ = Path("Case" + std::to_string(n) + ".INI");
     Want lines = {"[Case" + std::to_string(n) + "]"};
     lines.insert(lines.end(), c.stored.begin(), c.stored.end());
-    WriteBytes(ini_, IniText(lines));
+    test::WriteFile(ini_, IniText(lines));
     LoadFlags(words_);
     EXPECT_EQ(Word(ChkBFlg), c.chkb) << n;
     EXPECT_EQ(Word(MkpwFlg), c.mkpw) << n;

@@ -31,7 +31,7 @@ TEST_F(ProfileFileTest, LinesItDoesNotTouchKeepEveryByte) {
       "\r\n"
       "[Other]\r\n"
       "x=1";  // no line break at the end
-  WriteBytes(ini_, before);
+  test::WriteFile(ini_, before);
   EXPECT_EQ(ReadSettingText(ini_, "main", "key", ""), "spaced value");
   ASSERT_TRUE(Write(ini_, "Main", "New", "n"));
   ASSERT_TRUE(Write(ini_, "Third", "y", "2"));
@@ -51,17 +51,17 @@ TEST_F(ProfileFileTest, LinesItDoesNotTouchKeepEveryByte) {
 }
 
 TEST_F(ProfileFileTest, ReplacingAValueKeepsTheKeysSpellingAndTheLineBreak) {
-  WriteBytes(ini_, "[S]\nMyKey = old\nz=1\n");
+  test::WriteFile(ini_, "[S]\nMyKey = old\nz=1\n");
   ASSERT_TRUE(Write(ini_, "s", "MYKEY", "new"));
   ASSERT_TRUE(Write(ini_, "s", "added", "a"));
   EXPECT_EQ(ReadBytes(ini_), "[S]\nMyKey=new\nz=1\nadded=a\n");
-  WriteBytes(ini_, "[S]\nk=1\r");
+  test::WriteFile(ini_, "[S]\nk=1\r");
   ASSERT_TRUE(Write(ini_, "T", "y", "2"));
   EXPECT_EQ(ReadBytes(ini_), "[S]\nk=1\n[T]\ny=2\n");
 }
 
 TEST_F(ProfileFileTest, NullValueRemovesOneKeyAndFirstSectionAndKeyWin) {
-  WriteBytes(ini_, "[S]\na=1\na=2\n[S]\nb=3\n");
+  test::WriteFile(ini_, "[S]\na=1\na=2\n[S]\nb=3\n");
   EXPECT_EQ(ReadSettingInt(ini_, "S", "a", 0), 1);
   EXPECT_EQ(ReadSettingInt(ini_, "S", "b", 0), 0);  // only the first [S] is searched
   ASSERT_TRUE(Write(ini_, "S", "a", nullptr));
@@ -94,7 +94,7 @@ TEST_F(ProfileFileTest, StringReadCutsToTheBufferAndCountsTheBytes) {
 }
 
 TEST_F(ProfileFileTest, NamesAndValuesThatWouldBreakTheLineFormatAreRefused) {
-  WriteBytes(ini_, "[S]\nk=v\n");
+  test::WriteFile(ini_, "[S]\nk=v\n");
   EXPECT_FALSE(Write(ini_, "S", "k", "two\nlines"));
   EXPECT_FALSE(Write(ini_, "S", "k", "cr\rhere"));
   EXPECT_FALSE(Write(ini_, "S]x", "k", "v"));
@@ -107,7 +107,7 @@ TEST_F(ProfileFileTest, NamesAndValuesThatWouldBreakTheLineFormatAreRefused) {
 
 TEST_F(ProfileFileTest, FailedWriteLeavesTheOldFileAndNoTemporaryFile) {
   const std::string before = "[S]\nk=" + std::string(200, 'o') + "\n";
-  WriteBytes(ini_, before);
+  test::WriteFile(ini_, before);
   // A file-size limit below the new contents makes the write fail like a full disk.
   struct rlimit saved;
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -120,9 +120,7 @@ TEST_F(ProfileFileTest, FailedWriteLeavesTheOldFileAndNoTemporaryFile) {
   signal(SIGXFSZ, oldHandler);
   EXPECT_FALSE(wrote);
   EXPECT_EQ(ReadBytes(ini_), before);
-  std::size_t files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(dir_)) files += entry.is_regular_file();
-  EXPECT_EQ(files, 1u);
+  EXPECT_EQ(test::ListFolder(dir_).size(), 1u);
 }
 
 TEST_F(ProfileFileTest, SomethingUnreadableInThePlaceOfTheFileIsNotReplaced) {
@@ -151,7 +149,7 @@ TEST_F(ProfileFileTest, ANewFileIsOwnerOnlyAndAReplacedOneKeepsItsPermissions) {
 TEST_F(ProfileFileTest, NothingButARegularFileAtTheNameIsReadOrReplaced) {
   const std::string outside = Path("outside.INI");
   const std::string missing = Path("missing.INI");
-  WriteBytes(outside, "[S]\nk=7\n");
+  test::WriteFile(outside, "[S]\nk=7\n");
   const struct {
     const char* what;
     std::function<void()> plant;
@@ -173,17 +171,15 @@ TEST_F(ProfileFileTest, NothingButARegularFileAtTheNameIsReadOrReplaced) {
     SaveList(ini_, "L", "L", list);
     EXPECT_EQ(std::filesystem::symlink_status(ini_).type(), kind) << c.what;
     EXPECT_EQ(ReadBytes(outside), "[S]\nk=7\n") << c.what;
-    EXPECT_FALSE(Exists(missing)) << c.what;
+    EXPECT_FALSE(test::PathExists(missing)) << c.what;
     std::filesystem::remove(ini_);
-    std::size_t entries = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir_)) entries += entry.exists() ? 1 : 0;
-    EXPECT_EQ(entries, 1u) << c.what << ": no temporary file";
+    EXPECT_EQ(test::ListFolder(dir_).size(), 1u) << c.what << ": no temporary file";
   }
 }
 
 TEST_F(ProfileFileTest, EraseOfAMissingSectionCreatesNoFile) {
   EXPECT_TRUE(Write(ini_, "S", nullptr, nullptr));
-  EXPECT_FALSE(Exists(ini_));
+  EXPECT_FALSE(test::PathExists(ini_));
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ TEST_F(ResolveTest, FileAndSectionFollowTheProgramPath) {
 TEST_F(ResolveTest, GivenNamesAreKeptAndTheResultTellsWhetherTheFileExists) {
   std::string file = ini_, section = "Mine";
   EXPECT_FALSE(ResolveSettingsFile(file));
-  WriteBytes(ini_, IniText({"[Mine]"}));
+  test::WriteFile(ini_, IniText({"[Mine]"}));
   EXPECT_TRUE(ResolveSettingsFile(file));
   ResolveSettingsSection(section);
   EXPECT_EQ(file, ini_);

@@ -1,4 +1,4 @@
-// A fresh folder per test and small file helpers, the same in the Windows and Linux builds.
+// A fresh folder per test and the settings file's text, the same in the Windows and Linux builds.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 
 #include "settings/OptionWords.h"
 #include "settings/SettingsStore.h"
+#include "tests/support/TestSupport.h"
 
 namespace kagiroku {
 
@@ -18,18 +19,17 @@ class SettingsFileTest : public ::testing::Test {
 
   // A name in this test's folder.
   std::string Path(const std::string& name) const;
-  static void WriteBytes(const std::string& path, const std::string& bytes);
   // The file's text: UTF-16 after a byte-order mark (Windows keeps the
   // settings file so) comes back as UTF-8, anything else as it is.
   static std::string ReadBytes(const std::string& path);
-  static std::string RawBytes(const std::string& path);
-  static bool Exists(const std::string& path);
   // The file's lines, blanks trimmed at both ends, blank lines left out.
   static std::vector<std::string> Lines(const std::string& path);
   // The section headers of the file, in order.
   static std::vector<std::string> Headers(const std::string& path);
 
-  std::string dir_;
+  test::TempFolder folder_{"settings"};
+  // The folder without its trailing separator.
+  const std::string dir_ = folder_.Path().substr(0, folder_.Path().size() - 1);
   // The settings file most tests use.
   std::string ini_;
 };

@@ -29,27 +29,27 @@ TEST_F(ValueTest, IntegersReadInDecimalAndHexForm) {
 TEST_F(ValueTest, MissingFileSectionOrKeyGivesTheDefault) {
   EXPECT_EQ(ReadSettingInt(ini_, "S", "k", -5), -5);
   EXPECT_EQ(ReadSettingText(ini_, "S", "k", "dflt"), "dflt");
-  WriteBytes(ini_, IniText({"[S]", "k=1"}));
+  test::WriteFile(ini_, IniText({"[S]", "k=1"}));
   EXPECT_EQ(ReadSettingInt(ini_, "Other", "k", 9), 9);
   EXPECT_EQ(ReadSettingInt(ini_, "S", "other", 9), 9);
   EXPECT_EQ(ReadSettingText(ini_, "S", "other", ""), "");
 }
 
 TEST_F(ValueTest, NamesMatchWithoutRegardToCase) {
-  WriteBytes(ini_, IniText({"[KagiRoku]", "MkpwNum=12"}));
+  test::WriteFile(ini_, IniText({"[KagiRoku]", "MkpwNum=12"}));
   EXPECT_EQ(ReadSettingInt(ini_, "KAGIROKU", "mkpwnum", 0), 12);
   WriteSettingText(ini_, "kagiroku", "MKPWNUM", "20");
   EXPECT_EQ(Lines(ini_), (Want{"[KagiRoku]", "MkpwNum=20"}));
 }
 
 TEST_F(ValueTest, ExistingKeyIsReplacedInPlace) {
-  WriteBytes(ini_, IniText({"[S]", "a=1", "b=2", "c=3", "[T]", "b=7"}));
+  test::WriteFile(ini_, IniText({"[S]", "a=1", "b=2", "c=3", "[T]", "b=7"}));
   WriteSettingText(ini_, "S", "b", "20");
   EXPECT_EQ(Lines(ini_), (Want{"[S]", "a=1", "b=20", "c=3", "[T]", "b=7"}));
 }
 
 TEST_F(ValueTest, NewKeyJoinsItsSectionAndNewSectionGoesAtTheEnd) {
-  WriteBytes(ini_, IniText({"[A]", "x=1", "[B]", "y=2"}));
+  test::WriteFile(ini_, IniText({"[A]", "x=1", "[B]", "y=2"}));
   WriteSettingText(ini_, "A", "w", "9");
   WriteSettingText(ini_, "C", "z", "3");
   EXPECT_EQ(Lines(ini_), (Want{"[A]", "x=1", "w=9", "[B]", "y=2", "[C]", "z=3"}));
@@ -62,7 +62,7 @@ TEST_F(ValueTest, FirstWriteCreatesTheFile) {
 }
 
 TEST_F(ValueTest, EraseRemovesHeaderAndKeysOnly) {
-  WriteBytes(ini_, IniText({"[A]", "x=1", "[B]", "y=2", "z=3", "[C]", "z=4"}));
+  test::WriteFile(ini_, IniText({"[A]", "x=1", "[B]", "y=2", "z=3", "[C]", "z=4"}));
   EraseSettingsSection(ini_, "b");
   EXPECT_EQ(Lines(ini_), (Want{"[A]", "x=1", "[C]", "z=4"}));
   EXPECT_EQ(ReadSettingText(ini_, "B", "y", "gone"), "gone");
@@ -88,7 +88,7 @@ TEST_F(ValueTest, WriteThatCannotReachTheFileIsSilent) {
   const std::string unreachable = Path("missing-folder") + ini_.substr(dir_.size());
   WriteSettingText(unreachable, "S", "k", "v");
   EraseSettingsSection(unreachable, "S");
-  EXPECT_FALSE(Exists(unreachable));
+  EXPECT_FALSE(test::PathExists(unreachable));
   EXPECT_EQ(ReadSettingText(unreachable, "S", "k", "none"), "none");
 }
 
@@ -107,7 +107,7 @@ TEST_F(ValueTest, UnknownSectionsAndCommentsSurviveARewrite) {
       "[ComboBoxB]",
       "ComboBoxB1=b.txt",
   };
-  WriteBytes(ini_, IniText(original));
+  test::WriteFile(ini_, IniText(original));
   SaveBounds(ini_, "KagiRoku", "", BoundsRecord(5, 6, 7, 8));
   SaveList(ini_, "ComboBoxA", "ComboBoxA", StringVector({"new.txt"}));
   SaveList(ini_, "ComboBoxB", "ComboBoxB", StringVector({"b.txt"}));

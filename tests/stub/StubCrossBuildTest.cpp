@@ -27,7 +27,7 @@ void RunBoth(BatchSession& session, const fs::path& work, const std::string& pre
         fs::create_directory(session.Drive(tag));
         fs::copy_file(work / (tag + std::string(".exe")), session.Drive(tag) / "CROSS.EXE");
     }
-    WriteBytes(session.Drive("PW"), kPassword + "\r\n");
+    test::WriteFile(session.Drive("PW"), kPassword + "\r\n");
     session.Add("L", "L\\CROSS.EXE " + kPassword);
     session.Add("W", "W\\CROSS.EXE < PW");
     session.Run();
@@ -36,21 +36,21 @@ void RunBoth(BatchSession& session, const fs::path& work, const std::string& pre
         const std::string prompt = tag == std::string("W") ? "PassWord = \r\n" : "";
         EXPECT_EQ(session.Output(tag), kBanner + prompt + ResultLine(prefix + tag + "\\CROSS.BIN", kSize));
         EXPECT_EQ(session.Status(tag), 0);
-        EXPECT_TRUE(ReadBytes(session.Drive(tag) / "CROSS.BIN") == TestData(kSize, 9));
+        EXPECT_TRUE(test::ReadFile(session.Drive(tag) / "CROSS.BIN") == test::PatternText(kSize, 9));
     }
 }
 
 TEST(StubCrossBuildTest, TheCommandLineAndTheWindowsEngineWriteOneContainerThatRunsEverywhere) {
-    TempDir work("cross");
-    WriteBytes(work / "CROSS.BIN", TestData(kSize, 9));
-    WriteBytes(work / "pw", kPassword + "\n");
+    test::TempFolder work("stub-cross");
+    test::WriteFile(work / "CROSS.BIN", test::PatternText(kSize, 9));
+    test::WriteFile(work / "pw", kPassword + "\n");
     ASSERT_EQ(RunIn(work.Path(), std::string(KAGIROKU_CLI) + " encrypt --format 1 --exe --password-file pw -o L.exe CROSS.BIN"), 0)
-        << ReadBytes(work / "run.log");
+        << test::ReadFile(work / "run.log");
     ASSERT_EQ(RunIn(work.Path(), std::string(KAGIROKU_WINE_RUN) + " '" + KAGIROKU_WINDOWS_MAKER + "' CROSS.BIN W.exe pw"), 0)
-        << ReadBytes(work / "run.log");
-    const std::string fromLinux = ReadBytes(work / "L.exe");
+        << test::ReadFile(work / "run.log");
+    const std::string fromLinux = test::ReadFile(work / "L.exe");
     EXPECT_EQ(fromLinux.size(), StubImage().size() + 21 + 9 + kSize);
-    EXPECT_TRUE(fromLinux == ReadBytes(work / "W.exe"));
+    EXPECT_TRUE(fromLinux == test::ReadFile(work / "W.exe"));
 
     DosSession dos;
     RunBoth(dos, work.Path(), "C:\\");
@@ -61,16 +61,16 @@ TEST(StubCrossBuildTest, TheCommandLineAndTheWindowsEngineWriteOneContainerThatR
 // Format 2 (random salts, so the bytes differ): each side opens the other's
 // container, and the Windows part of the stub restores both.
 TEST(StubCrossBuildTest, FormatTwoContainersOfEitherSideOpenOnTheOther) {
-    TempDir work("cross2");
-    WriteBytes(work / "CROSS.BIN", TestData(kSize, 9));
-    WriteBytes(work / "pw", kPassword + "\n");
+    test::TempFolder work("stub-cross2");
+    test::WriteFile(work / "CROSS.BIN", test::PatternText(kSize, 9));
+    test::WriteFile(work / "pw", kPassword + "\n");
     ASSERT_EQ(RunIn(work.Path(), std::string(KAGIROKU_CLI) + " encrypt --kdf-cost 10 --exe --password-file pw -o L.exe CROSS.BIN"), 0)
-        << ReadBytes(work / "run.log");
+        << test::ReadFile(work / "run.log");
     ASSERT_EQ(RunIn(work.Path(), std::string(KAGIROKU_WINE_RUN) + " '" + KAGIROKU_WINDOWS_MAKER + "' --format2 CROSS.BIN W.exe pw"), 0)
-        << ReadBytes(work / "run.log");
+        << test::ReadFile(work / "run.log");
     ASSERT_EQ(RunIn(work.Path(), std::string(KAGIROKU_CLI) + " decrypt --password-file pw -o FROM-W.BIN W.exe"), 0)
-        << ReadBytes(work / "run.log");
-    EXPECT_TRUE(ReadBytes(work / "FROM-W.BIN") == TestData(kSize, 9));
+        << test::ReadFile(work / "run.log");
+    EXPECT_TRUE(test::ReadFile(work / "FROM-W.BIN") == test::PatternText(kSize, 9));
     WineSession wine;
     RunBoth(wine, work.Path(), wine.Prefix());
 }

@@ -37,25 +37,25 @@ TEST(StubDosBoxTest, RestoresWhatTheEngineWroteFromEitherPasswordSource) {
     };
     DosSession dos;
     for (const RoundTrip& t : trips) {
-        MakeContainer(dos.Drive(t.tag + ".EXE"), t.tag + ".BIN", TestData(t.size, t.size), t.password);
+        MakeContainer(dos.Drive(t.tag + ".EXE"), t.tag + ".BIN", test::PatternText(t.size, t.size), t.password);
         if (t.atPrompt) {
-            WriteBytes(dos.Drive(t.tag + ".PW"), t.password + "\r\n");
+            test::WriteFile(dos.Drive(t.tag + ".PW"), t.password + "\r\n");
             dos.Add(t.tag, t.tag + ".EXE < " + t.tag + ".PW");
         } else {
             dos.Add(t.tag, t.tag + ".EXE " + t.password + (t.replaces ? " /Y" : ""));
         }
-        if (t.replaces) WriteBytes(dos.Drive(t.tag + ".BIN"), "an older file");
+        if (t.replaces) test::WriteFile(dos.Drive(t.tag + ".BIN"), "an older file");
     }
     dos.Run();
 
-    TempDir engine("engine");
+    test::TempFolder engine("stub-engine");
     for (const RoundTrip& t : trips) {
         SCOPED_TRACE(t.tag);
-        const std::string data = TestData(t.size, t.size);
+        const std::string data = test::PatternText(t.size, t.size);
         EXPECT_EQ(dos.Output(t.tag), kBanner + (t.atPrompt ? kPrompt + "\r\n" : "") +
                                          ResultLine("C:\\" + t.tag + ".BIN", t.size));
         EXPECT_EQ(dos.Status(t.tag), 0);
-        EXPECT_TRUE(ReadBytes(dos.Drive(t.tag + ".BIN")) == data);
+        EXPECT_TRUE(test::ReadFile(dos.Drive(t.tag + ".BIN")) == data);
 
         // The same file is still a container for the main program.
         const fs::path copy = engine / (t.tag + ".EXE");
@@ -63,7 +63,7 @@ TEST(StubDosBoxTest, RestoresWhatTheEngineWroteFromEitherPasswordSource) {
         uint8_t format = 0;
         std::string restored;
         EXPECT_EQ(DecryptContainer(copy.string(), t.password, format, restored), static_cast<int32_t>(t.size));
-        EXPECT_TRUE(ReadBytes(engine / (t.tag + ".BIN")) == data);
+        EXPECT_TRUE(test::ReadFile(engine / (t.tag + ".BIN")) == data);
     }
 }
 
@@ -73,7 +73,7 @@ TEST(StubDosBoxTest, RefusesWithItsLinesAndStatuses) {
     // MS-DOS cuts the stored name to LONGNAME.EXE: the program's own file.
     MakeContainer(dos.Drive("LONGNAME.EXE"), "LONGNAMEX.EXE", "hello", "pass");
     refusals.push_back({"LONG", "Same File Error! C:\\LONGNAME.EXE\r\n", 2, "LONGNAME.EXE",
-                        ReadBytes(dos.Drive("LONGNAME.EXE"))});
+                        test::ReadFile(dos.Drive("LONGNAME.EXE"))});
     dos.Add("LONG", "LONGNAME.EXE pass");
     dos.Run();
     CheckRefusals(dos, refusals);
@@ -83,7 +83,7 @@ TEST(StubDosBoxTest, RefusesWithItsLinesAndStatuses) {
 // it asks for a password, writes nothing, and ends with 5.
 TEST(StubDosBoxTest, AFormat2ContainerIsLeftToWindows) {
     DosSession dos;
-    WriteBytes(dos.Drive("SRC.TXT"), "sealed");
+    test::WriteFile(dos.Drive("SRC.TXT"), "sealed");
     SealOptions options;
     options.logN = KR2_LOGN_MIN;
     options.executable = true;
@@ -109,7 +109,7 @@ TEST(StubDosBoxTest, ALongNameMeetsTheShortFileItWouldReallyWrite) {
     for (const char* tag : {"C1", "C2"}) {
         fs::create_directory(dos.Drive(tag));
         MakeContainer(dos.Drive(tag) / "R.EXE", "report-2024.txt", "new report", "pass");
-        WriteBytes(dos.Drive(tag) / "REPORT-2.TXT", "old report");
+        test::WriteFile(dos.Drive(tag) / "REPORT-2.TXT", "old report");
     }
     dos.Add("C1", "C1\\R.EXE pass < NUL");
     dos.Add("C2", "C2\\R.EXE pass /Y");
@@ -120,18 +120,15 @@ TEST(StubDosBoxTest, ALongNameMeetsTheShortFileItWouldReallyWrite) {
 
     EXPECT_EQ(dos.Output("C1"), kBanner + ExistingLine("C:\\C1\\REPORT-2.TXT") + kKeptRedirectedLine);
     EXPECT_EQ(dos.Status("C1"), 4);
-    EXPECT_EQ(ReadBytes(dos.Drive("C1") / "REPORT-2.TXT"), "old report");
+    EXPECT_EQ(test::ReadFile(dos.Drive("C1") / "REPORT-2.TXT"), "old report");
     EXPECT_EQ(dos.Output("C2"), kBanner + ResultLine("C:\\C2\\REPORT-2.TXT", 10));
     EXPECT_EQ(dos.Status("C2"), 0);
-    EXPECT_EQ(ReadBytes(dos.Drive("C2") / "REPORT-2.TXT"), "new report");
+    EXPECT_EQ(test::ReadFile(dos.Drive("C2") / "REPORT-2.TXT"), "new report");
     EXPECT_EQ(dos.Output("C3"), kBanner + ResultLine("C:\\C3\\REPORT-2.TXT", 10));
     EXPECT_EQ(dos.Status("C3"), 0);
     for (const char* tag : {"C1", "C2", "C3"}) {
         SCOPED_TRACE(tag);
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dos.Drive(tag))) names.push_back(entry.path().filename());
-        std::sort(names.begin(), names.end());
-        EXPECT_EQ(names, (std::vector<std::string>{"R.EXE", "REPORT-2.TXT"}));
+        EXPECT_EQ(test::ListFolder(dos.Drive(tag).string()), (std::vector<std::string>{"R.EXE", "REPORT-2.TXT"}));
     }
 }
 

@@ -106,8 +106,8 @@ TEST(StubImageTest, TheWindowsPartIsAConsoleProgramOnKernel32ThatEndsWithTheImag
 TEST(StubImageTest, OtherResourceNamesFindNothing) {
     std::size_t size = 7;
     EXPECT_EQ(kagiroku_linked_resource("DAT2", &size), nullptr);
-    TempDir dir("resource");
-    EXPECT_EQ(ExtractResourceToFile((dir / "x").string(), "DAT2"), 0);
+    test::TempFolder dir("stub-resource");
+    EXPECT_EQ(ExtractResourceToFile((dir / "x"), "DAT2"), 0);
     EXPECT_FALSE(fs::exists(dir / "x"));
 }
 

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <random>
@@ -23,7 +24,7 @@ const std::string kDataError = "Data Error!\r\n";
 
 class StubRunTest : public ::testing::Test {
 protected:
-    TempDir dir{"run"};
+    test::TempFolder dir{"stub-run"};
     const fs::path container = dir / "c.exe";
 
     StubRun Run(const std::vector<std::string>& words, const fs::path& own = {}) {
@@ -34,9 +35,8 @@ protected:
     }
     // Names in the folder other than the container.
     std::vector<std::string> OtherFiles() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir.Path()))
-            if (entry.path() != container) names.push_back(entry.path().filename().string());
+        std::vector<std::string> names = test::ListFolder(dir.Path());
+        names.erase(std::remove(names.begin(), names.end(), container.filename().string()), names.end());
         return names;
     }
 };
@@ -50,13 +50,13 @@ TEST_F(StubRunTest, RestoresBodiesAroundTheBlockSizeByteForByte) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("size " + std::to_string(c.size) + ", password " + std::to_string(c.passwordLength));
-        const std::string data = TestData(c.size, static_cast<uint32_t>(c.size));
+        const std::string data = test::PatternText(c.size, static_cast<uint32_t>(c.size));
         const std::string password = TestPassword(c.passwordLength);
         MakeContainer(container, "f.bin", data, password);
         const StubRun run = Run({password});
         EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(run.output, kBanner + ResultLine((dir / "f.bin").string(), c.size));
-        EXPECT_TRUE(ReadBytes(dir / "f.bin") == data);
+        EXPECT_EQ(run.output, kBanner + ResultLine((dir / "f.bin"), c.size));
+        EXPECT_TRUE(test::ReadFile(dir / "f.bin") == data);
         fs::remove(dir / "f.bin");
     }
 }
@@ -64,8 +64,8 @@ TEST_F(StubRunTest, RestoresBodiesAroundTheBlockSizeByteForByte) {
 TEST_F(StubRunTest, TakesThePasswordFromTheFirstOfSeveralWords) {
     MakeContainer(container, "f.bin", "hello", "first");
     const StubRun run = Run({"first", "second", "third"});
-    EXPECT_EQ(run.output, kBanner + ResultLine((dir / "f.bin").string(), 5));
-    EXPECT_EQ(ReadBytes(dir / "f.bin"), "hello");
+    EXPECT_EQ(run.output, kBanner + ResultLine((dir / "f.bin"), 5));
+    EXPECT_EQ(test::ReadFile(dir / "f.bin"), "hello");
 }
 
 TEST_F(StubRunTest, BlanksBelongToThePasswordOnlyAtThePrompt) {
@@ -75,8 +75,8 @@ TEST_F(StubRunTest, BlanksBelongToThePasswordOnlyAtThePrompt) {
 
     const StubRun run = Prompt(" ab cd \r\n");
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.output, kBanner + kPrompt + "\r\n" + ResultLine((dir / "f.bin").string(), 5));
-    EXPECT_EQ(ReadBytes(dir / "f.bin"), "hello");
+    EXPECT_EQ(run.output, kBanner + kPrompt + "\r\n" + ResultLine((dir / "f.bin"), 5));
+    EXPECT_EQ(test::ReadFile(dir / "f.bin"), "hello");
 }
 
 TEST_F(StubRunTest, APromptLineEndsAtCarriageReturnLineFeedEndMarkOrEndOfInput) {
@@ -88,7 +88,7 @@ TEST_F(StubRunTest, APromptLineEndsAtCarriageReturnLineFeedEndMarkOrEndOfInput) 
     };
     for (const std::string& input : inputs) {
         const StubRun run = Prompt(input);
-        EXPECT_EQ(run.output, kBanner + kPrompt + "\r\n" + ResultLine((dir / "f.bin").string(), 5))
+        EXPECT_EQ(run.output, kBanner + kPrompt + "\r\n" + ResultLine((dir / "f.bin"), 5))
             << input.substr(password.size());
         fs::remove(dir / "f.bin");
     }
@@ -102,9 +102,9 @@ TEST_F(StubRunTest, ATerminalShowsOneStarPerByteAndBackspaceTakesOneBack) {
     const StubRun run = RunAtTerminal({container.string(), {}, ""}, "\x7fpX\x7f" "asY\bs wd\r");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output, kBanner + kPrompt + "**\b \b***\b \b****\r\n" +
-                              ResultLine((dir / "f.bin").string(), 5));
+                              ResultLine((dir / "f.bin"), 5));
     EXPECT_EQ(run.output.find("pass"), std::string::npos);
-    EXPECT_EQ(ReadBytes(dir / "f.bin"), "hello");
+    EXPECT_EQ(test::ReadFile(dir / "f.bin"), "hello");
 }
 
 TEST_F(StubRunTest, CtrlCAtTheTerminalPromptEndsWithStatus255) {
@@ -123,8 +123,8 @@ TEST_F(StubRunTest, WritesThroughAFileOfItsOwnThatOnlyItsOwnerMayRead) {
     ASSERT_EQ(mkfifo((dir / "~KAGI000.~@@").c_str(), 0644), 0);
     const StubRun run = Run({"pass"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.output, kBanner + ResultLine((dir / "f.bin").string(), 5));
-    EXPECT_EQ(ReadBytes(dir / "f.bin"), "hello");
+    EXPECT_EQ(run.output, kBanner + ResultLine((dir / "f.bin"), 5));
+    EXPECT_EQ(test::ReadFile(dir / "f.bin"), "hello");
     struct stat st {};
     ASSERT_EQ(stat((dir / "f.bin").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
@@ -136,14 +136,14 @@ TEST_F(StubRunTest, WritesThroughAFileOfItsOwnThatOnlyItsOwnerMayRead) {
 // A write that fails halfway (the file size limit) removes the stub's own file
 // and leaves the file of the stored name as it was.
 TEST_F(StubRunTest, AFailedWriteLeavesTheOldFileAndNoFileOfItsOwn) {
-    MakeContainer(container, "f.bin", TestData(50000), "pass");
-    WriteBytes(dir / "f.bin", "the old file");
+    MakeContainer(container, "f.bin", test::PatternText(50000, 1), "pass");
+    test::WriteFile(dir / "f.bin", "the old file");
     StubLaunch launch{container.string(), {"pass", "/Y"}, ""};
     launch.fileSizeLimit = 30000;
     const StubRun run = RunWithInput(launch, "");
     EXPECT_EQ(run.output, kBanner + "I/O Error! (" + std::to_string(EFBIG) + ")\r\n");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(ReadBytes(dir / "f.bin"), "the old file");
+    EXPECT_EQ(test::ReadFile(dir / "f.bin"), "the old file");
     EXPECT_EQ(OtherFiles(), std::vector<std::string>{"f.bin"});
 }
 
@@ -153,12 +153,12 @@ TEST_F(StubRunTest, AFailedWriteLeavesTheOldFileAndNoFileOfItsOwn) {
 // Interrupted while it writes (SIGINT as from Ctrl-C), the stub removes its
 // own file and ends with 255; the file of the stored name stays as it was.
 TEST_F(StubRunTest, AnInterruptedRestoreLeavesTheOldFileAndNoFileOfItsOwn) {
-    MakeContainer(container, "f.bin", TestData(64 << 20), "pass");
-    WriteBytes(dir / "f.bin", "the old file");
-    const StubRun run = RunAndInterrupt({container.string(), {"pass", "/Y"}, ""}, (dir / "~KAGI000.~@@").string());
+    MakeContainer(container, "f.bin", test::PatternText(64 << 20, 1), "pass");
+    test::WriteFile(dir / "f.bin", "the old file");
+    const StubRun run = RunAndInterrupt({container.string(), {"pass", "/Y"}, ""}, (dir / "~KAGI000.~@@"));
     EXPECT_EQ(run.output, kBanner);
     EXPECT_EQ(run.status, 255);
-    EXPECT_EQ(ReadBytes(dir / "f.bin"), "the old file");
+    EXPECT_EQ(test::ReadFile(dir / "f.bin"), "the old file");
     EXPECT_EQ(OtherFiles(), std::vector<std::string>{"f.bin"});
 }
 
@@ -181,24 +181,24 @@ TEST_F(StubRunTest, AnExistingFileIsReplacedOnlyWithConsent) {
         {"Enter at the console", {"pass"}, "\r", true, kReplaceQuestion + "N\r\n" + kKeptLine, 4},
         {"Ctrl-C at the console", {"pass"}, "\x03", true, kReplaceQuestion, 255},
     };
-    const std::string path = (dir / "f.bin").string();
+    const std::string path = (dir / "f.bin");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MakeContainer(container, "f.bin", "hello", "pass");
-        WriteBytes(dir / "f.bin", "an older and longer file");
+        test::WriteFile(dir / "f.bin", "an older and longer file");
         const StubLaunch launch{container.string(), c.words, ""};
         const StubRun run = c.atTerminal ? RunAtTerminal(launch, c.input, kReplaceQuestion)
                                          : RunWithInput(launch, c.input);
         if (c.status == -1) {  // the first word is always the password
             EXPECT_EQ(run.output, kBanner + kPasswordError);
-            EXPECT_EQ(ReadBytes(dir / "f.bin"), "an older and longer file");
+            EXPECT_EQ(test::ReadFile(dir / "f.bin"), "an older and longer file");
             continue;
         }
         const bool replaced = c.status == 0;
         EXPECT_EQ(run.output, kBanner + (c.words.size() > 1 ? "" : ExistingLine(path)) + c.after +
                                   (replaced ? ResultLine(path, 5) : ""));
         EXPECT_EQ(run.status, c.status);
-        EXPECT_EQ(ReadBytes(dir / "f.bin"), replaced ? "hello" : "an older and longer file");
+        EXPECT_EQ(test::ReadFile(dir / "f.bin"), replaced ? "hello" : "an older and longer file");
         EXPECT_EQ(OtherFiles(), std::vector<std::string>{"f.bin"});
     }
 }
@@ -206,12 +206,12 @@ TEST_F(StubRunTest, AnExistingFileIsReplacedOnlyWithConsent) {
 // A password typed at the prompt from a pipe leaves no console to ask.
 TEST_F(StubRunTest, APipedPasswordKeepsAnExistingFile) {
     MakeContainer(container, "f.bin", "hello", "pass");
-    WriteBytes(dir / "f.bin", "old");
+    test::WriteFile(dir / "f.bin", "old");
     const StubRun run = Prompt("pass\r\ny\r\n");
-    EXPECT_EQ(run.output, kBanner + kPrompt + "\r\n" + ExistingLine((dir / "f.bin").string()) +
+    EXPECT_EQ(run.output, kBanner + kPrompt + "\r\n" + ExistingLine((dir / "f.bin")) +
                               kKeptRedirectedLine);
     EXPECT_EQ(run.status, 4);
-    EXPECT_EQ(ReadBytes(dir / "f.bin"), "old");
+    EXPECT_EQ(test::ReadFile(dir / "f.bin"), "old");
 }
 
 // The own path comes from outside the container; its control bytes reach the
@@ -220,10 +220,10 @@ TEST_F(StubRunTest, ControlBytesInPrintedPathsAreEscaped) {
     const fs::path folder = dir / "a\x1b[2Jb\x7f";
     fs::create_directory(folder);
     MakeContainer(folder / "c.exe", "f.bin", "hello", "pass");
-    const std::string shown = (dir / "a\\x1b[2Jb\\x7f").string() + "/f.bin";
+    const std::string shown = (dir / "a\\x1b[2Jb\\x7f") + "/f.bin";
     StubRun run = Run({"pass"}, folder / "c.exe");
     EXPECT_EQ(run.output, kBanner + ResultLine(shown, 5));
-    EXPECT_EQ(ReadBytes(folder / "f.bin"), "hello");
+    EXPECT_EQ(test::ReadFile(folder / "f.bin"), "hello");
     run = RunWithInput({(folder / "c.exe").string(), {"pass"}, ""}, "");
     EXPECT_EQ(run.output, kBanner + ExistingLine(shown) + kKeptRedirectedLine);
 }
@@ -235,23 +235,23 @@ TEST_F(StubRunTest, OnlyARegularFileOrALinkIsReplacedAndALinkIsNotFollowed) {
     MakeContainer(container, "f.bin", "hello", "pass");
     ASSERT_EQ(mkfifo((dir / "f.bin").c_str(), 0644), 0);
     StubRun run = Run({"pass", "/Y"});
-    EXPECT_EQ(run.output, kBanner + "Create Error! " + (dir / "f.bin").string() + "\r\n");
+    EXPECT_EQ(run.output, kBanner + "Create Error! " + (dir / "f.bin") + "\r\n");
     EXPECT_EQ(run.status, 2);
     EXPECT_TRUE(fs::is_fifo(dir / "f.bin"));
     EXPECT_EQ(OtherFiles(), std::vector<std::string>{"f.bin"});
     fs::remove(dir / "f.bin");
 
-    TempDir elsewhere("elsewhere");
-    WriteBytes(elsewhere / "target", "not to be written through");
+    test::TempFolder elsewhere("stub-elsewhere");
+    test::WriteFile(elsewhere / "target", "not to be written through");
     fs::create_symlink(elsewhere / "target", dir / "f.bin");
     run = Run({"pass"});
-    EXPECT_EQ(run.output, kBanner + ExistingLine((dir / "f.bin").string()) + kKeptRedirectedLine);
+    EXPECT_EQ(run.output, kBanner + ExistingLine((dir / "f.bin")) + kKeptRedirectedLine);
     EXPECT_TRUE(fs::is_symlink(dir / "f.bin"));
     run = Run({"pass", "/Y"});
     EXPECT_EQ(run.status, 0);
     EXPECT_FALSE(fs::is_symlink(dir / "f.bin"));
-    EXPECT_EQ(ReadBytes(dir / "f.bin"), "hello");
-    EXPECT_EQ(ReadBytes(elsewhere / "target"), "not to be written through");
+    EXPECT_EQ(test::ReadFile(dir / "f.bin"), "hello");
+    EXPECT_EQ(test::ReadFile(elsewhere / "target"), "not to be written through");
 }
 
 // A 254-byte name fits the 255-byte output path only beside an own path
@@ -259,27 +259,27 @@ TEST_F(StubRunTest, OnlyARegularFileOrALinkIsReplacedAndALinkIsNotFollowed) {
 TEST_F(StubRunTest, NameLength254IsRestoredAndTheNextByteIsRefused) {
     const std::string name254(254, 'n');
     MakeContainer(container, name254, "hello", "pass");
-    StubRun run = RunWithInput({"c.exe", {"pass"}, dir.Path().string()}, "");
+    StubRun run = RunWithInput({"c.exe", {"pass"}, dir.Path()}, "");
     EXPECT_EQ(run.output, kBanner + ResultLine(name254, 5));
-    EXPECT_EQ(ReadBytes(dir / name254), "hello");
+    EXPECT_EQ(test::ReadFile(dir / name254), "hello");
 
     MakeContainer(container, name254 + "n", "hello", "pass");
-    run = RunWithInput({"c.exe", {"pass"}, dir.Path().string()}, "");
+    run = RunWithInput({"c.exe", {"pass"}, dir.Path()}, "");
     EXPECT_EQ(run.output, kBanner + kPasswordError);
 }
 
 TEST_F(StubRunTest, AShiftJisNameWithTrailByte5CIsRestoredAsOneName) {
     MakeContainer(container, "表.txt", "hello", "pass");  // CP932 95 5C
-    EXPECT_EQ(Run({"pass"}).output, kBanner + ResultLine((dir / "\x95\x5c.txt").string(), 5));
-    EXPECT_EQ(ReadBytes(dir / "\x95\x5c.txt"), "hello");
+    EXPECT_EQ(Run({"pass"}).output, kBanner + ResultLine((dir / "\x95\x5c.txt"), 5));
+    EXPECT_EQ(test::ReadFile(dir / "\x95\x5c.txt"), "hello");
 }
 
 TEST_F(StubRunTest, AnEmptyBodyGivesAnEmptyFile) {
     MakeContainer(container, "f.bin", "x", "pass");
-    std::string bytes = ReadBytes(container);
+    std::string bytes = test::ReadFile(container);
     bytes.erase(bytes.size() - 4, 1);  // the one body byte, just before the trailer
-    WriteBytes(container, bytes);
-    EXPECT_EQ(Run({"pass"}).output, kBanner + ResultLine((dir / "f.bin").string(), 0));
+    test::WriteFile(container, bytes);
+    EXPECT_EQ(Run({"pass"}).output, kBanner + ResultLine((dir / "f.bin"), 0));
     EXPECT_TRUE(fs::exists(dir / "f.bin"));
     EXPECT_EQ(fs::file_size(dir / "f.bin"), 0u);
 }
@@ -317,7 +317,7 @@ TEST_F(StubRunTest, EachFailureEndsWithItsLineAndStatusAndWritesNothing) {
         {"header reaching into the trailer",
          [&](const fs::path& c) { Patch(c, -2, stubSize(fs::file_size(c) - 3)); }, {"pass"},
          "I/O Error! (100)\r\n", 1},
-        {"file of two bytes", [](const fs::path& c) { WriteBytes(c, "MZ"); }, {"pass"},
+        {"file of two bytes", [](const fs::path& c) { test::WriteFile(c, "MZ"); }, {"pass"},
          "I/O Error! (100)\r\n", 1},
         {"own file missing", [](const fs::path& c) { fs::remove(c); }, {"pass"}, "", 0},
     };
@@ -345,7 +345,7 @@ TEST_F(StubRunTest, UnsafeStoredNamesAreRefusedAndNothingIsWritten) {
         EXPECT_EQ(run.output, kBanner + kFileNameError);
         EXPECT_EQ(run.status, 0);
         EXPECT_TRUE(OtherFiles().empty());
-        EXPECT_FALSE(fs::exists(dir.Path().parent_path() / "f.bin"));
+        EXPECT_FALSE(fs::exists(dir / "../f.bin"));
     }
 }
 
@@ -363,7 +363,7 @@ TEST_F(StubRunTest, ANameThatCannotBeReadIsAFileNameError) {
     }
     ASSERT_EQ(static_cast<uint8_t>(keyCheck[6]), password.size());
     const size_t stubSize = 0x100 + static_cast<uint8_t>(keyCheck[7]);
-    WriteBytes(container, std::string(stubSize, 'S') + "KagiRoku\x0a" + keyCheck + "\x01");
+    test::WriteFile(container, std::string(stubSize, 'S') + "KagiRoku\x0a" + keyCheck + "\x01");
     const StubRun run = Run({password});
     EXPECT_EQ(run.output, kBanner + kFileNameError);
     EXPECT_EQ(run.status, 0);
@@ -373,25 +373,25 @@ TEST_F(StubRunTest, ANameThatCannotBeReadIsAFileNameError) {
 TEST_F(StubRunTest, AnOutputNamingTheStubsOwnFileIsRefused) {
     const fs::path self = dir / "self.exe";
     MakeContainer(self, "self.exe", "hello", "pass");
-    const std::string before = ReadBytes(self);
+    const std::string before = test::ReadFile(self);
     const StubRun run = Run({"pass"}, self);
     EXPECT_EQ(run.output, kBanner + "Same File Error! " + self.string() + "\r\n");
     EXPECT_EQ(run.status, 2);
-    EXPECT_TRUE(ReadBytes(self) == before);
+    EXPECT_TRUE(test::ReadFile(self) == before);
 }
 
 TEST_F(StubRunTest, AnOutputThatCannotBeCreatedIsReported) {
     MakeContainer(container, "sub", "hello", "pass");
     fs::create_directory(dir / "sub");
     StubRun run = Run({"pass"});
-    EXPECT_EQ(run.output, kBanner + "Create Error! " + (dir / "sub").string() + "\r\n");
+    EXPECT_EQ(run.output, kBanner + "Create Error! " + (dir / "sub") + "\r\n");
     EXPECT_EQ(run.status, 2);
 
     // A path beyond 255 bytes is refused whole rather than cut to another name.
     const std::string name(250, 'n');
     MakeContainer(container, name, "hello", "pass");
     run = Run({"pass"});
-    EXPECT_EQ(run.output, kBanner + "Create Error! " + (dir / name).string() + "\r\n");
+    EXPECT_EQ(run.output, kBanner + "Create Error! " + (dir / name) + "\r\n");
     EXPECT_EQ(run.status, 2);
     EXPECT_FALSE(fs::exists(dir / name));
 }

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "StubProcess.h"
@@ -24,16 +25,15 @@ std::string DamagedAt(size_t offset) { return "Data Error! (offset " + std::to_s
 
 class StubSealedTest : public ::testing::Test {
 protected:
-    TempDir dir{"sealed"};
+    test::TempFolder dir{"stub-sealed"};
     const fs::path container = dir / "c.exe";
 
     StubRun Run(const std::vector<std::string>& words, const std::string& input = "") {
         return RunWithInput({container.string(), words, ""}, input);
     }
     std::vector<std::string> OtherFiles() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir.Path()))
-            if (entry.path() != container) names.push_back(entry.path().filename().string());
+        std::vector<std::string> names = test::ListFolder(dir.Path());
+        names.erase(std::remove(names.begin(), names.end(), container.filename().string()), names.end());
         return names;
     }
 };
@@ -42,12 +42,12 @@ TEST_F(StubSealedTest, RestoresWhatTheWriterSealedAroundTheChunkSize) {
     const size_t sizes[] = {0, 1, 65535, 65536, 65537, 131072, 131073};
     for (size_t size : sizes) {
         SCOPED_TRACE(size);
-        const std::string data = TestData(size, static_cast<uint32_t>(size));
+        const std::string data = test::PatternText(size, static_cast<uint32_t>(size));
         MakeSealed(container, "f.bin", data, "pass word");
         const StubRun run = Run({}, "pass word\n");
-        EXPECT_EQ(run.output, kBanner + "PassWord = \r\n" + ResultLine((dir / "f.bin").string(), size));
+        EXPECT_EQ(run.output, kBanner + "PassWord = \r\n" + ResultLine((dir / "f.bin"), size));
         EXPECT_EQ(run.status, 0);
-        EXPECT_TRUE(ReadBytes(dir / "f.bin") == data);
+        EXPECT_TRUE(test::ReadFile(dir / "f.bin") == data);
         struct stat st {};
         ASSERT_EQ(stat((dir / "f.bin").c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, 0600u);
@@ -62,28 +62,28 @@ TEST_F(StubSealedTest, NamesAndPasswordsAreUtf8) {
     MakeSealed(container, "メモ 1.txt", "hello", "パス wd");
     const StubRun run = RunAtTerminal({container.string(), {}, ""}, "パX\x7fスス\x7f wd\r");
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.output, kBanner + "PassWord = **\b \b**\b \b***\r\n" + ResultLine((dir / "メモ 1.txt").string(), 5));
-    EXPECT_EQ(ReadBytes(dir / "メモ 1.txt"), "hello");
+    EXPECT_EQ(run.output, kBanner + "PassWord = **\b \b**\b \b***\r\n" + ResultLine((dir / "メモ 1.txt"), 5));
+    EXPECT_EQ(test::ReadFile(dir / "メモ 1.txt"), "hello");
 
     fs::remove(dir / "メモ 1.txt");
     EXPECT_EQ(Run({"パス", "wd"}).output, kBanner + kPasswordError);
     EXPECT_EQ(Run({}, "パス wd\r\n").status, 0);
-    EXPECT_EQ(ReadBytes(dir / "メモ 1.txt"), "hello");
+    EXPECT_EQ(test::ReadFile(dir / "メモ 1.txt"), "hello");
 }
 
 // A format-2 name may hold a C1 control (U+009B, a terminal's CSI): it is
 // restored under its name and shown as text.
 TEST_F(StubSealedTest, AC1ControlInANameIsShownEscaped) {
-    WriteBytes(container, SealedBytes({"a\xc2\x9b" "2J", "hello"}));
+    test::WriteFile(container, SealedBytes({"a\xc2\x9b" "2J", "hello"}));
     const StubRun run = Run({"pass"});
-    EXPECT_EQ(run.output, kBanner + ResultLine((dir / "a\\xc2\\x9b2J").string(), 5));
-    EXPECT_EQ(ReadBytes(dir / "a\xc2\x9b" "2J"), "hello");
+    EXPECT_EQ(run.output, kBanner + ResultLine((dir / "a\\xc2\\x9b2J"), 5));
+    EXPECT_EQ(test::ReadFile(dir / "a\xc2\x9b" "2J"), "hello");
 }
 
 // Each refusal comes before anything is written under the final name, and
 // leaves no file of the stub's own.
 TEST_F(StubSealedTest, EachRefusalEndsWithItsLineAndStatusAndWritesNothing) {
-    const std::string data = TestData(3 * 65536 + 100);
+    const std::string data = test::PatternText(3 * 65536 + 100, 1);
     SealedPlan good{"f.bin", data};
     const size_t header = StubImage().size(), first = SealedFirstChunk(good);
     const size_t sealedChunk = KR2_SEALED_CHUNK_SIZE;
@@ -140,7 +140,7 @@ TEST_F(StubSealedTest, EachRefusalEndsWithItsLineAndStatusAndWritesNothing) {
         c.plan(plan);
         std::string bytes = SealedBytes(plan);
         c.damage(bytes);
-        WriteBytes(container, bytes);
+        test::WriteFile(container, bytes);
         const StubRun run = Run({"pass"});
         EXPECT_EQ(run.output, kBanner + c.line);
         EXPECT_EQ(run.status, c.status);
@@ -148,21 +148,21 @@ TEST_F(StubSealedTest, EachRefusalEndsWithItsLineAndStatusAndWritesNothing) {
     }
 
     // Unharmed, the same container restores.
-    WriteBytes(container, SealedBytes(good));
-    EXPECT_EQ(Run({"pass"}).output, kBanner + ResultLine((dir / "f.bin").string(), data.size()));
-    EXPECT_TRUE(ReadBytes(dir / "f.bin") == data);
+    test::WriteFile(container, SealedBytes(good));
+    EXPECT_EQ(Run({"pass"}).output, kBanner + ResultLine((dir / "f.bin"), data.size()));
+    EXPECT_TRUE(test::ReadFile(dir / "f.bin") == data);
 }
 
 TEST_F(StubSealedTest, AnExistingFileIsReplacedOnlyWithConsent) {
     MakeSealed(container, "f.bin", "new", "pass");
-    WriteBytes(dir / "f.bin", "old");
+    test::WriteFile(dir / "f.bin", "old");
     StubRun run = Run({"pass"});
-    EXPECT_EQ(run.output, kBanner + ExistingLine((dir / "f.bin").string()) + kKeptRedirectedLine);
+    EXPECT_EQ(run.output, kBanner + ExistingLine((dir / "f.bin")) + kKeptRedirectedLine);
     EXPECT_EQ(run.status, 4);
-    EXPECT_EQ(ReadBytes(dir / "f.bin"), "old");
+    EXPECT_EQ(test::ReadFile(dir / "f.bin"), "old");
     run = Run({"pass", "/Y"});
-    EXPECT_EQ(run.output, kBanner + ResultLine((dir / "f.bin").string(), 3));
-    EXPECT_EQ(ReadBytes(dir / "f.bin"), "new");
+    EXPECT_EQ(run.output, kBanner + ResultLine((dir / "f.bin"), 3));
+    EXPECT_EQ(test::ReadFile(dir / "f.bin"), "new");
     EXPECT_EQ(OtherFiles(), std::vector<std::string>{"f.bin"});
 }
 

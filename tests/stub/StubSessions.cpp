@@ -8,7 +8,7 @@
 
 namespace kagiroku::stubtest {
 
-BatchSession::BatchSession(const std::string& tag) : dir_(tag), drive_(dir_ / "c") {
+BatchSession::BatchSession(const std::string& tag) : dir_("stub-" + tag), drive_(dir_ / "c") {
     fs::create_directory(drive_);
 }
 
@@ -29,15 +29,15 @@ void DosSession::Run() {
                            "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n"
                            "[autoexec]\nmount c \"" << drive_.string() << "\"\nc:\n"
                         << commands_ << "exit\n";
-    const std::string line = "cd '" + dir_.Path().string() + "' && HOME='" + dir_.Path().string() +
+    const std::string line = "cd '" + dir_.Path() + "' && HOME='" + dir_.Path() +
                              "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 300 " +
                              KAGIROKU_DOSBOX + " -conf dosbox.conf -noconsole > dosbox.log 2>&1";
-    ASSERT_EQ(std::system(line.c_str()), 0) << ReadBytes(dir_ / "dosbox.log");
+    ASSERT_EQ(std::system(line.c_str()), 0) << test::ReadFile(dir_ / "dosbox.log");
 }
 
 int DosSession::Status(const std::string& tag) const {
     int level = 0;
-    while (level < 5 && !ReadBytes(Drive(tag + ".E" + std::to_string(level + 1))).empty()) ++level;
+    while (level < 5 && !test::ReadFile(Drive(tag + ".E" + std::to_string(level + 1))).empty()) ++level;
     return level;
 }
 
@@ -55,18 +55,18 @@ void WineSession::Add(const std::string& tag, const std::string& command) {
 
 void WineSession::Run() {
     // cmd.exe would end with the last command's status; the statuses are in the files.
-    WriteBytes(Drive("RUN.BAT"), "@echo off\r\n" + commands_ + "exit 0\r\n");
+    test::WriteFile(Drive("RUN.BAT"), "@echo off\r\n" + commands_ + "exit 0\r\n");
     // Another locale bypasses wine-run.sh, which sets the Japanese one.
     const std::string wine = locale_.empty() ? std::string(KAGIROKU_WINE_RUN)
                                              : "env LANG=" + locale_ + " LC_ALL=" + locale_ +
                                                    " WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= wine";
     const std::string line = "cd '" + drive_.string() + "' && timeout 300 " + wine +
-                             " cmd /c RUN.BAT > '" + (dir_ / "wine.log").string() + "' 2>&1";
-    ASSERT_EQ(std::system(line.c_str()), 0) << ReadBytes(dir_ / "wine.log");
+                             " cmd /c RUN.BAT > '" + (dir_ / "wine.log") + "' 2>&1";
+    ASSERT_EQ(std::system(line.c_str()), 0) << test::ReadFile(dir_ / "wine.log");
 }
 
 int WineSession::Status(const std::string& tag) const {
-    const std::string status = ReadBytes(Drive(tag + ".ST"));
+    const std::string status = test::ReadFile(Drive(tag + ".ST"));
     return status.empty() ? -1 : std::atoi(status.c_str());
 }
 
@@ -99,7 +99,7 @@ std::vector<Refusal> AddRefusals(BatchSession& session, const std::string& prefi
     refusals.push_back({"F1", "FileName Error!\r\n", 0, "", ""});
     session.Add("F1", "F1.EXE pass");
     refusals.push_back({"SELF", "Same File Error! " + prefix + session.Written("self.exe") + "\r\n", 2, "SELF.EXE",
-                        ReadBytes(make("SELF", "self.exe"))});
+                        test::ReadFile(make("SELF", "self.exe"))});
     session.Add("SELF", "SELF.EXE pass");
     make("CR", "SUBDIR");
     fs::create_directory(session.Drive("SUBDIR"));
@@ -111,7 +111,7 @@ std::vector<Refusal> AddRefusals(BatchSession& session, const std::string& prefi
     // A file of the stored name stays when standard input is no console (in
     // DOSBox it is the keyboard unless redirected).
     make("K1", "KEEP.TXT");
-    WriteBytes(session.Drive("KEEP.TXT"), "old");
+    test::WriteFile(session.Drive("KEEP.TXT"), "old");
     refusals.push_back({"K1", ExistingLine(prefix + "KEEP.TXT") + kKeptRedirectedLine, 4, "KEEP.TXT", "old"});
     session.Add("K1", "K1.EXE pass < NUL");
     const fs::path io = make("IO", "IO.BIN");
@@ -128,7 +128,7 @@ void CheckRefusals(const BatchSession& session, const std::vector<Refusal>& refu
         EXPECT_EQ(session.Status(r.tag), r.status);
         EXPECT_FALSE(fs::exists(session.Drive(r.tag + ".BIN")));
         if (!r.untouched.empty()) {
-            EXPECT_TRUE(ReadBytes(session.Drive(r.untouched)) == r.bytes);
+            EXPECT_TRUE(test::ReadFile(session.Drive(r.untouched)) == r.bytes);
         }
     }
     EXPECT_FALSE(fs::exists(session.Drive("../F1.BIN")));

@@ -18,14 +18,14 @@ public:
     // Runs `command` (relative to the folder), its output going to TAG.OUT.
     virtual void Add(const std::string& tag, const std::string& command) = 0;
     virtual void Run() = 0;
-    std::string Output(const std::string& tag) const { return ReadBytes(Drive(tag + ".OUT")); }
+    std::string Output(const std::string& tag) const { return test::ReadFile(Drive(tag + ".OUT")); }
     virtual int Status(const std::string& tag) const = 0;
     // A name in the folder as the system writes it and names it.
     virtual std::string Written(const std::string& name) const { return name; }
 
 protected:
     explicit BatchSession(const std::string& tag);
-    TempDir dir_;
+    test::TempFolder dir_;
     fs::path drive_;
     std::string commands_;
 };

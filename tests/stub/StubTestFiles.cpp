@@ -5,10 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <vector>
-#include <random>
-#include <sstream>
 
 #include "engine/Cipher.h"
 #include "engine/Container.h"
@@ -37,25 +34,6 @@ const std::string kKeptLine = ToShiftJis("上書きしません。") + "\r\n";
 const std::string kKeptRedirectedLine =
     ToShiftJis("上書きしません。上書きするには パスワードの後に /Y を付けます。") + "\r\n";
 
-TempDir::TempDir(const std::string& tag) {
-    std::random_device seed;
-    path_ = fs::temp_directory_path() / ("kagiroku-stub-" + tag + "-" + std::to_string(seed()));
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-}
-
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 std::string ToShiftJis(const std::string& utf8) {
     std::string cp932;
     EXPECT_TRUE(ToContainerText(utf8, cp932)) << utf8;
@@ -69,19 +47,6 @@ std::string WinePath(const fs::path& path) {
     return windows;
 }
 
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) ADD_FAILURE() << "cannot write " << path;
-}
-
-std::string TestData(size_t n, uint32_t seed) {
-    std::mt19937 random(seed);
-    std::string data(n, '\0');
-    for (char& c : data) c = static_cast<char>(random() & 0xFF);
-    return data;
-}
-
 std::string TestPassword(size_t n) {
     static const char kLetters[] = "Kx7!mQz#4Rb9pT2vW_";
     std::string password;
@@ -90,23 +55,23 @@ std::string TestPassword(size_t n) {
 }
 
 std::string StubImage() {
-    TempDir dir("image");
-    const fs::path path = dir / "_#_.~@@";
-    const int32_t size = ExtractResourceToFile(path.string(), StubResourceName);
+    test::TempFolder dir("stub-image");
+    const std::string path = dir / "_#_.~@@";
+    const int32_t size = ExtractResourceToFile(path, StubResourceName);
     EXPECT_GT(size, 0) << "DAT1 is not linked in";
-    return ReadBytes(path);
+    return test::ReadFile(path);
 }
 
 void MakeContainer(const fs::path& containerPath, const std::string& storedName,
                    const std::string& data, const std::string& password) {
-    TempDir work("source");
-    const fs::path source = work / storedName;
-    WriteBytes(source, data);
-    const std::string stubTemp = StubTempPath((work / "program").string());
+    test::TempFolder work("stub-source");
+    const std::string source = work / storedName;
+    test::WriteFile(source, data);
+    const std::string stubTemp = StubTempPath(work / "program");
     const std::string bodyTemp = BodyTempPath(containerPath.string());
     ASSERT_GT(ExtractResourceToFile(stubTemp, StubResourceName), 0);
-    ASSERT_GT(EncryptBody(source.string(), bodyTemp, password), 0);
-    ASSERT_GT(WriteContainer(stubTemp, bodyTemp, containerPath.string(), source.string(), password), 0);
+    ASSERT_GT(EncryptBody(source, bodyTemp, password), 0);
+    ASSERT_GT(WriteContainer(stubTemp, bodyTemp, containerPath.string(), source, password), 0);
     fs::remove(bodyTemp);
 }
 
@@ -170,24 +135,24 @@ std::string SealedBytes(const SealedPlan& plan) {
 
 void MakeSealed(const fs::path& containerPath, const std::string& storedName, const std::string& data,
                 const std::string& password, int logN) {
-    TempDir work("sealed-source");
-    WriteBytes(work / storedName, data);
+    test::TempFolder work("stub-sealed-source");
+    test::WriteFile(work / storedName, data);
     SealOptions options;
     options.logN = logN;
     options.executable = true;
-    const SealedResult result = EncryptSealed((work / storedName).string(), containerPath.string(), password, options, true);
+    const SealedResult result = EncryptSealed(work / storedName, containerPath.string(), password, options, true);
     ASSERT_EQ(result.code, 0) << storedName;
 }
 
 void Patch(const fs::path& path, int64_t offset, const std::string& bytes) {
-    std::string file = ReadBytes(path);
+    std::string file = test::ReadFile(path.string());
     const size_t at = offset < 0 ? file.size() - static_cast<size_t>(-offset) : static_cast<size_t>(offset);
     file.replace(at, bytes.size(), bytes);
-    WriteBytes(path, file);
+    test::WriteFile(path.string(), file);
 }
 
 void ReplaceStoredName(const fs::path& path, const std::string& password, const std::string& name) {
-    const std::string file = ReadBytes(path);
+    const std::string file = test::ReadFile(path.string());
     const size_t stubSize = static_cast<uint8_t>(file[file.size() - 2]) |
                             static_cast<uint8_t>(file[file.size() - 1]) << 8;
     ASSERT_EQ(static_cast<uint8_t>(file[stubSize + 17]), name.size());

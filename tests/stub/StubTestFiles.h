@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/TestSupport.h"
+
 namespace kagiroku::stubtest {
 
 namespace fs = std::filesystem;
@@ -19,26 +21,10 @@ std::string ResultLine(const std::string& outputPath, int64_t size);
 std::string ExistingLine(const std::string& path);
 extern const std::string kReplaceQuestion, kKeptLine, kKeptRedirectedLine;
 
-// A fresh, empty folder for one test; removed with everything in it.
-class TempDir {
-public:
-    explicit TempDir(const std::string& tag);
-    ~TempDir();
-    const fs::path& Path() const { return path_; }
-    fs::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    fs::path path_;
-};
-
-std::string ReadBytes(const fs::path& path);
 // The CP932 bytes of a UTF-8 text, as a container or a Windows program holds it.
 std::string ToShiftJis(const std::string& utf8);
 // A path as a Windows program under Wine names it: Z: is the host's root.
 std::string WinePath(const fs::path& path);
-void WriteBytes(const fs::path& path, const std::string& bytes);
-// Deterministic test data of n bytes.
-std::string TestData(size_t n, uint32_t seed = 1);
 // A password of n bytes, no blanks.
 std::string TestPassword(size_t n);
 

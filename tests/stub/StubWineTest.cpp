@@ -55,17 +55,17 @@ TEST(StubWineTest, RestoresWhatTheEngineWroteFromEitherPasswordSource) {
         const RoundTrip& t = trips[i];
         const std::string tag = "T" + std::to_string(i);
         fs::create_directories(wine.Drive(t.exe).parent_path());
-        MakeContainer(wine.Drive(t.exe), t.name, TestData(t.size, t.size), t.password);
+        MakeContainer(wine.Drive(t.exe), t.name, test::PatternText(t.size, t.size), t.password);
         const std::string exe = WindowsText(t.exe);
         if (t.source == Source::Prompt) {
-            WriteBytes(wine.Drive(tag + ".PW"), ToShiftJis(t.password) + "\r\n");
+            test::WriteFile(wine.Drive(tag + ".PW"), ToShiftJis(t.password) + "\r\n");
             wine.Add(tag, exe + " < " + tag + ".PW");
         } else {
             const bool quoted = t.source == Source::QuotedName;
             wine.Add(tag, (quoted ? "\"" + exe + "\"" : exe) + " " + ToShiftJis(t.password) +
                               (t.replaces ? " /Y" : ""));
         }
-        if (t.replaces) WriteBytes(wine.Drive(t.exe).parent_path() / t.name, "an older file");
+        if (t.replaces) test::WriteFile(wine.Drive(t.exe).parent_path() / t.name, "an older file");
     }
     wine.Run();
 
@@ -79,7 +79,7 @@ TEST(StubWineTest, RestoresWhatTheEngineWroteFromEitherPasswordSource) {
                                    ToShiftJis(t.name);
         EXPECT_EQ(wine.Output(tag), kBanner + prompt + ResultLine(output, t.size));
         EXPECT_EQ(wine.Status(tag), 0);
-        EXPECT_TRUE(ReadBytes(wine.Drive(t.exe).parent_path() / t.name) == TestData(t.size, t.size));
+        EXPECT_TRUE(test::ReadFile(wine.Drive(t.exe).parent_path() / t.name) == test::PatternText(t.size, t.size));
     }
 }
 
@@ -91,27 +91,27 @@ TEST(StubWineTest, RestoresFormat2ThroughCng) {
     WineSession wine;
     MakeSealed(wine.Drive("S0.EXE"), "S0.BIN", "", "pass");
     wine.Add("S0", "S0.EXE pass");
-    MakeSealed(wine.Drive("S1.EXE"), "表 long name.txt", TestData(65537, 1), "a b パス");
-    WriteBytes(wine.Drive("S1.PW"), "a b パス\r\n");
+    MakeSealed(wine.Drive("S1.EXE"), "表 long name.txt", test::PatternText(65537, 1), "a b パス");
+    test::WriteFile(wine.Drive("S1.PW"), "a b パス\r\n");
     wine.Add("S1", "S1.EXE < S1.PW");
-    MakeSealed(wine.Drive("S2.EXE"), "S2.BIN", TestData(200000, 2), "パス1234", KR2_LOGN_DEFAULT);
+    MakeSealed(wine.Drive("S2.EXE"), "S2.BIN", test::PatternText(200000, 2), "パス1234", KR2_LOGN_DEFAULT);
     wine.Add("S2", "S2.EXE " + ToShiftJis("パス1234"));
     MakeSealed(wine.Drive("S3.EXE"), "S3.BIN", "hello", "pass");
     wine.Add("S3", "S3.EXE pasS");
-    SealedPlan damaged{"S4.BIN", TestData(70000, 4)};
+    SealedPlan damaged{"S4.BIN", test::PatternText(70000, 4)};
     std::string bytes = SealedBytes(damaged);
     bytes[SealedFirstChunk(damaged) + 70] ^= 1;
-    WriteBytes(wine.Drive("S4.EXE"), bytes);
+    test::WriteFile(wine.Drive("S4.EXE"), bytes);
     wine.Add("S4", "S4.EXE pass");
     SealedPlan newer{"S5.BIN", "hello"};
     newer.version = 3;
-    WriteBytes(wine.Drive("S5.EXE"), SealedBytes(newer));
+    test::WriteFile(wine.Drive("S5.EXE"), SealedBytes(newer));
     wine.Add("S5", "S5.EXE pass");
     // The format's ceiling: 1 GiB of scrypt memory in the 32-bit process.
     MakeSealed(wine.Drive("S7.EXE"), "S7.BIN", "at the ceiling", "pass", KR2_LOGN_MAX);
     wine.Add("S7", "S7.EXE pass");
     MakeSealed(wine.Drive("S6.EXE"), "S6.TXT", "new", "pass");
-    WriteBytes(wine.Drive("S6.TXT"), "old");
+    test::WriteFile(wine.Drive("S6.TXT"), "old");
     wine.Add("S6", "S6.EXE pass < NUL");
     wine.Run();
 
@@ -120,11 +120,11 @@ TEST(StubWineTest, RestoresFormat2ThroughCng) {
         SCOPED_TRACE(tag);
         EXPECT_EQ(wine.Output(tag), kBanner + prompt + ResultLine(wine.Prefix() + ToShiftJis(name), data.size()));
         EXPECT_EQ(wine.Status(tag), 0);
-        EXPECT_TRUE(ReadBytes(wine.Drive(name)) == data);
+        EXPECT_TRUE(test::ReadFile(wine.Drive(name)) == data);
     };
     restored("S0", "S0.BIN", "", "");
-    restored("S1", "表 long name.txt", TestData(65537, 1), kPrompt + "\r\n");
-    restored("S2", "S2.BIN", TestData(200000, 2), "");
+    restored("S1", "表 long name.txt", test::PatternText(65537, 1), kPrompt + "\r\n");
+    restored("S2", "S2.BIN", test::PatternText(200000, 2), "");
     restored("S7", "S7.BIN", "at the ceiling", "");
     EXPECT_EQ(wine.Output("S3"), kBanner + "PassWord Error!\r\n");
     EXPECT_EQ(wine.Status("S3"), 0);
@@ -134,10 +134,10 @@ TEST(StubWineTest, RestoresFormat2ThroughCng) {
     EXPECT_EQ(wine.Status("S5"), 6);
     EXPECT_EQ(wine.Output("S6"), kBanner + ExistingLine(wine.Prefix() + "S6.TXT") + kKeptRedirectedLine);
     EXPECT_EQ(wine.Status("S6"), 4);
-    EXPECT_EQ(ReadBytes(wine.Drive("S6.TXT")), "old");
+    EXPECT_EQ(test::ReadFile(wine.Drive("S6.TXT")), "old");
     for (const char* name : {"S3.BIN", "S4.BIN", "S5.BIN"}) EXPECT_FALSE(fs::exists(wine.Drive(name))) << name;
-    for (const auto& entry : fs::directory_iterator(wine.Drive("")))
-        EXPECT_NE(entry.path().extension(), ".~@@") << entry.path();
+    for (const std::string& name : test::ListFolder(wine.Drive("").string()))
+        EXPECT_NE(fs::path(name).extension(), ".~@@") << name;
 }
 
 // Stored names are Shift-JIS whatever the ANSI code page: on a Windows whose
@@ -156,7 +156,7 @@ TEST(StubWineTest, RestoresJapaneseNamesOnAWindowsOfAnotherCodePage) {
     wine.Add("J9", "J9.EXE pass");
     // An existing file is named by its Japanese name too.
     MakeContainer(wine.Drive("K.EXE"), "既存.txt", "new", "pass");
-    WriteBytes(wine.Drive("既存.txt"), "old");
+    test::WriteFile(wine.Drive("既存.txt"), "old");
     wine.Add("K", "K.EXE pass < NUL");
     wine.Run();
     for (size_t i = 0; i < std::size(names); ++i) {
@@ -164,13 +164,13 @@ TEST(StubWineTest, RestoresJapaneseNamesOnAWindowsOfAnotherCodePage) {
         SCOPED_TRACE(names[i]);
         EXPECT_EQ(wine.Output(tag), kBanner + ResultLine(wine.Prefix() + ToShiftJis(names[i]), 8));
         EXPECT_EQ(wine.Status(tag), 0);
-        EXPECT_EQ(ReadBytes(wine.Drive(names[i])), "hello " + tag);
+        EXPECT_EQ(test::ReadFile(wine.Drive(names[i])), "hello " + tag);
     }
     EXPECT_EQ(wine.Output("J9"), kBanner + ResultLine(wine.Prefix() + ToShiftJis("書類 二.txt"), 8));
-    EXPECT_EQ(ReadBytes(wine.Drive("書類 二.txt")), "hello J9");
+    EXPECT_EQ(test::ReadFile(wine.Drive("書類 二.txt")), "hello J9");
     EXPECT_EQ(wine.Output("K"), kBanner + ExistingLine(wine.Prefix() + ToShiftJis("既存.txt")) + kKeptRedirectedLine);
     EXPECT_EQ(wine.Status("K"), 4);
-    EXPECT_EQ(ReadBytes(wine.Drive("既存.txt")), "old");
+    EXPECT_EQ(test::ReadFile(wine.Drive("既存.txt")), "old");
 }
 
 // Format 1's passwords are Shift-JIS on every Windows, as the window stores
@@ -186,7 +186,7 @@ TEST(StubWineTest, Format1PasswordsAreShiftJisOnAWindowsOfAnotherCodePage) {
         {"鍵パス", "鍵パス", true},
         {"pa?s", "pa汉s", false},
     };
-    TempDir dir{"cp1252"};
+    test::TempFolder dir{"stub-cp1252"};
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.given);
@@ -196,7 +196,7 @@ TEST(StubWineTest, Format1PasswordsAreShiftJisOnAWindowsOfAnotherCodePage) {
         const StubRun run = RunWithInput({"env",
                                           {"LANG=en_US.UTF-8", "LC_ALL=en_US.UTF-8", "WINEDEBUG=-all",
                                            "WINEDLLOVERRIDES=mscoree,mshtml=", "wine", container.string(), c.given},
-                                          dir.Path().string(),
+                                          dir.Path(),
                                           "/usr/bin/env"},
                                          "");
         EXPECT_EQ(run.status, 0) << run.output;
@@ -207,7 +207,7 @@ TEST(StubWineTest, Format1PasswordsAreShiftJisOnAWindowsOfAnotherCodePage) {
 
 // Run from a path longer than MAX_PATH, the stub says so and fails.
 TEST(StubWineTest, AnOwnPathBeyondMaxPathIsReported) {
-    TempDir dir("longpath");
+    test::TempFolder dir("stub-longpath");
     fs::path folder = dir.Path();
     while (WinePath(folder).size() < 270) folder /= std::string(60, 'd');
     fs::create_directories(folder);
@@ -245,16 +245,16 @@ const std::string kPause = "何かキーを押すと閉じます。";
 // here once the pause shows).
 class StubWineConsoleTest : public ::testing::Test {
 protected:
-    TempDir dir{"console"};
+    test::TempFolder dir{"stub-console"};
     const fs::path container = dir / "c.exe";
 
     StubRun Type(const std::string& keys) {
-        return RunAtTerminal({"wine-run.sh", {container.string()}, dir.Path().string(), KAGIROKU_WINE_RUN},
+        return RunAtTerminal({"wine-run.sh", {container.string()}, dir.Path(), KAGIROKU_WINE_RUN},
                              keys, "PassWord =", {{kPause, "x"}});
     }
     // The password as a word; the keys answer the question about an existing file.
     StubRun Answer(const std::string& keys) {
-        return RunAtTerminal({"wine-run.sh", {container.string(), "pass"}, dir.Path().string(), KAGIROKU_WINE_RUN},
+        return RunAtTerminal({"wine-run.sh", {container.string(), "pass"}, dir.Path(), KAGIROKU_WINE_RUN},
                              keys, "(Y/N)", {{kPause, "x"}});
     }
 };
@@ -268,7 +268,7 @@ TEST_F(StubWineConsoleTest, ShowsItsLinesAsTextAndOneStarPerTypedByte) {
     EXPECT_NE(text.find("PassWord = *******\r"), std::string::npos) << text;
     EXPECT_NE(text.find("作成 File: " + WinePath(dir / "表.txt") + " [ 5 ]"), std::string::npos) << text;
     EXPECT_EQ(text.find("pass"), std::string::npos) << text;
-    EXPECT_EQ(ReadBytes(dir / "表.txt"), "hello");
+    EXPECT_EQ(test::ReadFile(dir / "表.txt"), "hello");
 }
 
 // A format-2 password is read as wide characters: one star for each, a
@@ -282,26 +282,26 @@ TEST_F(StubWineConsoleTest, AFormat2PasswordIsTypedAsCharacters) {
     const std::string text = ConsoleText(run.output);
     EXPECT_EQ(run.status, 0) << text;
     EXPECT_NE(text.find("PassWord = *****\r"), std::string::npos) << text;
-    EXPECT_EQ(ReadBytes(dir / "f.bin"), "hello");
+    EXPECT_EQ(test::ReadFile(dir / "f.bin"), "hello");
 }
 
 TEST_F(StubWineConsoleTest, AsksBeforeReplacingAnExistingFile) {
     MakeContainer(container, "f.bin", "hello", "pass");
-    WriteBytes(dir / "f.bin", "old");
+    test::WriteFile(dir / "f.bin", "old");
     StubRun run = Answer("n");
     std::string text = ConsoleText(run.output);
     EXPECT_EQ(run.status, 4) << text;
     EXPECT_NE(text.find("既存 File: " + WinePath(dir / "f.bin") + "\r"), std::string::npos) << text;
     EXPECT_NE(text.find("上書きしますか？ (Y/N) N\r"), std::string::npos) << text;
     EXPECT_NE(text.find("上書きしません。"), std::string::npos) << text;
-    EXPECT_EQ(ReadBytes(dir / "f.bin"), "old");
+    EXPECT_EQ(test::ReadFile(dir / "f.bin"), "old");
 
     run = Answer("y");
     text = ConsoleText(run.output);
     EXPECT_EQ(run.status, 0) << text;
     EXPECT_NE(text.find("作成 File: " + WinePath(dir / "f.bin") + " [ 5 ]"), std::string::npos) << text;
-    EXPECT_EQ(ReadBytes(dir / "f.bin"), "hello");
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 2);
+    EXPECT_EQ(test::ReadFile(dir / "f.bin"), "hello");
+    EXPECT_EQ(test::ListFolder(dir.Path()).size(), 2u);
 }
 
 TEST_F(StubWineConsoleTest, CtrlCAtThePromptEndsWithStatus255) {
@@ -317,14 +317,14 @@ TEST_F(StubWineConsoleTest, CtrlCAtThePromptEndsWithStatus255) {
 // redirected, it ends at once.
 TEST_F(StubWineConsoleTest, WaitsForAKeyOnlyInAConsoleWindowOfItsOwn) {
     MakeContainer(container, "f.bin", "hello", "pass");
-    StubRun run = RunAtTerminal({"wine-run.sh", {container.string(), "wrong"}, dir.Path().string(), KAGIROKU_WINE_RUN},
+    StubRun run = RunAtTerminal({"wine-run.sh", {container.string(), "wrong"}, dir.Path(), KAGIROKU_WINE_RUN},
                                 "x", kPause);
     std::string text = ConsoleText(run.output);
     EXPECT_NE(text.find("PassWord Error!\r\n" + kPause), std::string::npos) << text;
     EXPECT_EQ(run.status, 0) << text;
 
     // From cmd: the password at the prompt, and the run ends after its line.
-    run = RunAtTerminal({"wine-run.sh", {"cmd", "/c", container.string()}, dir.Path().string(), KAGIROKU_WINE_RUN},
+    run = RunAtTerminal({"wine-run.sh", {"cmd", "/c", container.string()}, dir.Path(), KAGIROKU_WINE_RUN},
                         "pass\r", "PassWord =");
     text = ConsoleText(run.output);
     EXPECT_NE(text.find("作成 File: " + WinePath(dir / "f.bin") + " [ 5 ]"), std::string::npos) << text;
@@ -333,14 +333,14 @@ TEST_F(StubWineConsoleTest, WaitsForAKeyOnlyInAConsoleWindowOfItsOwn) {
     fs::remove(dir / "f.bin");
 
     // Its own console for the output, but the password from a file.
-    WriteBytes(dir / "pw", "pass\r\n");
-    StubLaunch launch{"wine-run.sh", {container.string()}, dir.Path().string(), KAGIROKU_WINE_RUN};
-    launch.inputFile = (dir / "pw").string();
+    test::WriteFile(dir / "pw", "pass\r\n");
+    StubLaunch launch{"wine-run.sh", {container.string()}, dir.Path(), KAGIROKU_WINE_RUN};
+    launch.inputFile = (dir / "pw");
     run = RunAtTerminal(launch, "", "作成 File:");
     text = ConsoleText(run.output);
     EXPECT_EQ(text.find(kPause), std::string::npos) << text;
     EXPECT_EQ(run.status, 0) << text;
-    EXPECT_EQ(ReadBytes(dir / "f.bin"), "hello");
+    EXPECT_EQ(test::ReadFile(dir / "f.bin"), "hello");
 }
 
 }  // namespace

@@ -39,10 +39,10 @@ TEST_F(Compress, StoresTheArchiveUnderTheSourceNameAndCleansUp)
     ASSERT_EQ(boxes.calls.size(), 1u);
     EXPECT_EQ(OnlyBox().text.rfind(output + "\r\r作成成功です！　Size : ", 0), 0u) << OnlyBox().text;
     EXPECT_EQ(StoredName(output, "pass"), "a.lzh");
-    EXPECT_LT(TempFolder::Read(output).size(), Text.size());  // compressed indeed
-    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.&xt", "a.txt"}));
+    EXPECT_LT(ReadFile(output).size(), Text.size());  // compressed indeed
+    EXPECT_EQ(ListFolder(dir.Path()), (std::vector<std::string>{"a.&xt", "a.txt"}));
     EXPECT_EQ(w.List(Field::Source), std::vector<std::string>{source});
-    EXPECT_EQ(TempFolder::Read(source), Text);
+    EXPECT_EQ(ReadFile(source), Text);
 }
 
 TEST_F(Compress, PreExistingFilesAreNeverTouched)
@@ -61,10 +61,10 @@ TEST_F(Compress, PreExistingFilesAreNeverTouched)
         EXPECT_EQ(boxes.calls.size(), 1u);
         EXPECT_EQ(StoredName(output, "pass"), source == lzh ? "old.lzh" : "b.lzh");
     }
-    EXPECT_EQ(TempFolder::Read(lzh), "an archive the user keeps");
-    EXPECT_EQ(TempFolder::Read(besides), "another archive the user keeps");
-    EXPECT_EQ(TempFolder::Read(txt), Text);
-    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"b.&xt", "b.lzh", "b.txt", "old.&zh", "old.lzh"}));
+    EXPECT_EQ(ReadFile(lzh), "an archive the user keeps");
+    EXPECT_EQ(ReadFile(besides), "another archive the user keeps");
+    EXPECT_EQ(ReadFile(txt), Text);
+    EXPECT_EQ(ListFolder(dir.Path()), (std::vector<std::string>{"b.&xt", "b.lzh", "b.txt", "old.&zh", "old.lzh"}));
 }
 
 TEST_F(Compress, DeleteSourceDeletesTheUsersFile)
@@ -75,8 +75,8 @@ TEST_F(Compress, DeleteSourceDeletesTheUsersFile)
     w.Check(CheckTag::DeleteSource);
     Encrypt(source, dir / "a.&xt", "pass");
     wf.Run();
-    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.&xt", "a.lzh"}));
-    EXPECT_EQ(TempFolder::Read(keep), "kept");
+    EXPECT_EQ(ListFolder(dir.Path()), (std::vector<std::string>{"a.&xt", "a.lzh"}));
+    EXPECT_EQ(ReadFile(keep), "kept");
 }
 
 TEST_F(Compress, RoundTripWithExtraction)
@@ -89,7 +89,7 @@ TEST_F(Compress, RoundTripWithExtraction)
     // Decrypt a copy in a folder of its own: a.lzh is restored, then extracted.
     TempFolder other;
     const std::string container = other / "a.&xt";
-    TempFolder::Write(container, TempFolder::Read(dir / "a.&xt"));
+    WriteFile(container, ReadFile(dir / "a.&xt"));
     boxes.calls.clear();
     w.Check(CheckTag::ExtractResult);
     Decrypt(container, "pass");
@@ -97,8 +97,8 @@ TEST_F(Compress, RoundTripWithExtraction)
     const std::string restored = other / "a.lzh";
     EXPECT_NE(OnlyBox().text.find("\r\r" + restored + "\r解凍しました！"), std::string::npos)
         << OnlyBox().text;
-    EXPECT_EQ(TempFolder::Read(other / "a.txt"), Text);
-    EXPECT_TRUE(TempFolder::Exists(restored));
+    EXPECT_EQ(ReadFile(other / "a.txt"), Text);
+    EXPECT_TRUE(IsFile(restored));
 }
 
 TEST_F(Compress, ExtractionNeverReplacesAnExistingFile)
@@ -108,13 +108,13 @@ TEST_F(Compress, ExtractionNeverReplacesAnExistingFile)
     w.Check(CheckTag::CompressFirst);
     Encrypt(source, dir / "a.&xt", "pass");
     wf.Run();
-    TempFolder::Write(source, "changed since");
+    WriteFile(source, "changed since");
     boxes.calls.clear();
     w.Check(CheckTag::ExtractResult);
     Decrypt(dir / "a.&xt", "pass");
     wf.Run();
     EXPECT_NE(OnlyBox().text.find("\r解凍失敗です！"), std::string::npos) << OnlyBox().text;
-    EXPECT_EQ(TempFolder::Read(source), "changed since");
+    EXPECT_EQ(ReadFile(source), "changed since");
 
     // The command line's consent: replace without asking.
     DecryptOptions force;
@@ -123,7 +123,7 @@ TEST_F(Compress, ExtractionNeverReplacesAnExistingFile)
     force.replaceExtracted = true;
     const DecryptResult result = RunDecryption(dir / "a.&xt", "pass", force, nullptr);
     EXPECT_EQ(result.extract, ExtractStatus::Extracted);
-    EXPECT_EQ(TempFolder::Read(source), Text);
+    EXPECT_EQ(ReadFile(source), Text);
 }
 
 TEST_F(Compress, UpperCaseLzhIsExtracted)
@@ -139,7 +139,7 @@ TEST_F(Compress, UpperCaseLzhIsExtracted)
     wf.Run();
     EXPECT_NE(OnlyBox().text.find("\r\r" + archive + "\r解凍しました！"), std::string::npos)
         << OnlyBox().text;
-    EXPECT_EQ(TempFolder::Read(other / "m.txt"), Text);
+    EXPECT_EQ(ReadFile(other / "m.txt"), Text);
 }
 
 // Compression reports before and after itself; format 2 then derives its key
@@ -154,14 +154,14 @@ TEST_F(Compress, EachStageIsShownAndCancelAfterCompressingLeavesNothing)
     EXPECT_EQ(progress.runs.at(0).status, "圧縮中...");
     EXPECT_EQ(progress.Statuses(),
               (std::vector<std::string>{"圧縮中...", "ﾊﾟｽﾜｰﾄﾞから鍵を作成中...", "暗号化中..."}));
-    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.&xt", "a.txt"}));
+    EXPECT_EQ(ListFolder(dir.Path()), (std::vector<std::string>{"a.&xt", "a.txt"}));
 
     std::remove((dir / "a.&xt").c_str());
     boxes.calls.clear();
     progress.cancelAt = 1;  // the report that compression is over
     wf.Run();
     EXPECT_EQ(OnlyBox().text, dir / "a.&xt" + "\r\r中止しました！\rﾌｧｲﾙは作成していません");
-    EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.txt"});
+    EXPECT_EQ(ListFolder(dir.Path()), std::vector<std::string>{"a.txt"});
 }
 
 // Once the archive is restored, Cancel no longer stops anything: stopping
@@ -174,7 +174,7 @@ TEST_F(Compress, ExtractionGoesOnOnceTheRestoreIsDone)
     wf.Run();
     TempFolder other;
     const std::string container = other / "a.&xt";
-    TempFolder::Write(container, TempFolder::Read(dir / "a.&xt"));
+    WriteFile(container, ReadFile(dir / "a.&xt"));
     w.Check(CheckTag::ExtractResult);
     Decrypt(container, "pass");
 
@@ -189,8 +189,8 @@ TEST_F(Compress, ExtractionGoesOnOnceTheRestoreIsDone)
     wf.Run();
     EXPECT_NE(OnlyBox().text.find("\r解凍しました！"), std::string::npos) << OnlyBox().text;
     EXPECT_EQ(progress.Statuses().back(), "解凍中...");
-    EXPECT_EQ(TempFolder::Read(other / "a.txt"), Text);
-    EXPECT_TRUE(TempFolder::Exists(other / "a.lzh"));
+    EXPECT_EQ(ReadFile(other / "a.txt"), Text);
+    EXPECT_TRUE(IsFile(other / "a.lzh"));
 }
 
 }  // namespace

@@ -3,8 +3,6 @@
 #include "WorkflowFixture.h"
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 
 #include "engine/Container.h"
 #include "engine/ContainerLayout.h"
@@ -60,7 +58,7 @@ TEST_F(Formats, TheNewFormatBoxChoosesTheWriterAndBothReadBack)
         SCOPED_TRACE(std::string(c.newFormat ? "format 2" : "format 1") + (c.executable ? ", executable" : ""));
         TempFolder here;
         const std::string source = here / "a.txt";
-        TempFolder::Write(source, Text);
+        WriteFile(source, Text);
         const std::string output = here / (c.executable ? "a.exe" : "a.&xt");
         boxes.calls.clear();
         progress.reports.clear();
@@ -82,7 +80,7 @@ TEST_F(Formats, TheNewFormatBoxChoosesTheWriterAndBothReadBack)
         }
         EXPECT_EQ(progress.runs.back().fileName, source);
         EXPECT_EQ(OnlyBox().text.rfind(output + "\r\r作成成功です！　Size : ", 0), 0u) << OnlyBox().text;
-        EXPECT_EQ(here.Names(), (std::vector<std::string>{ExtractFileName(output), "a.txt"}));
+        EXPECT_EQ(ListFolder(here.Path()), (std::vector<std::string>{ExtractFileName(output), "a.txt"}));
 
         // Check, then decrypt back.
         std::remove(source.c_str());
@@ -91,12 +89,12 @@ TEST_F(Formats, TheNewFormatBoxChoosesTheWriterAndBothReadBack)
         Decrypt(output, "pass");
         wf.CheckContainerPassword();
         EXPECT_EQ(OnlyBox().text, "ﾌｧｲﾙ名： a.txt\r\rﾌｧｲﾙSize： " + std::to_string(Text.size()));
-        EXPECT_EQ(here.Names(), std::vector<std::string>{ExtractFileName(output)});
+        EXPECT_EQ(ListFolder(here.Path()), std::vector<std::string>{ExtractFileName(output)});
         boxes.calls.clear();
         progress.reports.clear();
         wf.Run();
         EXPECT_EQ(OnlyBox().text, source + "\r\r" + Success(static_cast<int64_t>(Text.size())));
-        EXPECT_EQ(TempFolder::Read(source), Text);
+        EXPECT_EQ(ReadFile(source), Text);
         EXPECT_EQ(progress.Statuses(), c.newFormat ? (std::vector<std::string>{KeyStatus, "復号化中..."})
                                                    : std::vector<std::string>{"復号化中..."});
     }
@@ -116,7 +114,7 @@ TEST_F(Formats, FormatTwoKeepsNamesAndPasswordsOutsideShiftJis)
             SCOPED_TRACE(name + (executable ? " (executable)" : ""));
             TempFolder here;
             const std::string source = here / name;
-            TempFolder::Write(source, Text);
+            WriteFile(source, Text);
             const std::string output = ChangeFileExt(source, executable ? ".exe" : ".&xt");
             boxes.calls.clear();
             w.Check(CheckTag::NewFormat, true);
@@ -125,7 +123,7 @@ TEST_F(Formats, FormatTwoKeepsNamesAndPasswordsOutsideShiftJis)
             wf.Run();
             ASSERT_EQ(OnlyBox().text.rfind(output + "\r\r作成成功です！", 0), 0u) << OnlyBox().text;
 
-            TempFolder::Write(source, "");
+            WriteFile(source, "");
             boxes.calls.clear();
             Decrypt(output, password);
             wf.CheckContainerPassword();
@@ -135,8 +133,8 @@ TEST_F(Formats, FormatTwoKeepsNamesAndPasswordsOutsideShiftJis)
             boxes.answers = {BoxResult::Yes};
             wf.Run();
             EXPECT_EQ(boxes.calls.back().text, source + "\r\r" + Success(static_cast<int64_t>(Text.size())));
-            EXPECT_EQ(TempFolder::Read(source), Text);
-            EXPECT_EQ(here.Names(), (std::vector<std::string>{ExtractFileName(output), name}));
+            EXPECT_EQ(ReadFile(source), Text);
+            EXPECT_EQ(ListFolder(here.Path()), (std::vector<std::string>{ExtractFileName(output), name}));
         }
     }
 }
@@ -146,9 +144,9 @@ TEST_F(Formats, FormatTwoFailuresHaveTextsOfTheirOwn)
 {
     TempFolder source;
     const std::string plain = source / "a.txt";
-    TempFolder::Write(plain, Noise(200000));
+    WriteFile(plain, Noise(200000));
     const std::string good = SealedOf(plain, dir / "good.kr2", "pass");
-    const std::string bytes = TempFolder::Read(good);
+    const std::string bytes = ReadFile(good);
     // A byte of the second chunk changed: the damage is found where that chunk starts.
     const int64_t nameBlock = static_cast<unsigned char>(bytes[KR2_NAME_BLOCK_SIZE_OFFSET]) |
                               static_cast<unsigned char>(bytes[KR2_NAME_BLOCK_SIZE_OFFSET + 1]) << 8;
@@ -158,7 +156,7 @@ TEST_F(Formats, FormatTwoFailuresHaveTextsOfTheirOwn)
     std::string newer = bytes;
     newer[KR2_VERSION_OFFSET] = 3;
     const std::string damagedFile = File("damaged.kr2", damaged), newerFile = File("newer.kr2", newer);
-    const std::vector<std::string> before = dir.Names();
+    const std::vector<std::string> before = ListFolder(dir.Path());
 
     struct Case {
         std::string container, password, text;
@@ -178,7 +176,7 @@ TEST_F(Formats, FormatTwoFailuresHaveTextsOfTheirOwn)
         EXPECT_EQ(OnlyBox().text, "\r\r作成" + c.text);
         EXPECT_EQ(w.LastFocusIs(Field::Password), c.focusesPassword);
         EXPECT_TRUE(w.List(Field::Container).empty());
-        EXPECT_EQ(dir.Names(), before);
+        EXPECT_EQ(ListFolder(dir.Path()), before);
         if (c.container == damagedFile) continue;  // the check reads no chunk
         boxes.calls.clear();
         wf.CheckContainerPassword();
@@ -205,7 +203,7 @@ TEST_F(Formats, CancelLeavesNothing)
             SCOPED_TRACE(std::string(c.what) + ", cancelled at report " + std::to_string(cancelAt));
             TempFolder here;
             const std::string source = here / "big.bin";
-            TempFolder::Write(source, big);
+            WriteFile(source, big);
             const std::string container = here / "big.&in";
             w.Check(CheckTag::NewFormat, c.newFormat);
             if (c.decrypt) {
@@ -216,14 +214,14 @@ TEST_F(Formats, CancelLeavesNothing)
             } else {
                 Encrypt(source, container, "pass");
             }
-            const std::vector<std::string> before = here.Names();
+            const std::vector<std::string> before = ListFolder(here.Path());
             const std::size_t histories = w.List(Field::Container).size();
             boxes.calls.clear();
             progress.cancelAt = cancelAt;
             wf.Run();
             progress.cancelAt = -1;
             EXPECT_EQ(OnlyBox().text, container + "\r\r" + CancelledResult);
-            EXPECT_EQ(here.Names(), before);
+            EXPECT_EQ(ListFolder(here.Path()), before);
             EXPECT_EQ(w.List(Field::Container).size(), histories);
         }
     }
@@ -237,7 +235,7 @@ TEST_F(Formats, CancelledReplaceKeepsTheOldFile)
     w.Check(CheckTag::NewFormat);
     Encrypt(source, dir / "a.&in", "pass");
     wf.Run();
-    TempFolder::Write(source, "the newer file");
+    WriteFile(source, "the newer file");
     boxes.calls.clear();
     boxes.answers = {BoxResult::Yes};
     progress.cancelAt = 1;
@@ -245,8 +243,8 @@ TEST_F(Formats, CancelledReplaceKeepsTheOldFile)
     wf.Run();
     ASSERT_EQ(boxes.calls.size(), 2u);
     EXPECT_EQ(boxes.calls[1].text, dir / "a.&in" + "\r\r" + CancelledResult);
-    EXPECT_EQ(TempFolder::Read(source), "the newer file");
-    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.&in", "a.bin"}));
+    EXPECT_EQ(ReadFile(source), "the newer file");
+    EXPECT_EQ(ListFolder(dir.Path()), (std::vector<std::string>{"a.&in", "a.bin"}));
 }
 
 // Format 1 counts in 32 bits: a source of 2 GiB or more is refused plainly,
@@ -255,16 +253,13 @@ TEST_F(Formats, CancelledReplaceKeepsTheOldFile)
 TEST_F(Formats, FormatOneSizeLimitIsSaidPlainly)
 {
     const std::string large = dir / "large.bin";
-    {
-        std::ofstream create(large, std::ios::binary);
-    }
-    std::filesystem::resize_file(large, std::uintmax_t{1} << 31);
+    MakeLargeFile(large, std::uint64_t{1} << 31);
     Encrypt(large, dir / "large.&in", "pass");
     wf.Run();
     EXPECT_EQ(OnlyBox().text, dir / "large.&in" +
                                   "\r\r作成失敗です！\r\r従来形式で暗号化できるのは 2 GB 未満のﾌｧｲﾙです！"
                                   "\r環境設定で「新形式で暗号化」を選べばｻｲｽﾞの制限はありません");
-    EXPECT_EQ(dir.Names(), std::vector<std::string>{"large.bin"});
+    EXPECT_EQ(ListFolder(dir.Path()), std::vector<std::string>{"large.bin"});
     EXPECT_TRUE(w.List(Field::Source).empty());
 
     const std::string tiny = File("tiny.txt", "12345");
@@ -278,7 +273,7 @@ TEST_F(Formats, FormatOneSizeLimitIsSaidPlainly)
         wf.CheckContainerPassword();
         EXPECT_EQ(OnlyBox().text, "暗号化ﾌｧｲﾙではない!");
     }
-    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"large.bin", "tiny.txt"}));
+    EXPECT_EQ(ListFolder(dir.Path()), (std::vector<std::string>{"large.bin", "tiny.txt"}));
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
 // File selection: routing by content, change handling, browse dialog, drops.
+#include "UnreadableFile.h"
 #include "WorkflowFixture.h"
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 
 #include "engine/IoError.h"
 #include "engine/SealedContainer.h"
@@ -88,10 +87,7 @@ TEST_F(Routing, ChangeHandlingClearsItsFlagAfterAFileError)
 TEST_F(Routing, FilesOutsideAContainersSizesGoToTheEncryptTab)
 {
     const std::string large = dir / "large.bin";
-    {
-        std::ofstream create(large, std::ios::binary);
-    }
-    std::filesystem::resize_file(large, (std::uintmax_t{1} << 31) + 5);
+    MakeLargeFile(large, (std::uint64_t{1} << 31) + 5);
     // A tiny ".exe" whose size field points inside it, but leaves no room
     // for a container behind.
     const std::string tinyExe = File("tiny.exe", std::string("\x01\x02\x03\x04", 4) + '\x02' + '\0');

@@ -26,8 +26,8 @@ TEST_F(RunCommand, EncryptsAndDecryptsBack)
     EXPECT_EQ(OnlyBox().text, output + "\r\r" + Success(size));
     EXPECT_EQ(OnlyBox().caption, "《 確認 》");
     EXPECT_EQ(OnlyBox().style, 64u);
-    EXPECT_FALSE(TempFolder::Exists(dir / "a.~@@"));
-    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.&xt", "a.txt"}));
+    EXPECT_FALSE(IsFile(dir / "a.~@@"));
+    EXPECT_EQ(ListFolder(dir.Path()), (std::vector<std::string>{"a.&xt", "a.txt"}));
     // The new container heads the output and the container list, and is shown.
     EXPECT_EQ(w.List(Field::Source), std::vector<std::string>{source});
     EXPECT_EQ(w.List(Field::Output), std::vector<std::string>{output});
@@ -39,7 +39,7 @@ TEST_F(RunCommand, EncryptsAndDecryptsBack)
     Decrypt(output, "pass");
     wf.Run();
     EXPECT_EQ(OnlyBox().text, source + "\r\r" + Success(static_cast<int32_t>(Text.size())));
-    EXPECT_EQ(TempFolder::Read(source), Text);
+    EXPECT_EQ(ReadFile(source), Text);
     EXPECT_EQ(w.List(Field::Container), std::vector<std::string>{output});
 }
 
@@ -51,7 +51,7 @@ TEST_F(RunCommand, DecryptAsksBeforeReplacingAFile)
     const std::string output = dir / "a.&xt";
     Encrypt(source, output, "pass");
     wf.Run();
-    TempFolder::Write(source, "newer text");
+    WriteFile(source, "newer text");
     for (const int answer : {BoxResult::No, BoxResult::Yes}) {
         boxes.calls.clear();
         boxes.answers = {answer};
@@ -62,12 +62,12 @@ TEST_F(RunCommand, DecryptAsksBeforeReplacingAFile)
         EXPECT_EQ(boxes.calls[0].style, BoxStyle::IconQuestion | BoxStyle::YesNo | BoxStyle::DefaultSecond);
         if (answer == BoxResult::No) {
             EXPECT_EQ(boxes.calls[1].text, source + "\r\r作成同じ名前のﾌｧｲﾙがあります!");
-            EXPECT_EQ(TempFolder::Read(source), "newer text");
+            EXPECT_EQ(ReadFile(source), "newer text");
         } else {
             EXPECT_EQ(boxes.calls[1].text, source + "\r\r" + Success(static_cast<int32_t>(Text.size())));
-            EXPECT_EQ(TempFolder::Read(source), Text);
+            EXPECT_EQ(ReadFile(source), Text);
         }
-        EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.&xt", "a.txt"}));
+        EXPECT_EQ(ListFolder(dir.Path()), (std::vector<std::string>{"a.&xt", "a.txt"}));
     }
 }
 
@@ -78,7 +78,7 @@ TEST_F(RunCommand, EmptySourceFailsAndWritesNothing)
     Encrypt(source, output, "pass");
     wf.Run();
     EXPECT_EQ(OnlyBox().text, output + "\r\r作成失敗です！");
-    EXPECT_EQ(dir.Names(), std::vector<std::string>{"empty.txt"});
+    EXPECT_EQ(ListFolder(dir.Path()), std::vector<std::string>{"empty.txt"});
     EXPECT_TRUE(w.List(Field::Source).empty());
     EXPECT_TRUE(w.List(Field::Container).empty());
 }
@@ -92,7 +92,7 @@ TEST_F(RunCommand, DeleteSourceAfterSuccessOnly)
     wf.Run();
     EXPECT_EQ(OnlyBox().text, output + "\r\r" + Success(PlainContainerSize("a.txt", Text.size())) +
                                   "\r\r" + source + "\r対象ﾌｧｲﾙを削除しました！");
-    EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.&xt"});
+    EXPECT_EQ(ListFolder(dir.Path()), std::vector<std::string>{"a.&xt"});
 
     // A failed run keeps the source.
     boxes.calls.clear();
@@ -100,7 +100,7 @@ TEST_F(RunCommand, DeleteSourceAfterSuccessOnly)
     Encrypt(empty, dir / "empty.&xt", "pass");
     wf.Run();
     EXPECT_EQ(OnlyBox().text, dir / "empty.&xt" + "\r\r作成失敗です！");
-    EXPECT_TRUE(TempFolder::Exists(empty));
+    EXPECT_TRUE(IsFile(empty));
 }
 
 #ifdef KAGIROKU_UI_HAS_STUB
@@ -114,12 +114,12 @@ TEST_F(RunCommand, ExecutableContainerStartsWithTheStub)
     const std::string stub = dir / "stub.bin";
     const int32_t stubSize = ExtractResourceToFile(stub, "DAT1");
     ASSERT_GT(stubSize, 0);
-    const std::string container = TempFolder::Read(output);
+    const std::string container = ReadFile(output);
     EXPECT_EQ(OnlyBox().text,
               output + "\r\r" + Success(PlainContainerSize("a.txt", Text.size()) + stubSize + 2));
-    EXPECT_EQ(container.substr(0, stubSize), TempFolder::Read(stub));
-    EXPECT_FALSE(TempFolder::Exists(dir / "_#_.~@@"));
-    EXPECT_FALSE(TempFolder::Exists(dir / "a.~@@"));
+    EXPECT_EQ(container.substr(0, stubSize), ReadFile(stub));
+    EXPECT_FALSE(IsFile(dir / "_#_.~@@"));
+    EXPECT_FALSE(IsFile(dir / "a.~@@"));
 }
 #else
 TEST_F(RunCommand, MissingStubImageFailsAndWritesNothing)
@@ -130,8 +130,8 @@ TEST_F(RunCommand, MissingStubImageFailsAndWritesNothing)
     Encrypt(source, output, "pass");
     wf.Run();
     EXPECT_EQ(OnlyBox().text, output + "\r\r作成失敗です！");
-    EXPECT_FALSE(TempFolder::Exists(dir / "a.~@@"));
-    EXPECT_FALSE(TempFolder::Exists(output));
+    EXPECT_FALSE(IsFile(dir / "a.~@@"));
+    EXPECT_FALSE(IsFile(output));
     EXPECT_TRUE(w.List(Field::Output).empty());
 }
 #endif
@@ -150,7 +150,7 @@ TEST_F(RunCommand, FileErrorLeavesTheHandlerWithoutMessageOrHistory)
     }
     EXPECT_TRUE(boxes.calls.empty());
     EXPECT_TRUE(w.List(Field::Source).empty());
-    EXPECT_TRUE(TempFolder::Exists(source));
+    EXPECT_TRUE(IsFile(source));
 }
 
 TEST_F(RunCommand, WrongPasswordShowsTwoEmptyLinesAndFocusesThePassword)
@@ -161,7 +161,7 @@ TEST_F(RunCommand, WrongPasswordShowsTwoEmptyLinesAndFocusesThePassword)
     EXPECT_EQ(OnlyBox().text, "\r\r作成パスワ－ド エラー!");
     EXPECT_TRUE(w.LastFocusIs(Field::Password));
     EXPECT_TRUE(w.List(Field::Container).empty());
-    EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.&xt"});
+    EXPECT_EQ(ListFolder(dir.Path()), std::vector<std::string>{"a.&xt"});
 }
 
 TEST_F(RunCommand, ExtractIsTriedForAnUpperCaseLzh)
@@ -173,7 +173,7 @@ TEST_F(RunCommand, ExtractIsTriedForAnUpperCaseLzh)
     wf.Run();
     const std::string restored = dir / "DATA.LZH";
     EXPECT_EQ(OnlyBox().text, restored + "\r\r" + Success(21) + "\r\r" + restored + "\r解凍失敗です！");
-    EXPECT_TRUE(TempFolder::Exists(restored));
+    EXPECT_TRUE(IsFile(restored));
 }
 
 TEST_F(RunCommand, NoExtractionForOtherNames)
@@ -194,7 +194,7 @@ TEST_F(RunCommand, CompressWithoutTheLibraryEndsSilently)
     EXPECT_TRUE(boxes.calls.empty());
     EXPECT_TRUE(w.List(Field::Source).empty());
     // The folder made for the archive is gone again.
-    EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.txt"});
+    EXPECT_EQ(ListFolder(dir.Path()), std::vector<std::string>{"a.txt"});
 }
 
 TEST_F(RunCommand, CheckShowsStoredNameAndSizeAndWritesNothing)
@@ -205,7 +205,7 @@ TEST_F(RunCommand, CheckShowsStoredNameAndSizeAndWritesNothing)
     EXPECT_EQ(OnlyBox().text, "ﾌｧｲﾙ名： 日本語.txt\r\rﾌｧｲﾙSize： " + std::to_string(Text.size()));
     EXPECT_EQ(OnlyBox().caption, "復号化ﾌｧｲﾙ名");
     EXPECT_EQ(OnlyBox().style, 64u);
-    EXPECT_EQ(dir.Names(), std::vector<std::string>{"c.&xt"});
+    EXPECT_EQ(ListFolder(dir.Path()), std::vector<std::string>{"c.&xt"});
 
     boxes.calls.clear();
     w.SetText(Field::Password, "PASS");

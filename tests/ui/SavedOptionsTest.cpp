@@ -26,7 +26,7 @@ protected:
         if (lines.empty()) return;
         std::string text = "[KagiRoku]\n";
         for (const std::string& line : lines) text += line + "\n";
-        TempFolder::Write(Ini(), text);
+        WriteFile(Ini(), text);
     }
     std::string Ini() const { return dir / "KagiRoku.INI"; }
     std::string Saved(const char* key) const { return ReadSettingText(Ini(), "KagiRoku", key, ""); }

@@ -102,7 +102,7 @@ TEST_F(ValidateRun, FormatOneRefusesWhatShiftJisCannotHold)
         EXPECT_TRUE(wf.ValidateRun());
         EXPECT_TRUE(boxes.calls.empty());
     }
-    EXPECT_FALSE(TempFolder::Exists(dir / "a.&xt"));
+    EXPECT_FALSE(IsFile(dir / "a.&xt"));
 
     // "key" and a key emoji: 7 bytes of UTF-8, one "*" each.
     const std::string password = "key\xF0\x9F\x94\x91";
@@ -171,7 +171,7 @@ TEST_F(ValidateRun, OutputThatIsTheSourceIsRefusedWithoutAQuestion)
         EXPECT_EQ(OnlyBox().style, 16u);
         EXPECT_TRUE(w.LastFocusIs(Field::Output));
     }
-    EXPECT_EQ(TempFolder::Read(source), "plain text");
+    EXPECT_EQ(ReadFile(source), "plain text");
 }
 
 TEST_F(ValidateRun, ExistingOutputAsksBeforeOverwriting)
@@ -190,7 +190,7 @@ TEST_F(ValidateRun, ExistingOutputAsksBeforeOverwriting)
     boxes.answers = {BoxResult::Yes};
     EXPECT_TRUE(wf.ValidateRun());
     EXPECT_TRUE(w.focus.empty());
-    EXPECT_EQ(TempFolder::Read(output), "old");
+    EXPECT_EQ(ReadFile(output), "old");
 }
 
 TEST_F(ValidateRun, DecryptTabChecksOnlyContainerAndPassword)

@@ -11,7 +11,7 @@ namespace kagiroku::test {
 std::string WorkflowTest::File(const std::string& name, const std::string& bytes)
 {
     const std::string path = dir / name;
-    TempFolder::Write(path, bytes);
+    WriteFile(path, bytes);
     return path;
 }
 
@@ -30,7 +30,7 @@ std::string WorkflowTest::ContainerOf(const std::string& name, const std::string
 {
     TempFolder source;
     const std::string file = source / name;
-    TempFolder::Write(file, bytes);
+    WriteFile(file, bytes);
     return Container(file, output, password);
 }
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "TempFolder.h"
+#include "tests/support/TestSupport.h"
 #include "UiTestDoubles.h"
 #include "ui/Workflow.h"
 

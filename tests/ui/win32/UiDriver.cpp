@@ -3,13 +3,10 @@
 
 #include <commctrl.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "engine/WideText.h"
+#include "tests/support/TestSupport.h"
 #include "ui/win32/ControlIds.h"
 
 namespace kagiroku {
@@ -94,14 +91,8 @@ UiDriver::UiDriver(const std::string& caseName, bool withLha) {
     CreateDirectoryW(Wide(DriverFolder() + "uitest").c_str(), nullptr);
     CreateDirectoryW(Wide(folder_).c_str(), nullptr);
     // Whatever an earlier run left goes first.
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW(Wide(folder_ + "*").c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW(Wide(folder_ + NarrowZ(data.cFileName)).c_str());
-        } while (FindNextFileW(find, &data));
-        FindClose(find);
-    }
+    for (const std::string& name : test::ListFolder(folder_))
+        if (test::IsFile(Path(name))) test::RemoveFile(Path(name));
     if (!CopyFileW(Wide(DriverFolder() + "KagiRoku.exe").c_str(), Wide(Path("KagiRoku.exe")).c_str(), FALSE))
         throw std::runtime_error("KagiRoku.exe is not beside the driver");
     if (withLha) CopyFileW(Wide(DriverFolder() + "UNLHA32.DLL").c_str(), Wide(Path("UNLHA32.DLL")).c_str(), FALSE);
@@ -111,34 +102,18 @@ UiDriver::~UiDriver() { StopProgram(); }
 
 std::string UiDriver::Path(const std::string& name) const { return folder_ + name; }
 
-void UiDriver::WriteFile(const std::string& name, const std::string& bytes) const {
-    std::ofstream out(std::filesystem::u8path(Path(name)), std::ios::binary);
-    out << bytes;
-}
+void UiDriver::WriteFile(const std::string& name, const std::string& bytes) const { test::WriteFile(Path(name), bytes); }
 
-std::string UiDriver::ReadFile(const std::string& name) const {
-    std::ifstream in(std::filesystem::u8path(Path(name)), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string UiDriver::ReadFile(const std::string& name) const { return test::ReadFile(Path(name)); }
 
-bool UiDriver::Exists(const std::string& name) const {
-    return GetFileAttributesW(Wide(Path(name)).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+bool UiDriver::Exists(const std::string& name) const { return test::PathExists(Path(name)); }
 
 void UiDriver::Remove(const std::string& name) const { DeleteFileW(Wide(Path(name)).c_str()); }
 
 std::vector<std::string> UiDriver::Files() const {
     std::vector<std::string> names;
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW(Wide(folder_ + "*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return names;
-    do {
-        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(NarrowZ(data.cFileName));
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-    std::sort(names.begin(), names.end());
+    for (const std::string& name : test::ListFolder(folder_))
+        if (test::IsFile(Path(name))) names.push_back(name);
     return names;
 }
 

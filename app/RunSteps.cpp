@@ -9,7 +9,7 @@
 #include "engine/Crypto.h"
 #include "engine/FileNames.h"
 #include "engine/IoError.h"
-#include "engine/OsFile.h"
+#include "engine/FilePlatform.h"
 #include "engine/SealedContainer.h"
 #include "engine/TextCodec.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "engine/IoError.h"
-#include "engine/OsFile.h"
+#include "engine/FilePlatform.h"
 
 namespace kagiroku {
 

@@ -3,7 +3,7 @@
 
 #include "engine/FileNames.h"
 #include "engine/IoError.h"
-#include "engine/OsFile.h"
+#include "engine/FilePlatform.h"
 
 namespace kagiroku {
 

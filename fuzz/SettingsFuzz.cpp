@@ -18,7 +18,7 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "settings/OptionWords.h"
-#include "settings/Profile.h"
+#include "settings/ProfilePlatform.h"
 #include "settings/SettingsStore.h"
 
 using namespace kagiroku;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/FileNames.h"
-#include "settings/Profile.h"
+#include "settings/ProfilePlatform.h"
 
 namespace kagiroku {
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/OutputName.h"
-#include "engine/OsFile.h"
+#include "engine/FilePlatform.h"
 
 namespace kagiroku::test {
 namespace {

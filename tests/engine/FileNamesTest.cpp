@@ -4,7 +4,7 @@
 #include "TestFiles.h"
 #include "engine/Container.h"
 #include "engine/FileNames.h"
-#include "engine/OsFile.h"
+#include "engine/FilePlatform.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>

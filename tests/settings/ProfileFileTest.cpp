@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "settings/Profile.h"
+#include "settings/ProfilePlatform.h"
 #include "tests/settings/SettingsTestFiles.h"
 
 namespace kagiroku {

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "engine/WideText.h"
-#include "settings/Profile.h"
+#include "settings/ProfilePlatform.h"
 
 namespace kagiroku {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "engine/FileNames.h"
 #include "engine/IoError.h"
-#include "engine/OsFile.h"
+#include "engine/FilePlatform.h"
 
 namespace kagiroku {
 namespace os {

@@ -6,7 +6,7 @@
 
 #include "engine/FileNames.h"
 #include "engine/IoError.h"
-#include "engine/OsFile.h"
+#include "engine/FilePlatform.h"
 #include "engine/WideText.h"
 
 namespace kagiroku {

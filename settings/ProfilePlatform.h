@@ -10,7 +10,7 @@ namespace kagiroku {
 
 // What the store calls, with names, values and paths in UTF-8 on every
 // platform. Windows: the system's profile functions in their wide forms (
-// ProfileWin32.cpp); elsewhere our own layer below.
+// ProfilePlatformWin32.cpp); elsewhere our own layer below.
 uint32_t ReadProfileInt(const char* section, const char* key, int32_t defaultValue, const char* file);
 // The value (or the default), at most `max` characters: UTF-16 units on
 // Windows, bytes elsewhere; never a split character on Windows.
@@ -26,7 +26,7 @@ bool ProfileFileExists(const char* file);
 #ifndef _WIN32
 
 // Our own INI file layer with the behaviour of the Windows functions of the
-// same names (ProfileFile.cpp). Section and key names match without regard to
+// same names (ProfilePlatformPosix.cpp). Section and key names match without regard to
 // ASCII letter case; values are bytes.
 namespace kagiroku {
 

@@ -12,7 +12,7 @@
 // file beside it, so a failed write leaves the old file as it was. Only a
 // regular file is read or replaced: a symbolic link, a FIFO or a folder at the
 // file's name reads as unreadable (every value its default) and is left alone.
-#include "settings/Profile.h"
+#include "settings/ProfilePlatform.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

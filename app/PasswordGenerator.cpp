@@ -10,22 +10,16 @@ namespace {
 constexpr int MaxDraws = 1000;
 
 // Never in a password: space " ' < > ` |
-bool AlwaysExcluded(int c)
-{
-    return c == 32 || c == 34 || c == 39 || c == 60 || c == 62 || c == 96 || c == 124;
-}
+bool AlwaysExcluded(int c) { return c == 32 || c == 34 || c == 39 || c == 60 || c == 62 || c == 96 || c == 124; }
 
 bool IsLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
-bool IsSymbol(int c)
-{
-    return (c >= 33 && c <= 47) || (c >= 58 && c <= 64) || (c >= 91 && c <= 96) ||
-           (c >= 123 && c <= 126);
+bool IsSymbol(int c) {
+    return (c >= 33 && c <= 47) || (c >= 58 && c <= 64) || (c >= 91 && c <= 96) || (c >= 123 && c <= 126);
 }
 
 // The rejection tests, in their order.
-bool Acceptable(int c, std::size_t position, uint8_t flags)
-{
+bool Acceptable(int c, std::size_t position, uint8_t flags) {
     const bool digits = (flags & PasswordFlag::Digits) != 0;
     if (position == 0 && !IsLetter(c)) return false;
     if (AlwaysExcluded(c)) return false;
@@ -37,8 +31,7 @@ bool Acceptable(int c, std::size_t position, uint8_t flags)
 
 }  // namespace
 
-std::string GeneratePassword(uint8_t length, uint8_t flags, const RandomBelow& draw)
-{
+std::string GeneratePassword(uint8_t length, uint8_t flags, const RandomBelow& draw) {
     std::string result;
     if (length == 0) return result;
     const uint32_t span = (flags & PasswordFlag::Upper) != 0 ? 63 : 94;
@@ -49,8 +42,7 @@ std::string GeneratePassword(uint8_t length, uint8_t flags, const RandomBelow& d
     return result;
 }
 
-std::string GeneratePassword(uint8_t length, uint8_t flags)
-{
+std::string GeneratePassword(uint8_t length, uint8_t flags) {
     return GeneratePassword(length, flags, SystemRandomBelow);
 }
 

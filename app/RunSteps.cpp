@@ -17,8 +17,7 @@ namespace kagiroku {
 
 namespace {
 
-std::string RandomSuffix()
-{
+std::string RandomSuffix() {
     uint32_t value = 0;
     FillSystemRandom(&value, sizeof value);
     char text[9];
@@ -33,21 +32,21 @@ public:
     CompressFolder() = default;
     CompressFolder(const CompressFolder&) = delete;
     CompressFolder& operator=(const CompressFolder&) = delete;
-    ~CompressFolder()
-    {
+    ~CompressFolder() {
         if (!archive_.empty()) os::Remove(archive_);
         if (!folder_.empty()) os::RemoveFolder(folder_);
     }
 
     // Makes the folder beside source and returns the archive's name in it:
     // the source's own name with ".lzh".
-    std::string Create(const std::string& source)
-    {
+    std::string Create(const std::string& source) {
         const std::string base = ExtractFilePath(source) + "~kagiroku-";
         for (int attempt = 0; folder_.empty(); ++attempt) {
             const std::string candidate = base + RandomSuffix();
-            if (os::CreateFolder(candidate)) folder_ = candidate;
-            else if (attempt == 99) throw IoError(IoAccessDenied);
+            if (os::CreateFolder(candidate))
+                folder_ = candidate;
+            else if (attempt == 99)
+                throw IoError(IoAccessDenied);
         }
         archive_ = folder_ + os::PathSeparator() + ChangeFileExt(ExtractFileName(source), ".lzh");
         return archive_;
@@ -60,8 +59,7 @@ private:
 
 // The engine's report for one stage of the run; empty without a listener, so
 // that the engine copies as it does for nobody.
-ProgressCallback ForStage(const RunProgress& progress, RunStage stage)
-{
+ProgressCallback ForStage(const RunProgress& progress, RunStage stage) {
     if (!progress) return {};
     return [&progress, stage](int64_t done, int64_t total) { progress(stage, done, total); };
 }
@@ -69,8 +67,7 @@ ProgressCallback ForStage(const RunProgress& progress, RunStage stage)
 // The container is written and synced to disk: the run has succeeded, and
 // the source goes when asked, once the container on disk has the size written.
 void FinishEncryption(const std::string& source, const std::string& output, const EncryptOptions& options,
-                      EncryptResult& result)
-{
+                      EncryptResult& result) {
     result.status = EncryptStatus::Succeeded;
     int64_t onDisk = -1;
     std::string modified;
@@ -83,11 +80,8 @@ void FinishEncryption(const std::string& source, const std::string& output, cons
 
 }  // namespace
 
-EncryptResult RunEncryption(const std::string& source, const std::string& output,
-                          const std::string& password, const EncryptOptions& options,
-                          void* owner,
-                          const RunProgress& progress)
-{
+EncryptResult RunEncryption(const std::string& source, const std::string& output, const std::string& password,
+                            const EncryptOptions& options, void* owner, const RunProgress& progress) {
     EncryptResult result;
     CompressFolder compressed;
     std::string toEncrypt = source;
@@ -111,29 +105,24 @@ EncryptResult RunEncryption(const std::string& source, const std::string& output
         FinishEncryption(source, output, options, result);
         return result;
     }
-    const int64_t size = EncryptContainer(toEncrypt, output, password, options.makeExecutable,
-                                          options.replaceExisting, ForStage(progress, RunStage::Enciphering));
+    const int64_t size = EncryptContainer(toEncrypt, output, password, options.makeExecutable, options.replaceExisting,
+                                          ForStage(progress, RunStage::Enciphering));
     result.size = size;
     if (size <= 0) return result;
     FinishEncryption(source, output, options, result);
     return result;
 }
 
-bool IsLzhName(const std::string& name)
-{
-    return LowerAscii(ExtractFileExt(name)) == ".lzh";
-}
+bool IsLzhName(const std::string& name) { return LowerAscii(ExtractFileExt(name)) == ".lzh"; }
 
-DecryptResult RunDecryption(const std::string& container, const std::string& password,
-                          const DecryptOptions& options, void* owner,
-                          const RunProgress& progress)
-{
+DecryptResult RunDecryption(const std::string& container, const std::string& password, const DecryptOptions& options,
+                            void* owner, const RunProgress& progress) {
     DecryptResult result;
     bool executable = false;
     if (IsSealedContainer(container, executable)) {
         result.format = 2;
-        const SealedResult sealed = DecryptSealed(container, password, "", options.replaceExisting,
-                                                  ForStage(progress, RunStage::Restoring));
+        const SealedResult sealed =
+            DecryptSealed(container, password, "", options.replaceExisting, ForStage(progress, RunStage::Restoring));
         result.code = sealed.code < 0 ? sealed.code : sealed.size;
         result.damagedAt = sealed.damagedAt;
         result.damage = sealed.damage;
@@ -152,8 +141,7 @@ DecryptResult RunDecryption(const std::string& container, const std::string& pas
     return result;
 }
 
-void ExtractRestored(DecryptResult& result, bool replaceExtracted, void* owner, const RunProgress& progress)
-{
+void ExtractRestored(DecryptResult& result, bool replaceExtracted, void* owner, const RunProgress& progress) {
     const std::string command = replaceExtracted ? "e -o" : "e";
     const std::string folder = ExtractFilePath(ExpandFileName(result.restored));
     result.extraction =
@@ -162,8 +150,7 @@ void ExtractRestored(DecryptResult& result, bool replaceExtracted, void* owner, 
         result.extraction.outcome == LhaOutcome::Succeeded ? ExtractStatus::Extracted : ExtractStatus::Failed;
 }
 
-int PasswordByteLength(const std::string& password, int format)
-{
+int PasswordByteLength(const std::string& password, int format) {
     if (format == 2) return static_cast<int>(password.size());
     crypto::WipedBytes cp932;
     return ToContainerText(password, cp932.bytes) ? static_cast<int>(cp932.bytes.size()) : -1;

@@ -42,9 +42,9 @@ struct EncryptOptions {
     bool makeExecutable = false;
     bool compressFirst = false;
     bool deleteSource = false;
-    int format = 1;                    // 1: the original container; 2: sealed
-    int kdfCost = KR2_LOGN_DEFAULT;    // format 2: scrypt's N = 2^kdfCost
-    bool replaceExisting = true;       // an existing output may be replaced
+    int format = 1;                  // 1: the original container; 2: sealed
+    int kdfCost = KR2_LOGN_DEFAULT;  // format 2: scrypt's N = 2^kdfCost
+    bool replaceExisting = true;     // an existing output may be replaced
 };
 
 enum class EncryptStatus { CompressFailed, Failed, Succeeded };
@@ -61,9 +61,8 @@ struct EncryptResult {
 // SameFileError, TargetExistsError...); 0 means an empty source, or no stub
 // image in this program.
 // The source is never deleted when it is the output file itself.
-EncryptResult RunEncryption(const std::string& source, const std::string& output,
-                          const std::string& password, const EncryptOptions& options,
-                          void* owner, const RunProgress& progress = {});
+EncryptResult RunEncryption(const std::string& source, const std::string& output, const std::string& password,
+                            const EncryptOptions& options, void* owner, const RunProgress& progress = {});
 
 // Decryption: the stored file is restored beside the container (both
 // formats, recognised by content) into a temporary file, renamed into place
@@ -84,18 +83,17 @@ struct DecryptOptions {
 enum class ExtractStatus { NotRun, Extracted, Failed };
 
 struct DecryptResult {
-    int64_t code = 0;       // restored size (>= 0) or a container result code (< 0)
-    int format = 1;         // the container's format
-    int64_t damagedAt = -1; // format 2, DamagedError: the offset of the damage
+    int64_t code = 0;              // restored size (>= 0) or a container result code (< 0)
+    int format = 1;                // the container's format
+    int64_t damagedAt = -1;        // format 2, DamagedError: the offset of the damage
     Damage damage = Damage::None;  // ... and its kind
-    std::string restored;   // full name of the restored file; empty when code < 0
+    std::string restored;          // full name of the restored file; empty when code < 0
     ExtractStatus extract = ExtractStatus::NotRun;
     LhaCommandResult extraction;  // what became of the "e" command, when it ran
 };
 
-DecryptResult RunDecryption(const std::string& container, const std::string& password,
-                          const DecryptOptions& options, void* owner,
-                          const RunProgress& progress = {});
+DecryptResult RunDecryption(const std::string& container, const std::string& password, const DecryptOptions& options,
+                            void* owner, const RunProgress& progress = {});
 
 // The extraction step of RunDecryption on its own, for callers that report
 // it themselves: "e <restored> <its full folder + separator>" ("e -o" with

@@ -13,12 +13,10 @@
 
 namespace kagiroku {
 
-void FillSystemRandom(void* buffer, std::size_t count)
-{
+void FillSystemRandom(void* buffer, std::size_t count) {
     auto* bytes = static_cast<unsigned char*>(buffer);
 #ifdef _WIN32
-    const NTSTATUS status = BCryptGenRandom(nullptr, bytes, static_cast<ULONG>(count),
-                                            BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+    const NTSTATUS status = BCryptGenRandom(nullptr, bytes, static_cast<ULONG>(count), BCRYPT_USE_SYSTEM_PREFERRED_RNG);
     if (status < 0) throw IoError(static_cast<int32_t>(status));
 #else
     while (count > 0) {
@@ -33,8 +31,7 @@ void FillSystemRandom(void* buffer, std::size_t count)
 #endif
 }
 
-uint32_t SystemRandomBelow(uint32_t k)
-{
+uint32_t SystemRandomBelow(uint32_t k) {
     // Values at or above the largest multiple of k would favour small
     // results; draw again instead (rarely needed for small k).
     const uint64_t range = uint64_t{1} << 32;

@@ -18,24 +18,23 @@ std::string LhaVersionText();
 // Windows; nullptr for none). `command` may carry switches ("e -o"). Names that
 // contain blanks are put on the command line in double quotes; a name holding a
 // double quote cannot be passed and is refused.
-bool LhaCommand(void* owner, const std::string& command, const std::string& archive,
-                const std::string& file);
+bool LhaCommand(void* owner, const std::string& command, const std::string& archive, const std::string& file);
 
 // What became of one command, in the terms a caller reports to the user. The
 // library's own result code is kept beside it.
 enum class LhaOutcome {
     Succeeded,
-    Unavailable,      // the library cannot be loaded, its version reads 0, or it lacks Unlha
-    Refused,          // an empty command or archive, a name holding a double quote, or one the
-                      // library's ANSI line cannot hold (Windows, a library without UnlhaExW)
-    DiskFull,         // the disk (or the user's quota) filled up while writing
-    CannotWrite,      // an archive, a file or a folder could not be created, written or renamed
-    KeptExisting,     // files that exist were kept; the other members were extracted
-    SkippedUnsafe,    // members with unsafe names, or whose target is the archive itself, were
-                      // left out; the other members were extracted
-    Damaged,          // no LHA archive, or a damaged one
-    Cancelled,        // the progress callback stopped the command; its temporary files are gone
-    Failed,           // anything else (a file to add that cannot be read, no memory, ...)
+    Unavailable,    // the library cannot be loaded, its version reads 0, or it lacks Unlha
+    Refused,        // an empty command or archive, a name holding a double quote, or one the
+                    // library's ANSI line cannot hold (Windows, a library without UnlhaExW)
+    DiskFull,       // the disk (or the user's quota) filled up while writing
+    CannotWrite,    // an archive, a file or a folder could not be created, written or renamed
+    KeptExisting,   // files that exist were kept; the other members were extracted
+    SkippedUnsafe,  // members with unsafe names, or whose target is the archive itself, were
+                    // left out; the other members were extracted
+    Damaged,        // no LHA archive, or a damaged one
+    Cancelled,      // the progress callback stopped the command; its temporary files are gone
+    Failed,         // anything else (a file to add that cannot be read, no memory, ...)
 };
 
 struct LhaCommandResult {

@@ -11,30 +11,30 @@ namespace kagiroku {
 extern const char* const kLhaLibraryName;
 
 class BindingPlatform {
- public:
-  virtual ~BindingPlatform() = default;
-  // Loads the library; a value below 32 means it could not be loaded.
-  virtual void* Open() = 0;
-  // The library's function of that name, or nullptr when it does not export it.
-  virtual LhaProc Find(void* module, const char* name) = 0;
-  virtual void Close(void* module) = 0;
-  // Shows a guard's report: a message box on Windows, a line on stderr elsewhere.
-  virtual void ReportMissing(const std::string& text) = 0;
+public:
+    virtual ~BindingPlatform() = default;
+    // Loads the library; a value below 32 means it could not be loaded.
+    virtual void* Open() = 0;
+    // The library's function of that name, or nullptr when it does not export it.
+    virtual LhaProc Find(void* module, const char* name) = 0;
+    virtual void Close(void* module) = 0;
+    // Shows a guard's report: a message box on Windows, a line on stderr elsewhere.
+    virtual void ReportMissing(const std::string& text) = 0;
 };
 
 // The real thing. On Windows the library is loaded with LoadLibraryA through the
 // usual search. Elsewhere a bare file name is tried in the program's own folder
 // first and then through dlopen's usual search; a name with a "/" is used as is.
 class SystemBindingPlatform : public BindingPlatform {
- public:
-  explicit SystemBindingPlatform(std::string libraryName = kLhaLibraryName);
-  void* Open() override;
-  LhaProc Find(void* module, const char* name) override;
-  void Close(void* module) override;
-  void ReportMissing(const std::string& text) override;
+public:
+    explicit SystemBindingPlatform(std::string libraryName = kLhaLibraryName);
+    void* Open() override;
+    LhaProc Find(void* module, const char* name) override;
+    void Close(void* module) override;
+    void ReportMissing(const std::string& text) override;
 
- private:
-  std::string libraryName_;
+private:
+    std::string libraryName_;
 };
 
 #ifndef _WIN32

@@ -25,9 +25,9 @@ constexpr std::size_t kLhaEntryCount = 41;
 
 // Positions in the entry table of the three entries the program calls.
 enum LhaEntryIndex : std::size_t {
-  kUnlhaGetVersion = 0,
-  kUnlhaGetSubVersion = 1,
-  kUnlha = 9,
+    kUnlhaGetVersion = 0,
+    kUnlhaGetSubVersion = 1,
+    kUnlha = 9,
 };
 
 // The entry's name as looked up in the library, and its number of arguments.
@@ -51,8 +51,7 @@ bool LhaEntryFound(std::size_t index);
 // The three entries the program calls, through the table.
 std::int32_t CallUnlhaGetVersion();
 std::int32_t CallUnlhaGetSubVersion();
-std::int32_t CallUnlha(void* window, const char* commandLine, char* output,
-                       std::uint32_t outputSize);
+std::int32_t CallUnlha(void* window, const char* commandLine, char* output, std::uint32_t outputSize);
 
 // UnlhaEx of the loaded library (our own adds it: Unlha with a progress callback), or nullptr
 // when the library lacks it or none is loaded. Looked up on each call, apart from the table.

@@ -19,8 +19,21 @@ namespace cli {
 namespace {
 
 enum class Opt {
-    Help, Exe, Force, Output, PasswordFile, Compress, DeleteSource, Extract, Length, Symbols, Digits, Upper,
-    Format, KdfCost, Name
+    Help,
+    Exe,
+    Force,
+    Output,
+    PasswordFile,
+    Compress,
+    DeleteSource,
+    Extract,
+    Length,
+    Symbols,
+    Digits,
+    Upper,
+    Format,
+    KdfCost,
+    Name
 };
 
 struct OptionEntry {
@@ -43,18 +56,37 @@ const OptionEntry PasswordFileOption{Opt::PasswordFile, 0, "password-file", true
 
 const std::vector<CommandEntry>& Commands() {
     static const std::vector<CommandEntry> commands = {
-        {Command::Encrypt, "encrypt", "SOURCE",
-         {HelpOption, {Opt::Exe, 'x', "exe", false}, {Opt::Output, 'o', "output", true}, ForceOption,
-          PasswordFileOption, {Opt::Compress, 'z', "compress", false}, {Opt::DeleteSource, 0, "delete-source", false},
-          {Opt::Format, 0, "format", true}, {Opt::KdfCost, 0, "kdf-cost", true}, {Opt::Name, 0, "name", true}}},
-        {Command::Decrypt, "decrypt", "CONTAINER",
-         {HelpOption, ForceOption, PasswordFileOption, {Opt::Extract, 0, "extract", false},
+        {Command::Encrypt,
+         "encrypt",
+         "SOURCE",
+         {HelpOption,
+          {Opt::Exe, 'x', "exe", false},
+          {Opt::Output, 'o', "output", true},
+          ForceOption,
+          PasswordFileOption,
+          {Opt::Compress, 'z', "compress", false},
+          {Opt::DeleteSource, 0, "delete-source", false},
+          {Opt::Format, 0, "format", true},
+          {Opt::KdfCost, 0, "kdf-cost", true},
+          {Opt::Name, 0, "name", true}}},
+        {Command::Decrypt,
+         "decrypt",
+         "CONTAINER",
+         {HelpOption,
+          ForceOption,
+          PasswordFileOption,
+          {Opt::Extract, 0, "extract", false},
           {Opt::Output, 'o', "output", true}}},
         {Command::Check, "check", "CONTAINER", {HelpOption, PasswordFileOption}},
         {Command::Info, "info", "CONTAINER", {HelpOption}},
-        {Command::Genpass, "genpass", nullptr,
-         {HelpOption, {Opt::Length, 'n', "length", true}, {Opt::Symbols, 0, "symbols", false},
-          {Opt::Digits, 0, "digits", false}, {Opt::Upper, 0, "upper", false}}},
+        {Command::Genpass,
+         "genpass",
+         nullptr,
+         {HelpOption,
+          {Opt::Length, 'n', "length", true},
+          {Opt::Symbols, 0, "symbols", false},
+          {Opt::Digits, 0, "digits", false},
+          {Opt::Upper, 0, "upper", false}}},
         {Command::Version, "version", nullptr, {HelpOption}},
     };
     return commands;
@@ -66,16 +98,16 @@ const CommandEntry* FindCommand(const std::string& name) {
     return nullptr;
 }
 
-std::string HelpHint(const CommandEntry& entry) {
-    return std::string("see 'kagiroku ") + entry.name + " --help'";
-}
+std::string HelpHint(const CommandEntry& entry) { return std::string("see 'kagiroku ") + entry.name + " --help'"; }
 
 // The password length of genpass: a whole number from 4 to 255, as in the window.
 int ParseLength(const std::string& value) {
     int length = 0;
     for (char c : value) {
-        if (c < '0' || c > '9' || length > 255) length = 256;
-        else length = length * 10 + (c - '0');
+        if (c < '0' || c > '9' || length > 255)
+            length = 256;
+        else
+            length = length * 10 + (c - '0');
     }
     if (value.empty() || length < PasswordLengthMinimum || length > PasswordLengthMaximum)
         FailUsage("invalid length " + value + ": a number from 4 to 255", "see 'kagiroku genpass --help'");
@@ -86,8 +118,10 @@ int ParseLength(const std::string& value) {
 int ParseNumber(const std::string& value, int low, int high, const std::string& option) {
     int number = 0;
     for (char c : value) {
-        if (c < '0' || c > '9' || number > high) number = high + 1;
-        else number = number * 10 + (c - '0');
+        if (c < '0' || c > '9' || number > high)
+            number = high + 1;
+        else
+            number = number * 10 + (c - '0');
     }
     if (value.empty() || number < low || number > high)
         FailUsage("invalid " + option + " " + value + ": a number from " + std::to_string(low) + " to " +

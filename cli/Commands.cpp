@@ -72,14 +72,13 @@ auto Step(const std::string& what, Operation operation) -> decltype(operation())
     } catch (const IoError& error) {
         // The file that failed, when it is not the one the step is about.
         const std::string& file = error.Path();
-        const bool aboutIt = what.size() >= file.size() && what.compare(what.size() - file.size(), file.size(), file) == 0;
+        const bool aboutIt =
+            what.size() >= file.size() && what.compare(what.size() - file.size(), file.size(), file) == 0;
         Fail(what + ": " + (aboutIt ? "" : Printable(file) + ": ") + error.what(), IoHint(error.Code()));
     }
 }
 
-bool Exists(const std::string& path, struct stat& info) {
-    return lstat(path.c_str(), &info) == 0;
-}
+bool Exists(const std::string& path, struct stat& info) { return lstat(path.c_str(), &info) == 0; }
 
 // The operand must be an existing regular file; returns its size.
 int64_t RequireFile(const std::string& path) {
@@ -116,9 +115,9 @@ void CheckOutputName(const std::string& source, const std::string& output, const
 // Asks for the password as the command needs it: twice on the terminal and
 // at least 4 bytes long for encryption; counted as the format counts it.
 void AskPassword(const Options& options, bool forEncrypt, int format, bool stdinIsData, crypto::WipedBytes& password) {
-    ReadPassword({options.hasPasswordFile ? &options.passwordFile : nullptr, forEncrypt, forEncrypt, format,
-                  stdinIsData},
-                 password);
+    ReadPassword(
+        {options.hasPasswordFile ? &options.passwordFile : nullptr, forEncrypt, forEncrypt, format, stdinIsData},
+        password);
 }
 
 // Format 1 keeps the name in CP932; a name it cannot hold is refused before
@@ -185,9 +184,7 @@ ProgressCallback StreamProgress() {
     };
 }
 
-[[noreturn]] void FailInterrupted() {
-    throw Failure{"interrupted; nothing was written", "", ExitInterrupted};
-}
+[[noreturn]] void FailInterrupted() { throw Failure{"interrupted; nothing was written", "", ExitInterrupted}; }
 
 // A format-2 result's failure, with the offset where the container is damaged.
 [[noreturn]] void FailSealed(const std::string& path, const SealedResult& result) {
@@ -212,7 +209,8 @@ ProgressCallback StreamProgress() {
 
 int EncryptFromStdin(const Options& options) {
     if (options.format == 1) Fail("format 1 cannot read standard input", "use format 2 (the default)");
-    if (!options.hasName) FailUsage("reading standard input needs --name NAME, the name to store", "see 'kagiroku encrypt --help'");
+    if (!options.hasName)
+        FailUsage("reading standard input needs --name NAME, the name to store", "see 'kagiroku encrypt --help'");
     if (options.compress || options.deleteSource || options.makeExecutable)
         Fail("-z, -x and --delete-source need a source file, not standard input");
     const bool toStdout = options.hasOutput && options.output == "-";
@@ -262,9 +260,8 @@ int EncryptToStdout(const Options& options) {
     const std::string name = options.hasName ? options.name : ExtractFileName(source);
     SealedResult result;
     try {
-        result = Step("encrypting " + source, [&] {
-            return SealStream(in, out, password.bytes, name, options.kdfCost, StreamProgress());
-        });
+        result = Step("encrypting " + source,
+                      [&] { return SealStream(in, out, password.bytes, name, options.kdfCost, StreamProgress()); });
     } catch (const Cancelled&) {
         close(fd);
         FailInterrupted();
@@ -315,14 +312,12 @@ int Encrypt(const Options& options) {
     AskPassword(options, true, options.format, false, password);
 
     ProgressBar bar(size, StageLabel(RunStage::Enciphering));
-    EncryptOptions run{options.makeExecutable, options.compress, options.deleteSource, options.format,
-                       options.kdfCost, options.force};
+    EncryptOptions run{options.makeExecutable, options.compress, options.deleteSource,
+                       options.format,         options.kdfCost,  options.force};
     EncryptResult result;
     try {
-        result = Step("encrypting " + source, [&] {
-            return RunEncryption(source, output, password.bytes, run, nullptr,
-                                 BarProgress(bar));
-        });
+        result = Step("encrypting " + source,
+                      [&] { return RunEncryption(source, output, password.bytes, run, nullptr, BarProgress(bar)); });
     } catch (const Cancelled&) {
         bar.Remove();
         FailInterrupted();
@@ -345,9 +340,7 @@ int Encrypt(const Options& options) {
 }
 
 // The probe in test mode ignores the password, so it cannot check this one.
-bool IsTestModePassword(const crypto::WipedBytes& password) {
-    return password.bytes == TestModePassword;
-}
+bool IsTestModePassword(const crypto::WipedBytes& password) { return password.bytes == TestModePassword; }
 
 void ReportExtraction(const Options& options, const DecryptResult& result) {
     if (!options.extract) return;
@@ -371,7 +364,8 @@ int DecryptSealedOutput(const Options& options) {
         if (fromStdin && toStdout) {
             FdSource in(STDIN_FILENO);
             FdSink out(STDOUT_FILENO);
-            result = Step("reading standard input", [&] { return OpenStream(in, out, password.bytes, StreamProgress()); });
+            result =
+                Step("reading standard input", [&] { return OpenStream(in, out, password.bytes, StreamProgress()); });
         } else if (fromStdin) {
             PendingFile pending(options.output);
             FdSource in(STDIN_FILENO);
@@ -383,7 +377,8 @@ int DecryptSealedOutput(const Options& options) {
             });
         } else if (toStdout) {
             FdSink out(STDOUT_FILENO);
-            result = Step("reading " + container, [&] { return DecryptSealedTo(container, password.bytes, out, StreamProgress()); });
+            result = Step("reading " + container,
+                          [&] { return DecryptSealedTo(container, password.bytes, out, StreamProgress()); });
         } else {
             result = Step("restoring from " + container, [&] {
                 return DecryptSealed(container, password.bytes, options.output, options.force, StreamProgress());
@@ -403,9 +398,9 @@ int Decrypt(const Options& options) {
         FailUsage("reading standard input needs -o PATH or -o -", "see 'kagiroku decrypt --help'");
     bool executable = false;
     const bool sealed = container == "-" || Step("reading " + container, [&] {
-        RequireFile(container);
-        return IsSealedContainer(container, executable);
-    });
+                            RequireFile(container);
+                            return IsSealedContainer(container, executable);
+                        });
     if (sealed && options.hasOutput) return DecryptSealedOutput(options);
     if (options.hasOutput)
         Fail(container + ": a format-1 container restores beside itself under its stored name; leave out -o");
@@ -420,7 +415,8 @@ int Decrypt(const Options& options) {
         if (IsTestModePassword(password) && !options.force)
             Fail("the password \"_nyci_\" cannot be checked before decrypting",
                  "add --force to decrypt anyway (a file of the stored name is replaced)");
-        int32_t code = Step("reading " + container, [&] { return ProbeContainer(container, password.bytes, format, name); });
+        int32_t code =
+            Step("reading " + container, [&] { return ProbeContainer(container, password.bytes, format, name); });
         if (code < 0) FailResult(container, code);
         // A name no reader restores is refused before anything is said about
         // a file of that name.
@@ -435,9 +431,8 @@ int Decrypt(const Options& options) {
     DecryptOptions run{options.extract, options.force, options.force};
     DecryptResult result;
     try {
-        result = Step("restoring from " + container, [&] {
-            return RunDecryption(container, password.bytes, run, nullptr, BarProgress(bar));
-        });
+        result = Step("restoring from " + container,
+                      [&] { return RunDecryption(container, password.bytes, run, nullptr, BarProgress(bar)); });
     } catch (const Cancelled&) {
         bar.Remove();
         FailInterrupted();
@@ -465,7 +460,8 @@ int Check(const Options& options) {
     crypto::WipedBytes password;
     AskPassword(options, false, sealed ? 2 : 1, false, password);
     if (sealed) {
-        const SealedResult result = Step("reading " + container, [&] { return ProbeSealed(container, password.bytes); });
+        const SealedResult result =
+            Step("reading " + container, [&] { return ProbeSealed(container, password.bytes); });
         if (result.code < 0) FailSealed(container, result);
         std::cout << "name: " << Printable(result.name) << "\nsize: " << result.size << std::endl;
         return ExitSuccess;
@@ -474,7 +470,8 @@ int Check(const Options& options) {
 
     std::uint8_t format = 0;
     std::string name;
-    int32_t code = Step("reading " + container, [&] { return ProbeContainer(container, password.bytes, format, name); });
+    int32_t code =
+        Step("reading " + container, [&] { return ProbeContainer(container, password.bytes, format, name); });
     if (code < 0) FailResult(container, code);
     std::cout << "name: " << Printable(name) << "\nsize: " << code << std::endl;
     return ExitSuccess;
@@ -502,7 +499,8 @@ int Info(const Options& options) {
     }
     std::uint8_t format = 0;
     std::string name;
-    int32_t code = Step("reading " + container, [&] { return ProbeContainer(container, TestModePassword, format, name); });
+    int32_t code =
+        Step("reading " + container, [&] { return ProbeContainer(container, TestModePassword, format, name); });
     if (code < 0) FailResult(container, code);
     std::cout << "format: 1 (not secure: obscures only, nothing authenticated)\n";
     std::cout << "variant: " << (code == 1 ? "executable container" : "plain container") << std::endl;
@@ -515,9 +513,8 @@ int Genpass(const Options& options) {
     if (options.digits) flags |= PasswordFlag::Digits;
     if (options.upper) flags |= PasswordFlag::Upper;
     crypto::WipedBytes password;
-    password.bytes = Step("drawing random numbers", [&] {
-        return GeneratePassword(static_cast<std::uint8_t>(options.length), flags);
-    });
+    password.bytes = Step("drawing random numbers",
+                          [&] { return GeneratePassword(static_cast<std::uint8_t>(options.length), flags); });
     std::cout << password.bytes << std::endl;
     return ExitSuccess;
 }

@@ -24,8 +24,7 @@ void ReadFromFile(const std::string& path, std::string& password) {
     LineResult result = ReadLine(fd, password);
     int err = errno;
     close(fd);
-    if (result == LineResult::Error)
-        Fail("cannot read the password file " + path + ": " + std::strerror(err));
+    if (result == LineResult::Error) Fail("cannot read the password file " + path + ": " + std::strerror(err));
     if (result == LineResult::TooLong) Fail("the first line of " + path + " is too long for a password");
     if (result == LineResult::Empty) password.clear();
 }

@@ -74,7 +74,8 @@ public:
     ~EchoOff() {
         if (g_ttyFd < 0) return;
         if (active_) tcsetattr(fd_, TCSAFLUSH, &g_savedTermios);
-        for (std::size_t i = 0; i < SignalCount; ++i) sigaction(g_restoreSignals[i], &old_[i], nullptr);
+        for (std::size_t i = 0; i < SignalCount; ++i)
+            sigaction(g_restoreSignals[i], &old_[i], nullptr);
         g_ttyFd = -1;
     }
     EchoOff(const EchoOff&) = delete;
@@ -88,13 +89,9 @@ private:
 
 }  // namespace
 
-void Fail(const std::string& message, const std::string& hint) {
-    throw Failure{message, hint, ExitFailure};
-}
+void Fail(const std::string& message, const std::string& hint) { throw Failure{message, hint, ExitFailure}; }
 
-void FailUsage(const std::string& message, const std::string& hint) {
-    throw Failure{message, hint, ExitUsage};
-}
+void FailUsage(const std::string& message, const std::string& hint) { throw Failure{message, hint, ExitUsage}; }
 
 std::string Printable(const std::string& text) {
     std::string out;
@@ -129,13 +126,9 @@ void CatchInterrupts() {
 
 bool Interrupted() { return g_interrupted != 0; }
 
-void Note(const std::string& text) {
-    WriteAll(STDERR_FILENO, "kagiroku: " + Printable(text) + "\n");
-}
+void Note(const std::string& text) { WriteAll(STDERR_FILENO, "kagiroku: " + Printable(text) + "\n"); }
 
-void Warn(const std::string& text) {
-    Note("warning: " + text);
-}
+void Warn(const std::string& text) { Note("warning: " + text); }
 
 void ReportFailure(const Failure& failure) {
     std::string text = "kagiroku: error: " + Printable(failure.message) + "\n";

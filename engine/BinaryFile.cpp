@@ -21,7 +21,7 @@ struct BinaryFile::Impl {
     os::Handle handle = os::NoHandle;
     std::string path;  // named by the failures raised for this file
     std::unique_ptr<std::uint8_t[]> batch;
-    int64_t position = 0;  // where the caller stands
+    int64_t position = 0;              // where the caller stands
     int32_t readFrom = 0, readTo = 0;  // unread bytes batch[readFrom..readTo)
     int32_t pending = 0;               // bytes batch[0..pending) not yet written
 

@@ -14,8 +14,7 @@ std::uint8_t Rotate(std::uint8_t value, int32_t count, RotateDirection direction
     const unsigned s = static_cast<unsigned>(count) & 7u;
     if (s == 0) return value;
     const unsigned v = value;
-    const unsigned r = direction == RotateDirection::Left ? (v << s) | (v >> (8 - s))
-                                                          : (v >> s) | (v << (8 - s));
+    const unsigned r = direction == RotateDirection::Left ? (v << s) | (v >> (8 - s)) : (v >> s) | (v << (8 - s));
     return static_cast<std::uint8_t>(r);
 }
 
@@ -32,7 +31,8 @@ std::uint8_t KeyChecksum(const std::string& password) {
     wide ^= wide >> 16;
     wide ^= wide >> 8;
     auto c = static_cast<std::uint8_t>(wide);
-    for (; i < password.size(); ++i) c ^= static_cast<std::uint8_t>(password[i]);
+    for (; i < password.size(); ++i)
+        c ^= static_cast<std::uint8_t>(password[i]);
     return c;
 }
 
@@ -48,7 +48,8 @@ struct Key {
 // Fold rule, byte by byte as it is defined: B[i mod n] ^= P[i] ^ C. It is its
 // own inverse, so both directions use it.
 void FoldReference(const Key& key, std::uint8_t* buffer, int32_t length) {
-    for (int32_t i = 0; i < key.length; ++i) buffer[i % length] ^= key.bytes[i] ^ key.checksum;
+    for (int32_t i = 0; i < key.length; ++i)
+        buffer[i % length] ^= key.bytes[i] ^ key.checksum;
 }
 
 // The same, laying the key onto the block in runs of `length` bytes, eight at a time.
@@ -64,13 +65,13 @@ void FoldFast(const Key& key, std::uint8_t* buffer, int32_t length) {
             b ^= k ^ c;
             std::memcpy(buffer + j, &b, 8);
         }
-        for (; j < run; ++j) buffer[j] ^= key.bytes[start + j] ^ key.checksum;
+        for (; j < run; ++j)
+            buffer[j] ^= key.bytes[start + j] ^ key.checksum;
     }
 }
 
 // The rotate rule from position `from` to the end, one byte at a time.
-void RotateReference(const Key& key, std::uint8_t* buffer, int32_t from, int32_t length,
-                     bool decipher) {
+void RotateReference(const Key& key, std::uint8_t* buffer, int32_t from, int32_t length, bool decipher) {
     for (int32_t i = from; i < length; ++i) {
         const auto k = static_cast<std::uint8_t>(key.bytes[i % key.length] ^ key.checksum);
         const int32_t count = (i + key.checksum) % 8;
@@ -79,10 +80,9 @@ void RotateReference(const Key& key, std::uint8_t* buffer, int32_t from, int32_t
     }
 }
 
-void TransformBlock(const std::string& password, std::uint8_t* buffer, int32_t length,
-                    bool decipher, bool fast) {
-    const Key key{reinterpret_cast<const std::uint8_t*>(password.data()),
-                  static_cast<int32_t>(password.size() & 0xFF), KeyChecksum(password)};
+void TransformBlock(const std::string& password, std::uint8_t* buffer, int32_t length, bool decipher, bool fast) {
+    const Key key{reinterpret_cast<const std::uint8_t*>(password.data()), static_cast<int32_t>(password.size() & 0xFF),
+                  KeyChecksum(password)};
     // An empty password means no transform; one of 256 bytes wraps to length
     // 0, and callers never pass one.
     if (key.length == 0 || length < 1) return;
@@ -117,21 +117,18 @@ void DecipherBlockScalar(const std::string& password, std::uint8_t* buffer, int3
     TransformBlock(password, buffer, length, true, false);
 }
 
-void EncipherAndWrite(BinaryFile& file, const std::string& password, std::uint8_t* buffer,
-                      int32_t length) {
+void EncipherAndWrite(BinaryFile& file, const std::string& password, std::uint8_t* buffer, int32_t length) {
     EncipherBlock(password, buffer, length);
     file.Write(buffer, length);
 }
 
-int32_t ReadAndDecipher(BinaryFile& file, const std::string& password, std::uint8_t* buffer,
-                        int32_t length) {
+int32_t ReadAndDecipher(BinaryFile& file, const std::string& password, std::uint8_t* buffer, int32_t length) {
     const int32_t n = std::min(length, BlockSize);
     if (n < 1) return 0;
     const int32_t got = file.Read(buffer, n);
     // A short answer to a request below a whole block stays as read: it was
     // not enciphered at this length.
-    if (got >= 1 && !password.empty() && (got == n || n == BlockSize))
-        DecipherBlock(password, buffer, n);
+    if (got >= 1 && !password.empty() && (got == n || n == BlockSize)) DecipherBlock(password, buffer, n);
     return got;
 }
 

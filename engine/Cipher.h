@@ -33,13 +33,11 @@ void DecipherBlockScalar(const std::string& password, std::uint8_t* buffer, int3
 
 // Enciphers buffer[0..length) in place, then writes those bytes at the file's
 // position. length >= 1.
-void EncipherAndWrite(BinaryFile& file, const std::string& password, std::uint8_t* buffer,
-                      int32_t length);
+void EncipherAndWrite(BinaryFile& file, const std::string& password, std::uint8_t* buffer, int32_t length);
 // Reads up to length (at most BlockSize) bytes and deciphers them when all
 // were read or a whole block was asked for; returns the count read (0 at the
 // end of the file). buffer holds at least min(length, BlockSize) bytes.
-int32_t ReadAndDecipher(BinaryFile& file, const std::string& password, std::uint8_t* buffer,
-                        int32_t length);
+int32_t ReadAndDecipher(BinaryFile& file, const std::string& password, std::uint8_t* buffer, int32_t length);
 // ReadAndDecipher into a buffer of count bytes; returns the bytes read ("" if none).
 std::string ReadDecipheredString(BinaryFile& file, const std::string& password, int32_t count);
 

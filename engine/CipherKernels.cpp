@@ -32,10 +32,11 @@ struct KeyStream {
     ~KeyStream() { crypto::Wipe(stream, sizeof stream); }
 };
 
-void PrepareKeyStream(KeyStream& ks, const std::uint8_t* key, int32_t keyLength,
-                      std::uint8_t checksum, bool decipher) {
-    for (int32_t t = 0; t < keyLength; ++t) ks.stream[t] = key[t] ^ checksum;
-    for (int32_t t = keyLength; t < keyLength + MaxVector; ++t) ks.stream[t] = ks.stream[t - keyLength];
+void PrepareKeyStream(KeyStream& ks, const std::uint8_t* key, int32_t keyLength, std::uint8_t checksum, bool decipher) {
+    for (int32_t t = 0; t < keyLength; ++t)
+        ks.stream[t] = key[t] ^ checksum;
+    for (int32_t t = keyLength; t < keyLength + MaxVector; ++t)
+        ks.stream[t] = ks.stream[t - keyLength];
     for (int32_t q = 0; q < MaxVector / 2; ++q) {
         unsigned even = (2u * q + checksum) & 7u, odd = (2u * q + 1 + checksum) & 7u;
         if (decipher) {
@@ -47,8 +48,7 @@ void PrepareKeyStream(KeyStream& ks, const std::uint8_t* key, int32_t keyLength,
     }
 }
 
-__attribute__((target("sse2"))) inline __m128i RotateLanes128(__m128i v, __m128i evenMul,
-                                                              __m128i oddMul) {
+__attribute__((target("sse2"))) inline __m128i RotateLanes128(__m128i v, __m128i evenMul, __m128i oddMul) {
     const __m128i low = _mm_set1_epi16(0x00FF);
     __m128i e = _mm_mullo_epi16(_mm_and_si128(v, low), evenMul);
     __m128i o = _mm_mullo_epi16(_mm_srli_epi16(v, 8), oddMul);
@@ -57,9 +57,8 @@ __attribute__((target("sse2"))) inline __m128i RotateLanes128(__m128i v, __m128i
     return _mm_or_si128(e, o);
 }
 
-__attribute__((target("sse2"))) int32_t RotateRuleSse2(const KeyStream& ks, int32_t keyLength,
-                                                       std::uint8_t* buffer, int32_t length,
-                                                       bool decipher) {
+__attribute__((target("sse2"))) int32_t RotateRuleSse2(const KeyStream& ks, int32_t keyLength, std::uint8_t* buffer,
+                                                       int32_t length, bool decipher) {
     const __m128i evenMul = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ks.evenMul));
     const __m128i oddMul = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ks.oddMul));
     const int32_t step = 16 % keyLength;
@@ -78,8 +77,7 @@ __attribute__((target("sse2"))) int32_t RotateRuleSse2(const KeyStream& ks, int3
 }
 
 #ifdef __x86_64__
-__attribute__((target("avx2"))) inline __m256i RotateLanes256(__m256i v, __m256i evenMul,
-                                                              __m256i oddMul) {
+__attribute__((target("avx2"))) inline __m256i RotateLanes256(__m256i v, __m256i evenMul, __m256i oddMul) {
     const __m256i low = _mm256_set1_epi16(0x00FF);
     __m256i e = _mm256_mullo_epi16(_mm256_and_si256(v, low), evenMul);
     __m256i o = _mm256_mullo_epi16(_mm256_srli_epi16(v, 8), oddMul);
@@ -89,16 +87,15 @@ __attribute__((target("avx2"))) inline __m256i RotateLanes256(__m256i v, __m256i
 }
 
 template <bool Decipher>
-__attribute__((target("avx2"))) int32_t RotateRuleAvx2(const KeyStream& ks, int32_t keyLength,
-                                                       std::uint8_t* buffer, int32_t length) {
+__attribute__((target("avx2"))) int32_t RotateRuleAvx2(const KeyStream& ks, int32_t keyLength, std::uint8_t* buffer,
+                                                       int32_t length) {
     const __m256i evenMul = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ks.evenMul));
     const __m256i oddMul = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ks.oddMul));
     const int32_t step = 32 % keyLength;
     int32_t phase = 0, i = 0;
     for (; i + 32 <= length; i += 32) {
         auto* p = reinterpret_cast<__m256i*>(buffer + i);
-        const __m256i k =
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ks.stream + phase));
+        const __m256i k = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ks.stream + phase));
         __m256i v = _mm256_loadu_si256(p);
         v = Decipher ? _mm256_xor_si256(RotateLanes256(v, evenMul, oddMul), k)
                      : RotateLanes256(_mm256_xor_si256(v, k), evenMul, oddMul);
@@ -128,8 +125,8 @@ Kernel ChosenKernel() {
 
 }  // namespace
 
-int32_t RotateRuleVector(const std::uint8_t* key, int32_t keyLength, std::uint8_t checksum,
-                         std::uint8_t* buffer, int32_t length, bool decipher) {
+int32_t RotateRuleVector(const std::uint8_t* key, int32_t keyLength, std::uint8_t checksum, std::uint8_t* buffer,
+                         int32_t length, bool decipher) {
     const Kernel kernel = ChosenKernel();
     if (kernel == Kernel::None || length < 16) return 0;
     KeyStream ks;
@@ -152,10 +149,7 @@ const char* RotateRuleKernelName() {
 
 #else  // no x86 vector unit: the byte-by-byte rule does all the work
 
-int32_t RotateRuleVector(const std::uint8_t*, int32_t, std::uint8_t, std::uint8_t*, int32_t,
-                         bool) {
-    return 0;
-}
+int32_t RotateRuleVector(const std::uint8_t*, int32_t, std::uint8_t, std::uint8_t*, int32_t, bool) { return 0; }
 
 const char* RotateRuleKernelName() { return "none"; }
 

@@ -34,9 +34,9 @@ constexpr int32_t SameFileError = -6;
 constexpr int32_t SealedPasswordError = -20;  // the name block does not open: wrong password or damaged header
 constexpr int32_t DamagedError = -21;         // a chunk does not open, or the chunks end wrongly
 constexpr int32_t ParameterError = -22;       // scrypt parameters outside the accepted range
-constexpr int32_t NewerFormatError = -23;    // a version or flag this program does not know
-constexpr int32_t MemoryError = -24;         // scrypt's working memory cannot be had
-constexpr int32_t TargetExistsError = -25;   // the restored name is taken and may not be replaced
+constexpr int32_t NewerFormatError = -23;     // a version or flag this program does not know
+constexpr int32_t MemoryError = -24;          // scrypt's working memory cannot be had
+constexpr int32_t TargetExistsError = -25;    // the restored name is taken and may not be replaced
 
 // The password that puts ProbeContainer into test mode.
 extern const char* const TestModePassword;  // "_nyci_"
@@ -60,8 +60,8 @@ using ProgressCallback = std::function<void(int64_t done, int64_t total)>;
 // Enciphers the source into the body temp file. Returns its size, 0 for an
 // empty source (no file created); TextEncodingError, PasswordError (above 255
 // bytes) or SameFileError before anything is created.
-int32_t EncryptBody(const std::string& sourcePath, const std::string& bodyTempPath,
-                    const std::string& password, const ProgressCallback& progress = {});
+int32_t EncryptBody(const std::string& sourcePath, const std::string& bodyTempPath, const std::string& password,
+                    const ProgressCallback& progress = {});
 // Writes the named program resource to targetPath; its size, or 0 when the
 // resource is missing (Windows: RCDATA of this module; Linux: the linked-in image).
 int32_t ExtractResourceToFile(const std::string& targetPath, const std::string& resourceName);
@@ -72,17 +72,16 @@ inline bool LoadStubImage(std::string& image) { return LoadResourceBytes(StubRes
 // Creates targetPath holding buffer[0..count); returns the file's size.
 int32_t WriteBufferToFile(const std::string& targetPath, const void* buffer, int32_t count);
 // Copies the whole file at sourcePath to output's position; returns output's size after.
-int32_t AppendFile(BinaryFile& output, const std::string& sourcePath,
-                   const ProgressCallback& progress = {});
+int32_t AppendFile(BinaryFile& output, const std::string& sourcePath, const ProgressCallback& progress = {});
 // Assembles the container: [stub] header body trailer. stubPath may be empty.
 // Returns its size; 0 for an empty stub file (an empty output is left). Before
 // anything is written: TextEncodingError; FileNameError for a name no reader
 // would restore (a name holding "\", ":" or control bytes); SameFileError;
 // PasswordError for a password above 255 bytes; SizeError for a stub of 64 KiB
 // or more; IoError(IoFileTooLarge) when the container would reach 2 GiB.
-int32_t WriteContainer(const std::string& stubPath, const std::string& bodyTempPath,
-                       const std::string& outputPath, const std::string& sourcePath,
-                       const std::string& password, const ProgressCallback& progress = {});
+int32_t WriteContainer(const std::string& stubPath, const std::string& bodyTempPath, const std::string& outputPath,
+                       const std::string& sourcePath, const std::string& password,
+                       const ProgressCallback& progress = {});
 
 // The container in one pass: [stub image from memory] header, the source
 // enciphered as it is read, trailer, written into a temporary file beside the
@@ -94,24 +93,22 @@ int32_t WriteContainer(const std::string& stubPath, const std::string& bodyTempP
 // TargetExistsError when the output exists and replace is false. A failure
 // or a Cancelled thrown by progress removes the temporary file and leaves
 // the output name as it was.
-int64_t EncryptContainer(const std::string& sourcePath, const std::string& outputPath,
-                         const std::string& password, bool executable, bool replace,
-                         const ProgressCallback& progress = {});
+int64_t EncryptContainer(const std::string& sourcePath, const std::string& outputPath, const std::string& password,
+                         bool executable, bool replace, const ProgressCallback& progress = {});
 
 // Reads trailer and header and checks the password: the body size, or a
 // negative code. With TestModePassword: 0 plain, 1 executable, or NotContainer.
 // name receives the stored name (platform text) once it has been read.
-int32_t ProbeContainer(const std::string& path, const std::string& password,
-                       std::uint8_t& formatByte, std::string& name);
+int32_t ProbeContainer(const std::string& path, const std::string& password, std::uint8_t& formatByte,
+                       std::string& name);
 // Restores the stored file beside the container; outputPath receives its full
 // path. The bytes go into a temporary file beside the target, renamed onto it
 // after the last one; a file of the stored name is replaced only with replace
 // (TargetExistsError otherwise, before anything is written). Returns the
 // restored size or a negative code; a negative code, an IoError or a
 // Cancelled thrown by progress never leaves a file created or changed.
-int32_t DecryptContainer(const std::string& path, const std::string& password,
-                         std::uint8_t& formatByte, std::string& outputPath,
-                         const ProgressCallback& progress = {}, bool replace = true);
+int32_t DecryptContainer(const std::string& path, const std::string& password, std::uint8_t& formatByte,
+                         std::string& outputPath, const ProgressCallback& progress = {}, bool replace = true);
 // The text for a result code; "" for 0 or more.
 std::string ContainerErrorText(int32_t code);
 // "失敗です！": the text of every negative code without one of its own.

@@ -55,8 +55,8 @@ int32_t BodySize(const Layout& layout, int32_t nameLength) {
 
 // Name, when it was read, converted to the platform's text; FileNameError when
 // nothing was read or it cannot be converted.
-int32_t ReadName(BinaryFile& file, const std::string& key, std::uint8_t nameLength,
-                 std::string& stored, std::string& text) {
+int32_t ReadName(BinaryFile& file, const std::string& key, std::uint8_t nameLength, std::string& stored,
+                 std::string& text) {
     stored = ReadDecipheredString(file, key, nameLength);
     if (stored.empty() || !FromContainerText(stored, text)) return FileNameError;
     return 0;
@@ -74,8 +74,7 @@ int32_t ReadMagic(BinaryFile& file, const std::string& path, Layout& layout, std
 }
 
 // Reads KeyCheck and NameLength; true when the password is the container's.
-bool ReadKeyCheck(BinaryFile& file, const std::string& key, const Layout& layout,
-                  std::uint8_t& nameLength) {
+bool ReadKeyCheck(BinaryFile& file, const std::string& key, const Layout& layout, std::uint8_t& nameLength) {
     const std::string keyCheck = ReadDecipheredString(file, key, KR1_KEYCHECK_SIZE);
     file.ReadExact(&nameLength, 1);
     return key.size() == layout.passwordLength && keyCheck == Magic && nameLength != 0;
@@ -83,8 +82,8 @@ bool ReadKeyCheck(BinaryFile& file, const std::string& key, const Layout& layout
 
 }  // namespace
 
-int32_t ProbeContainer(const std::string& path, const std::string& password,
-                       std::uint8_t& formatByte, std::string& name) {
+int32_t ProbeContainer(const std::string& path, const std::string& password, std::uint8_t& formatByte,
+                       std::string& name) {
     crypto::WipedBytes secret;
     std::string& key = secret.bytes;
     if (!ToContainerText(password, key)) return TextEncodingError;
@@ -133,9 +132,8 @@ void RestoreBody(BinaryFile& container, BinaryFile& file, const std::string& key
 
 }  // namespace
 
-int32_t DecryptContainer(const std::string& path, const std::string& password,
-                         std::uint8_t& formatByte, std::string& outputPath,
-                         const ProgressCallback& progress, bool replace) {
+int32_t DecryptContainer(const std::string& path, const std::string& password, std::uint8_t& formatByte,
+                         std::string& outputPath, const ProgressCallback& progress, bool replace) {
     crypto::WipedBytes secret;
     std::string& key = secret.bytes;
     if (!ToContainerText(password, key)) return TextEncodingError;

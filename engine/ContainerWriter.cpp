@@ -69,8 +69,7 @@ int32_t CheckSizes(int64_t stub, const std::string& name, int64_t body) {
 
 // The key (the password's CP932 bytes) and the stored name, or the code that
 // refuses them before anything is written.
-int32_t KeyAndName(const std::string& password, const std::string& sourcePath, std::string& key,
-                   std::string& name) {
+int32_t KeyAndName(const std::string& password, const std::string& sourcePath, std::string& key, std::string& name) {
     if (!ToContainerText(password, key) || !StoredName(sourcePath, name)) return TextEncodingError;
     if (key.size() > KR1_MAX_PASSWORD) return PasswordError;
     // A name no reader would restore is refused before anything is written.
@@ -82,16 +81,12 @@ int32_t KeyAndName(const std::string& password, const std::string& sourcePath, s
 
 std::string BodyTempPath(const std::string& outputPath) { return ChangeFileExt(outputPath, ".~@@"); }
 
-std::string StubTempPath(const std::string& programPath) {
-    return ExtractFilePath(programPath) + "_#_" + ".~@@";
-}
+std::string StubTempPath(const std::string& programPath) { return ExtractFilePath(programPath) + "_#_" + ".~@@"; }
 
-bool IsExecutableContainerName(const std::string& path) {
-    return SameExtension(ExtractFileExt(path), ".exe");
-}
+bool IsExecutableContainerName(const std::string& path) { return SameExtension(ExtractFileExt(path), ".exe"); }
 
-int32_t EncryptBody(const std::string& sourcePath, const std::string& bodyTempPath,
-                    const std::string& password, const ProgressCallback& progress) {
+int32_t EncryptBody(const std::string& sourcePath, const std::string& bodyTempPath, const std::string& password,
+                    const ProgressCallback& progress) {
     crypto::WipedBytes secret;
     std::string& key = secret.bytes;
     if (!ToContainerText(password, key)) return TextEncodingError;
@@ -127,8 +122,7 @@ int32_t WriteBufferToFile(const std::string& targetPath, const void* buffer, int
     return size;
 }
 
-int32_t AppendFile(BinaryFile& output, const std::string& sourcePath,
-                   const ProgressCallback& progress) {
+int32_t AppendFile(BinaryFile& output, const std::string& sourcePath, const ProgressCallback& progress) {
     BinaryFile source;
     source.OpenRead(sourcePath);
     if (!progress) {
@@ -144,9 +138,8 @@ int32_t AppendFile(BinaryFile& output, const std::string& sourcePath,
     return output.Size();
 }
 
-int32_t WriteContainer(const std::string& stubPath, const std::string& bodyTempPath,
-                       const std::string& outputPath, const std::string& sourcePath,
-                       const std::string& password, const ProgressCallback& progress) {
+int32_t WriteContainer(const std::string& stubPath, const std::string& bodyTempPath, const std::string& outputPath,
+                       const std::string& sourcePath, const std::string& password, const ProgressCallback& progress) {
     crypto::WipedBytes secret;
     std::string& key = secret.bytes;
     std::string name;
@@ -171,7 +164,7 @@ int32_t WriteContainer(const std::string& stubPath, const std::string& bodyTempP
     WriteByte(out, static_cast<std::uint8_t>(key.size() & 0xFF));
     if (stubSize > 2) {
         const std::uint8_t trailer[KR1_STUB_SIZE_SIZE] = {static_cast<std::uint8_t>(stubSize & 0xFF),
-                                                         static_cast<std::uint8_t>((stubSize >> 8) & 0xFF)};
+                                                          static_cast<std::uint8_t>((stubSize >> 8) & 0xFF)};
         out.Write(trailer, KR1_STUB_SIZE_SIZE);
     }
     const int32_t size = out.Size();
@@ -179,9 +172,8 @@ int32_t WriteContainer(const std::string& stubPath, const std::string& bodyTempP
     return size;
 }
 
-int64_t EncryptContainer(const std::string& sourcePath, const std::string& outputPath,
-                         const std::string& password, bool executable, bool replace,
-                         const ProgressCallback& progress) {
+int64_t EncryptContainer(const std::string& sourcePath, const std::string& outputPath, const std::string& password,
+                         bool executable, bool replace, const ProgressCallback& progress) {
     crypto::WipedBytes key;
     std::string name;
     if (const int32_t bad = KeyAndName(password, sourcePath, key.bytes, name)) return bad;
@@ -222,8 +214,8 @@ int64_t EncryptContainer(const std::string& sourcePath, const std::string& outpu
     if (done != bodySize) throw IoError(IoReadBeyondEnd);
     WriteByte(out, static_cast<std::uint8_t>(key.bytes.size() & 0xFF));
     if (stub.size() > 2) {
-        const std::uint8_t trailer[KR1_STUB_SIZE_SIZE] = {
-            static_cast<std::uint8_t>(stub.size() & 0xFF), static_cast<std::uint8_t>((stub.size() >> 8) & 0xFF)};
+        const std::uint8_t trailer[KR1_STUB_SIZE_SIZE] = {static_cast<std::uint8_t>(stub.size() & 0xFF),
+                                                          static_cast<std::uint8_t>((stub.size() >> 8) & 0xFF)};
         out.Write(trailer, KR1_STUB_SIZE_SIZE);
     }
     const int64_t size = out.Size64();

@@ -46,8 +46,8 @@ void RandomBytes(void* buffer, std::size_t count);
 // scrypt (RFC 7914) of the password bytes with N = 2^logN, r, p into
 // key[0..keySize). false when the working memory (128 * r * N bytes) cannot
 // be had; CryptoError for any other failure.
-bool Scrypt(const std::string& password, const std::uint8_t* salt, std::size_t saltSize,
-            int logN, int r, int p, std::uint8_t* key, std::size_t keySize);
+bool Scrypt(const std::string& password, const std::uint8_t* salt, std::size_t saltSize, int logN, int r, int p,
+            std::uint8_t* key, std::size_t keySize);
 
 // AES-256-GCM under one key. Seal and Open work in place or between buffers
 // (out may equal in); size may be 0.
@@ -58,13 +58,11 @@ public:
     Aead(const Aead&) = delete;
     Aead& operator=(const Aead&) = delete;
 
-    void Seal(const std::uint8_t nonce[NonceSize], const std::uint8_t* aad, std::size_t aadSize,
-              const std::uint8_t* in, std::size_t size, std::uint8_t* out,
-              std::uint8_t tag[TagSize]);
+    void Seal(const std::uint8_t nonce[NonceSize], const std::uint8_t* aad, std::size_t aadSize, const std::uint8_t* in,
+              std::size_t size, std::uint8_t* out, std::uint8_t tag[TagSize]);
     // false, with out's contents unspecified, when the tag does not verify.
-    bool Open(const std::uint8_t nonce[NonceSize], const std::uint8_t* aad, std::size_t aadSize,
-              const std::uint8_t* in, std::size_t size, const std::uint8_t tag[TagSize],
-              std::uint8_t* out);
+    bool Open(const std::uint8_t nonce[NonceSize], const std::uint8_t* aad, std::size_t aadSize, const std::uint8_t* in,
+              std::size_t size, const std::uint8_t tag[TagSize], std::uint8_t* out);
 
     struct Impl;
 

@@ -48,8 +48,8 @@ private:
 // PBKDF2-HMAC-SHA-256 with one iteration, as scrypt uses it on both sides of ROMix.
 void Pbkdf2(const Algorithm& hmac, const std::string& password, const void* salt, std::size_t saltSize,
             std::uint8_t* out, std::size_t outSize) {
-    if (!BCRYPT_SUCCESS(BCryptDeriveKeyPBKDF2(hmac.Get(), Bytes(password.data()), AsUlong(password.size()),
-                                              Bytes(salt), AsUlong(saltSize), 1, out, AsUlong(outSize), 0)))
+    if (!BCRYPT_SUCCESS(BCryptDeriveKeyPBKDF2(hmac.Get(), Bytes(password.data()), AsUlong(password.size()), Bytes(salt),
+                                              AsUlong(saltSize), 1, out, AsUlong(outSize), 0)))
         Raise("PBKDF2 failed");
 }
 
@@ -79,13 +79,13 @@ private:
 void Wipe(void* buffer, std::size_t count) { SecureZeroMemory(buffer, count); }
 
 void RandomBytes(void* buffer, std::size_t count) {
-    if (!BCRYPT_SUCCESS(BCryptGenRandom(nullptr, static_cast<PUCHAR>(buffer), AsUlong(count),
-                                        BCRYPT_USE_SYSTEM_PREFERRED_RNG)))
+    if (!BCRYPT_SUCCESS(
+            BCryptGenRandom(nullptr, static_cast<PUCHAR>(buffer), AsUlong(count), BCRYPT_USE_SYSTEM_PREFERRED_RNG)))
         Raise("no random bytes");
 }
 
-bool Scrypt(const std::string& password, const std::uint8_t* salt, std::size_t saltSize, int logN,
-            int r, int p, std::uint8_t* key, std::size_t keySize) {
+bool Scrypt(const std::string& password, const std::uint8_t* salt, std::size_t saltSize, int logN, int r, int p,
+            std::uint8_t* key, std::size_t keySize) {
     // RFC 7914's bounds (r * p < 2^30), and N within what ROMix takes.
     if (logN < 1 || logN > 31 || r < 1 || p < 1 || static_cast<std::uint64_t>(r) * p >= (1u << 30))
         Raise("scrypt parameters out of range");
@@ -136,8 +136,8 @@ Aead::Aead(const std::uint8_t key[KeySize]) {
                                           sizeof m->keyObjectSize, &got, 0)))
         Raise("no AES-GCM in CNG");
     m->keyObject = new UCHAR[m->keyObjectSize];
-    if (!BCRYPT_SUCCESS(BCryptGenerateSymmetricKey(m->algorithm, &m->key, m->keyObject, m->keyObjectSize,
-                                                   Bytes(key), KeySize, 0)))
+    if (!BCRYPT_SUCCESS(
+            BCryptGenerateSymmetricKey(m->algorithm, &m->key, m->keyObject, m->keyObjectSize, Bytes(key), KeySize, 0)))
         Raise("no AES-GCM key");
     impl_ = m.release();
 }
@@ -146,8 +146,8 @@ Aead::~Aead() { delete impl_; }
 
 namespace {
 
-BCRYPT_AUTHENTICATED_CIPHER_MODE_INFO GcmInfo(const std::uint8_t* nonce, const std::uint8_t* aad,
-                                              std::size_t aadSize, const std::uint8_t* tag) {
+BCRYPT_AUTHENTICATED_CIPHER_MODE_INFO GcmInfo(const std::uint8_t* nonce, const std::uint8_t* aad, std::size_t aadSize,
+                                              const std::uint8_t* tag) {
     BCRYPT_AUTHENTICATED_CIPHER_MODE_INFO info;
     BCRYPT_INIT_AUTH_MODE_INFO(info);
     info.pbNonce = Bytes(nonce);
@@ -165,19 +165,18 @@ void Aead::Seal(const std::uint8_t nonce[NonceSize], const std::uint8_t* aad, st
                 const std::uint8_t* in, std::size_t size, std::uint8_t* out, std::uint8_t tag[TagSize]) {
     BCRYPT_AUTHENTICATED_CIPHER_MODE_INFO info = GcmInfo(nonce, aad, aadSize, tag);
     ULONG done = 0;
-    if (!BCRYPT_SUCCESS(BCryptEncrypt(impl_->key, size > 0 ? Bytes(in) : nullptr, AsUlong(size), &info,
-                                      nullptr, 0, size > 0 ? out : nullptr, AsUlong(size), &done, 0)) ||
+    if (!BCRYPT_SUCCESS(BCryptEncrypt(impl_->key, size > 0 ? Bytes(in) : nullptr, AsUlong(size), &info, nullptr, 0,
+                                      size > 0 ? out : nullptr, AsUlong(size), &done, 0)) ||
         done != size)
         Raise("AES-GCM sealing failed");
 }
 
 bool Aead::Open(const std::uint8_t nonce[NonceSize], const std::uint8_t* aad, std::size_t aadSize,
-                const std::uint8_t* in, std::size_t size, const std::uint8_t tag[TagSize],
-                std::uint8_t* out) {
+                const std::uint8_t* in, std::size_t size, const std::uint8_t tag[TagSize], std::uint8_t* out) {
     BCRYPT_AUTHENTICATED_CIPHER_MODE_INFO info = GcmInfo(nonce, aad, aadSize, tag);
     ULONG done = 0;
-    const NTSTATUS status = BCryptDecrypt(impl_->key, size > 0 ? Bytes(in) : nullptr, AsUlong(size), &info,
-                                          nullptr, 0, size > 0 ? out : nullptr, AsUlong(size), &done, 0);
+    const NTSTATUS status = BCryptDecrypt(impl_->key, size > 0 ? Bytes(in) : nullptr, AsUlong(size), &info, nullptr, 0,
+                                          size > 0 ? out : nullptr, AsUlong(size), &done, 0);
     if (status == STATUS_AUTH_TAG_MISMATCH) return false;
     if (!BCRYPT_SUCCESS(status) || done != size) Raise("AES-GCM opening failed");
     return true;

@@ -31,8 +31,8 @@ void RandomBytes(void* buffer, std::size_t count) {
     if (RAND_bytes(static_cast<unsigned char*>(buffer), AsInt(count)) != 1) Raise("no random bytes");
 }
 
-bool Scrypt(const std::string& password, const std::uint8_t* salt, std::size_t saltSize, int logN,
-            int r, int p, std::uint8_t* key, std::size_t keySize) {
+bool Scrypt(const std::string& password, const std::uint8_t* salt, std::size_t saltSize, int logN, int r, int p,
+            std::uint8_t* key, std::size_t keySize) {
     const uint64_t n = uint64_t{1} << logN;
     // OpenSSL's own ceiling is 32 MiB; ours is the working memory plus room.
     const uint64_t maxMemory = 128 * static_cast<uint64_t>(r) * (n + static_cast<uint64_t>(p) + 2) + (1 << 20);
@@ -78,8 +78,7 @@ void Aead::Seal(const std::uint8_t nonce[NonceSize], const std::uint8_t* aad, st
 }
 
 bool Aead::Open(const std::uint8_t nonce[NonceSize], const std::uint8_t* aad, std::size_t aadSize,
-                const std::uint8_t* in, std::size_t size, const std::uint8_t tag[TagSize],
-                std::uint8_t* out) {
+                const std::uint8_t* in, std::size_t size, const std::uint8_t tag[TagSize], std::uint8_t* out) {
     EVP_CIPHER_CTX* c = impl_->context;
     int n = 0;
     std::uint8_t expected[TagSize];

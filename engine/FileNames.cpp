@@ -90,18 +90,17 @@ namespace {
 // Windows maps these names, with any extension, to devices in every folder.
 bool IsReservedDeviceName(const std::string& name) {
     std::string base = LowerAscii(name.substr(0, name.find('.')));
-    while (!base.empty() && base.back() == ' ') base.pop_back();
+    while (!base.empty() && base.back() == ' ')
+        base.pop_back();
     static const char* const fixed[] = {"con", "prn", "aux", "nul", "conin$", "conout$"};
     for (const char* device : fixed)
         if (base == device) return true;
-    return base.size() == 4 && (base.compare(0, 3, "com") == 0 || base.compare(0, 3, "lpt") == 0) &&
-           base[3] >= '1' && base[3] <= '9';
+    return base.size() == 4 && (base.compare(0, 3, "com") == 0 || base.compare(0, 3, "lpt") == 0) && base[3] >= '1' &&
+           base[3] <= '9';
 }
 
 // Windows drops trailing dots and spaces, so such a name would be the folder itself.
-bool IsOnlyDotsAndSpaces(const std::string& name) {
-    return name.find_first_not_of(". ") == std::string::npos;
-}
+bool IsOnlyDotsAndSpaces(const std::string& name) { return name.find_first_not_of(". ") == std::string::npos; }
 #endif
 
 bool HasControl(const std::string& name) {

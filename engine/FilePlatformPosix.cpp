@@ -35,7 +35,8 @@ void RefuseDirectory(int fd) {
 
 Handle OpenRead(const std::string& path) {
     int fd;
-    do fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    do
+        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) RaiseErrno();
     RefuseDirectory(fd);
@@ -47,7 +48,8 @@ Handle OpenRead(const std::string& path) {
 
 Handle Create(const std::string& path) {
     int fd;
-    do fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    do
+        fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         if (errno == EISDIR) throw IoError(IoAccessDenied);
@@ -58,7 +60,8 @@ Handle Create(const std::string& path) {
 
 Handle CreateNew(const std::string& path) {
     int fd;
-    do fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    do
+        fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         if (errno == EISDIR) throw IoError(IoAccessDenied);
@@ -110,8 +113,7 @@ int64_t CopyInSystem(Handle from, Handle to, int64_t limit) {
     int64_t total = 0;
     for (;;) {
         size_t chunk = 1 << 30;
-        if (limit >= 0 && static_cast<int64_t>(chunk) > limit - total)
-            chunk = static_cast<size_t>(limit - total);
+        if (limit >= 0 && static_cast<int64_t>(chunk) > limit - total) chunk = static_cast<size_t>(limit - total);
         if (chunk == 0) return total;
         const ssize_t n = copy_file_range(Fd(from), nullptr, Fd(to), nullptr, chunk, 0);
         if (n == 0) return total;
@@ -120,8 +122,8 @@ int64_t CopyInSystem(Handle from, Handle to, int64_t limit) {
             continue;
         }
         if (errno == EINTR) continue;
-        const bool unsupported = errno == EXDEV || errno == EINVAL || errno == ENOSYS ||
-                                 errno == EOPNOTSUPP || errno == EBADF || errno == ETXTBSY;
+        const bool unsupported = errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
+                                 errno == EBADF || errno == ETXTBSY;
         if (unsupported && total == 0) return -1;
         RaiseErrno();
     }
@@ -181,8 +183,8 @@ bool FileStamp(const std::string& path, int64_t& size, std::string& modified) {
     struct tm local;
     if (lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode) || !localtime_r(&st.st_mtime, &local)) return false;
     char text[32];
-    snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
-             local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+             local.tm_hour, local.tm_min, local.tm_sec);
     size = st.st_size;
     modified = text;
     return true;
@@ -211,7 +213,8 @@ std::string ExpandFileName(const std::string& path) {
         start = end + 1;
     }
     std::string out;
-    for (const auto& part : parts) out += "/" + part;
+    for (const auto& part : parts)
+        out += "/" + part;
     if (out.empty() || trailing) out += "/";
     return out;
 }
@@ -219,8 +222,7 @@ std::string ExpandFileName(const std::string& path) {
 bool SameFile(const std::string& a, const std::string& b) {
     if (ExpandFileName(a) == ExpandFileName(b)) return true;
     struct stat sa, sb;
-    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
+    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 std::string ProgramPath() {

@@ -32,13 +32,9 @@ Handle OpenWith(const std::string& path, DWORD access, DWORD disposition) {
 Handle OpenRead(const std::string& path) { return OpenWith(path, GENERIC_READ, OPEN_EXISTING); }
 
 // Read access too: GetFileSizeEx needs FILE_READ_ATTRIBUTES.
-Handle Create(const std::string& path) {
-    return OpenWith(path, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS);
-}
+Handle Create(const std::string& path) { return OpenWith(path, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS); }
 
-Handle CreateNew(const std::string& path) {
-    return OpenWith(path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
-}
+Handle CreateNew(const std::string& path) { return OpenWith(path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW); }
 
 void Sync(Handle h) {
     if (!FlushFileBuffers(H(h))) RaiseLastError();
@@ -76,9 +72,7 @@ int64_t FileSize(Handle h) {
     return size.QuadPart;
 }
 
-int32_t CloseFile(Handle h) {
-    return CloseHandle(H(h)) ? 0 : static_cast<int32_t>(GetLastError());
-}
+int32_t CloseFile(Handle h) { return CloseHandle(H(h)) ? 0 : static_cast<int32_t>(GetLastError()); }
 
 int64_t CopyInSystem(Handle, Handle, int64_t) { return -1; }
 
@@ -104,9 +98,7 @@ bool RemoveFolder(const std::string& path) { return RemoveDirectoryW(Wide(path).
 
 }  // namespace os
 
-bool NameTaken(const std::string& path) {
-    return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+bool NameTaken(const std::string& path) { return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 bool FileExists(const std::string& path) {
     const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
@@ -118,12 +110,12 @@ bool FileStamp(const std::string& path, int64_t& size, std::string& modified) {
     FILETIME local;
     SYSTEMTIME when;
     if (!GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &data) ||
-        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
-        !FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) || !FileTimeToSystemTime(&local, &when))
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) ||
+        !FileTimeToSystemTime(&local, &when))
         return false;
     char text[32];
-    wsprintfA(text, "%04u/%02u/%02u %02u:%02u:%02u", when.wYear, when.wMonth, when.wDay, when.wHour,
-              when.wMinute, when.wSecond);
+    wsprintfA(text, "%04u/%02u/%02u %02u:%02u:%02u", when.wYear, when.wMonth, when.wDay, when.wHour, when.wMinute,
+              when.wSecond);
     size = (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     modified = text;
     return true;
@@ -158,8 +150,7 @@ bool FileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
 bool SameFile(const std::string& a, const std::string& b) {
     if (SameFileName(a, b)) return true;
     BY_HANDLE_FILE_INFORMATION ia, ib;
-    return FileIdentity(a, ia) && FileIdentity(b, ib) &&
-           ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
+    return FileIdentity(a, ia) && FileIdentity(b, ib) && ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
            ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
 }
 

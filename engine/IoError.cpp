@@ -24,11 +24,18 @@ int32_t IoCodeFromErrno(int err) {
     return err;
 #else
     switch (err) {
-    case ENOENT: case ENOTDIR: return IoFileNotFound;
-    case ENAMETOOLONG: case EINVAL: return IoInvalidName;
-    case EMFILE: case ENFILE: return IoTooManyOpenFiles;
-    case EACCES: case EPERM: case EROFS: case EISDIR: return IoAccessDenied;
-    case ENOSPC: case EDQUOT: return IoDiskFull;
+    case ENOENT:
+    case ENOTDIR: return IoFileNotFound;
+    case ENAMETOOLONG:
+    case EINVAL: return IoInvalidName;
+    case EMFILE:
+    case ENFILE: return IoTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR: return IoAccessDenied;
+    case ENOSPC:
+    case EDQUOT: return IoDiskFull;
     default: return err;
     }
 #endif

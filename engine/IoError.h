@@ -29,7 +29,7 @@ constexpr int32_t IoNegativeSeek = 131;  // ERROR_NEGATIVE_SEEK, used on both pl
 #ifdef _WIN32
 constexpr int32_t IoFileExists = 80;  // ERROR_FILE_EXISTS
 #else
-constexpr int32_t IoFileExists = 17;  // EEXIST
+constexpr int32_t IoFileExists = 17;    // EEXIST
 #endif
 // A file of 2 GiB or more cannot be measured as a signed 32-bit size.
 #ifdef _WIN32

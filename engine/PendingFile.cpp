@@ -14,8 +14,8 @@ constexpr int MaxTempTries = 100;
 
 PendingFile::PendingFile(const std::string& finalPath) : finalPath_(finalPath) {
     for (int n = 0;; ++n) {
-        tempPath_ = n == 0 ? ChangeFileExt(finalPath, ".~@@")
-                           : ChangeFileExt(finalPath, "") + "~" + std::to_string(n) + ".~@@";
+        tempPath_ =
+            n == 0 ? ChangeFileExt(finalPath, ".~@@") : ChangeFileExt(finalPath, "") + "~" + std::to_string(n) + ".~@@";
         try {
             file_.CreateNew(tempPath_);
             return;

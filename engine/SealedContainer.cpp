@@ -38,7 +38,8 @@ struct Key {
 void MakeNonce(const std::uint8_t* prefix, std::uint64_t counter, std::uint8_t kind,
                std::uint8_t nonce[KR2_NONCE_SIZE]) {
     std::copy(prefix, prefix + KR2_NONCE_PREFIX_SIZE, nonce);
-    for (int i = 0; i < 4; ++i) nonce[7 + i] = static_cast<std::uint8_t>(counter >> (24 - 8 * i));
+    for (int i = 0; i < 4; ++i)
+        nonce[7 + i] = static_cast<std::uint8_t>(counter >> (24 - 8 * i));
     nonce[11] = kind;
 }
 
@@ -63,8 +64,7 @@ void MakeNamePlain(const std::string& name, WipedBytes& plain) {
 }
 
 bool IsSafeSealedName(const std::string& utf8) {
-    if (utf8.empty() || utf8.size() > KR2_MAX_NAME || utf8 == "." || utf8 == ".." || !IsValidUtf8(utf8))
-        return false;
+    if (utf8.empty() || utf8.size() > KR2_MAX_NAME || utf8 == "." || utf8 == ".." || !IsValidUtf8(utf8)) return false;
     for (unsigned char c : utf8)
         if (c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == ':') return false;
     return true;
@@ -81,7 +81,7 @@ struct SealInputs {
     int logN;
     const std::uint8_t* salt;
     const std::uint8_t* prefix;
-    const std::string* stub;      // nullptr: plain
+    const std::string* stub;  // nullptr: plain
 };
 
 class CountingSink : public ByteSink {
@@ -125,8 +125,8 @@ void WriteHeaderAndName(ByteSink& out, crypto::Aead& aead, const SealInputs& in)
 
 // Seals the plaintext chunk by chunk. One byte is read ahead so that the last
 // chunk is known when it is sealed; an empty input is one empty last chunk.
-int64_t WriteChunks(ByteSource& plain, ByteSink& out, crypto::Aead& aead, const std::uint8_t* prefix,
-                    int64_t total, const ProgressCallback& progress) {
+int64_t WriteChunks(ByteSource& plain, ByteSink& out, crypto::Aead& aead, const std::uint8_t* prefix, int64_t total,
+                    const ProgressCallback& progress) {
     std::vector<std::uint8_t> in(BatchChunks * ChunkSize + 1);
     WriteBehind behind(out, BatchChunks * SealedChunkSize);
     std::uint64_t counter = 0;
@@ -184,8 +184,8 @@ SealedResult Seal(ByteSource& plain, ByteSink& sink, const SealInputs& in, int64
 }
 
 // The checks before anything is written; 0 or a negative code.
-int32_t CheckSealInputs(const std::string& password, const std::string& name, int logN,
-                        WipedBytes& passwordUtf8, std::string& nameUtf8) {
+int32_t CheckSealInputs(const std::string& password, const std::string& name, int logN, WipedBytes& passwordUtf8,
+                        std::string& nameUtf8) {
     if (!PasswordBytes(password, passwordUtf8) || !ToUtf8Text(name, nameUtf8)) return TextEncodingError;
     if (passwordUtf8.bytes.empty() || passwordUtf8.bytes.size() > KR2_MAX_PASSWORD) return PasswordError;
     if (!IsSafeSealedName(nameUtf8)) return FileNameError;
@@ -201,21 +201,18 @@ public:
     // ParameterError or DamagedError.
     int32_t ReadHeader(ByteSource& source, SealedHeaderInfo& info) {
         const std::size_t got = ReadFull(source, header_, HeaderSize);
-        if (got < KR2_MAGIC_SIZE || !std::equal(header_, header_ + KR2_MAGIC_SIZE, KR2_MAGIC))
-            return NotContainer;
+        if (got < KR2_MAGIC_SIZE || !std::equal(header_, header_ + KR2_MAGIC_SIZE, KR2_MAGIC)) return NotContainer;
         if (got < HeaderSize) return DamagedError;
         info.version = header_[KR2_VERSION_OFFSET];
         info.flags = header_[KR2_FLAGS_OFFSET];
         info.logN = header_[KR2_LOGN_OFFSET];
         info.r = header_[KR2_R_OFFSET];
         info.p = header_[KR2_P_OFFSET];
-        if (info.version > KR2_VERSION || (info.version == KR2_VERSION && info.flags != 0))
-            return NewerFormatError;
+        if (info.version > KR2_VERSION || (info.version == KR2_VERSION && info.flags != 0)) return NewerFormatError;
         if (info.version != KR2_VERSION) return DamagedError;
         // A header cut short is damaged; so is a name block of no valid size.
         nameBlockSize_ = header_[KR2_NAME_BLOCK_SIZE_OFFSET] | (header_[KR2_NAME_BLOCK_SIZE_OFFSET + 1] << 8);
-        if (info.logN < KR2_LOGN_MIN || info.logN > KR2_LOGN_MAX || info.r != KR2_SCRYPT_R ||
-            info.p != KR2_SCRYPT_P)
+        if (info.logN < KR2_LOGN_MIN || info.logN > KR2_LOGN_MAX || info.r != KR2_SCRYPT_R || info.p != KR2_SCRYPT_P)
             return ParameterError;
         const std::size_t plain = nameBlockSize_ - TagSize;
         if (nameBlockSize_ < TagSize || plain % KR2_NAME_PAD != 0 || plain < KR2_MIN_NAME_PLAIN ||
@@ -258,8 +255,7 @@ public:
             return SealedPasswordError;
         const std::size_t length = p[0] | (p[1] << 8);
         if (length < 1 || length > plainSize - 2) return DamagedError;
-        if (!std::all_of(p + 2 + length, p + plainSize, [](std::uint8_t b) { return b == 0; }))
-            return DamagedError;
+        if (!std::all_of(p + 2 + length, p + plainSize, [](std::uint8_t b) { return b == 0; })) return DamagedError;
         nameUtf8.assign(plain.bytes, 2, length);
         return IsSafeSealedName(nameUtf8) ? 0 : FileNameError;
     }
@@ -270,16 +266,14 @@ public:
 
 private:
     const std::uint8_t* Prefix() const { return header_ + KR2_NONCE_PREFIX_OFFSET; }
-    bool OpenChunk(std::uint64_t counter, bool last, const std::uint8_t* in, std::size_t size,
-                   std::uint8_t* out) {
+    bool OpenChunk(std::uint64_t counter, bool last, const std::uint8_t* in, std::size_t size, std::uint8_t* out) {
         std::uint8_t nonce[KR2_NONCE_SIZE];
         MakeNonce(Prefix(), counter, last ? KR2_NONCE_LAST_CHUNK : KR2_NONCE_CHUNK, nonce);
         return aead_->Open(nonce, nullptr, 0, in, size - TagSize, in + size - TagSize, out);
     }
     // Why a chunk failed: a tag that verifies under the other kind tells a
     // cut or an extension at a chunk boundary from a changed byte.
-    Damage Classify(std::uint64_t counter, bool last, const std::uint8_t* in, std::size_t size,
-                    std::uint8_t* scratch) {
+    Damage Classify(std::uint64_t counter, bool last, const std::uint8_t* in, std::size_t size, std::uint8_t* scratch) {
         if (!OpenChunk(counter, !last, in, size, scratch)) return Damage::Corrupted;
         return last ? Damage::Truncated : Damage::TrailingData;
     }
@@ -356,7 +350,6 @@ private:
     int64_t left_;
 };
 
-
 // Where the container lies in the file: [start, end) without stub and trailer.
 struct Span {
     bool executable = false;
@@ -366,8 +359,7 @@ struct Span {
 bool HasMagicAt(BinaryFile& file, int64_t offset) {
     std::uint8_t magic[KR2_MAGIC_SIZE];
     file.Seek(offset);
-    return file.Read(magic, KR2_MAGIC_SIZE) == KR2_MAGIC_SIZE &&
-           std::equal(magic, magic + KR2_MAGIC_SIZE, KR2_MAGIC);
+    return file.Read(magic, KR2_MAGIC_SIZE) == KR2_MAGIC_SIZE && std::equal(magic, magic + KR2_MAGIC_SIZE, KR2_MAGIC);
 }
 
 bool Locate(BinaryFile& file, Span& span) {
@@ -452,9 +444,8 @@ int32_t ReadSealedHeader(const std::string& path, SealedHeaderInfo& info) {
     return code;
 }
 
-SealedResult EncryptSealed(const std::string& sourcePath, const std::string& outputPath,
-                           const std::string& password, const SealOptions& options, bool replace,
-                           const ProgressCallback& progress) {
+SealedResult EncryptSealed(const std::string& sourcePath, const std::string& outputPath, const std::string& password,
+                           const SealOptions& options, bool replace, const ProgressCallback& progress) {
     std::uint8_t salt[KR2_SALT_SIZE], prefix[KR2_NONCE_PREFIX_SIZE];
     crypto::RandomBytes(salt, sizeof salt);
     crypto::RandomBytes(prefix, sizeof prefix);
@@ -463,8 +454,7 @@ SealedResult EncryptSealed(const std::string& sourcePath, const std::string& out
 
 SealedResult EncryptSealedWith(const std::string& sourcePath, const std::string& outputPath,
                                const std::string& password, const SealOptions& options, bool replace,
-                               const std::uint8_t* salt, const std::uint8_t* prefix,
-                               const ProgressCallback& progress) {
+                               const std::uint8_t* salt, const std::uint8_t* prefix, const ProgressCallback& progress) {
     SealedResult result;
     WipedBytes passwordUtf8;
     std::string nameUtf8;
@@ -482,8 +472,8 @@ SealedResult EncryptSealedWith(const std::string& sourcePath, const std::string&
     FileSource plain(source, INT64_MAX);
     PendingFile pending(outputPath);
     FileSink sink(pending.File());
-    const SealInputs in{&passwordUtf8.bytes, &nameUtf8, options.logN, salt, prefix,
-                        options.executable ? &stub : nullptr};
+    const SealInputs in{
+        &passwordUtf8.bytes, &nameUtf8, options.logN, salt, prefix, options.executable ? &stub : nullptr};
     result = Seal(plain, sink, in, total, progress);
     if (result.code < 0) return result;
     pending.Commit(replace);
@@ -492,8 +482,8 @@ SealedResult EncryptSealedWith(const std::string& sourcePath, const std::string&
     return result;
 }
 
-SealedResult SealStream(ByteSource& plain, ByteSink& out, const std::string& password,
-                        const std::string& storedName, int logN, const ProgressCallback& progress) {
+SealedResult SealStream(ByteSource& plain, ByteSink& out, const std::string& password, const std::string& storedName,
+                        int logN, const ProgressCallback& progress) {
     std::uint8_t salt[KR2_SALT_SIZE], prefix[KR2_NONCE_PREFIX_SIZE];
     crypto::RandomBytes(salt, sizeof salt);
     crypto::RandomBytes(prefix, sizeof prefix);
@@ -502,8 +492,7 @@ SealedResult SealStream(ByteSource& plain, ByteSink& out, const std::string& pas
 
 SealedResult SealStreamWith(ByteSource& plain, ByteSink& out, const std::string& password,
                             const std::string& storedName, int logN, const std::uint8_t* salt,
-                            const std::uint8_t* prefix, const std::string& stub,
-                            const ProgressCallback& progress) {
+                            const std::uint8_t* prefix, const std::string& stub, const ProgressCallback& progress) {
     SealedResult result;
     WipedBytes passwordUtf8;
     std::string nameUtf8;

@@ -13,7 +13,6 @@
 
 namespace kagiroku {
 
-
 // What the clear header says; nothing of it needs the password.
 struct SealedHeaderInfo {
     int version = 0;
@@ -27,18 +26,18 @@ struct SealedHeaderInfo {
 enum class Damage { None, Corrupted, Truncated, TrailingData };
 
 struct SealedResult {
-    int32_t code = 0;         // 0, or a negative code of Container.h
-    int64_t size = 0;         // plaintext bytes restored or sealed; container bytes written
-    int64_t damagedAt = -1;   // DamagedError: the byte offset in the container
+    int32_t code = 0;        // 0, or a negative code of Container.h
+    int64_t size = 0;        // plaintext bytes restored or sealed; container bytes written
+    int64_t damagedAt = -1;  // DamagedError: the byte offset in the container
     Damage damage = Damage::None;
-    std::string name;         // the stored name (platform text) once it has been read
-    std::string outputPath;   // the file written, when one was
+    std::string name;        // the stored name (platform text) once it has been read
+    std::string outputPath;  // the file written, when one was
 };
 
 struct SealOptions {
     int logN = KR2_LOGN_DEFAULT;
-    bool executable = false;      // the stub image in front, StubSize behind
-    std::string storedName;       // "" : the source's file name
+    bool executable = false;  // the stub image in front, StubSize behind
+    std::string storedName;   // "" : the source's file name
 };
 
 // True when the file starts as a format-2 container (plain) or carries one
@@ -55,9 +54,8 @@ int32_t ReadSealedHeader(const std::string& path, SealedHeaderInfo& info);
 // anything is written: PasswordError (empty or above 255 bytes),
 // TextEncodingError, FileNameError (a name no reader would restore),
 // ParameterError, SameFileError. result.size is the container's size.
-SealedResult EncryptSealed(const std::string& sourcePath, const std::string& outputPath,
-                           const std::string& password, const SealOptions& options, bool replace,
-                           const ProgressCallback& progress = {});
+SealedResult EncryptSealed(const std::string& sourcePath, const std::string& outputPath, const std::string& password,
+                           const SealOptions& options, bool replace, const ProgressCallback& progress = {});
 
 // Derives the key and opens the name block: result.name and, for a file,
 // result.size (the plaintext size). Writes nothing.
@@ -68,9 +66,8 @@ SealedResult ProbeSealed(const std::string& path, const std::string& password);
 // name only after the last chunk has verified; on any failure it is removed
 // and nothing else changes. replace as for EncryptSealed; without it a taken
 // name gives TargetExistsError before anything is written.
-SealedResult DecryptSealed(const std::string& path, const std::string& password,
-                           const std::string& targetPath, bool replace,
-                           const ProgressCallback& progress = {});
+SealedResult DecryptSealed(const std::string& path, const std::string& password, const std::string& targetPath,
+                           bool replace, const ProgressCallback& progress = {});
 
 // Restores the file's container into out (a pipe), chunk by chunk as each
 // verifies; result.size is the bytes passed on.
@@ -80,9 +77,8 @@ SealedResult DecryptSealedTo(const std::string& path, const std::string& passwor
 // The stream forms, for pipes. SealStream writes a plain container (no stub);
 // OpenStream passes each chunk's plaintext on only after its tag verified, so
 // a failure can come after some bytes went out.
-SealedResult SealStream(ByteSource& plain, ByteSink& out, const std::string& password,
-                        const std::string& storedName, int logN,
-                        const ProgressCallback& progress = {});
+SealedResult SealStream(ByteSource& plain, ByteSink& out, const std::string& password, const std::string& storedName,
+                        int logN, const ProgressCallback& progress = {});
 SealedResult OpenStream(ByteSource& sealed, ByteSink& out, const std::string& password,
                         const ProgressCallback& progress = {});
 

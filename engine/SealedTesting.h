@@ -15,8 +15,7 @@ SealedResult EncryptSealedWith(const std::string& sourcePath, const std::string&
 // stub "": a plain container; otherwise the executable variant around it.
 SealedResult SealStreamWith(ByteSource& plain, ByteSink& out, const std::string& password,
                             const std::string& storedName, int logN, const std::uint8_t* salt,
-                            const std::uint8_t* prefix, const std::string& stub,
-                            const ProgressCallback& progress = {});
+                            const std::uint8_t* prefix, const std::string& stub, const ProgressCallback& progress = {});
 
 // OpenStream with the key given instead of derived from a password, so that a
 // fuzzer reaches the name block and the chunks without paying for scrypt on

@@ -27,10 +27,14 @@ bool IsValidUtf8(const std::string& text) {
         if (c < 0x80) continue;
         int more;
         std::uint32_t value, least;
-        if ((c & 0xE0) == 0xC0) more = 1, value = c & 0x1F, least = 0x80;
-        else if ((c & 0xF0) == 0xE0) more = 2, value = c & 0x0F, least = 0x800;
-        else if ((c & 0xF8) == 0xF0) more = 3, value = c & 0x07, least = 0x10000;
-        else return false;
+        if ((c & 0xE0) == 0xC0)
+            more = 1, value = c & 0x1F, least = 0x80;
+        else if ((c & 0xF0) == 0xE0)
+            more = 2, value = c & 0x0F, least = 0x800;
+        else if ((c & 0xF8) == 0xF0)
+            more = 3, value = c & 0x07, least = 0x10000;
+        else
+            return false;
         if (end - p < more) return false;
         for (int i = 0; i < more; ++i) {
             if ((p[i] & 0xC0) != 0x80) return false;
@@ -115,13 +119,9 @@ bool Convert(const char* to, const char* from, const std::string& in, std::strin
 
 }  // namespace
 
-bool ToContainerText(const std::string& text, std::string& cp932) {
-    return Convert("CP932", "UTF-8", text, cp932);
-}
+bool ToContainerText(const std::string& text, std::string& cp932) { return Convert("CP932", "UTF-8", text, cp932); }
 
-bool FromContainerText(const std::string& cp932, std::string& text) {
-    return Convert("UTF-8", "CP932", cp932, text);
-}
+bool FromContainerText(const std::string& cp932, std::string& text) { return Convert("UTF-8", "CP932", cp932, text); }
 
 #endif
 

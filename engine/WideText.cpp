@@ -28,10 +28,14 @@ int Decode(const unsigned char* p, std::size_t left, std::uint32_t& value) {
     if (c < 0x80) return value = c, 1;
     int more;
     std::uint32_t least;
-    if ((c & 0xE0) == 0xC0) more = 1, value = c & 0x1F, least = 0x80;
-    else if ((c & 0xF0) == 0xE0) more = 2, value = c & 0x0F, least = 0x800;
-    else if ((c & 0xF8) == 0xF0) more = 3, value = c & 0x07, least = 0x10000;
-    else return 0;
+    if ((c & 0xE0) == 0xC0)
+        more = 1, value = c & 0x1F, least = 0x80;
+    else if ((c & 0xF0) == 0xE0)
+        more = 2, value = c & 0x0F, least = 0x800;
+    else if ((c & 0xF8) == 0xF0)
+        more = 3, value = c & 0x07, least = 0x10000;
+    else
+        return 0;
     if (left < static_cast<std::size_t>(more) + 1) return 0;
     for (int i = 1; i <= more; ++i) {
         if ((p[i] & 0xC0) != 0x80) return 0;
@@ -130,7 +134,8 @@ std::string Narrow(const std::wstring& text) { return Narrow(text.data(), text.s
 std::string NarrowZ(const wchar_t* text) {
     std::size_t n = 0;
     if (text != nullptr)
-        while (text[n] != 0) ++n;
+        while (text[n] != 0)
+            ++n;
     return Narrow(text, n);
 }
 

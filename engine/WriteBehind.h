@@ -46,8 +46,8 @@ private:
     ByteSink& target_;
     std::size_t batchSize_;
     std::vector<std::uint8_t> buffers_[2];
-    int filling_ = 0;          // the buffer the caller fills
-    std::size_t filled_ = 0;   // bytes in it
+    int filling_ = 0;         // the buffer the caller fills
+    std::size_t filled_ = 0;  // bytes in it
 
     std::mutex mutex_;
     std::condition_variable changed_;

@@ -20,13 +20,11 @@ const char Unchanged[] = "\x01name before the call";
 int64_t LayoutBodySize(const std::string& file, bool executable, int64_t n) {
     const int64_t size = static_cast<int64_t>(file.size());
     if (!executable) return size - n - 19;
-    const auto stub = static_cast<uint8_t>(file[file.size() - 2]) |
-                      (static_cast<uint8_t>(file[file.size() - 1]) << 8);
+    const auto stub = static_cast<uint8_t>(file[file.size() - 2]) | (static_cast<uint8_t>(file[file.size() - 1]) << 8);
     return size - n - stub - 21;
 }
 
-void CheckResult(int32_t result, bool executable, bool testMode, const std::string& file,
-                 const std::string& name) {
+void CheckResult(int32_t result, bool executable, bool testMode, const std::string& file, const std::string& name) {
     if (testMode) {
         // Test mode never looks at a password or a name.
         FUZZ_CHECK(result == NotContainer || result == SizeError || result == (executable ? 1 : 0));
@@ -46,7 +44,8 @@ void CheckResult(int32_t result, bool executable, bool testMode, const std::stri
     // The name's byte count is the stored NameLength only for ASCII names, so
     // the size is checked against the layout for those.
     bool ascii = true;
-    for (unsigned char c : name) ascii = ascii && c < 0x80;
+    for (unsigned char c : name)
+        ascii = ascii && c < 0x80;
     if (ascii) FUZZ_CHECK(result == LayoutBodySize(file, executable, static_cast<int64_t>(name.size())));
 }
 

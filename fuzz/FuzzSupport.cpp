@@ -37,7 +37,8 @@ void RemoveTree(const std::string& path) {
     struct stat st;
     if (lstat(path.c_str(), &st) != 0) return;
     if (S_ISDIR(st.st_mode)) {
-        for (const std::string& name : FolderEntries(path + "/")) RemoveTree(path + "/" + name);
+        for (const std::string& name : FolderEntries(path + "/"))
+            RemoveTree(path + "/" + name);
         rmdir(path.c_str());
     } else {
         unlink(path.c_str());

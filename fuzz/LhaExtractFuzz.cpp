@@ -60,10 +60,10 @@ bool MemberSizes(const std::string& path, std::map<std::string, std::set<uint64_
 // The codes extraction gives: success, the warnings and errors of a member or
 // of the archive; never the command line's, a cancel, or anything unknown.
 bool IsExtractionCode(int code) {
-    static const int Known[] = {kLhaOk,          kLhaMethod,       kLhaFileCrc,      kLhaMoreFresh,
-                                kLhaMakeDirectory, kLhaCannotWrite, kLhaHuffmanCode,  kLhaHeaderCrc,
-                                kLhaHeaderBroken, kLhaArchiveOpen,  kLhaNotArchive,   kLhaCannotRead,
-                                kLhaLongFileName, kLhaUnsafeName,   kLhaSameAsArchive, kLhaDiskFull};
+    static const int Known[] = {kLhaOk,          kLhaMethod,      kLhaFileCrc,      kLhaMoreFresh,    kLhaMakeDirectory,
+                                kLhaCannotWrite, kLhaHuffmanCode, kLhaHeaderCrc,    kLhaHeaderBroken, kLhaArchiveOpen,
+                                kLhaNotArchive,  kLhaCannotRead,  kLhaLongFileName, kLhaUnsafeName,   kLhaSameAsArchive,
+                                kLhaDiskFull};
     for (int k : Known)
         if (code == k) return true;
     return false;

@@ -56,11 +56,12 @@ std::vector<std::pair<std::string, std::string>> SealedSeeds() {
     std::vector<std::pair<std::string, std::string>> seeds;
     for (const auto& s : samples) {
         std::string plain(s.size, '\0');
-        for (std::size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<char>((i * 131 + s.size) >> 3);
+        for (std::size_t i = 0; i < plain.size(); ++i)
+            plain[i] = static_cast<char>((i * 131 + s.size) >> 3);
         StringSource in(plain);
         StringSink out;
-        const SealedResult r = SealStreamWith(in, out, SealedFuzzPassword, s.name, SealedFuzzLogN, SealedFuzzSalt,
-                                              prefix, std::string());
+        const SealedResult r =
+            SealStreamWith(in, out, SealedFuzzPassword, s.name, SealedFuzzLogN, SealedFuzzSalt, prefix, std::string());
         if (r.code == 0) seeds.emplace_back(s.id, out.bytes);
     }
     return seeds;

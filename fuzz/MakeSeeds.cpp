@@ -34,7 +34,7 @@ std::vector<std::pair<std::string, std::string>> SealedSeeds();  // MakeSealedSe
 namespace {
 
 struct Sample {
-    std::string name;      // the stored name
+    std::string name;  // the stored name
     std::string password;
     std::size_t bodySize;
     std::size_t stubSize;  // 0: plain container
@@ -79,8 +79,7 @@ std::string MakeContainer(const Sample& s) {
     return bytes;
 }
 
-void Put(const std::string& folder, const std::string& harness, const std::string& name,
-         const std::string& bytes) {
+void Put(const std::string& folder, const std::string& harness, const std::string& name, const std::string& bytes) {
     mkdir((folder + "/" + harness).c_str(), 0777);
     WriteWholeFile(folder + "/" + harness + "/" + name, bytes);
 }
@@ -174,7 +173,8 @@ void PutArchive(const std::string& out, const std::string& id, const std::string
         const uint64_t data = start + h.headerSize;
         if (data + h.dataSize > bytes.size() || h.originalSize >= (1u << 20)) break;
         std::string seed(1, static_cast<char>(MethodIndex(h.method)));
-        for (int shift = 0; shift < 24; shift += 8) seed += static_cast<char>(h.originalSize >> shift);
+        for (int shift = 0; shift < 24; shift += 8)
+            seed += static_cast<char>(h.originalSize >> shift);
         seed += bytes.substr(data, h.dataSize);
         Put(out, "lha_decode", id + "-" + std::to_string(member), seed);
         in.Seek(data + h.dataSize);
@@ -205,13 +205,15 @@ int main(int argc, char** argv) {
                 Counted("A:OWN.EXE") + Counted("") + Counted(s.password + "\r") + container);
         }
     }
-    for (const auto& [id, bytes] : SealedSeeds()) Put(out, "sealed_stream", id, bytes);
+    for (const auto& [id, bytes] : SealedSeeds())
+        Put(out, "sealed_stream", id, bytes);
     Put(out, "container_probe", "text", std::string("\x02\x00", 2) + "plain text, no container at all\n");
     Put(out, "settings", "1", Counted("0x1f") + MakeSettingsFile());
     Put(out, "settings", "2", Counted("-42,17") + "[KagiRoku]\r\nXYWH=100,,300\r\nMkpwNum=12\r\n");
     PutArchive(out, "ours", MakeArchive());
     PutArchive(out, "self", MakeSelfArchive());
-    for (int i = 2; i < argc; ++i) PutArchive(out, "given" + std::to_string(i - 1), ReadWholeFile(argv[i]));
+    for (int i = 2; i < argc; ++i)
+        PutArchive(out, "given" + std::to_string(i - 1), ReadWholeFile(argv[i]));
     Put(out, "unlha_command_line", "u", "u \"C:\\doc\\a.lzh\" \"C:\\doc\\\" \"a.txt\"");
     Put(out, "unlha_command_line", "e", "e -o \"/home/user/a b.lzh\" \"/home/user/\"");
     std::printf("seeds written to %s\n", out.c_str());

@@ -31,14 +31,16 @@ void Collect(const std::string& path, std::vector<std::string>& files) {
         if (entry->d_name[0] != '.') names.push_back(entry->d_name);
     if (dir) closedir(dir);
     std::sort(names.begin(), names.end());
-    for (const std::string& name : names) Collect(path + "/" + name, files);
+    for (const std::string& name : names)
+        Collect(path + "/" + name, files);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> files;
-    for (int i = 1; i < argc; ++i) Collect(argv[i], files);
+    for (int i = 1; i < argc; ++i)
+        Collect(argv[i], files);
     if (files.empty()) {
         std::fprintf(stderr, "replay: no input files\n");
         return 2;

@@ -59,7 +59,8 @@ Settings Load() {
     LoadFlags(words);
     s.checkBoxes = words.CheckBoxFlags;
     s.passwordFlags = words.PasswordFlags;
-    for (const OptionWord& word : words.Table) s.words.push_back(word.Value);
+    for (const OptionWord& word : words.Table)
+        s.words.push_back(word.Value);
     LoadBounds("", "", "", s.bounds);
     for (const char* name : ListNames) {
         StringVector list;
@@ -77,7 +78,8 @@ void Save(const Settings& s) {
     words.PasswordFlags = s.passwordFlags;
     words.Table[MkpwNum].Value = s.words[MkpwNum];
     SaveFlags(words);
-    for (std::size_t i = 0; i < s.lists.size(); ++i) SaveList("", ListNames[i], ListNames[i], StringVector(s.lists[i]));
+    for (std::size_t i = 0; i < s.lists.size(); ++i)
+        SaveList("", ListNames[i], ListNames[i], StringVector(s.lists[i]));
 }
 
 std::string TrimBlanks(const std::string& text) {
@@ -106,8 +108,10 @@ void CheckSameValues(const Settings& saved, const Settings& loaded) {
         FUZZ_CHECK(loadedValues[i] == (DecimalReadable(savedValues[i]) ? savedValues[i] : 0));
     FUZZ_CHECK(loaded.checkBoxes == saved.checkBoxes);
     FUZZ_CHECK(loaded.passwordFlags == saved.passwordFlags);
-    for (std::size_t i = MkpwNum; i < OptionWordCount; ++i) FUZZ_CHECK(loaded.words[i] == saved.words[i]);
-    for (std::size_t i = 0; i < saved.lists.size(); ++i) FUZZ_CHECK(loaded.lists[i] == Kept(saved.lists[i]));
+    for (std::size_t i = MkpwNum; i < OptionWordCount; ++i)
+        FUZZ_CHECK(loaded.words[i] == saved.words[i]);
+    for (std::size_t i = 0; i < saved.lists.size(); ++i)
+        FUZZ_CHECK(loaded.lists[i] == Kept(saved.lists[i]));
 }
 
 std::string Hex(const char* format, int32_t value) {

@@ -20,13 +20,11 @@
 
 #include "stub/Stub.h"
 
-#define CHECK(condition) \
-    ((condition) ? (void)0 : Broken(#condition, __LINE__))
+#define CHECK(condition) ((condition) ? (void)0 : Broken(#condition, __LINE__))
 
 enum { OwnHandle = 5, PendingHandle = 6, ConsoleMax = 4096 };
 
-static void Broken(const char* condition, int line)
-{
+static void Broken(const char* condition, int line) {
     fprintf(stderr, "\nkagiroku fuzz: invariant broken at StubFuzz.c:%d: %s\n", line, condition);
     abort();
 }
@@ -58,8 +56,7 @@ const uint32_t PlatformPathMax = STUB_TEXT_MAX;
 const char* PlatformOwnPath(void) { return world.ownPath; }
 const char* PlatformCommandTail(void) { return world.tail; }
 
-void PlatformWrite(const char* bytes, uint32_t n)
-{
+void PlatformWrite(const char* bytes, uint32_t n) {
     CHECK(world.consoleUsed + n <= ConsoleMax);
     memcpy(world.console + world.consoleUsed, bytes, n);
     world.consoleUsed += n;
@@ -67,8 +64,7 @@ void PlatformWrite(const char* bytes, uint32_t n)
 
 void PlatformWritePath(const char* bytes, uint32_t n) { PlatformWrite(bytes, n); }
 
-uint32_t PlatformNameFromStored(const unsigned char* name, uint32_t n, char* out)
-{
+uint32_t PlatformNameFromStored(const unsigned char* name, uint32_t n, char* out) {
     memcpy(out, name, n);
     return n;
 }
@@ -77,31 +73,23 @@ int PlatformBeginKeys(void) { return 0; }
 int PlatformReadKey(void) { return world.keyAt < world.keyCount ? world.keys[world.keyAt++] : -1; }
 void PlatformEndKeys(void) {}
 
-StubFile PlatformOpenRead(const char* path)
-{
-    if (strcmp(path, world.ownPath) != 0 || world.ownOpen)
-        return -2;
+StubFile PlatformOpenRead(const char* path) {
+    if (strcmp(path, world.ownPath) != 0 || world.ownOpen) return -2;
     world.ownOpen = 1;
     world.ownAt = 0;
     return OwnHandle;
 }
 
 /* Only the own file exists; the folder takes any other name. */
-int PlatformRealPath(const char* path, char* real)
-{
+int PlatformRealPath(const char* path, char* real) {
     strcpy(real, path);
     return 1;
 }
 
-int PlatformPathState(const char* path)
-{
-    return strcmp(path, world.ownPath) == 0 ? STUB_REGULAR_FILE : STUB_NOTHING;
-}
+int PlatformPathState(const char* path) { return strcmp(path, world.ownPath) == 0 ? STUB_REGULAR_FILE : STUB_NOTHING; }
 
-StubFile PlatformCreateNew(const char* path)
-{
-    if (strcmp(path, world.ownPath) == 0)
-        return -STUB_NAME_TAKEN;
+StubFile PlatformCreateNew(const char* path) {
+    if (strcmp(path, world.ownPath) == 0) return -STUB_NAME_TAKEN;
     CHECK(!world.pendingCreated);
     CHECK(strlen(path) < sizeof world.pendingPath);
     strcpy(world.pendingPath, path);
@@ -109,8 +97,7 @@ StubFile PlatformCreateNew(const char* path)
     return PendingHandle;
 }
 
-int32_t PlatformRename(const char* from, const char* to, int replace)
-{
+int32_t PlatformRename(const char* from, const char* to, int replace) {
     CHECK(world.pendingCreated && !world.pendingOpen && !world.pendingRemoved && !world.outputRenamed);
     CHECK(strcmp(from, world.pendingPath) == 0);
     CHECK(!replace && strcmp(to, world.ownPath) != 0);
@@ -120,16 +107,14 @@ int32_t PlatformRename(const char* from, const char* to, int replace)
     return 0;
 }
 
-int32_t PlatformRemove(const char* path)
-{
+int32_t PlatformRemove(const char* path) {
     CHECK(world.pendingCreated && !world.pendingOpen && !world.outputRenamed);
     CHECK(strcmp(path, world.pendingPath) == 0);
     world.pendingRemoved = 1;
     return 0;
 }
 
-int32_t PlatformFlush(StubFile file)
-{
+int32_t PlatformFlush(StubFile file) {
     CHECK(file == PendingHandle && world.pendingOpen);
     return 0;
 }
@@ -137,27 +122,23 @@ int32_t PlatformFlush(StubFile file)
 void PlatformHoldBreaks(int hold) { (void)hold; }
 int PlatformBreakPressed(void) { return 0; }
 
-int32_t PlatformSize(StubFile file)
-{
+int32_t PlatformSize(StubFile file) {
     CHECK(file == OwnHandle && world.ownOpen);
     return world.ownSize;
 }
 
 int64_t PlatformSize64(StubFile file) { return PlatformSize(file); }
 
-int32_t PlatformSeek(StubFile file, int32_t offset)
-{
+int32_t PlatformSeek(StubFile file, int32_t offset) {
     CHECK(file == OwnHandle && world.ownOpen);
-    if (offset < 0)
-        return -22;
+    if (offset < 0) return -22;
     world.ownAt = offset;
     return 0;
 }
 
 int32_t PlatformSeek64(StubFile file, int64_t offset) { return PlatformSeek(file, (int32_t)offset); }
 
-int32_t PlatformRead(StubFile file, void* buffer, uint32_t n)
-{
+int32_t PlatformRead(StubFile file, void* buffer, uint32_t n) {
     CHECK(file == OwnHandle && world.ownOpen);
     int32_t left = world.ownAt < world.ownSize ? world.ownSize - world.ownAt : 0;
     int32_t got = (uint32_t)left < n ? left : (int32_t)n;
@@ -166,16 +147,14 @@ int32_t PlatformRead(StubFile file, void* buffer, uint32_t n)
     return got;
 }
 
-int32_t PlatformWriteFile(StubFile file, const void* buffer, uint32_t n)
-{
+int32_t PlatformWriteFile(StubFile file, const void* buffer, uint32_t n) {
     (void)buffer;
     CHECK(file == PendingHandle && world.pendingOpen);
     world.outputBytes += n;
     return (int32_t)n;
 }
 
-int32_t PlatformClose(StubFile file)
-{
+int32_t PlatformClose(StubFile file) {
     if (file == OwnHandle) {
         CHECK(world.ownOpen);
         world.ownOpen = 0;
@@ -188,8 +167,7 @@ int32_t PlatformClose(StubFile file)
 
 int PlatformSameFile(const char* a, const char* b) { return strcmp(a, b) == 0; }
 
-void PlatformExit(int status)
-{
+void PlatformExit(int status) {
     world.exitStatus = status;
     longjmp(world.exit, 1);
 }
@@ -197,16 +175,14 @@ void PlatformExit(int status)
 static int IsLead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 /* Length of the own path's folder part by the MS-DOS rules. */
-static size_t FolderLength(const char* path)
-{
+static size_t FolderLength(const char* path) {
     size_t part = 0;
     for (size_t i = 0; path[i];) {
         if (IsLead((uint8_t)path[i]) && path[i + 1]) {
             i += 2;
             continue;
         }
-        if (path[i] == '\\' || path[i] == ':')
-            part = i + 1;
+        if (path[i] == '\\' || path[i] == ':') part = i + 1;
         ++i;
     }
     return part;
@@ -214,43 +190,35 @@ static size_t FolderLength(const char* path)
 
 /* A name that stays in its folder: no separator or control byte outside a
    double-byte character, and not "." or "..". */
-static int IsPlainName(const char* name)
-{
-    if (!*name || !strcmp(name, ".") || !strcmp(name, ".."))
-        return 0;
+static int IsPlainName(const char* name) {
+    if (!*name || !strcmp(name, ".") || !strcmp(name, "..")) return 0;
     for (size_t i = 0; name[i]; ++i) {
         uint8_t b = (uint8_t)name[i];
         if (IsLead(b) && name[i + 1]) {
             ++i;
             continue;
         }
-        if (b < 0x20 || b == '\\' || b == ':' || b == '/')
-            return 0;
+        if (b < 0x20 || b == '\\' || b == ':' || b == '/') return 0;
     }
     return 1;
 }
 
 /* The body size the layout gives, or -1 when the header does not fit. */
-static int64_t LayoutBodySize(void)
-{
-    if (world.ownSize < 3)
-        return -1;
+static int64_t LayoutBodySize(void) {
+    if (world.ownSize < 3) return -1;
     int32_t stub = world.own[world.ownSize - 2] | (world.own[world.ownSize - 1] << 8);
-    if (stub + 18 > world.ownSize)
-        return -1;
+    if (stub + 18 > world.ownSize) return -1;
     return (int64_t)world.ownSize - stub - 21 - world.own[stub + 17];
 }
 
-static int ConsoleEndsWith(const char* line)
-{
+static int ConsoleEndsWith(const char* line) {
     size_t n = strlen(line);
     return world.consoleUsed >= n && !memcmp(world.console + world.consoleUsed - n, line, n);
 }
 
-static void CheckRun(int status)
-{
-    CHECK(status == STUB_EXIT_OK || status == STUB_EXIT_IO_FAILURE || status == STUB_EXIT_NO_OUTPUT
-          || status == STUB_EXIT_SHORT_DATA || status == STUB_EXIT_NEEDS_WINDOWS);
+static void CheckRun(int status) {
+    CHECK(status == STUB_EXIT_OK || status == STUB_EXIT_IO_FAILURE || status == STUB_EXIT_NO_OUTPUT ||
+          status == STUB_EXIT_SHORT_DATA || status == STUB_EXIT_NEEDS_WINDOWS);
     int64_t body = LayoutBodySize();
     size_t folder = FolderLength(world.ownPath);
     if (world.pendingCreated) {
@@ -269,28 +237,25 @@ static void CheckRun(int status)
     if (status == STUB_EXIT_OK) {
         CHECK(!world.ownOpen);
         if (!world.outputRenamed)
-            CHECK(ConsoleEndsWith("Size Error!\r\n") || ConsoleEndsWith("PassWord Error!\r\n")
-                  || ConsoleEndsWith("FileName Error!\r\n"));
+            CHECK(ConsoleEndsWith("Size Error!\r\n") || ConsoleEndsWith("PassWord Error!\r\n") ||
+                  ConsoleEndsWith("FileName Error!\r\n"));
     }
 }
 
-static void TakeText(char* text, const uint8_t** data, size_t* size)
-{
+static void TakeText(char* text, const uint8_t** data, size_t* size) {
     size_t n = *size ? **data : 0;
     if (*size) {
         ++*data;
         --*size;
     }
-    if (n > *size)
-        n = *size;
+    if (n > *size) n = *size;
     memcpy(text, *data, n);
     text[n] = 0; /* a text ends at its first zero byte, as a path or tail does */
     *data += n;
     *size -= n;
 }
 
-int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     memset(&world, 0, sizeof world);
     TakeText(world.ownPath, &data, &size);
     TakeText(world.tail, &data, &size);
@@ -303,13 +268,11 @@ int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     world.keyCount = keys < size ? keys : size;
     data += world.keyCount;
     size -= world.keyCount;
-    if (size > INT32_MAX)
-        return 0;
+    if (size > INT32_MAX) return 0;
     world.own = data;
     world.ownSize = (int32_t)size;
 
-    if (setjmp(world.exit) == 0)
-        world.exitStatus = StubMain();
+    if (setjmp(world.exit) == 0) world.exitStatus = StubMain();
     CheckRun(world.exitStatus);
     return 0;
 }

@@ -25,13 +25,14 @@ std::string Rebuilt(const UnlhaCommandLine& c) {
     if (c.overwrite) line += " -o";
     line += " " + Quoted(c.archive);
     if (!c.folder.empty()) line += " " + Quoted(c.folder);
-    for (const std::string& name : c.names) line += " " + Quoted(name);
+    for (const std::string& name : c.names)
+        line += " " + Quoted(name);
     return line;
 }
 
 bool Same(const UnlhaCommandLine& a, const UnlhaCommandLine& b) {
-    return a.command == b.command && a.overwrite == b.overwrite && a.archive == b.archive &&
-           a.folder == b.folder && a.names == b.names;
+    return a.command == b.command && a.overwrite == b.overwrite && a.archive == b.archive && a.folder == b.folder &&
+           a.names == b.names;
 }
 
 }  // namespace

@@ -14,40 +14,39 @@ namespace {
 std::atomic<bool> running{false};
 
 int Dispatch(const UnlhaCommandLine& c, const ReplaceQuestion& ask, const LhaProgressCallback& progress) {
-  if (c.command == 'u') return UpdateArchive({c.archive, c.folder, c.names, &progress});
-  ExtractRequest request;
-  request.archive = c.archive;
-  request.folder = c.folder;
-  request.names = c.names;
-  request.overwrite = c.overwrite;
-  request.ask = ask;
-  request.progress = &progress;
-  return ExtractArchive(request);
+    if (c.command == 'u') return UpdateArchive({c.archive, c.folder, c.names, &progress});
+    ExtractRequest request;
+    request.archive = c.archive;
+    request.folder = c.folder;
+    request.names = c.names;
+    request.overwrite = c.overwrite;
+    request.ask = ask;
+    request.progress = &progress;
+    return ExtractArchive(request);
 }
 
 }  // namespace
 
 int RunUnlhaCommand(const std::string& line, const ReplaceQuestion& ask, const LhaProgressCallback& progress) {
-  try {
-    UnlhaCommandLine c;
-    if (const int code = ParseCommandLine(line, c); code != kLhaOk) return code;
-    return Dispatch(c, ask, progress);
-  } catch (const LhaError& e) {
-    return e.Code();
-  } catch (const std::bad_alloc&) {
-    return kLhaNoMemory;
-  } catch (...) {
-    return kLhaCannotWrite;
-  }
+    try {
+        UnlhaCommandLine c;
+        if (const int code = ParseCommandLine(line, c); code != kLhaOk) return code;
+        return Dispatch(c, ask, progress);
+    } catch (const LhaError& e) {
+        return e.Code();
+    } catch (const std::bad_alloc&) {
+        return kLhaNoMemory;
+    } catch (...) {
+        return kLhaCannotWrite;
+    }
 }
 
-int RunUnlhaCommandExclusive(const std::string& line, const ReplaceQuestion& ask,
-                             const LhaProgressCallback& progress) {
-  // The replace question runs a message loop, through which the caller could call again.
-  if (running.exchange(true)) return kLhaAlreadyRunning;
-  const int result = RunUnlhaCommand(line, ask, progress);
-  running.store(false);
-  return result;
+int RunUnlhaCommandExclusive(const std::string& line, const ReplaceQuestion& ask, const LhaProgressCallback& progress) {
+    // The replace question runs a message loop, through which the caller could call again.
+    if (running.exchange(true)) return kLhaAlreadyRunning;
+    const int result = RunUnlhaCommand(line, ask, progress);
+    running.store(false);
+    return result;
 }
 
 bool UnlhaCommandRunning() { return running.load(); }

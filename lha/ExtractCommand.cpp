@@ -20,112 +20,113 @@ namespace {
 
 // Whether the member is among the names asked for (all when none are); marks the names found.
 bool IsSelected(const ExtractRequest& request, const std::string& name, std::vector<bool>& found) {
-  bool selected = request.names.empty();
-  for (size_t i = 0; i < request.names.size(); ++i)
-    if (SameMemberName(NamePart(request.names[i]), name)) selected = found[i] = true;
-  return selected;
+    bool selected = request.names.empty();
+    for (size_t i = 0; i < request.names.size(); ++i)
+        if (SameMemberName(NamePart(request.names[i]), name)) selected = found[i] = true;
+    return selected;
 }
 
 // Whether the member may go to `target`: a free name, or an existing file the caller lets go.
 int MayWrite(const ExtractRequest& request, const std::string& target, bool& replace) {
-  replace = PathExists(target);
-  if (!replace || request.overwrite) return kLhaOk;
-  if (IsDirectoryPath(target)) return kLhaMoreFresh;
-  return request.ask && request.ask(target) ? kLhaOk : kLhaMoreFresh;
+    replace = PathExists(target);
+    if (!replace || request.overwrite) return kLhaOk;
+    if (IsDirectoryPath(target)) return kLhaMoreFresh;
+    return request.ask && request.ask(target) ? kLhaOk : kLhaMoreFresh;
 }
 
 int ExtractMember(FileReader& in, const MemberHeader& h, const LhaMethod& method, const std::string& folder,
                   const std::string& target, bool replace, ProgressMeter& meter) {
-  TemporaryFile temp;
-  if (const int code = temp.Create(folder); code != kLhaOk) return code;
-  try {
-    FileWriter out(temp.File());
-    LimitedSource packed(in, h.dataSize);
-    MeteredSource metered(packed, meter);
-    const uint16_t crc = DecodeMember(method, metered, h.originalSize, out);
-    out.Flush();
-    if (crc != h.fileCrc) return kLhaFileCrc;
-  } catch (const LhaError& e) {
-    if (e.Code() == kLhaCancelled) throw;  // the whole command stops; the temporary file goes
-    return e.Code();
-  }
-  temp.File().SetModifiedTime(h.modified);
-  return temp.MoveTo(target, replace);
+    TemporaryFile temp;
+    if (const int code = temp.Create(folder); code != kLhaOk) return code;
+    try {
+        FileWriter out(temp.File());
+        LimitedSource packed(in, h.dataSize);
+        MeteredSource metered(packed, meter);
+        const uint16_t crc = DecodeMember(method, metered, h.originalSize, out);
+        out.Flush();
+        if (crc != h.fileCrc) return kLhaFileCrc;
+    } catch (const LhaError& e) {
+        if (e.Code() == kLhaCancelled) throw;  // the whole command stops; the temporary file goes
+        return e.Code();
+    }
+    temp.File().SetModifiedTime(h.modified);
+    return temp.MoveTo(target, replace);
 }
 
 // Whether `target` is the archive being read, under this name or another (a hard link, a
 // symbolic link, another letter case on Windows): replacing it would destroy the archive.
 bool IsTheArchive(const std::string& target, const FileIdentity& archive) {
-  FileIdentity id;
-  return PathIdentity(target, id) && id == archive;
+    FileIdentity id;
+    return PathIdentity(target, id) && id == archive;
 }
 
 // Handles the member whose header was just read; the caller moves on to the next header.
 int HandleMember(FileReader& in, const MemberHeader& h, const ExtractRequest& request, const FileIdentity& archive,
                  std::vector<bool>& found, ProgressMeter& meter) {
-  if (h.IsDirectoryOrLink()) return kLhaOk;
-  std::string name;
-  const int nameCode = ExtractionName(h, name);
-  if (nameCode != kLhaOk) return nameCode;
-  if (!IsSelected(request, name, found)) return kLhaOk;
-  const LhaMethod* method = FindMethod(h.method);
-  if (method == nullptr) return kLhaMethod;
-  const std::string target = JoinPath(request.folder, name);
-  // Refused before the replace question, which must never offer the archive itself.
-  if (IsTheArchive(target, archive)) return kLhaSameAsArchive;
-  bool replace = false;
-  const int may = MayWrite(request, target, replace);
-  if (may != kLhaOk) return may;
-  return ExtractMember(in, h, *method, request.folder, target, replace, meter);
+    if (h.IsDirectoryOrLink()) return kLhaOk;
+    std::string name;
+    const int nameCode = ExtractionName(h, name);
+    if (nameCode != kLhaOk) return nameCode;
+    if (!IsSelected(request, name, found)) return kLhaOk;
+    const LhaMethod* method = FindMethod(h.method);
+    if (method == nullptr) return kLhaMethod;
+    const std::string target = JoinPath(request.folder, name);
+    // Refused before the replace question, which must never offer the archive itself.
+    if (IsTheArchive(target, archive)) return kLhaSameAsArchive;
+    bool replace = false;
+    const int may = MayWrite(request, target, replace);
+    if (may != kLhaOk) return may;
+    return ExtractMember(in, h, *method, request.folder, target, replace, meter);
 }
 
 bool PrepareFolder(const std::string& folder) {
-  if (folder.empty() || IsDirectoryPath(folder)) return true;
-  // Creates the missing levels one by one.
-  std::string path = folder;
-  while (!path.empty() && EndsWithFolderMark(path)) path.pop_back();
-  const std::string parent = FolderPart(path);
-  if (!parent.empty() && parent != folder && !PrepareFolder(parent)) return false;
-  return MakeDirectory(path);
+    if (folder.empty() || IsDirectoryPath(folder)) return true;
+    // Creates the missing levels one by one.
+    std::string path = folder;
+    while (!path.empty() && EndsWithFolderMark(path))
+        path.pop_back();
+    const std::string parent = FolderPart(path);
+    if (!parent.empty() && parent != folder && !PrepareFolder(parent)) return false;
+    return MakeDirectory(path);
 }
 
 }  // namespace
 
 int ExtractArchive(const ExtractRequest& request) {
-  NativeFile file;
-  FileIdentity archive;
-  if (!file.OpenRead(request.archive) || !file.Identity(archive)) return kLhaArchiveOpen;
-  if (file.Size() == 0) return kLhaNotArchive;
-  if (!PrepareFolder(request.folder)) return kLhaMakeDirectory;
+    NativeFile file;
+    FileIdentity archive;
+    if (!file.OpenRead(request.archive) || !file.Identity(archive)) return kLhaArchiveOpen;
+    if (file.Size() == 0) return kLhaNotArchive;
+    if (!PrepareFolder(request.folder)) return kLhaMakeDirectory;
 
-  FileReader in(file);
-  ResultKeeper result;
-  std::vector<bool> found(request.names.size(), false);
-  ProgressMeter meter(request.progress);
-  meter.Start(file.Size());
-  for (bool first = true;; first = false) {
-    const uint64_t start = in.Position();
-    MemberHeader h;
-    try {
-      if (ReadMemberHeader(in, h) == HeaderRead::kEnd) {
-        // An end marker right at the start followed by more bytes is no archive.
-        if (first && file.Size() > 1) result.Note(kLhaNotArchive);
-        break;
-      }
-    } catch (const LhaError& e) {
-      // Nothing after a damaged header can be trusted.
-      result.Note(e.Code() == kLhaNotArchive && !first ? kLhaHeaderBroken : e.Code());
-      break;
+    FileReader in(file);
+    ResultKeeper result;
+    std::vector<bool> found(request.names.size(), false);
+    ProgressMeter meter(request.progress);
+    meter.Start(file.Size());
+    for (bool first = true;; first = false) {
+        const uint64_t start = in.Position();
+        MemberHeader h;
+        try {
+            if (ReadMemberHeader(in, h) == HeaderRead::kEnd) {
+                // An end marker right at the start followed by more bytes is no archive.
+                if (first && file.Size() > 1) result.Note(kLhaNotArchive);
+                break;
+            }
+        } catch (const LhaError& e) {
+            // Nothing after a damaged header can be trusted.
+            result.Note(e.Code() == kLhaNotArchive && !first ? kLhaHeaderBroken : e.Code());
+            break;
+        }
+        const uint64_t dataStart = start + h.headerSize;
+        result.Note(HandleMember(in, h, request, archive, found, meter));
+        in.Seek(dataStart + h.dataSize);
+        meter.AdvanceTo(dataStart + h.dataSize);
     }
-    const uint64_t dataStart = start + h.headerSize;
-    result.Note(HandleMember(in, h, request, archive, found, meter));
-    in.Seek(dataStart + h.dataSize);
-    meter.AdvanceTo(dataStart + h.dataSize);
-  }
-  meter.Finish();
-  // A name that matched no member (a folder given without its closing separator, say).
-  if (std::find(found.begin(), found.end(), false) != found.end()) result.Note(kLhaNotExist);
-  return result.Code();
+    meter.Finish();
+    // A name that matched no member (a folder given without its closing separator, say).
+    if (std::find(found.begin(), found.end(), false) != found.end()) result.Note(kLhaNotExist);
+    return result.Code();
 }
 
 }  // namespace kagiroku

@@ -12,12 +12,12 @@ namespace kagiroku {
 using ReplaceQuestion = std::function<bool(const std::string& path)>;
 
 struct ExtractRequest {
-  std::string archive;
-  std::string folder;               // "" is the current folder
-  std::vector<std::string> names;   // members to extract by name; empty: all
-  bool overwrite = false;           // replace existing files without asking
-  ReplaceQuestion ask;              // without it (and without overwrite) existing files are kept
-  const LhaProgressCallback* progress = nullptr;  // told of the archive's bytes gone through
+    std::string archive;
+    std::string folder;                             // "" is the current folder
+    std::vector<std::string> names;                 // members to extract by name; empty: all
+    bool overwrite = false;                         // replace existing files without asking
+    ReplaceQuestion ask;                            // without it (and without overwrite) existing files are kept
+    const LhaProgressCallback* progress = nullptr;  // told of the archive's bytes gone through
 };
 
 // Returns 0, or the first error (else the first warning) met; members that fail leave no file.

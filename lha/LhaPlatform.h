@@ -9,53 +9,53 @@ namespace kagiroku {
 
 // What tells two names of one file apart from two files.
 struct FileIdentity {
-  uint64_t volume = 0;
-  uint64_t file = 0;
-  bool operator==(const FileIdentity& o) const { return volume == o.volume && file == o.file; }
+    uint64_t volume = 0;
+    uint64_t file = 0;
+    bool operator==(const FileIdentity& o) const { return volume == o.volume && file == o.file; }
 };
 
 // One open file. Reads and writes throw LhaError (kLhaCannotRead; kLhaDiskFull when the disk or
 // quota is full, else kLhaCannotWrite).
 class NativeFile {
- public:
-  NativeFile() = default;
-  ~NativeFile();
-  NativeFile(const NativeFile&) = delete;
-  NativeFile& operator=(const NativeFile&) = delete;
+public:
+    NativeFile() = default;
+    ~NativeFile();
+    NativeFile(const NativeFile&) = delete;
+    NativeFile& operator=(const NativeFile&) = delete;
 
-  // Opens an existing regular file for reading; other programs keep full access. False when it
-  // cannot, and for anything but a regular file (a FIFO or device is never waited on). With
-  // followLink false a symbolic link (a reparse point on Windows) at the name is refused too.
-  bool OpenRead(const std::string& path, bool followLink = true);
-  // Creates a file that must not exist yet (not even as a link), for writing, readable and
-  // writable by its owner only (0600) on POSIX.
-  // Returns 0, kCreateExists when the name is taken, kCreateDiskFull, or kCreateFailed.
-  enum CreateResult { kCreated = 0, kCreateExists, kCreateDiskFull, kCreateFailed };
-  CreateResult CreateNew(const std::string& path);
+    // Opens an existing regular file for reading; other programs keep full access. False when it
+    // cannot, and for anything but a regular file (a FIFO or device is never waited on). With
+    // followLink false a symbolic link (a reparse point on Windows) at the name is refused too.
+    bool OpenRead(const std::string& path, bool followLink = true);
+    // Creates a file that must not exist yet (not even as a link), for writing, readable and
+    // writable by its owner only (0600) on POSIX.
+    // Returns 0, kCreateExists when the name is taken, kCreateDiskFull, or kCreateFailed.
+    enum CreateResult { kCreated = 0, kCreateExists, kCreateDiskFull, kCreateFailed };
+    CreateResult CreateNew(const std::string& path);
 
-  bool IsOpen() const;
-  size_t Read(uint8_t* data, size_t n);  // up to n bytes, 0 at the end
-  void Write(const uint8_t* data, size_t n);
-  void Seek(uint64_t offset);
-  uint64_t Size();
-  bool IsRegularFile();
-  int64_t ModifiedTime();  // seconds since 1970, UTC
-  void SetModifiedTime(int64_t unixTime);
-  void FlushToDisk();
-  // Closes the file, reporting what the system reports then (some file systems only tell of a
-  // failed write at close): 0, kLhaDiskFull or kLhaCannotWrite.
-  int CloseChecked();
-  // Gives this file the permission bits of another open file (POSIX; nothing on Windows).
-  void CopyPermissionsFrom(NativeFile& other);
-  // Which file this is: device and inode on POSIX, volume and file index on Windows.
-  bool Identity(FileIdentity& id);
-  void Close();
+    bool IsOpen() const;
+    size_t Read(uint8_t* data, size_t n);  // up to n bytes, 0 at the end
+    void Write(const uint8_t* data, size_t n);
+    void Seek(uint64_t offset);
+    uint64_t Size();
+    bool IsRegularFile();
+    int64_t ModifiedTime();  // seconds since 1970, UTC
+    void SetModifiedTime(int64_t unixTime);
+    void FlushToDisk();
+    // Closes the file, reporting what the system reports then (some file systems only tell of a
+    // failed write at close): 0, kLhaDiskFull or kLhaCannotWrite.
+    int CloseChecked();
+    // Gives this file the permission bits of another open file (POSIX; nothing on Windows).
+    void CopyPermissionsFrom(NativeFile& other);
+    // Which file this is: device and inode on POSIX, volume and file index on Windows.
+    bool Identity(FileIdentity& id);
+    void Close();
 
- private:
+private:
 #ifdef _WIN32
-  void* handle_ = reinterpret_cast<void*>(-1);
+    void* handle_ = reinterpret_cast<void*>(-1);
 #else
-  int fd_ = -1;
+    int fd_ = -1;
 #endif
 };
 

@@ -22,178 +22,176 @@ bool IsDiskFull(int error) { return error == ENOSPC || error == EDQUOT; }
 NativeFile::~NativeFile() { Close(); }
 
 bool NativeFile::OpenRead(const std::string& path, bool followLink) {
-  Close();
-  // O_NONBLOCK: opening a FIFO would otherwise wait for a writer. Regular files ignore it.
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (followLink ? 0 : O_NOFOLLOW));
-  if (fd_ < 0) return false;
-  if (!IsRegularFile()) {
     Close();
-    return false;
-  }
-  return true;
+    // O_NONBLOCK: opening a FIFO would otherwise wait for a writer. Regular files ignore it.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (followLink ? 0 : O_NOFOLLOW));
+    if (fd_ < 0) return false;
+    if (!IsRegularFile()) {
+        Close();
+        return false;
+    }
+    return true;
 }
 
 NativeFile::CreateResult NativeFile::CreateNew(const std::string& path) {
-  Close();
-  // O_EXCL with O_CREAT also refuses a symbolic link at that name, dangling or not.
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd_ >= 0) return kCreated;
-  if (errno == EEXIST) return kCreateExists;
-  return IsDiskFull(errno) ? kCreateDiskFull : kCreateFailed;
+    Close();
+    // O_EXCL with O_CREAT also refuses a symbolic link at that name, dangling or not.
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd_ >= 0) return kCreated;
+    if (errno == EEXIST) return kCreateExists;
+    return IsDiskFull(errno) ? kCreateDiskFull : kCreateFailed;
 }
 
 bool NativeFile::IsOpen() const { return fd_ >= 0; }
 
 size_t NativeFile::Read(uint8_t* data, size_t n) {
-  for (;;) {
-    const ssize_t got = ::read(fd_, data, n);
-    if (got >= 0) return static_cast<size_t>(got);
-    if (errno != EINTR) throw LhaError(kLhaCannotRead);
-  }
+    for (;;) {
+        const ssize_t got = ::read(fd_, data, n);
+        if (got >= 0) return static_cast<size_t>(got);
+        if (errno != EINTR) throw LhaError(kLhaCannotRead);
+    }
 }
 
 void NativeFile::Write(const uint8_t* data, size_t n) {
-  while (n > 0) {
-    const ssize_t put = ::write(fd_, data, n);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) throw LhaError(put < 0 && IsDiskFull(errno) ? kLhaDiskFull : kLhaCannotWrite);
-    data += put;
-    n -= static_cast<size_t>(put);
-  }
+    while (n > 0) {
+        const ssize_t put = ::write(fd_, data, n);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) throw LhaError(put < 0 && IsDiskFull(errno) ? kLhaDiskFull : kLhaCannotWrite);
+        data += put;
+        n -= static_cast<size_t>(put);
+    }
 }
 
 void NativeFile::Seek(uint64_t offset) {
-  if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) throw LhaError(kLhaCannotRead);
+    if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) throw LhaError(kLhaCannotRead);
 }
 
 uint64_t NativeFile::Size() {
-  struct stat st;
-  if (::fstat(fd_, &st) != 0) throw LhaError(kLhaCannotRead);
-  return static_cast<uint64_t>(st.st_size);
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) throw LhaError(kLhaCannotRead);
+    return static_cast<uint64_t>(st.st_size);
 }
 
 bool NativeFile::IsRegularFile() {
-  struct stat st;
-  return ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+    struct stat st;
+    return ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 int64_t NativeFile::ModifiedTime() {
-  struct stat st;
-  if (::fstat(fd_, &st) != 0) throw LhaError(kLhaCannotRead);
-  return static_cast<int64_t>(st.st_mtime);
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) throw LhaError(kLhaCannotRead);
+    return static_cast<int64_t>(st.st_mtime);
 }
 
 void NativeFile::SetModifiedTime(int64_t unixTime) {
-  struct timespec times[2];
-  times[0].tv_sec = static_cast<time_t>(unixTime);
-  times[0].tv_nsec = 0;
-  times[1] = times[0];
-  ::futimens(fd_, times);  // a time that cannot be set leaves the file as written
+    struct timespec times[2];
+    times[0].tv_sec = static_cast<time_t>(unixTime);
+    times[0].tv_nsec = 0;
+    times[1] = times[0];
+    ::futimens(fd_, times);  // a time that cannot be set leaves the file as written
 }
 
 void NativeFile::FlushToDisk() {
-  if (::fsync(fd_) != 0 && errno != EINVAL) throw LhaError(IsDiskFull(errno) ? kLhaDiskFull : kLhaCannotWrite);
+    if (::fsync(fd_) != 0 && errno != EINVAL) throw LhaError(IsDiskFull(errno) ? kLhaDiskFull : kLhaCannotWrite);
 }
 
 void NativeFile::CopyPermissionsFrom(NativeFile& other) {
-  struct stat st;
-  if (::fstat(other.fd_, &st) == 0) ::fchmod(fd_, st.st_mode & 07777);
+    struct stat st;
+    if (::fstat(other.fd_, &st) == 0) ::fchmod(fd_, st.st_mode & 07777);
 }
 
 bool NativeFile::Identity(FileIdentity& id) {
-  struct stat st;
-  if (::fstat(fd_, &st) != 0) return false;
-  id.volume = static_cast<uint64_t>(st.st_dev);
-  id.file = static_cast<uint64_t>(st.st_ino);
-  return true;
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) return false;
+    id.volume = static_cast<uint64_t>(st.st_dev);
+    id.file = static_cast<uint64_t>(st.st_ino);
+    return true;
 }
 
 void NativeFile::Close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
 }
 
 int NativeFile::CloseChecked() {
-  const int fd = fd_;
-  fd_ = -1;
-  if (fd < 0 || ::close(fd) == 0 || errno == EINTR) return kLhaOk;
-  return IsDiskFull(errno) ? kLhaDiskFull : kLhaCannotWrite;
+    const int fd = fd_;
+    fd_ = -1;
+    if (fd < 0 || ::close(fd) == 0 || errno == EINTR) return kLhaOk;
+    return IsDiskFull(errno) ? kLhaDiskFull : kLhaCannotWrite;
 }
 
 bool PathExists(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
 }
 
 bool PathIdentity(const std::string& path, FileIdentity& id) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return false;
-  id.volume = static_cast<uint64_t>(st.st_dev);
-  id.file = static_cast<uint64_t>(st.st_ino);
-  return true;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return false;
+    id.volume = static_cast<uint64_t>(st.st_dev);
+    id.file = static_cast<uint64_t>(st.st_ino);
+    return true;
 }
 
 bool IsDirectoryPath(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool MakeDirectory(const std::string& path) {
-  return ::mkdir(path.c_str(), 0777) == 0 || IsDirectoryPath(path);
-}
+bool MakeDirectory(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0 || IsDirectoryPath(path); }
 
 int RenameReplacing(const std::string& from, const std::string& to) {
-  if (::rename(from.c_str(), to.c_str()) == 0) return kLhaOk;
-  return IsDiskFull(errno) ? kLhaDiskFull : kLhaCannotWrite;
+    if (::rename(from.c_str(), to.c_str()) == 0) return kLhaOk;
+    return IsDiskFull(errno) ? kLhaDiskFull : kLhaCannotWrite;
 }
 
 int RenameKeeping(const std::string& from, const std::string& to) {
-  // link() never replaces; file systems without hard links fall back to a checked rename.
-  if (::link(from.c_str(), to.c_str()) == 0) {
-    ::unlink(from.c_str());
-    return kLhaOk;
-  }
-  if (errno == EEXIST || PathExists(to)) return kLhaMoreFresh;
-  if (IsDiskFull(errno)) return kLhaDiskFull;
-  if (::rename(from.c_str(), to.c_str()) == 0) return kLhaOk;
-  return IsDiskFull(errno) ? kLhaDiskFull : kLhaCannotWrite;
+    // link() never replaces; file systems without hard links fall back to a checked rename.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return kLhaOk;
+    }
+    if (errno == EEXIST || PathExists(to)) return kLhaMoreFresh;
+    if (IsDiskFull(errno)) return kLhaDiskFull;
+    if (::rename(from.c_str(), to.c_str()) == 0) return kLhaOk;
+    return IsDiskFull(errno) ? kLhaDiskFull : kLhaCannotWrite;
 }
 
 void RemoveFile(const std::string& path) { ::unlink(path.c_str()); }
 
 int64_t DosTimeToUnix(uint32_t dosTime) {
-  struct tm t {};
-  t.tm_sec = static_cast<int>((dosTime & 0x1F) * 2);
-  t.tm_min = static_cast<int>((dosTime >> 5) & 0x3F);
-  t.tm_hour = static_cast<int>((dosTime >> 11) & 0x1F);
-  t.tm_mday = static_cast<int>((dosTime >> 16) & 0x1F);
-  t.tm_mon = static_cast<int>(((dosTime >> 21) & 0x0F)) - 1;
-  t.tm_year = static_cast<int>((dosTime >> 25) & 0x7F) + 80;
-  t.tm_isdst = -1;
-  const time_t unixTime = ::mktime(&t);
-  return unixTime == static_cast<time_t>(-1) ? 0 : static_cast<int64_t>(unixTime);
+    struct tm t {};
+    t.tm_sec = static_cast<int>((dosTime & 0x1F) * 2);
+    t.tm_min = static_cast<int>((dosTime >> 5) & 0x3F);
+    t.tm_hour = static_cast<int>((dosTime >> 11) & 0x1F);
+    t.tm_mday = static_cast<int>((dosTime >> 16) & 0x1F);
+    t.tm_mon = static_cast<int>(((dosTime >> 21) & 0x0F)) - 1;
+    t.tm_year = static_cast<int>((dosTime >> 25) & 0x7F) + 80;
+    t.tm_isdst = -1;
+    const time_t unixTime = ::mktime(&t);
+    return unixTime == static_cast<time_t>(-1) ? 0 : static_cast<int64_t>(unixTime);
 }
 
 std::string NameInSystemEncoding(const std::string& stored, bool storedIsUtf8) {
-  if (storedIsUtf8) return stored;
-  iconv_t cd = ::iconv_open("UTF-8", "CP932");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return stored;
-  std::string out(stored.size() * 3 + 4, '\0');
-  char* in = const_cast<char*>(stored.data());
-  size_t inLeft = stored.size(), outLeft = out.size();
-  char* to = &out[0];
-  const bool ok = ::iconv(cd, &in, &inLeft, &to, &outLeft) != static_cast<size_t>(-1) && inLeft == 0;
-  ::iconv_close(cd);
-  if (!ok) return stored;
-  out.resize(out.size() - outLeft);
-  return out;
+    if (storedIsUtf8) return stored;
+    iconv_t cd = ::iconv_open("UTF-8", "CP932");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return stored;
+    std::string out(stored.size() * 3 + 4, '\0');
+    char* in = const_cast<char*>(stored.data());
+    size_t inLeft = stored.size(), outLeft = out.size();
+    char* to = &out[0];
+    const bool ok = ::iconv(cd, &in, &inLeft, &to, &outLeft) != static_cast<size_t>(-1) && inLeft == 0;
+    ::iconv_close(cd);
+    if (!ok) return stored;
+    out.resize(out.size() - outLeft);
+    return out;
 }
 
 uint32_t TemporarySalt() {
-  static std::atomic<uint32_t> counter{0};
-  struct timespec now;
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  return static_cast<uint32_t>(now.tv_nsec) ^ (static_cast<uint32_t>(::getpid()) << 16) ^ (counter++ * 0x9E3779B9u);
+    static std::atomic<uint32_t> counter{0};
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<uint32_t>(now.tv_nsec) ^ (static_cast<uint32_t>(::getpid()) << 16) ^ (counter++ * 0x9E3779B9u);
 }
 
 bool AskReplaceFile(void*, const std::string&) { return false; }

@@ -7,17 +7,17 @@
 namespace kagiroku {
 
 struct EncodedMember {
-  uint64_t originalSize = 0;
-  uint16_t crc = 0;
+    uint64_t originalSize = 0;
+    uint16_t crc = 0;
 };
 
 // Tuning of the match search; the defaults are the library's.
 struct MatchTuning {
-  int maxChain = 48;        // earlier positions looked at per position
-  int goodLength = 16;      // with a match this long, looking ahead searches a quarter as far
-  int lazyLength = 64;      // a match this long is taken without looking ahead
-  int niceLength = 128;     // a match this long ends the search
-  unsigned codesPerBlock = 24000;
+    int maxChain = 48;     // earlier positions looked at per position
+    int goodLength = 16;   // with a match this long, looking ahead searches a quarter as far
+    int lazyLength = 64;   // a match this long is taken without looking ahead
+    int niceLength = 128;  // a match this long ends the search
+    unsigned codesPerBlock = 24000;
 };
 
 // Reads `in` to its end and writes the -lh5- stream to `out`. The sink may throw to stop early.

@@ -9,21 +9,21 @@
 namespace kagiroku {
 
 struct MemberHeader {
-  char method[5] = {'-', 'l', 'h', '0', '-'};
-  int level = 2;
-  uint64_t headerSize = 0;  // bytes from the member's start to its data
-  uint32_t dataSize = 0;    // packed data only, extended headers excluded
-  uint32_t originalSize = 0;
-  int64_t modified = 0;     // seconds since 1970, UTC
-  uint8_t attribute = 0x20;
-  uint16_t fileCrc = 0;
-  uint8_t osId = 0;
-  std::string name;         // the stored name; at levels 0 and 1 it may carry a path
-  std::string directory;    // the directory extended header, 0xFF between components
-  bool hasUnixMode = false;
-  uint16_t unixMode = 0;
+    char method[5] = {'-', 'l', 'h', '0', '-'};
+    int level = 2;
+    uint64_t headerSize = 0;  // bytes from the member's start to its data
+    uint32_t dataSize = 0;    // packed data only, extended headers excluded
+    uint32_t originalSize = 0;
+    int64_t modified = 0;  // seconds since 1970, UTC
+    uint8_t attribute = 0x20;
+    uint16_t fileCrc = 0;
+    uint8_t osId = 0;
+    std::string name;       // the stored name; at levels 0 and 1 it may carry a path
+    std::string directory;  // the directory extended header, 0xFF between components
+    bool hasUnixMode = false;
+    uint16_t unixMode = 0;
 
-  bool IsDirectoryOrLink() const;
+    bool IsDirectoryOrLink() const;
 };
 
 enum class HeaderRead { kMember, kEnd };

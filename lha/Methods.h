@@ -6,10 +6,10 @@
 namespace kagiroku {
 
 struct LhaMethod {
-  char name[6];       // "-lh5-" with its terminator
-  int dictionaryBits; // 0 for stored data
-  int positionCodes;  // symbols of the position table
-  int positionBits;   // width of the position table's count field
+    char name[6];        // "-lh5-" with its terminator
+    int dictionaryBits;  // 0 for stored data
+    int positionCodes;   // symbols of the position table
+    int positionBits;    // width of the position table's count field
 };
 
 constexpr LhaMethod kMethodLh0{"-lh0-", 0, 0, 0};
@@ -19,10 +19,10 @@ constexpr LhaMethod kMethodLh7{"-lh7-", 16, 17, 5};
 
 // The method named by the five bytes of a header, or nullptr when the library cannot read it.
 inline const LhaMethod* FindMethod(const char* fiveBytes) {
-  static constexpr const LhaMethod* kAll[] = {&kMethodLh0, &kMethodLh5, &kMethodLh6, &kMethodLh7};
-  for (const LhaMethod* m : kAll)
-    if (std::memcmp(m->name, fiveBytes, 5) == 0) return m;
-  return nullptr;
+    static constexpr const LhaMethod* kAll[] = {&kMethodLh0, &kMethodLh5, &kMethodLh6, &kMethodLh7};
+    for (const LhaMethod* m : kAll)
+        if (std::memcmp(m->name, fiveBytes, 5) == 0) return m;
+    return nullptr;
 }
 
 // Symbol counts shared by -lh5-, -lh6- and -lh7-.

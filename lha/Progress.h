@@ -13,42 +13,42 @@ namespace kagiroku {
 using LhaProgressCallback = std::function<int(uint64_t done, uint64_t total)>;
 
 class ProgressMeter {
- public:
-  // Without a callback the meter does nothing.
-  explicit ProgressMeter(const LhaProgressCallback* callback) : callback_(callback) {}
-  // Sets the total and reports 0 done.
-  void Start(uint64_t total);
-  // n more bytes of work; `counts` false for work done again (a member stored after all), which
-  // keeps the callback asked without moving `done` on.
-  void Advance(uint64_t n, bool counts = true);
-  // Moves `done` to `position` (never back).
-  void AdvanceTo(uint64_t position);
-  // Reports done = total.
-  void Finish();
-  uint64_t Done() const { return done_; }
+public:
+    // Without a callback the meter does nothing.
+    explicit ProgressMeter(const LhaProgressCallback* callback) : callback_(callback) {}
+    // Sets the total and reports 0 done.
+    void Start(uint64_t total);
+    // n more bytes of work; `counts` false for work done again (a member stored after all), which
+    // keeps the callback asked without moving `done` on.
+    void Advance(uint64_t n, bool counts = true);
+    // Moves `done` to `position` (never back).
+    void AdvanceTo(uint64_t position);
+    // Reports done = total.
+    void Finish();
+    uint64_t Done() const { return done_; }
 
- private:
-  void Report();
+private:
+    void Report();
 
-  const LhaProgressCallback* callback_;
-  uint64_t done_ = 0, total_ = 0, work_ = 0, nextReport_ = 0;
+    const LhaProgressCallback* callback_;
+    uint64_t done_ = 0, total_ = 0, work_ = 0, nextReport_ = 0;
 };
 
 // Reads through another source and tells the meter how much went by.
 class MeteredSource : public ByteSource {
- public:
-  MeteredSource(ByteSource& inner, ProgressMeter& meter, bool counts = true)
-      : inner_(inner), meter_(meter), counts_(counts) {}
-  size_t Read(uint8_t* data, size_t n) override {
-    const size_t got = inner_.Read(data, n);
-    meter_.Advance(got, counts_);
-    return got;
-  }
+public:
+    MeteredSource(ByteSource& inner, ProgressMeter& meter, bool counts = true)
+        : inner_(inner), meter_(meter), counts_(counts) {}
+    size_t Read(uint8_t* data, size_t n) override {
+        const size_t got = inner_.Read(data, n);
+        meter_.Advance(got, counts_);
+        return got;
+    }
 
- private:
-  ByteSource& inner_;
-  ProgressMeter& meter_;
-  bool counts_;
+private:
+    ByteSource& inner_;
+    ProgressMeter& meter_;
+    bool counts_;
 };
 
 }  // namespace kagiroku

@@ -5,15 +5,15 @@
 namespace kagiroku {
 
 class ResultKeeper {
- public:
-  void Note(int code) {
-    if (code == kLhaOk) return;
-    if (code_ == kLhaOk || (LhaIsError(code) && !LhaIsError(code_))) code_ = code;
-  }
-  int Code() const { return code_; }
+public:
+    void Note(int code) {
+        if (code == kLhaOk) return;
+        if (code_ == kLhaOk || (LhaIsError(code) && !LhaIsError(code_))) code_ = code;
+    }
+    int Code() const { return code_; }
 
- private:
-  int code_ = kLhaOk;
+private:
+    int code_ = kLhaOk;
 };
 
 }  // namespace kagiroku

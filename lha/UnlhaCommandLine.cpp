@@ -12,59 +12,66 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 bool IsSwitch(const std::string& word) {
 #ifdef _WIN32
-  if (word.size() >= 2 && word[0] == '/') return true;
+    if (word.size() >= 2 && word[0] == '/') return true;
 #endif
-  return word.size() >= 2 && word[0] == '-';
+    return word.size() >= 2 && word[0] == '-';
 }
 
 // Applies one switch word; false for a switch this library does not know.
 bool ApplySwitch(const std::string& word, UnlhaCommandLine& out) {
-  for (size_t i = 1; i < word.size(); ++i) {
-    if (word[i] == 'o' || word[i] == 'O') out.overwrite = true;
-    else return false;
-  }
-  return true;
+    for (size_t i = 1; i < word.size(); ++i) {
+        if (word[i] == 'o' || word[i] == 'O')
+            out.overwrite = true;
+        else
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
 
 std::vector<std::string> SplitCommandLine(const std::string& line) {
-  std::vector<std::string> words;
-  size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && IsBlank(line[i])) ++i;
-    if (i == line.size()) break;
-    std::string word;
-    bool quoted = false;
-    for (; i < line.size() && (quoted || !IsBlank(line[i])); ++i) {
-      if (line[i] == '"') quoted = !quoted;
-      else word += line[i];
+    std::vector<std::string> words;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && IsBlank(line[i]))
+            ++i;
+        if (i == line.size()) break;
+        std::string word;
+        bool quoted = false;
+        for (; i < line.size() && (quoted || !IsBlank(line[i])); ++i) {
+            if (line[i] == '"')
+                quoted = !quoted;
+            else
+                word += line[i];
+        }
+        words.push_back(word);
     }
-    words.push_back(word);
-  }
-  return words;
+    return words;
 }
 
 int ParseCommandLine(const std::string& line, UnlhaCommandLine& out) {
-  out = UnlhaCommandLine();
-  const std::vector<std::string> words = SplitCommandLine(line);
-  if (words.empty() || words[0].size() != 1) return kLhaCommandName;
-  const char command = static_cast<char>(words[0][0] | 0x20);
-  if (command != 'u' && command != 'e') return kLhaCommandName;
-  out.command = command;
+    out = UnlhaCommandLine();
+    const std::vector<std::string> words = SplitCommandLine(line);
+    if (words.empty() || words[0].size() != 1) return kLhaCommandName;
+    const char command = static_cast<char>(words[0][0] | 0x20);
+    if (command != 'u' && command != 'e') return kLhaCommandName;
+    out.command = command;
 
-  size_t i = 1;
-  for (; i < words.size() && IsSwitch(words[i]); ++i)
-    if (!ApplySwitch(words[i], out)) return kLhaCommandName;
-  if (i == words.size() || words[i].empty()) return kLhaCommandName;
-  out.archive = words[i++];
+    size_t i = 1;
+    for (; i < words.size() && IsSwitch(words[i]); ++i)
+        if (!ApplySwitch(words[i], out)) return kLhaCommandName;
+    if (i == words.size() || words[i].empty()) return kLhaCommandName;
+    out.archive = words[i++];
 
-  for (; i < words.size(); ++i) {
-    if (out.folder.empty() && out.names.empty() && EndsWithFolderMark(words[i])) out.folder = words[i];
-    else if (!words[i].empty()) out.names.push_back(words[i]);
-  }
-  if (command == 'u' && out.names.empty()) return kLhaCommandName;
-  return kLhaOk;
+    for (; i < words.size(); ++i) {
+        if (out.folder.empty() && out.names.empty() && EndsWithFolderMark(words[i]))
+            out.folder = words[i];
+        else if (!words[i].empty())
+            out.names.push_back(words[i]);
+    }
+    if (command == 'u' && out.names.empty()) return kLhaCommandName;
+    return kLhaOk;
 }
 
 }  // namespace kagiroku

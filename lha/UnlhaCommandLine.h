@@ -7,11 +7,11 @@
 namespace kagiroku {
 
 struct UnlhaCommandLine {
-  char command = 0;         // 'u' or 'e'
-  bool overwrite = false;   // -o: "e" replaces existing files without asking
-  std::string archive;
-  std::string folder;       // base folder of "u", output folder of "e"; "" is the current folder
-  std::vector<std::string> names;  // files to add, or members to extract (none: all)
+    char command = 0;        // 'u' or 'e'
+    bool overwrite = false;  // -o: "e" replaces existing files without asking
+    std::string archive;
+    std::string folder;              // base folder of "u", output folder of "e"; "" is the current folder
+    std::vector<std::string> names;  // files to add, or members to extract (none: all)
 };
 
 // Splits at blanks and tabs; double quotes group and are dropped, a backslash is an ordinary byte.

@@ -30,16 +30,16 @@ using Text = std::string;
 
 UnlhaFunction LoadUnlha() {
 #ifdef _WIN32
-  HMODULE library = LoadLibraryW(L"UNLHA32.DLL");
-  return library ? reinterpret_cast<UnlhaFunction>(reinterpret_cast<void*>(GetProcAddress(library, "UnlhaW")))
-                 : nullptr;
+    HMODULE library = LoadLibraryW(L"UNLHA32.DLL");
+    return library ? reinterpret_cast<UnlhaFunction>(reinterpret_cast<void*>(GetProcAddress(library, "UnlhaW")))
+                   : nullptr;
 #else
-  std::string self(4096, '\0');
-  const ssize_t n = readlink("/proc/self/exe", &self[0], self.size());
-  self.resize(n > 0 ? static_cast<size_t>(n) : 0);
-  const std::string path = self.substr(0, self.rfind('/') + 1) + "libunlha32.so";
-  void* library = dlopen(path.c_str(), RTLD_NOW);
-  return library ? reinterpret_cast<UnlhaFunction>(dlsym(library, "Unlha")) : nullptr;
+    std::string self(4096, '\0');
+    const ssize_t n = readlink("/proc/self/exe", &self[0], self.size());
+    self.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    const std::string path = self.substr(0, self.rfind('/') + 1) + "libunlha32.so";
+    void* library = dlopen(path.c_str(), RTLD_NOW);
+    return library ? reinterpret_cast<UnlhaFunction>(dlsym(library, "Unlha")) : nullptr;
 #endif
 }
 
@@ -47,35 +47,35 @@ UnlhaFunction LoadUnlha() {
 
 int main(int argc, char** argv) {
 #ifdef _WIN32
-  wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &argc);
-  auto word = [args](int i) { return Text(args[i]); };
-  const Text blanks = L" \t", quote = L"\"", space = L" ";
+    wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &argc);
+    auto word = [args](int i) { return Text(args[i]); };
+    const Text blanks = L" \t", quote = L"\"", space = L" ";
 #else
-  auto word = [argv](int i) { return Text(argv[i]); };
-  const Text blanks = " \t", quote = "\"", space = " ";
+    auto word = [argv](int i) { return Text(argv[i]); };
+    const Text blanks = " \t", quote = "\"", space = " ";
 #endif
-  int first = 1;
-  void* window = nullptr;
-  if (argc > 1 && std::strcmp(argv[1], "--window") == 0) {
+    int first = 1;
+    void* window = nullptr;
+    if (argc > 1 && std::strcmp(argv[1], "--window") == 0) {
 #ifdef _WIN32
-    window = GetDesktopWindow();
+        window = GetDesktopWindow();
 #else
-    window = &first;  // any handle: there is no window to own a question here
+        window = &first;  // any handle: there is no window to own a question here
 #endif
-    ++first;
-  }
-  Text line;
-  for (int i = first; i < argc; ++i) {
-    const Text w = word(i);
-    if (!line.empty()) line += space;
-    line += w.find_first_of(blanks) == Text::npos ? w : quote + w + quote;
-  }
-  const UnlhaFunction unlha = LoadUnlha();
-  if (unlha == nullptr) {
-    std::fprintf(stderr, "unlha_run: library not found\n");
-    return 2;
-  }
-  const int result = unlha(window, line.c_str(), nullptr, 0);
-  std::printf("0x%04X\n", result);
-  return result == 0 ? 0 : 1;
+        ++first;
+    }
+    Text line;
+    for (int i = first; i < argc; ++i) {
+        const Text w = word(i);
+        if (!line.empty()) line += space;
+        line += w.find_first_of(blanks) == Text::npos ? w : quote + w + quote;
+    }
+    const UnlhaFunction unlha = LoadUnlha();
+    if (unlha == nullptr) {
+        std::fprintf(stderr, "unlha_run: library not found\n");
+        return 2;
+    }
+    const int result = unlha(window, line.c_str(), nullptr, 0);
+    std::printf("0x%04X\n", result);
+    return result == 0 ? 0 : 1;
 }

@@ -8,10 +8,10 @@
 namespace kagiroku {
 
 struct UpdateRequest {
-  std::string archive;
-  std::string folder;               // base folder of relative file names; "" is the current folder
-  std::vector<std::string> files;
-  const LhaProgressCallback* progress = nullptr;  // told of the bytes compressed or copied
+    std::string archive;
+    std::string folder;  // base folder of relative file names; "" is the current folder
+    std::vector<std::string> files;
+    const LhaProgressCallback* progress = nullptr;  // told of the bytes compressed or copied
 };
 
 // Writes the new archive to a temporary file beside it and renames it into place, so a failure

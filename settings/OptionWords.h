@@ -8,19 +8,19 @@
 namespace kagiroku {
 
 struct OptionWord {
-  const char* Key;
-  uint16_t Value;
+    const char* Key;
+    uint16_t Value;
 };
 
 // Positions in OptionWords::Table; each word's key is also its settings key.
 enum OptionWordIndex : std::size_t {
-  ChkBFlg,  // option check boxes of the main window, one bit each (written in hex)
-  MkpwFlg,  // password generator's character options, one bit each (written in hex)
-  MkpwNum,  // length of a generated password (written in decimal)
-  HntPaus,  // ms before a hint shows (read only)
-  HHdPaus,  // ms a hint stays shown (read only)
-  HStPaus,  // ms before the next hint when moving between controls (read only)
-  OptionWordCount
+    ChkBFlg,  // option check boxes of the main window, one bit each (written in hex)
+    MkpwFlg,  // password generator's character options, one bit each (written in hex)
+    MkpwNum,  // length of a generated password (written in decimal)
+    HntPaus,  // ms before a hint shows (read only)
+    HHdPaus,  // ms a hint stays shown (read only)
+    HStPaus,  // ms before the next hint when moving between controls (read only)
+    OptionWordCount
 };
 
 // The table at program start, in this order.
@@ -35,17 +35,17 @@ inline constexpr std::array<OptionWord, OptionWordCount> DefaultOptionWords = {{
 
 // Bits of the check-box flags (from ChkBFlg) and the password flags (from MkpwFlg).
 enum CheckBoxBit : uint8_t {
-  MakeExecutableFlag = 0x01,
-  CompressFlag = 0x02,
-  DeleteSourceFlag = 0x04,
-  ExtractArchiveFlag = 0x08,
-  HideHintsFlag = 0x10,
-  HidePasswordFlag = 0x20,
+    MakeExecutableFlag = 0x01,
+    CompressFlag = 0x02,
+    DeleteSourceFlag = 0x04,
+    ExtractArchiveFlag = 0x08,
+    HideHintsFlag = 0x10,
+    HidePasswordFlag = 0x20,
 };
 enum PasswordBit : uint8_t {
-  SymbolsFlag = 0x01,
-  DigitsFlag = 0x02,
-  UpperCaseFlag = 0x04,
+    SymbolsFlag = 0x01,
+    DigitsFlag = 0x02,
+    UpperCaseFlag = 0x04,
 };
 
 // The option words as the main window keeps them: the table, and the working
@@ -53,11 +53,11 @@ enum PasswordBit : uint8_t {
 // program start: the defaults, and both copies 0. LoadFlags sets the copies,
 // SaveFlags writes them; bits that belong to no control keep what was loaded.
 struct OptionWords {
-  std::array<OptionWord, OptionWordCount> Table = DefaultOptionWords;
-  uint8_t CheckBoxFlags = 0;
-  uint8_t PasswordFlags = 0;
+    std::array<OptionWord, OptionWordCount> Table = DefaultOptionWords;
+    uint8_t CheckBoxFlags = 0;
+    uint8_t PasswordFlags = 0;
 
-  uint16_t Value(OptionWordIndex index) const { return Table[index].Value; }
+    uint16_t Value(OptionWordIndex index) const { return Table[index].Value; }
 };
 
 // Reads all six words from the program's section of the settings file; a

@@ -14,8 +14,8 @@ namespace kagiroku {
 uint32_t ReadProfileInt(const char* section, const char* key, int32_t defaultValue, const char* file);
 // The value (or the default), at most `max` characters: UTF-16 units on
 // Windows, bytes elsewhere; never a split character on Windows.
-std::string ReadProfileString(const char* section, const char* key, const char* defaultText,
-                              std::size_t max, const char* file);
+std::string ReadProfileString(const char* section, const char* key, const char* defaultText, std::size_t max,
+                              const char* file);
 // Sets, or with a null value removes, a key; a null key and value remove the section.
 bool WriteProfileValue(const char* section, const char* key, const char* value, const char* file);
 // Whether a settings file of that name is there to be read.
@@ -33,32 +33,30 @@ namespace kagiroku {
 // The key's value read as an integer: optional blanks and sign, then decimal
 // digits or "0x" and hexadecimal digits, up to the first other character.
 // The default when the file, section or key is missing or the value is empty.
-uint32_t GetPrivateProfileIntA(const char* section, const char* key, int32_t defaultValue,
-                               const char* file);
+uint32_t GetPrivateProfileIntA(const char* section, const char* key, int32_t defaultValue, const char* file);
 // Copies the key's value (or the default when the key is missing) into buffer,
 // cut to size - 1 bytes and ended by a zero. Returns the bytes copied.
-uint32_t GetPrivateProfileStringA(const char* section, const char* key, const char* defaultText,
-                                  char* buffer, uint32_t size, const char* file);
+uint32_t GetPrivateProfileStringA(const char* section, const char* key, const char* defaultText, char* buffer,
+                                  uint32_t size, const char* file);
 // Sets key to value, creating the file, section and key as needed. A null value
 // removes the key; a null key and value remove the whole section. The file is
 // replaced as a whole; false (and the old file untouched) when that fails or
 // when a name or value cannot be kept on one line.
-bool WritePrivateProfileStringA(const char* section, const char* key, const char* value,
-                                const char* file);
+bool WritePrivateProfileStringA(const char* section, const char* key, const char* value, const char* file);
 // ProfileFileExists: a regular file, not a link, FIFO or folder (which the
 // functions above leave alone).
 
 // Where the functions above keep their files: the file system, or, for the
 // settings fuzzer, memory (the same parser and writer without a file per run).
 class ProfileStorage {
- public:
-  enum ReadResult { Read, Missing, Unreadable };
-  virtual ~ProfileStorage() = default;
-  // The file's bytes; Missing when there is none, Unreadable for anything else.
-  virtual ReadResult ReadFile(const std::string& path, std::string& bytes) = 0;
-  // Replaces (or creates) the file as a whole; false and the old file kept when it cannot.
-  virtual bool ReplaceFile(const std::string& path, const std::string& bytes) = 0;
-  virtual bool FileExists(const std::string& path) = 0;
+public:
+    enum ReadResult { Read, Missing, Unreadable };
+    virtual ~ProfileStorage() = default;
+    // The file's bytes; Missing when there is none, Unreadable for anything else.
+    virtual ReadResult ReadFile(const std::string& path, std::string& bytes) = 0;
+    // Replaces (or creates) the file as a whole; false and the old file kept when it cannot.
+    virtual bool ReplaceFile(const std::string& path, const std::string& bytes) = 0;
+    virtual bool FileExists(const std::string& path) = 0;
 };
 
 // Makes the profile functions use `storage` (nullptr: the file system) and
@@ -66,22 +64,22 @@ class ProfileStorage {
 ProfileStorage* UseProfileStorage(ProfileStorage* storage);
 
 inline uint32_t ReadProfileInt(const char* section, const char* key, int32_t defaultValue, const char* file) {
-  return GetPrivateProfileIntA(section, key, defaultValue, file);
+    return GetPrivateProfileIntA(section, key, defaultValue, file);
 }
 
-inline std::string ReadProfileString(const char* section, const char* key, const char* defaultText,
-                                     std::size_t max, const char* file) {
-  std::string buffer(max + 1, '\0');
-  const uint32_t got = GetPrivateProfileStringA(section, key, defaultText, &buffer[0],
-                                                static_cast<uint32_t>(buffer.size()), file);
-  // The value is a C string: a NUL byte in the file ends it, as the writer
-  // could never write it back.
-  buffer.resize(std::min<std::size_t>(got, std::strlen(buffer.c_str())));
-  return buffer;
+inline std::string ReadProfileString(const char* section, const char* key, const char* defaultText, std::size_t max,
+                                     const char* file) {
+    std::string buffer(max + 1, '\0');
+    const uint32_t got =
+        GetPrivateProfileStringA(section, key, defaultText, &buffer[0], static_cast<uint32_t>(buffer.size()), file);
+    // The value is a C string: a NUL byte in the file ends it, as the writer
+    // could never write it back.
+    buffer.resize(std::min<std::size_t>(got, std::strlen(buffer.c_str())));
+    return buffer;
 }
 
 inline bool WriteProfileValue(const char* section, const char* key, const char* value, const char* file) {
-  return WritePrivateProfileStringA(section, key, value, file);
+    return WritePrivateProfileStringA(section, key, value, file);
 }
 
 }  // namespace kagiroku

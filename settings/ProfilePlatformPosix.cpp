@@ -31,13 +31,13 @@ namespace kagiroku {
 namespace {
 
 struct Line {
-  std::string text;  // without its line break
-  std::string end;   // "\r\n", "\n", or "" for a last line without one
+    std::string text;  // without its line break
+    std::string end;   // "\r\n", "\n", or "" for a last line without one
 };
 
 struct IniFile {
-  std::vector<Line> lines;
-  std::string lineBreak = "\n";
+    std::vector<Line> lines;
+    std::string lineBreak = "\n";
 };
 
 constexpr std::size_t None = static_cast<std::size_t>(-1);
@@ -46,330 +46,337 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Parsing works on views of the file's bytes, so that a read allocates nothing per line.
 std::string_view Trim(std::string_view text) {
-  std::size_t first = 0, last = text.size();
-  while (first < last && IsBlank(text[first])) ++first;
-  while (last > first && IsBlank(text[last - 1])) --last;
-  return text.substr(first, last - first);
+    std::size_t first = 0, last = text.size();
+    while (first < last && IsBlank(text[first]))
+        ++first;
+    while (last > first && IsBlank(text[last - 1]))
+        --last;
+    return text.substr(first, last - first);
 }
 
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-  return true;
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+    return true;
 }
 
 bool ParseHeader(std::string_view text, std::string_view& name) {
-  std::string_view line = Trim(text);
-  std::size_t close = line.find(']');
-  if (line.empty() || line[0] != '[' || close == std::string_view::npos) return false;
-  name = Trim(line.substr(1, close - 1));
-  return true;
+    std::string_view line = Trim(text);
+    std::size_t close = line.find(']');
+    if (line.empty() || line[0] != '[' || close == std::string_view::npos) return false;
+    name = Trim(line.substr(1, close - 1));
+    return true;
 }
 
 bool ParseKey(std::string_view text, std::string_view& name, std::string_view& value) {
-  std::string_view line = Trim(text);
-  std::size_t equals = line.find('=');
-  if (line.empty() || line[0] == ';' || line[0] == '[' || equals == std::string_view::npos) return false;
-  name = Trim(line.substr(0, equals));
-  value = Trim(line.substr(equals + 1));
-  return !name.empty();
+    std::string_view line = Trim(text);
+    std::size_t equals = line.find('=');
+    if (line.empty() || line[0] == ';' || line[0] == '[' || equals == std::string_view::npos) return false;
+    name = Trim(line.substr(0, equals));
+    value = Trim(line.substr(equals + 1));
+    return !name.empty();
 }
 
 // The next line of bytes from `at` on, without its line break; false at the end.
 bool NextLine(std::string_view bytes, std::size_t& at, std::string_view& line) {
-  if (at >= bytes.size()) return false;
-  std::size_t newline = bytes.find('\n', at);
-  std::size_t stop = newline == std::string_view::npos ? bytes.size() : newline;
-  std::size_t textEnd = (stop > at && bytes[stop - 1] == '\r') ? stop - 1 : stop;
-  line = bytes.substr(at, textEnd - at);
-  at = newline == std::string_view::npos ? bytes.size() : newline + 1;
-  return true;
+    if (at >= bytes.size()) return false;
+    std::size_t newline = bytes.find('\n', at);
+    std::size_t stop = newline == std::string_view::npos ? bytes.size() : newline;
+    std::size_t textEnd = (stop > at && bytes[stop - 1] == '\r') ? stop - 1 : stop;
+    line = bytes.substr(at, textEnd - at);
+    at = newline == std::string_view::npos ? bytes.size() : newline + 1;
+    return true;
 }
 
 void SplitLines(const std::string& bytes, IniFile& ini) {
-  std::size_t start = 0;
-  std::string_view text;
-  while (NextLine(bytes, start, text)) {
-    const std::size_t textEnd = static_cast<std::size_t>(text.data() - bytes.data()) + text.size();
-    ini.lines.push_back({std::string(text), bytes.substr(textEnd, start - textEnd)});
-  }
-  if (!ini.lines.empty() && ini.lines.front().end == "\r\n") ini.lineBreak = "\r\n";
+    std::size_t start = 0;
+    std::string_view text;
+    while (NextLine(bytes, start, text)) {
+        const std::size_t textEnd = static_cast<std::size_t>(text.data() - bytes.data()) + text.size();
+        ini.lines.push_back({std::string(text), bytes.substr(textEnd, start - textEnd)});
+    }
+    if (!ini.lines.empty() && ini.lines.front().end == "\r\n") ini.lineBreak = "\r\n";
 }
 
 // Reads only a regular file: a link at the name is not followed and a FIFO is never waited on;
 // either makes the file unreadable, so that a write leaves it alone too.
 ProfileStorage::ReadResult ReadFromDisk(const std::string& path, std::string& bytes) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return errno == ENOENT ? ProfileStorage::Missing : ProfileStorage::Unreadable;
-  struct stat info;
-  bool failed = ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode);
-  char buffer[4096];
-  while (!failed) {
-    ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      failed = got < 0;
-      break;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return errno == ENOENT ? ProfileStorage::Missing : ProfileStorage::Unreadable;
+    struct stat info;
+    bool failed = ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode);
+    char buffer[4096];
+    while (!failed) {
+        ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            failed = got < 0;
+            break;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(got));
     }
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
-  return failed ? ProfileStorage::Unreadable : ProfileStorage::Read;
+    ::close(fd);
+    return failed ? ProfileStorage::Unreadable : ProfileStorage::Read;
 }
 
 std::string JoinLines(const IniFile& ini) {
-  std::string bytes;
-  for (const Line& line : ini.lines) bytes += line.text + line.end;
-  return bytes;
+    std::string bytes;
+    for (const Line& line : ini.lines)
+        bytes += line.text + line.end;
+    return bytes;
 }
 
 // Index of the header of the first section called name at or after from.
 std::size_t FindSection(const IniFile& ini, const std::string& name, std::size_t from = 0) {
-  std::string_view header;
-  for (std::size_t i = from; i < ini.lines.size(); ++i)
-    if (ParseHeader(ini.lines[i].text, header) && SameName(header, name)) return i;
-  return None;
+    std::string_view header;
+    for (std::size_t i = from; i < ini.lines.size(); ++i)
+        if (ParseHeader(ini.lines[i].text, header) && SameName(header, name)) return i;
+    return None;
 }
 
 // Index one past the last line of the section whose header is at header.
 std::size_t SectionEnd(const IniFile& ini, std::size_t header) {
-  std::string_view name;
-  std::size_t i = header + 1;
-  while (i < ini.lines.size() && !ParseHeader(ini.lines[i].text, name)) ++i;
-  return i;
+    std::string_view name;
+    std::size_t i = header + 1;
+    while (i < ini.lines.size() && !ParseHeader(ini.lines[i].text, name))
+        ++i;
+    return i;
 }
 
 std::size_t FindKey(const IniFile& ini, std::size_t header, const std::string& key) {
-  std::string_view name, text;
-  std::size_t end = SectionEnd(ini, header);
-  for (std::size_t i = header + 1; i < end; ++i)
-    if (ParseKey(ini.lines[i].text, name, text) && SameName(name, key)) return i;
-  return None;
+    std::string_view name, text;
+    std::size_t end = SectionEnd(ini, header);
+    for (std::size_t i = header + 1; i < end; ++i)
+        if (ParseKey(ini.lines[i].text, name, text) && SameName(name, key)) return i;
+    return None;
 }
 
 void AddLine(IniFile& ini, std::size_t at, const std::string& text) {
-  // A line before the new one that ends the file without a line feed gets one.
-  if (at > 0 && (ini.lines[at - 1].end.empty() || ini.lines[at - 1].end.back() != '\n'))
-    ini.lines[at - 1].end = ini.lineBreak;
-  ini.lines.insert(ini.lines.begin() + static_cast<std::ptrdiff_t>(at), Line{text, ini.lineBreak});
+    // A line before the new one that ends the file without a line feed gets one.
+    if (at > 0 && (ini.lines[at - 1].end.empty() || ini.lines[at - 1].end.back() != '\n'))
+        ini.lines[at - 1].end = ini.lineBreak;
+    ini.lines.insert(ini.lines.begin() + static_cast<std::ptrdiff_t>(at), Line{text, ini.lineBreak});
 }
 
 void SetKey(IniFile& ini, const std::string& section, const std::string& key, const std::string& value) {
-  std::size_t header = FindSection(ini, section);
-  if (header == None) {
-    AddLine(ini, ini.lines.size(), "[" + section + "]");
-    AddLine(ini, ini.lines.size(), key + "=" + value);
-    return;
-  }
-  std::string_view name, old;
-  std::size_t at = FindKey(ini, header, key);
-  if (at != None) {
-    ParseKey(ini.lines[at].text, name, old);
-    ini.lines[at].text = std::string(name) + "=" + value;
-    return;
-  }
-  // A new key goes after the section's last non-blank line, before any blank
-  // lines that separate it from the next section.
-  std::size_t end = SectionEnd(ini, header);
-  while (end > header + 1 && Trim(ini.lines[end - 1].text).empty()) --end;
-  AddLine(ini, end, key + "=" + value);
+    std::size_t header = FindSection(ini, section);
+    if (header == None) {
+        AddLine(ini, ini.lines.size(), "[" + section + "]");
+        AddLine(ini, ini.lines.size(), key + "=" + value);
+        return;
+    }
+    std::string_view name, old;
+    std::size_t at = FindKey(ini, header, key);
+    if (at != None) {
+        ParseKey(ini.lines[at].text, name, old);
+        ini.lines[at].text = std::string(name) + "=" + value;
+        return;
+    }
+    // A new key goes after the section's last non-blank line, before any blank
+    // lines that separate it from the next section.
+    std::size_t end = SectionEnd(ini, header);
+    while (end > header + 1 && Trim(ini.lines[end - 1].text).empty())
+        --end;
+    AddLine(ini, end, key + "=" + value);
 }
 
 bool RemoveKey(IniFile& ini, const std::string& section, const std::string& key) {
-  std::size_t header = FindSection(ini, section);
-  std::size_t at = header == None ? None : FindKey(ini, header, key);
-  if (at == None) return false;
-  ini.lines.erase(ini.lines.begin() + static_cast<std::ptrdiff_t>(at));
-  return true;
+    std::size_t header = FindSection(ini, section);
+    std::size_t at = header == None ? None : FindKey(ini, header, key);
+    if (at == None) return false;
+    ini.lines.erase(ini.lines.begin() + static_cast<std::ptrdiff_t>(at));
+    return true;
 }
 
 // Removes every section of that name: its header and all lines up to the next header.
 bool RemoveSection(IniFile& ini, const std::string& section) {
-  bool removed = false;
-  std::size_t header;
-  while ((header = FindSection(ini, section)) != None) {
-    auto first = ini.lines.begin() + static_cast<std::ptrdiff_t>(header);
-    ini.lines.erase(first, ini.lines.begin() + static_cast<std::ptrdiff_t>(SectionEnd(ini, header)));
-    removed = true;
-  }
-  return removed;
+    bool removed = false;
+    std::size_t header;
+    while ((header = FindSection(ini, section)) != None) {
+        auto first = ini.lines.begin() + static_cast<std::ptrdiff_t>(header);
+        ini.lines.erase(first, ini.lines.begin() + static_cast<std::ptrdiff_t>(SectionEnd(ini, header)));
+        removed = true;
+    }
+    return removed;
 }
 
 bool WriteAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return false;
-    done += static_cast<std::size_t>(wrote);
-  }
-  return true;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) return false;
+        done += static_cast<std::size_t>(wrote);
+    }
+    return true;
 }
 
 // A name of our own beside path for the replacement, created new and exclusive (never a name
 // that exists, nor through a link), owner-only. Returns the descriptor, or -1.
 int CreateTemporary(const std::string& path, std::string& temp) {
-  static unsigned counter = 0;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    struct timespec now;
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    const unsigned salt = static_cast<unsigned>(now.tv_nsec) ^ (static_cast<unsigned>(::getpid()) << 12) ^
-                          (counter++ * 0x9E3779B9u);
-    char suffix[24];
-    std::snprintf(suffix, sizeof suffix, ".~%08x.tmp", salt);
-    temp = path + suffix;
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        struct timespec now;
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        const unsigned salt =
+            static_cast<unsigned>(now.tv_nsec) ^ (static_cast<unsigned>(::getpid()) << 12) ^ (counter++ * 0x9E3779B9u);
+        char suffix[24];
+        std::snprintf(suffix, sizeof suffix, ".~%08x.tmp", salt);
+        temp = path + suffix;
+        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
 }
 
 // The folder's own entry is flushed too, so that the rename survives a crash.
 void SyncFolderOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  int fd = ::open(folder.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
+    std::size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    int fd = ::open(folder.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 // Writes bytes to a temporary file beside path, flushes it to disk and renames
 // it over path. An existing file keeps its permissions (a new one is owner-only);
 // a read-only one is not replaced, nor anything that is no regular file.
 bool ReplaceOnDisk(const std::string& path, const std::string& bytes) {
-  struct stat info;
-  bool exists = ::lstat(path.c_str(), &info) == 0;
-  if (exists && (!S_ISREG(info.st_mode) || ::access(path.c_str(), W_OK) != 0)) return false;
-  std::string temp;
-  int fd = CreateTemporary(path, temp);
-  if (fd < 0) return false;
-  bool ok = (!exists || ::fchmod(fd, info.st_mode & 07777) == 0) && WriteAll(fd, bytes) &&
-            ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(temp.c_str());
-  if (ok) SyncFolderOf(path);
-  return ok;
+    struct stat info;
+    bool exists = ::lstat(path.c_str(), &info) == 0;
+    if (exists && (!S_ISREG(info.st_mode) || ::access(path.c_str(), W_OK) != 0)) return false;
+    std::string temp;
+    int fd = CreateTemporary(path, temp);
+    if (fd < 0) return false;
+    bool ok = (!exists || ::fchmod(fd, info.st_mode & 07777) == 0) && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) ::unlink(temp.c_str());
+    if (ok) SyncFolderOf(path);
+    return ok;
 }
 
 class DiskStorage : public ProfileStorage {
- public:
-  ReadResult ReadFile(const std::string& path, std::string& bytes) override { return ReadFromDisk(path, bytes); }
-  bool ReplaceFile(const std::string& path, const std::string& bytes) override { return ReplaceOnDisk(path, bytes); }
-  bool FileExists(const std::string& path) override {
-    struct stat info;
-    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-  }
+public:
+    ReadResult ReadFile(const std::string& path, std::string& bytes) override { return ReadFromDisk(path, bytes); }
+    bool ReplaceFile(const std::string& path, const std::string& bytes) override { return ReplaceOnDisk(path, bytes); }
+    bool FileExists(const std::string& path) override {
+        struct stat info;
+        return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    }
 };
 
 ProfileStorage*& ChosenStorage() {
-  static ProfileStorage* chosen = nullptr;
-  return chosen;
+    static ProfileStorage* chosen = nullptr;
+    return chosen;
 }
 
 ProfileStorage& Storage() {
-  static DiskStorage disk;
-  return ChosenStorage() != nullptr ? *ChosenStorage() : disk;
+    static DiskStorage disk;
+    return ChosenStorage() != nullptr ? *ChosenStorage() : disk;
 }
 
 ProfileStorage::ReadResult ReadIniFile(const char* path, IniFile& ini) {
-  std::string bytes;
-  const ProfileStorage::ReadResult result = Storage().ReadFile(path, bytes);
-  if (result == ProfileStorage::Read) SplitLines(bytes, ini);
-  return result;
+    std::string bytes;
+    const ProfileStorage::ReadResult result = Storage().ReadFile(path, bytes);
+    if (result == ProfileStorage::Read) SplitLines(bytes, ini);
+    return result;
 }
 
-bool HasLineBreak(const char* text) {
-  return text != nullptr && std::strpbrk(text, "\r\n") != nullptr;
-}
+bool HasLineBreak(const char* text) { return text != nullptr && std::strpbrk(text, "\r\n") != nullptr; }
 
 // Names and values that the line format can hold.
 bool Storable(const char* section, const char* key, const char* value) {
-  if (section == nullptr || *section == '\0' || std::strchr(section, ']') != nullptr) return false;
-  if (key != nullptr && (*key == '\0' || std::strchr(key, '=') != nullptr)) return false;
-  return !HasLineBreak(section) && !HasLineBreak(key) && !HasLineBreak(value);
+    if (section == nullptr || *section == '\0' || std::strchr(section, ']') != nullptr) return false;
+    if (key != nullptr && (*key == '\0' || std::strchr(key, '=') != nullptr)) return false;
+    return !HasLineBreak(section) && !HasLineBreak(key) && !HasLineBreak(value);
 }
 
 // The value of the first key of that name in the first section of that name,
 // straight from the file's bytes.
 bool FindValue(const char* file, const char* section, const char* key, std::string& value) {
-  if (file == nullptr || section == nullptr || key == nullptr) return false;
-  std::string bytes;
-  if (Storage().ReadFile(file, bytes) != ProfileStorage::Read) return false;
-  std::size_t at = 0;
-  std::string_view line, name, text;
-  bool inSection = false;
-  while (NextLine(bytes, at, line)) {
-    if (ParseHeader(line, name)) {
-      if (inSection) return false;  // only the first section of the name is searched
-      inSection = SameName(name, section);
-    } else if (inSection && ParseKey(line, name, text) && SameName(name, key)) {
-      value.assign(text);
-      return true;
+    if (file == nullptr || section == nullptr || key == nullptr) return false;
+    std::string bytes;
+    if (Storage().ReadFile(file, bytes) != ProfileStorage::Read) return false;
+    std::size_t at = 0;
+    std::string_view line, name, text;
+    bool inSection = false;
+    while (NextLine(bytes, at, line)) {
+        if (ParseHeader(line, name)) {
+            if (inSection) return false;  // only the first section of the name is searched
+            inSection = SameName(name, section);
+        } else if (inSection && ParseKey(line, name, text) && SameName(name, key)) {
+            value.assign(text);
+            return true;
+        }
     }
-  }
-  return false;
+    return false;
 }
 
 }  // namespace
 
 ProfileStorage* UseProfileStorage(ProfileStorage* storage) {
-  ProfileStorage* previous = ChosenStorage();
-  ChosenStorage() = storage;
-  return previous;
+    ProfileStorage* previous = ChosenStorage();
+    ChosenStorage() = storage;
+    return previous;
 }
 
 bool ProfileFileExists(const char* file) { return file != nullptr && Storage().FileExists(file); }
 
-uint32_t GetPrivateProfileIntA(const char* section, const char* key, int32_t defaultValue,
-                               const char* file) {
-  std::string text;
-  if (!FindValue(file, section, key, text) || text.empty()) return static_cast<uint32_t>(defaultValue);
-  const char* p = text.c_str();
-  while (*p != '\0' && static_cast<unsigned char>(*p) <= ' ') ++p;
-  bool negative = *p == '-';
-  if (*p == '-' || *p == '+') ++p;
-  uint32_t base = 10, value = 0;
-  if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
-    base = 16;
-    p += 2;
-  }
-  for (;; ++p) {
-    uint32_t digit;
-    if (*p >= '0' && *p <= '9') digit = static_cast<uint32_t>(*p - '0');
-    else if (base == 16 && FoldAscii(*p) >= 'a' && FoldAscii(*p) <= 'f') digit = static_cast<uint32_t>(FoldAscii(*p) - 'a' + 10);
-    else break;
-    value = value * base + digit;  // wraps modulo 2^32, as the Windows function does
-  }
-  return negative ? 0u - value : value;
+uint32_t GetPrivateProfileIntA(const char* section, const char* key, int32_t defaultValue, const char* file) {
+    std::string text;
+    if (!FindValue(file, section, key, text) || text.empty()) return static_cast<uint32_t>(defaultValue);
+    const char* p = text.c_str();
+    while (*p != '\0' && static_cast<unsigned char>(*p) <= ' ')
+        ++p;
+    bool negative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    uint32_t base = 10, value = 0;
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+        base = 16;
+        p += 2;
+    }
+    for (;; ++p) {
+        uint32_t digit;
+        if (*p >= '0' && *p <= '9')
+            digit = static_cast<uint32_t>(*p - '0');
+        else if (base == 16 && FoldAscii(*p) >= 'a' && FoldAscii(*p) <= 'f')
+            digit = static_cast<uint32_t>(FoldAscii(*p) - 'a' + 10);
+        else
+            break;
+        value = value * base + digit;  // wraps modulo 2^32, as the Windows function does
+    }
+    return negative ? 0u - value : value;
 }
 
-uint32_t GetPrivateProfileStringA(const char* section, const char* key, const char* defaultText,
-                                  char* buffer, uint32_t size, const char* file) {
-  if (buffer == nullptr || size == 0) return 0;
-  std::string text;
-  if (!FindValue(file, section, key, text)) text = defaultText != nullptr ? defaultText : "";
-  std::size_t count = text.size() < size - 1 ? text.size() : size - 1;
-  std::memcpy(buffer, text.data(), count);
-  buffer[count] = '\0';
-  return static_cast<uint32_t>(count);
+uint32_t GetPrivateProfileStringA(const char* section, const char* key, const char* defaultText, char* buffer,
+                                  uint32_t size, const char* file) {
+    if (buffer == nullptr || size == 0) return 0;
+    std::string text;
+    if (!FindValue(file, section, key, text)) text = defaultText != nullptr ? defaultText : "";
+    std::size_t count = text.size() < size - 1 ? text.size() : size - 1;
+    std::memcpy(buffer, text.data(), count);
+    buffer[count] = '\0';
+    return static_cast<uint32_t>(count);
 }
 
-bool WritePrivateProfileStringA(const char* section, const char* key, const char* value,
-                                const char* file) {
-  IniFile ini;
-  if (file == nullptr || !Storable(section, key, value)) return false;
-  if (ReadIniFile(file, ini) == ProfileStorage::Unreadable) return false;
-  bool changed = true;
-  if (key == nullptr) changed = RemoveSection(ini, section);
-  else if (value == nullptr) changed = RemoveKey(ini, section, key);
-  else SetKey(ini, section, key, value);
-  if (!changed) return true;
-  return Storage().ReplaceFile(file, JoinLines(ini));
+bool WritePrivateProfileStringA(const char* section, const char* key, const char* value, const char* file) {
+    IniFile ini;
+    if (file == nullptr || !Storable(section, key, value)) return false;
+    if (ReadIniFile(file, ini) == ProfileStorage::Unreadable) return false;
+    bool changed = true;
+    if (key == nullptr)
+        changed = RemoveSection(ini, section);
+    else if (value == nullptr)
+        changed = RemoveKey(ini, section, key);
+    else
+        SetKey(ini, section, key, value);
+    if (!changed) return true;
+    return Storage().ReplaceFile(file, JoinLines(ini));
 }
 
 }  // namespace kagiroku

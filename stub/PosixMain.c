@@ -2,8 +2,7 @@
 #include "stub/StubPlatformPosix.h"
 #include "stub/Stub.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     PlatformPosixStart(argc, argv);
     PlatformExit(StubMain());
 }

@@ -19,13 +19,13 @@ extern "C" {
    ("Size Error!", "PassWord Error!", "FileName Error!") end with 0. */
 enum {
     STUB_EXIT_OK = 0,
-    STUB_EXIT_IO_FAILURE = 1,   /* "I/O Error! (code)" */
-    STUB_EXIT_NO_OUTPUT = 2,    /* "Same File Error! path", "Create Error! path" */
-    STUB_EXIT_SHORT_DATA = 3,   /* "Data Error!" */
-    STUB_EXIT_KEPT = 4,         /* an existing file of the stored name was not replaced */
+    STUB_EXIT_IO_FAILURE = 1,    /* "I/O Error! (code)" */
+    STUB_EXIT_NO_OUTPUT = 2,     /* "Same File Error! path", "Create Error! path" */
+    STUB_EXIT_SHORT_DATA = 3,    /* "Data Error!" */
+    STUB_EXIT_KEPT = 4,          /* an existing file of the stored name was not replaced */
     STUB_EXIT_NEEDS_WINDOWS = 5, /* MS-DOS: a format-2 container */
-    STUB_EXIT_NEWER = 6,        /* "Version Error!": a newer format-2 container */
-    STUB_EXIT_BREAK = 255       /* Ctrl-C at the prompt */
+    STUB_EXIT_NEWER = 6,         /* "Version Error!": a newer format-2 container */
+    STUB_EXIT_BREAK = 255        /* Ctrl-C at the prompt */
 };
 
 /* A password: up to 255 bytes, blanks and all. */
@@ -48,12 +48,12 @@ typedef struct {
        2, 4 bits): the byte lanes whose count (position + checksum) mod 8 holds
        that step. */
     StubWord lanes[STUB_WORDS_PER_8][3];
-    uint32_t length;   /* 0: every block passes unchanged */
+    uint32_t length; /* 0: every block passes unchanged */
     uint8_t checksum;
 } StubKey;
 
 /* Cipher (deciphering only). */
-uint8_t Rotate(uint8_t value, uint32_t count);   /* to the right */
+uint8_t Rotate(uint8_t value, uint32_t count); /* to the right */
 uint8_t KeyChecksum(const StubPassword* password);
 void PrepareKey(const StubPassword* password, StubKey* key);
 void DecipherBlock(const StubKey* key, unsigned char* block, uint32_t n);
@@ -101,8 +101,7 @@ void Wipe(void* secret, uint32_t n);
    beside the own file: the one the system will write, not refused, and
    agreed to be replaced when a file is there (*replace). Ends the run with
    its line otherwise. */
-const char* ChooseOutput(const char* ownPath, const char* name, uint32_t n, int replaceAgreed,
-                         int* replace);
+const char* ChooseOutput(const char* ownPath, const char* name, uint32_t n, int replaceAgreed, int* replace);
 /* Creates the pending file beside path; breaks are held from here on. */
 void BeginOutput(const char* path);
 /* Appends to the pending file; a break pressed meanwhile ends the run. */

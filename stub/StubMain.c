@@ -13,40 +13,29 @@ static unsigned char block[STUB_IO_BLOCKS * KR1_BLOCK_SIZE] __attribute__((align
 static StubPassword runPassword;
 static StubKey key;
 
-static uint32_t TextLength(const char* text)
-{
+static uint32_t TextLength(const char* text) {
     uint32_t n = 0;
     while (text[n])
         ++n;
     return n;
 }
 
-static int SameBytes(const unsigned char* a, const unsigned char* b, uint32_t n)
-{
+static int SameBytes(const unsigned char* a, const unsigned char* b, uint32_t n) {
     for (uint32_t i = 0; i < n; ++i)
-        if (a[i] != b[i])
-            return 0;
+        if (a[i] != b[i]) return 0;
     return 1;
 }
 
-void SayBytes(const char* bytes, uint32_t n)
-{
-    PlatformWrite(bytes, n);
-}
+void SayBytes(const char* bytes, uint32_t n) { PlatformWrite(bytes, n); }
 
-void Say(const char* text)
-{
-    PlatformWrite(text, TextLength(text));
-}
+void Say(const char* text) { PlatformWrite(text, TextLength(text)); }
 
-void SayLine(const char* text)
-{
+void SayLine(const char* text) {
     Say(text);
     Say("\r\n");
 }
 
-void SayPath(const char* path)
-{
+void SayPath(const char* path) {
     static const char kHex[] = "0123456789abcdef";
     const unsigned char* p = (const unsigned char*)path;
     uint32_t i = 0, start = 0;
@@ -59,7 +48,7 @@ void SayPath(const char* path)
             else
                 escaped = 1;
         } else if (!PlatformShiftJisPaths && b == 0xC2 && p[i + 1] >= 0x80 && p[i + 1] <= 0x9F) {
-            escaped = step = 2;   /* a C1 control (U+0080 to U+009F) in UTF-8 */
+            escaped = step = 2; /* a C1 control (U+0080 to U+009F) in UTF-8 */
         }
         if (escaped) {
             PlatformWritePath(path + start, i - start);
@@ -74,8 +63,7 @@ void SayPath(const char* path)
     PlatformWritePath(path + start, i - start);
 }
 
-void SayNumber(uint64_t value)
-{
+void SayNumber(uint64_t value) {
     /* Divided by 10 in 16-bit pieces: a 32-bit system has no 64-bit divide
        without the compiler's run-time library. */
     char digits[20];
@@ -90,8 +78,7 @@ void SayNumber(uint64_t value)
     SayBytes(digits + at, sizeof digits - at);
 }
 
-void Wipe(void* secret, uint32_t n)
-{
+void Wipe(void* secret, uint32_t n) {
     /* A word at a time where it can: scrypt's memory is a gigabyte at most. */
     volatile unsigned char* at = secret;
     for (; n && ((uintptr_t)at & 3); --n)
@@ -103,8 +90,7 @@ void Wipe(void* secret, uint32_t n)
         *at++ = 0;
 }
 
-void StubExit(int status)
-{
+void StubExit(int status) {
     DropPending();
 #ifndef STUB_NO_FORMAT2
     ForgetSealedKey();
@@ -114,72 +100,59 @@ void StubExit(int status)
     PlatformExit(status);
 }
 
-void StubFail(const char* text, int status)
-{
+void StubFail(const char* text, int status) {
     SayLine(text);
     StubExit(status);
 }
 
-void IoFailure(int32_t code)
-{
+void IoFailure(int32_t code) {
     Say("I/O Error! (");
     SayNumber((uint32_t)code);
     SayLine(")");
     StubExit(STUB_EXIT_IO_FAILURE);
 }
 
-int32_t Checked(int32_t result)
-{
-    if (result < 0)
-        IoFailure(-result);
+int32_t Checked(int32_t result) {
+    if (result < 0) IoFailure(-result);
     return result;
 }
 
-void ReadExactly(StubFile file, unsigned char* buffer, uint32_t n)
-{
-    if ((uint32_t)Checked(PlatformRead(file, buffer, n)) != n)
-        IoFailure(STUB_READ_BEYOND_END);
+void ReadExactly(StubFile file, unsigned char* buffer, uint32_t n) {
+    if ((uint32_t)Checked(PlatformRead(file, buffer, n)) != n) IoFailure(STUB_READ_BEYOND_END);
 }
 
-int ReplaceAgreed(const char* tail)
-{
+int ReplaceAgreed(const char* tail) {
     const unsigned char* at = (const unsigned char*)tail;
     for (int word = 0;; ++word) {
         while (*at && *at <= 0x20)
             ++at;
-        if (!*at)
-            return 0;
+        if (!*at) return 0;
         const unsigned char* start = at;
         while (*at > 0x20)
             ++at;
-        if (word > 0 && at - start == 2 && start[0] == '/' && (start[1] | 0x20) == 'y')
-            return 1;
+        if (word > 0 && at - start == 2 && start[0] == '/' && (start[1] | 0x20) == 'y') return 1;
     }
 }
 
-int PasswordFromTail(const char* tail, StubPassword* password)
-{
+int PasswordFromTail(const char* tail, StubPassword* password) {
     const unsigned char* at = (const unsigned char*)tail;
     while (*at && *at <= 0x20)
         ++at;
     password->length = 0;
-    if (!*at)
-        return 0;
+    if (!*at) return 0;
     while (*at > 0x20 && password->length < STUB_TEXT_MAX)
         password->bytes[password->length++] = *at++;
     return 1;
 }
 
-void PasswordFromPrompt(StubPassword* password, int utf8)
-{
+void PasswordFromPrompt(StubPassword* password, int utf8) {
     /* Echo goes off before the prompt shows, so keys typed ahead stay hidden. */
     int console = PlatformBeginKeys();
     Say("PassWord = ");
     password->length = 0;
     for (;;) {
         int c = PlatformReadKey();
-        if (c < 0 || c == '\r' || c == '\n' || c == 0x1A)
-            break;
+        if (c < 0 || c == '\r' || c == '\n' || c == 0x1A) break;
         if (console && c == 0x03) {
             PlatformEndKeys();
             StubExit(STUB_EXIT_BREAK);
@@ -196,8 +169,7 @@ void PasswordFromPrompt(StubPassword* password, int utf8)
             }
         } else if (password->length < STUB_TEXT_MAX) {
             password->bytes[password->length++] = (unsigned char)c;
-            if (console && !follower)
-                Say("*");
+            if (console && !follower) Say("*");
         }
     }
     PlatformEndKeys();
@@ -205,12 +177,10 @@ void PasswordFromPrompt(StubPassword* password, int utf8)
 }
 
 /* Deciphers bodySize bytes block by block from own into the output. */
-static void RestoreBody(StubFile own, int32_t bodySize)
-{
+static void RestoreBody(StubFile own, int32_t bodySize) {
     for (int32_t left = bodySize; left > 0;) {
         uint32_t n = (uint32_t)left > sizeof block ? sizeof block : (uint32_t)left;
-        if ((uint32_t)Checked(PlatformRead(own, block, n)) != n)
-            StubFail("Data Error!", STUB_EXIT_SHORT_DATA);
+        if ((uint32_t)Checked(PlatformRead(own, block, n)) != n) StubFail("Data Error!", STUB_EXIT_SHORT_DATA);
         for (uint32_t at = 0; at < n; at += KR1_BLOCK_SIZE)
             DecipherBlock(&key, block + at, n - at > KR1_BLOCK_SIZE ? KR1_BLOCK_SIZE : n - at);
         WriteOutput(block, n);
@@ -220,18 +190,16 @@ static void RestoreBody(StubFile own, int32_t bodySize)
 
 /* Reads the header at stubSize and checks it against the password; returns
    the name length, or 0 after "PassWord Error!". */
-static uint32_t ReadHeader(StubFile own, int32_t stubSize, const StubPassword* password,
-                           uint32_t passwordLength)
-{
+static uint32_t ReadHeader(StubFile own, int32_t stubSize, const StubPassword* password, uint32_t passwordLength) {
     unsigned char magic[KR1_MAGIC_SIZE], format, keyCheck[KR1_KEYCHECK_SIZE], nameLength;
     Checked(PlatformSeek(own, stubSize));
     int32_t magicLength = Checked(PlatformRead(own, magic, KR1_MAGIC_SIZE));
     ReadExactly(own, &format, 1);
     uint32_t keyLength = ReadDecipheredString(own, &key, keyCheck, KR1_KEYCHECK_SIZE);
     ReadExactly(own, &nameLength, 1);
-    if (password->length != passwordLength || magicLength != KR1_MAGIC_SIZE
-        || !SameBytes(magic, (const unsigned char*)KR1_MAGIC, KR1_MAGIC_SIZE) || keyLength != KR1_KEYCHECK_SIZE
-        || !SameBytes(keyCheck, magic, KR1_KEYCHECK_SIZE) || nameLength == 0 || nameLength == 255) {
+    if (password->length != passwordLength || magicLength != KR1_MAGIC_SIZE ||
+        !SameBytes(magic, (const unsigned char*)KR1_MAGIC, KR1_MAGIC_SIZE) || keyLength != KR1_KEYCHECK_SIZE ||
+        !SameBytes(keyCheck, magic, KR1_KEYCHECK_SIZE) || nameLength == 0 || nameLength == 255) {
         SayLine("PassWord Error!");
         return 0;
     }
@@ -239,9 +207,8 @@ static uint32_t ReadHeader(StubFile own, int32_t stubSize, const StubPassword* p
 }
 
 /* Writes the stored name's file beside the stub and reports it. */
-static void RestoreFile(StubFile own, const char* ownPath, int replaceAgreed,
-                        const char* name, uint32_t nameLength, int32_t bodySize)
-{
+static void RestoreFile(StubFile own, const char* ownPath, int replaceAgreed, const char* name, uint32_t nameLength,
+                        int32_t bodySize) {
     int replace;
     const char* path = ChooseOutput(ownPath, name, nameLength, replaceAgreed, &replace);
     BeginOutput(path);
@@ -250,38 +217,33 @@ static void RestoreFile(StubFile own, const char* ownPath, int replaceAgreed,
     SayCreated(path, (uint32_t)bodySize);
 }
 
-int SealedVersion(const char* ownPath)
-{
+int SealedVersion(const char* ownPath) {
     /* "KAGIROKU", the version, the rest of the clear header, and StubSize. */
     enum { kMinimum = KR2_CLEAR_HEADER_SIZE + KR2_STUB_SIZE_SIZE, kUpToVersion = KR2_VERSION_OFFSET + 1 };
     unsigned char bytes[kUpToVersion];
     int version = -1;
     StubFile own = PlatformOpenRead(ownPath);
-    if (own < 0)
-        return -1;
+    if (own < 0) return -1;
     int64_t size = PlatformSize64(own);
-    if (size >= kMinimum && PlatformSeek64(own, size - KR2_STUB_SIZE_SIZE) == 0
-        && PlatformRead(own, bytes, KR2_STUB_SIZE_SIZE) == KR2_STUB_SIZE_SIZE) {
+    if (size >= kMinimum && PlatformSeek64(own, size - KR2_STUB_SIZE_SIZE) == 0 &&
+        PlatformRead(own, bytes, KR2_STUB_SIZE_SIZE) == KR2_STUB_SIZE_SIZE) {
         int32_t stubSize = bytes[0] | (bytes[1] << 8);
-        if (stubSize > 0 && stubSize <= size - kMinimum && PlatformSeek64(own, stubSize) == 0
-            && PlatformRead(own, bytes, kUpToVersion) == kUpToVersion
-            && SameBytes(bytes, (const unsigned char*)KR2_MAGIC, KR2_MAGIC_SIZE))
+        if (stubSize > 0 && stubSize <= size - kMinimum && PlatformSeek64(own, stubSize) == 0 &&
+            PlatformRead(own, bytes, kUpToVersion) == kUpToVersion &&
+            SameBytes(bytes, (const unsigned char*)KR2_MAGIC, KR2_MAGIC_SIZE))
             version = bytes[KR2_VERSION_OFFSET];
     }
     PlatformClose(own);
     return version;
 }
 
-void DecryptSelf(const char* ownPath, const StubPassword* password, int replaceAgreed)
-{
+void DecryptSelf(const char* ownPath, const StubPassword* password, int replaceAgreed) {
     StubFile own = PlatformOpenRead(ownPath);
-    if (own < 0)
-        return;
+    if (own < 0) return;
     PrepareKey(password, &key);
     int32_t size = Checked(PlatformSize(own));
     unsigned char trailer[KR1_EXE_TRAILER_SIZE];
-    if (size < KR1_EXE_TRAILER_SIZE)
-        IoFailure(STUB_READ_BEYOND_END);
+    if (size < KR1_EXE_TRAILER_SIZE) IoFailure(STUB_READ_BEYOND_END);
     Checked(PlatformSeek(own, size - KR1_EXE_TRAILER_SIZE));
     ReadExactly(own, trailer, KR1_EXE_TRAILER_SIZE);
     int32_t stubSize = trailer[1] | (trailer[2] << 8);
@@ -295,8 +257,7 @@ void DecryptSelf(const char* ownPath, const StubPassword* password, int replaceA
         char platformName[3 * STUB_TEXT_MAX];
         uint32_t nameRead = ReadDecipheredString(own, &key, name, nameLength), platformLength = 0;
         int32_t bodySize = size - stubSize - KR1_EXE_FIXED_SIZE - (int32_t)nameLength;
-        if (nameRead && bodySize < 0)
-            StubFail("Data Error!", STUB_EXIT_SHORT_DATA);
+        if (nameRead && bodySize < 0) StubFail("Data Error!", STUB_EXIT_SHORT_DATA);
         if (nameRead && StoredNameIsSafe(name, nameRead))
             platformLength = PlatformNameFromStored(name, nameRead, platformName);
         if (platformLength == 0)
@@ -308,18 +269,15 @@ void DecryptSelf(const char* ownPath, const StubPassword* password, int replaceA
     Wipe(&key, sizeof key);
 }
 
-int StubMain(void)
-{
+int StubMain(void) {
     SayLine(kBanner);
     const char* ownPath = PlatformOwnPath();
-    if (!ownPath)
-        StubFail("Own Path Too Long!", STUB_EXIT_IO_FAILURE);
+    if (!ownPath) StubFail("Own Path Too Long!", STUB_EXIT_IO_FAILURE);
     const char* tail = PlatformCommandTail();
     int version = SealedVersion(ownPath), sealed = version >= 0;
 #ifdef STUB_NO_FORMAT2
     /* Before the password is asked for: it would be no use here. */
-    if (version == 2)
-        StubFail("Format 2 Error! Windows で実行してください。", STUB_EXIT_NEEDS_WINDOWS);
+    if (version == 2) StubFail("Format 2 Error! Windows で実行してください。", STUB_EXIT_NEEDS_WINDOWS);
     sealed = 0;
 #else
     if (sealed) {
@@ -327,8 +285,7 @@ int StubMain(void)
         tail = PlatformCommandTail();
     }
 #endif
-    if (!PasswordFromTail(tail, &runPassword))
-        PasswordFromPrompt(&runPassword, sealed);
+    if (!PasswordFromTail(tail, &runPassword)) PasswordFromPrompt(&runPassword, sealed);
 #ifndef STUB_NO_FORMAT2
     if (sealed)
         RestoreSealed(ownPath, &runPassword, ReplaceAgreed(tail));

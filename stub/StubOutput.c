@@ -13,8 +13,7 @@ static const char kPendingName[] = "~KAGI000.~@@";
 enum { kPendingTries = 100 };
 
 /* Ends the run for an output that will not be written, naming its path. */
-static void OutputRefused(const char* what, const char* path)
-{
+static void OutputRefused(const char* what, const char* path) {
     Say(what);
     SayPath(path);
     SayLine("");
@@ -23,8 +22,7 @@ static void OutputRefused(const char* what, const char* path)
 
 /* Asks at the console whether the file at path may be replaced; No unless
    the answer is Y. Standard input from a file or a pipe answers No. */
-static int MayReplace(const char* path)
-{
+static int MayReplace(const char* path) {
     Say("既存 File: ");
     SayPath(path);
     SayLine("");
@@ -36,18 +34,14 @@ static int MayReplace(const char* path)
     Say("上書きしますか？ (Y/N) ");
     int c = PlatformReadKey();
     PlatformEndKeys();
-    if (c == 0x03)
-        StubExit(STUB_EXIT_BREAK);
+    if (c == 0x03) StubExit(STUB_EXIT_BREAK);
     int yes = c == 'Y' || c == 'y';
     SayLine(yes ? "Y" : "N");
-    if (!yes)
-        SayLine("上書きしません。");
+    if (!yes) SayLine("上書きしません。");
     return yes;
 }
 
-const char* ChooseOutput(const char* ownPath, const char* name, uint32_t n, int replaceAgreed,
-                         int* replace)
-{
+const char* ChooseOutput(const char* ownPath, const char* name, uint32_t n, int replaceAgreed, int* replace) {
     static char composed[2 * STUB_PATH_ROOM], path[STUB_PATH_ROOM];
     uint32_t dirLength = ExtractDir(ownPath, composed);
     uint32_t at = dirLength > STUB_PATH_ROOM - 1 ? STUB_PATH_ROOM - 1 : dirLength;
@@ -55,28 +49,22 @@ const char* ChooseOutput(const char* ownPath, const char* name, uint32_t n, int 
         composed[at + i] = name[i];
     composed[at + n < sizeof composed ? at + n : sizeof composed - 1] = 0;
     /* The path is kept whole or refused; a cut name would be another file. */
-    if (dirLength + n > PlatformPathMax || !PlatformRealPath(composed, path))
-        OutputRefused("Create Error! ", composed);
+    if (dirLength + n > PlatformPathMax || !PlatformRealPath(composed, path)) OutputRefused("Create Error! ", composed);
     /* From here on the name is the one the system writes, which is what the
        checks ask about and what the lines say. */
     int state = PlatformPathState(path);
-    if (state == STUB_OTHER)
-        OutputRefused("Create Error! ", path);
-    if (state == STUB_REGULAR_FILE && PlatformSameFile(path, ownPath))
-        OutputRefused("Same File Error! ", path);
-    if (state == STUB_REGULAR_FILE && !replaceAgreed && !MayReplace(path))
-        StubExit(STUB_EXIT_KEPT);
+    if (state == STUB_OTHER) OutputRefused("Create Error! ", path);
+    if (state == STUB_REGULAR_FILE && PlatformSameFile(path, ownPath)) OutputRefused("Same File Error! ", path);
+    if (state == STUB_REGULAR_FILE && !replaceAgreed && !MayReplace(path)) StubExit(STUB_EXIT_KEPT);
     *replace = state == STUB_REGULAR_FILE;
     return path;
 }
 
-void BeginOutput(const char* path)
-{
+void BeginOutput(const char* path) {
     /* A break while the pending file exists removes it before the end. */
     PlatformHoldBreaks(1);
     uint32_t at = ExtractDir(path, pendingPath);
-    if (at + sizeof kPendingName > sizeof pendingPath)
-        OutputRefused("Create Error! ", path);
+    if (at + sizeof kPendingName > sizeof pendingPath) OutputRefused("Create Error! ", path);
     for (uint32_t i = 0; i < sizeof kPendingName; ++i)
         pendingPath[at + i] = kPendingName[i];
     for (uint32_t n = 0; n < kPendingTries; ++n) {
@@ -88,46 +76,35 @@ void BeginOutput(const char* path)
             pending = 1;
             return;
         }
-        if (file != -STUB_NAME_TAKEN)
-            break;
+        if (file != -STUB_NAME_TAKEN) break;
     }
     OutputRefused("Create Error! ", path);
 }
 
-void WriteOutput(const void* bytes, uint32_t n)
-{
-    if ((uint32_t)Checked(PlatformWriteFile(pendingFile, bytes, n)) != n)
-        IoFailure(STUB_DISK_FULL);
-    if (PlatformBreakPressed())
-        StubExit(STUB_EXIT_BREAK);
+void WriteOutput(const void* bytes, uint32_t n) {
+    if ((uint32_t)Checked(PlatformWriteFile(pendingFile, bytes, n)) != n) IoFailure(STUB_DISK_FULL);
+    if (PlatformBreakPressed()) StubExit(STUB_EXIT_BREAK);
 }
 
-void FinishOutput(const char* path, int replace)
-{
+void FinishOutput(const char* path, int replace) {
     Checked(PlatformFlush(pendingFile));
     StubFile written = pendingFile;
     pendingFile = -1;
     Checked(PlatformClose(written));
-    if (PlatformBreakPressed())
-        StubExit(STUB_EXIT_BREAK);
-    if (PlatformRename(pendingPath, path, replace) < 0)
-        OutputRefused("Create Error! ", path);
+    if (PlatformBreakPressed()) StubExit(STUB_EXIT_BREAK);
+    if (PlatformRename(pendingPath, path, replace) < 0) OutputRefused("Create Error! ", path);
     pending = 0;
     PlatformHoldBreaks(0);
 }
 
-void DropPending(void)
-{
-    if (pendingFile >= 0)
-        PlatformClose(pendingFile);
-    if (pending)
-        PlatformRemove(pendingPath);
+void DropPending(void) {
+    if (pendingFile >= 0) PlatformClose(pendingFile);
+    if (pending) PlatformRemove(pendingPath);
     pendingFile = -1;
     pending = 0;
 }
 
-void SayCreated(const char* path, uint64_t size)
-{
+void SayCreated(const char* path, uint64_t size) {
     Say("作成 File: ");
     SayPath(path);
     Say(" [ ");

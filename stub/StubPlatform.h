@@ -95,15 +95,15 @@ extern const uint32_t PlatformPathMax;
 void PlatformUtf8Passwords(void);
 /* scrypt (N = 2^logN, r = 8, p = 1) of the password and the 16-byte salt into
    a 32-byte key; 0, or a negative error code (no memory, no cryptography). */
-int32_t PlatformScrypt(const unsigned char* password, uint32_t n, const unsigned char* salt,
-                       unsigned logN, unsigned char* key);
+int32_t PlatformScrypt(const unsigned char* password, uint32_t n, const unsigned char* salt, unsigned logN,
+                       unsigned char* key);
 /* AES-256-GCM under a 32-byte key, until PlatformAeadEnd forgets it. */
 int32_t PlatformAeadBegin(const unsigned char* key);
 /* Opens size bytes of data in place with a 12-byte nonce, associated data and
    the 16-byte tag: 1 when the tag holds, 0 when it does not, negative on a
    failure of the system. */
-int32_t PlatformAeadOpen(const unsigned char* nonce, const unsigned char* aad, uint32_t aadSize,
-                         unsigned char* data, uint32_t size, const unsigned char* tag);
+int32_t PlatformAeadOpen(const unsigned char* nonce, const unsigned char* aad, uint32_t aadSize, unsigned char* data,
+                         uint32_t size, const unsigned char* tag);
 void PlatformAeadEnd(void);
 #endif
 

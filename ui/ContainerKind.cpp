@@ -15,8 +15,7 @@ constexpr int64_t StubSizeBytes = 2;
 
 }  // namespace
 
-ContainerKind RecogniseContainer(const std::string& path)
-{
+ContainerKind RecogniseContainer(const std::string& path) {
     ContainerKind kind;
     bool executable = false;
     if (IsSealedContainer(path, executable)) {

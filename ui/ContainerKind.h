@@ -16,7 +16,7 @@ struct ContainerKind {
     // for a ".exe" whose last two bytes, read as the stub size, are 0 or not
     // below the file size (an ordinary program).
     int32_t code = 0;
-    int format = 0;            // 1 or 2 for a container, else 0
+    int format = 0;  // 1 or 2 for a container, else 0
     // No container because of its size alone: shorter than the smallest
     // container, or 2 GiB or more without being a format-2 container.
     bool outOfRange = false;

@@ -10,20 +10,17 @@
 
 namespace kagiroku {
 
-bool SameHistoryText(const std::string& a, const std::string& b)
-{
+bool SameHistoryText(const std::string& a, const std::string& b) {
 #ifdef _WIN32
     const std::wstring wa = Wide(a), wb = Wide(b);
-    return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, wa.data(),
-                          static_cast<int>(wa.size()), wb.data(),
+    return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, wa.data(), static_cast<int>(wa.size()), wb.data(),
                           static_cast<int>(wb.size())) == CSTR_EQUAL;
 #else
     return LowerAscii(a) == LowerAscii(b);
 #endif
 }
 
-static int FindHistoryEntry(const MainWindow& window, Field box, const std::string& text)
-{
+static int FindHistoryEntry(const MainWindow& window, Field box, const std::string& text) {
     const int count = window.ListCount(box);
     for (int i = 0; i < count; ++i) {
         if (SameHistoryText(window.ListItem(box, i), text)) return i;
@@ -31,8 +28,7 @@ static int FindHistoryEntry(const MainWindow& window, Field box, const std::stri
     return -1;
 }
 
-bool AddToHistory(MainWindow& window, Field box, const std::string& text, int maximum)
-{
+bool AddToHistory(MainWindow& window, Field box, const std::string& text, int maximum) {
     const int found = FindHistoryEntry(window, box, text);
     if (found < 0) {
         window.ListInsert(box, 0, text);

@@ -3,40 +3,31 @@
 
 namespace kagiroku {
 
-std::string DefaultBoxCaption(unsigned style)
-{
+std::string DefaultBoxCaption(unsigned style) {
     return (style & BoxStyle::IconError) != 0 ? "《 エラー 》" : "《 確認 》";
 }
 
-int ShowMessageBox(MessageBoxApi& api, void* owner, const std::string& text,
-                   const std::string& caption, unsigned style)
-{
+int ShowMessageBox(MessageBoxApi& api, void* owner, const std::string& text, const std::string& caption,
+                   unsigned style) {
     if (owner == nullptr) owner = api.ActiveWindow();
     const std::string shown = caption.empty() ? DefaultBoxCaption(style) : caption;
     return api.Show(owner, text, shown, style);
 }
 
-void ShowErrorBox(MessageBoxApi& api, void* owner, const std::string& text,
-                  const std::string& caption)
-{
+void ShowErrorBox(MessageBoxApi& api, void* owner, const std::string& text, const std::string& caption) {
     ShowMessageBox(api, owner, text, caption, BoxStyle::IconError);
 }
 
-void ShowInfoBox(MessageBoxApi& api, void* owner, const std::string& text,
-                 const std::string& caption)
-{
+void ShowInfoBox(MessageBoxApi& api, void* owner, const std::string& text, const std::string& caption) {
     ShowMessageBox(api, owner, text, caption, BoxStyle::IconInformation);
 }
 
-bool AskYesNo(MessageBoxApi& api, void* owner, const std::string& text,
-              const std::string& caption)
-{
+bool AskYesNo(MessageBoxApi& api, void* owner, const std::string& text, const std::string& caption) {
     const unsigned style = BoxStyle::IconQuestion | BoxStyle::YesNo;
     return ShowMessageBox(api, owner, text, caption, style) == BoxResult::Yes;
 }
 
-bool AskYesNoDefaultNo(MessageBoxApi& api, void* owner, const std::string& text)
-{
+bool AskYesNoDefaultNo(MessageBoxApi& api, void* owner, const std::string& text) {
     const unsigned style = BoxStyle::IconQuestion | BoxStyle::YesNo | BoxStyle::DefaultSecond;
     return ShowMessageBox(api, owner, text, "", style) == BoxResult::Yes;
 }

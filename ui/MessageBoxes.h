@@ -26,8 +26,7 @@ public:
     virtual ~MessageBoxApi() = default;
     // Shows a modal box and returns the code of the button pressed. The
     // text and caption arrive exactly as they are to be shown ("\r" breaks).
-    virtual int Show(void* owner, const std::string& text, const std::string& caption,
-                     unsigned style) = 0;
+    virtual int Show(void* owner, const std::string& text, const std::string& caption, unsigned style) = 0;
     // The currently active window, or null.
     virtual void* ActiveWindow() = 0;
 };
@@ -38,17 +37,14 @@ std::string DefaultBoxCaption(unsigned style);
 
 // An empty caption becomes DefaultBoxCaption(style); a null owner becomes the
 // active window. Returns the code of the button pressed.
-int ShowMessageBox(MessageBoxApi& api, void* owner, const std::string& text,
-                   const std::string& caption, unsigned style);
+int ShowMessageBox(MessageBoxApi& api, void* owner, const std::string& text, const std::string& caption,
+                   unsigned style);
 // ShowMessageBox with BoxStyle::IconError.
-void ShowErrorBox(MessageBoxApi& api, void* owner, const std::string& text,
-                  const std::string& caption = "");
+void ShowErrorBox(MessageBoxApi& api, void* owner, const std::string& text, const std::string& caption = "");
 // ShowMessageBox with BoxStyle::IconInformation.
-void ShowInfoBox(MessageBoxApi& api, void* owner, const std::string& text,
-                 const std::string& caption = "");
+void ShowInfoBox(MessageBoxApi& api, void* owner, const std::string& text, const std::string& caption = "");
 // ShowMessageBox with IconQuestion | YesNo; true when Yes was pressed.
-bool AskYesNo(MessageBoxApi& api, void* owner, const std::string& text,
-              const std::string& caption = "");
+bool AskYesNo(MessageBoxApi& api, void* owner, const std::string& text, const std::string& caption = "");
 // The same question with No as the default button, for a question whose Yes
 // loses a file.
 bool AskYesNoDefaultNo(MessageBoxApi& api, void* owner, const std::string& text);

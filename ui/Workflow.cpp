@@ -34,14 +34,12 @@ const char* const ChooseNewFormat = "\r環境設定で「新形式で暗号化�
 constexpr std::size_t AcceleratorBytes = 3;
 constexpr std::size_t ColonBytes = sizeof("：") - 1;
 
-std::string FieldName(const std::string& caption)
-{
+std::string FieldName(const std::string& caption) {
     if (caption.size() <= AcceleratorBytes + ColonBytes) return std::string();
     return caption.substr(AcceleratorBytes, caption.size() - AcceleratorBytes - ColonBytes);
 }
 
-std::string FieldErrorReason(FieldError error, const std::string& passwordHint)
-{
+std::string FieldErrorReason(FieldError error, const std::string& passwordHint) {
     switch (error) {
     case FieldError::Missing: return "が有りません";
     case FieldError::Invalid: return "が不正です";
@@ -51,24 +49,19 @@ std::string FieldErrorReason(FieldError error, const std::string& passwordHint)
     case FieldError::SameAsSource: return std::string("と") + "暗号化対象ファイル名" + "を別名にして下さい";
     case FieldError::NameOutsideCp932:
         return std::string("に従来形式では保存できない文字 (Shift-JIS 以外) が有ります") + ChooseNewFormat;
-    case FieldError::PasswordOutsideCp932:
-        return "従来形式のﾊﾟｽﾜｰﾄﾞには Shift-JIS 以外の文字は使えません";
+    case FieldError::PasswordOutsideCp932: return "従来形式のﾊﾟｽﾜｰﾄﾞには Shift-JIS 以外の文字は使えません";
     }
     return std::string();
 }
 
-std::string SuccessText(int64_t size)
-{
-    return "成功です！　Size : " + std::to_string(size);
-}
+std::string SuccessText(int64_t size) { return "成功です！　Size : " + std::to_string(size); }
 
 // The status line of the progress dialog.
 const char* const KeyStatus = "ﾊﾟｽﾜｰﾄﾞから鍵を作成中...";
 const char* const CheckStatus = "ﾊﾟｽﾜｰﾄﾞ確認中...";
 const char* const ExtractStatusText = "解凍中...";
 
-std::string StageStatus(RunStage stage)
-{
+std::string StageStatus(RunStage stage) {
     switch (stage) {
     case RunStage::Compressing: return "圧縮中...";
     case RunStage::Enciphering: return "暗号化中...";
@@ -81,8 +74,7 @@ std::string StageStatus(RunStage stage)
 // The run's reports as the dialog shows them. Format 2 derives its key
 // (about a second) before the first enciphered byte: once compression is
 // over (its last report), or from the start, the dialog says so.
-RunProgress DialogProgress(ProgressReport& report, int format)
-{
+RunProgress DialogProgress(ProgressReport& report, int format) {
     return [&report, format](RunStage stage, int64_t done, int64_t total) {
         if (stage == RunStage::Compressing && format == 2 && done >= total) {
             report.Report(KeyStatus, 0, 0);
@@ -102,8 +94,7 @@ const char* const Format1LimitText =
 
 // The text of a failed decryption or check: the code's text, and for a
 // damaged format-2 container where the damage is.
-std::string FailureText(int32_t code, int64_t damagedAt)
-{
+std::string FailureText(int32_t code, int64_t damagedAt) {
     SealedResult sealed;
     sealed.code = code;
     sealed.damagedAt = damagedAt;
@@ -124,8 +115,7 @@ constexpr uint8_t NewFormatFlag = 0x40;
 // The word with the bits of the boxes (bit i for tags[i]) set from their
 // states; its other bits stay.
 template <std::size_t N>
-uint8_t BitsFromBoxes(const MainWindow& window, const int (&tags)[N], uint8_t word)
-{
+uint8_t BitsFromBoxes(const MainWindow& window, const int (&tags)[N], uint8_t word) {
     for (std::size_t bit = 0; bit < N; ++bit) {
         const auto mask = static_cast<uint8_t>(1u << bit);
         word = static_cast<uint8_t>(window.Checked(tags[bit]) ? word | mask : word & ~mask);
@@ -163,14 +153,11 @@ private:
 }  // namespace
 
 Workflow::Workflow(MainWindow& window, MessageBoxApi& boxes, OpenFileDialog& dialog, ProgressView& progress)
-    : FWindow(window), FBoxes(boxes), FDialog(dialog), FProgress(progress), FKdfCost(KR2_LOGN_DEFAULT)
-{
-}
+    : FWindow(window), FBoxes(boxes), FDialog(dialog), FProgress(progress), FKdfCost(KR2_LOGN_DEFAULT) {}
 
 // --- validation -------------------------------------------------------------
 
-bool Workflow::ValidateRun()
-{
+bool Workflow::ValidateRun() {
     const bool encrypt = FWindow.ActiveTab() == Tab::Encrypt;
     const Field input = encrypt ? Field::Source : Field::Container;
     const std::string inputName = FWindow.Text(input);
@@ -199,24 +186,25 @@ bool Workflow::ValidateRun()
 // The format a run on the active tab writes or reads: the new-format box on
 // the encrypt tab, the container's own on the decrypt tab (format 1 for a
 // file that is no container: the run will say so).
-int Workflow::RunFormat()
-{
+int Workflow::RunFormat() {
     if (FWindow.ActiveTab() == Tab::Encrypt) return FWindow.Checked(CheckTag::NewFormat) ? 2 : 1;
     const ContainerKind kind = RecogniseContainer(FWindow.Text(Field::Container));
     return kind.format == 2 ? 2 : 1;
 }
 
 // The output-name half of the validation, on the encrypt tab.
-bool Workflow::CheckOutputName()
-{
+bool Workflow::CheckOutputName() {
     const std::string output = FWindow.Text(Field::Output);
     const std::string caption = FWindow.LabelCaption(Field::Output);
     const std::string ext = ExtractFileExt(output);
     const bool executable = FWindow.Checked(CheckTag::MakeExecutable);
     std::optional<FieldError> error;
-    if (ExtractFileName(output).empty() || ext.empty()) error = FieldError::Invalid;
-    else if (executable && !SameExtension(ext, ".exe")) error = FieldError::NeedsExe;
-    else if (!executable && SameExtension(ext, ".exe")) error = FieldError::MustNotBeExe;
+    if (ExtractFileName(output).empty() || ext.empty())
+        error = FieldError::Invalid;
+    else if (executable && !SameExtension(ext, ".exe"))
+        error = FieldError::NeedsExe;
+    else if (!executable && SameExtension(ext, ".exe"))
+        error = FieldError::MustNotBeExe;
     if (error) {
         ReportFieldError(Field::Output, caption, *error);
         return false;
@@ -229,26 +217,23 @@ bool Workflow::CheckOutputName()
         ReportFieldError(Field::Output, caption, FieldError::SameAsSource);
         return false;
     }
-    const std::string question = output + "\r" + "暗号化出力ファイル名" + "が既に存在します！" +
-                                 "\r" + "書き換えて宜しいですか？";
+    const std::string question =
+        output + "\r" + "暗号化出力ファイル名" + "が既に存在します！" + "\r" + "書き換えて宜しいですか？";
     if (AskYesNo(FBoxes, FWindow.Handle(), question)) return true;
     FWindow.Focus(Field::Output);
     return false;
 }
 
-bool Workflow::AskReplaceRestored(const std::string& restored)
-{
+bool Workflow::AskReplaceRestored(const std::string& restored) {
     int64_t size = 0;
     std::string modified;
     std::string question = restored + "\r" + "復号化ファイル" + "が既に存在します！";
-    if (FileStamp(restored, size, modified))
-        question += "\r" + std::to_string(size) + " ﾊﾞｲﾄ  " + modified;
+    if (FileStamp(restored, size, modified)) question += "\r" + std::to_string(size) + " ﾊﾞｲﾄ  " + modified;
     question += "\r\r書き換えて宜しいですか？";
     return AskYesNoDefaultNo(FBoxes, FWindow.Handle(), question);
 }
 
-void Workflow::ReportFieldError(Field field, const std::string& labelCaption, FieldError error)
-{
+void Workflow::ReportFieldError(Field field, const std::string& labelCaption, FieldError error) {
     // The password itself is never shown: one "*" per byte stands for it
     // (bytes of the format the run writes or reads).
     std::string shown;
@@ -268,15 +253,15 @@ void Workflow::ReportFieldError(Field field, const std::string& labelCaption, Fi
 
 // --- run and check ------------------------------------------------------------
 
-void Workflow::Run()
-{
+void Workflow::Run() {
     if (!ValidateRun()) return;
-    if (FWindow.ActiveTab() == Tab::Encrypt) EncryptRun();
-    else DecryptRun();
+    if (FWindow.ActiveTab() == Tab::Encrypt)
+        EncryptRun();
+    else
+        DecryptRun();
 }
 
-void Workflow::EncryptRun()
-{
+void Workflow::EncryptRun() {
     const std::string source = FWindow.Text(Field::Source);
     const std::string output = FWindow.Text(Field::Output);
     const std::string password = FWindow.Text(Field::Password);
@@ -320,8 +305,7 @@ void Workflow::EncryptRun()
     ShowInfoBox(FBoxes, FWindow.Handle(), head + "\r\r" + "作成" + result);
 }
 
-void Workflow::DecryptRun()
-{
+void Workflow::DecryptRun() {
     const std::string container = FWindow.Text(Field::Container);
     const std::string password = FWindow.Text(Field::Password);
     const ContainerKind kind = RecogniseContainer(container);
@@ -350,8 +334,7 @@ void Workflow::DecryptRun()
             FProgress.Run(FWindow.Handle(), container, firstStatus, restore);
         }
     } catch (const Cancelled&) {
-        ShowInfoBox(FBoxes, FWindow.Handle(),
-                    container + "\r\r" + CancelledText + NothingWrittenText);
+        ShowInfoBox(FBoxes, FWindow.Handle(), container + "\r\r" + CancelledText + NothingWrittenText);
         return;
     }
     std::string result;
@@ -369,8 +352,7 @@ void Workflow::DecryptRun()
     ShowInfoBox(FBoxes, FWindow.Handle(), run.restored + "\r\r" + "作成" + result);
 }
 
-void Workflow::CheckContainerPassword()
-{
+void Workflow::CheckContainerPassword() {
     if (!ValidateRun()) return;
     const std::string container = FWindow.Text(Field::Container);
     const ContainerKind kind = RecogniseContainer(container);
@@ -397,8 +379,7 @@ void Workflow::CheckContainerPassword()
 
 // The check of a format-2 container: the key derivation takes about a
 // second, so it runs under the progress view.
-void Workflow::CheckSealed(const std::string& container)
-{
+void Workflow::CheckSealed(const std::string& container) {
     const std::string password = FWindow.Text(Field::Password);
     SealedResult probe;
     std::string text;
@@ -423,8 +404,7 @@ void Workflow::CheckSealed(const std::string& container)
 
 // --- file selection -------------------------------------------------------------
 
-bool Workflow::RouteFile(const std::string& name)
-{
+bool Workflow::RouteFile(const std::string& name) {
     const int32_t code = RecogniseContainer(name).code;
     if (code == NotContainer) {
         FWindow.SetActiveTab(Tab::Encrypt);
@@ -443,8 +423,7 @@ bool Workflow::RouteFile(const std::string& name)
     return true;
 }
 
-void Workflow::FileNameChanged(Field box)
-{
+void Workflow::FileNameChanged(Field box) {
     const std::string text = FWindow.Text(box);
     if (!FileExists(text)) return;
     {
@@ -464,8 +443,7 @@ void Workflow::FileNameChanged(Field box)
     if (length < MinPasswordBytes) FWindow.Focus(Field::Password);
 }
 
-void Workflow::Browse(Field box)
-{
+void Workflow::Browse(Field box) {
     if (box != Field::Source && box != Field::Output && box != Field::Container) return;
     FDialog.SetTitle(FieldName(FWindow.LabelCaption(box)));
     FDialog.SetOptions(true, box != Field::Output);
@@ -480,8 +458,7 @@ void Workflow::Browse(Field box)
     if (box != Field::Output) FileNameChanged(box);
 }
 
-void Workflow::DropFiles(DroppedFiles& drop)
-{
+void Workflow::DropFiles(DroppedFiles& drop) {
     DropScope release(drop);
     const int count = drop.Count();
     for (int i = 0; i < count; ++i) {
@@ -491,47 +468,35 @@ void Workflow::DropFiles(DroppedFiles& drop)
 
 // --- options and password ----------------------------------------------------------
 
-void Workflow::OptionBoxClicked(int tag)
-{
+void Workflow::OptionBoxClicked(int tag) {
     switch (tag) {
-    case CheckTag::MakeExecutable:
-        FileNameChanged(Field::Source);
-        break;
-    case CheckTag::HideHints:
-        FWindow.SetHintsShown(!FWindow.Checked(CheckTag::HideHints));
-        break;
-    case CheckTag::HidePassword:
-        FWindow.SetPasswordMasked(FWindow.Checked(CheckTag::HidePassword));
-        break;
+    case CheckTag::MakeExecutable: FileNameChanged(Field::Source); break;
+    case CheckTag::HideHints: FWindow.SetHintsShown(!FWindow.Checked(CheckTag::HideHints)); break;
+    case CheckTag::HidePassword: FWindow.SetPasswordMasked(FWindow.Checked(CheckTag::HidePassword)); break;
     case CheckTag::PwSymbols:
     case CheckTag::PwDigits:
     case CheckTag::PwUpper:
         FOptions.PasswordFlags = BitsFromBoxes(FWindow, PasswordFlagTags, FOptions.PasswordFlags);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
-void Workflow::GeneratePassword()
-{
+void Workflow::GeneratePassword() {
     const int length = std::clamp(FWindow.PasswordLengthSetting(), 0, 255);
-    FWindow.SetText(Field::Password,
-                    kagiroku::GeneratePassword(static_cast<uint8_t>(length), FOptions.PasswordFlags));
+    FWindow.SetText(Field::Password, kagiroku::GeneratePassword(static_cast<uint8_t>(length), FOptions.PasswordFlags));
 }
 
 // --- option words ------------------------------------------------------------------
 
-void Workflow::LoadOptions()
-{
+void Workflow::LoadOptions() {
     std::string file;
     const bool firstStart = !ResolveSettingsFile(file);
     LoadFlags(FOptions);
     if (firstStart) FOptions.CheckBoxFlags |= NewFormatFlag;
 }
 
-void Workflow::ShowOptions()
-{
+void Workflow::ShowOptions() {
     for (std::size_t bit = 0; bit < std::size(CheckBoxFlagTags); ++bit)
         Tick(CheckBoxFlagTags[bit], (FOptions.CheckBoxFlags >> bit) & 1);
     // Each password box that changes reads all three boxes into the word; the
@@ -544,15 +509,13 @@ void Workflow::ShowOptions()
     FWindow.SetPasswordLengthSetting(FOptions.Value(MkpwNum));
 }
 
-void Workflow::Tick(int tag, bool checked)
-{
+void Workflow::Tick(int tag, bool checked) {
     if (FWindow.Checked(tag) == checked) return;
     FWindow.SetChecked(tag, checked);
     OptionBoxClicked(tag);
 }
 
-void Workflow::SaveOptions()
-{
+void Workflow::SaveOptions() {
     FOptions.CheckBoxFlags = BitsFromBoxes(FWindow, CheckBoxFlagTags, FOptions.CheckBoxFlags);
     FOptions.Table[MkpwNum].Value = static_cast<uint16_t>(FWindow.PasswordLengthSetting());
     SaveFlags(FOptions);

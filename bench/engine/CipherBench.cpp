@@ -16,14 +16,16 @@ using Transform = void (*)(const std::string&, std::uint8_t*, int32_t);
 
 std::string Password(int64_t length) {
     std::string password;
-    for (int64_t i = 0; i < length; ++i) password += static_cast<char>(0x21 + (i * 37) % 94);
+    for (int64_t i = 0; i < length; ++i)
+        password += static_cast<char>(0x21 + (i * 37) % 94);
     return password;
 }
 
 std::vector<std::uint8_t> Block(std::size_t size) {
     std::vector<std::uint8_t> block(size);
     std::uint32_t x = 12345;
-    for (auto& b : block) b = static_cast<std::uint8_t>((x = x * 1103515245u + 12345u) >> 16);
+    for (auto& b : block)
+        b = static_cast<std::uint8_t>((x = x * 1103515245u + 12345u) >> 16);
     return block;
 }
 
@@ -52,13 +54,25 @@ void Run(benchmark::State& state, Transform transform, Transform reference, int3
 }
 
 // Rotate rule: whole blocks under passwords of 1, 8 and 255 bytes.
-void BM_EncipherRotate(benchmark::State& s) { Run(s, kagiroku::EncipherBlock, kagiroku::EncipherBlockScalar, BlockSize); }
-void BM_DecipherRotate(benchmark::State& s) { Run(s, kagiroku::DecipherBlock, kagiroku::DecipherBlockScalar, BlockSize); }
-void BM_EncipherRotateReference(benchmark::State& s) { Run(s, kagiroku::EncipherBlockScalar, kagiroku::EncipherBlockScalar, BlockSize); }
-void BM_DecipherRotateReference(benchmark::State& s) { Run(s, kagiroku::DecipherBlockScalar, kagiroku::DecipherBlockScalar, BlockSize); }
+void BM_EncipherRotate(benchmark::State& s) {
+    Run(s, kagiroku::EncipherBlock, kagiroku::EncipherBlockScalar, BlockSize);
+}
+void BM_DecipherRotate(benchmark::State& s) {
+    Run(s, kagiroku::DecipherBlock, kagiroku::DecipherBlockScalar, BlockSize);
+}
+void BM_EncipherRotateReference(benchmark::State& s) {
+    Run(s, kagiroku::EncipherBlockScalar, kagiroku::EncipherBlockScalar, BlockSize);
+}
+void BM_DecipherRotateReference(benchmark::State& s) {
+    Run(s, kagiroku::DecipherBlockScalar, kagiroku::DecipherBlockScalar, BlockSize);
+}
 // Fold rule: a last block one byte shorter than the password.
-void BM_EncipherFold(benchmark::State& s) { Run(s, kagiroku::EncipherBlock, kagiroku::EncipherBlockScalar, static_cast<int32_t>(s.range(0)) - 1); }
-void BM_DecipherFold(benchmark::State& s) { Run(s, kagiroku::DecipherBlock, kagiroku::DecipherBlockScalar, static_cast<int32_t>(s.range(0)) - 1); }
+void BM_EncipherFold(benchmark::State& s) {
+    Run(s, kagiroku::EncipherBlock, kagiroku::EncipherBlockScalar, static_cast<int32_t>(s.range(0)) - 1);
+}
+void BM_DecipherFold(benchmark::State& s) {
+    Run(s, kagiroku::DecipherBlock, kagiroku::DecipherBlockScalar, static_cast<int32_t>(s.range(0)) - 1);
+}
 
 BENCHMARK(BM_EncipherRotate)->Arg(1)->Arg(8)->Arg(255);
 BENCHMARK(BM_DecipherRotate)->Arg(1)->Arg(8)->Arg(255);

@@ -43,7 +43,8 @@ bool MixWithOpenSslPbkdf2(int logN, std::uint8_t key[KR2_KEY_SIZE]) {
     if (PKCS5_PBKDF2_HMAC(Password.data(), static_cast<int>(Password.size()), Salt, sizeof Salt, 1, EVP_sha256(),
                           static_cast<int>(blocks.size()), blocks.data()) != 1)
         return false;
-    for (int i = 0; i < P; ++i) kr_scrypt_romix(blocks.data() + i * block, R, n, v.data(), xy.data());
+    for (int i = 0; i < P; ++i)
+        kr_scrypt_romix(blocks.data() + i * block, R, n, v.data(), xy.data());
     return PKCS5_PBKDF2_HMAC(Password.data(), static_cast<int>(Password.size()), blocks.data(),
                              static_cast<int>(blocks.size()), 1, EVP_sha256(), KR2_KEY_SIZE, key) == 1;
 }
@@ -95,7 +96,8 @@ int main(int argc, char** argv) {
         std::printf("%-34s %8.0f ms\n", entries[i].name, ms);
     }
     std::printf("key ");
-    for (std::uint8_t b : first) std::printf("%02x", b);
+    for (std::uint8_t b : first)
+        std::printf("%02x", b);
     std::printf("\n");
     return 0;
 }

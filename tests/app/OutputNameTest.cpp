@@ -15,8 +15,7 @@ struct NameCase {
 
 const std::string Doc = std::string("doc") + os::PathSeparator();
 
-TEST(OutputName, Table)
-{
+TEST(OutputName, Table) {
     const NameCase cases[] = {
         {"a.txt", "a.&xt", "a.exe"},
         {"page.html", "page.&tml", "page.exe"},
@@ -37,8 +36,7 @@ TEST(OutputName, Table)
     }
 }
 
-TEST(OutputName, NoFileNamePartGivesNothing)
-{
+TEST(OutputName, NoFileNamePartGivesNothing) {
     EXPECT_EQ(MakeOutputName(Doc, false), "");
     EXPECT_EQ(MakeOutputName(Doc, true), "");
     EXPECT_EQ(MakeOutputName("", false), "");

@@ -22,8 +22,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsSymbol(char c) { return SymbolChars.find(c) != std::string::npos; }
 
 // Every rule that must hold for one generated password.
-void CheckRules(const std::string& pw, uint8_t length, uint8_t flags)
-{
+void CheckRules(const std::string& pw, uint8_t length, uint8_t flags) {
     ASSERT_EQ(pw.size(), length) << pw;
     if (length == 0) return;
     EXPECT_TRUE(IsUpper(pw[0]) || IsLower(pw[0])) << pw;
@@ -47,33 +46,36 @@ void CheckRules(const std::string& pw, uint8_t length, uint8_t flags)
     }
 }
 
-TEST(GeneratePassword, EveryFlagMixAndLengthKeepsTheRules)
-{
+TEST(GeneratePassword, EveryFlagMixAndLengthKeepsTheRules) {
     for (uint8_t flags = 0; flags < 8; ++flags) {
         for (uint8_t length : {0, 3, 4, 8, 255}) {
             SCOPED_TRACE(std::to_string(flags) + "/" + std::to_string(length));
-            for (int i = 0; i < 40; ++i) CheckRules(GeneratePassword(length, flags), length, flags);
+            for (int i = 0; i < 40; ++i)
+                CheckRules(GeneratePassword(length, flags), length, flags);
         }
     }
 }
 
 // Over many characters every allowed character turns up, none of the others.
-std::set<char> Seen(uint8_t flags, int passwords)
-{
+std::set<char> Seen(uint8_t flags, int passwords) {
     std::set<char> seen;
     for (int i = 0; i < passwords; ++i)
-        for (char c : GeneratePassword(255, flags)) seen.insert(c);
+        for (char c : GeneratePassword(255, flags))
+            seen.insert(c);
     return seen;
 }
 
-TEST(GeneratePassword, AllAllowedCharactersOccur)
-{
+TEST(GeneratePassword, AllAllowedCharactersOccur) {
     std::set<char> all = Seen(Symbols | Digits, 40);
     std::set<char> expected;
-    for (char c = 'a'; c <= 'z'; ++c) expected.insert(c);
-    for (char c = 'A'; c <= 'Z'; ++c) expected.insert(c);
-    for (char c = '0'; c <= '9'; ++c) expected.insert(c);
-    for (char c : SymbolChars) expected.insert(c);
+    for (char c = 'a'; c <= 'z'; ++c)
+        expected.insert(c);
+    for (char c = 'A'; c <= 'Z'; ++c)
+        expected.insert(c);
+    for (char c = '0'; c <= '9'; ++c)
+        expected.insert(c);
+    for (char c : SymbolChars)
+        expected.insert(c);
     expected.erase('~');
     EXPECT_EQ(all, expected);
 
@@ -84,8 +86,7 @@ TEST(GeneratePassword, AllAllowedCharactersOccur)
     EXPECT_EQ(upper, expectedUpper);
 }
 
-TEST(GeneratePassword, LettersAreRoughlyUniform)
-{
+TEST(GeneratePassword, LettersAreRoughlyUniform) {
     std::map<char, int> count;
     int total = 0;
     for (int i = 0; i < 40; ++i) {
@@ -102,8 +103,7 @@ TEST(GeneratePassword, LettersAreRoughlyUniform)
     }
 }
 
-TEST(GeneratePassword, DigitsOccurOutsideTheThirdPlaceToo)
-{
+TEST(GeneratePassword, DigitsOccurOutsideTheThirdPlaceToo) {
     int digitsElsewhere = 0;
     for (int i = 0; i < 200; ++i) {
         const std::string pw = GeneratePassword(4, Digits);
@@ -113,15 +113,14 @@ TEST(GeneratePassword, DigitsOccurOutsideTheThirdPlaceToo)
     EXPECT_GT(digitsElsewhere, 0);
 }
 
-TEST(GeneratePassword, TwoGenerationsInARowDiffer)
-{
+TEST(GeneratePassword, TwoGenerationsInARowDiffer) {
     std::set<std::string> seen;
-    for (int i = 0; i < 200; ++i) seen.insert(GeneratePassword(8, 0));
+    for (int i = 0; i < 200; ++i)
+        seen.insert(GeneratePassword(8, 0));
     EXPECT_EQ(seen.size(), 200u);
 }
 
-TEST(GeneratePassword, StopsAfterAThousandDraws)
-{
+TEST(GeneratePassword, StopsAfterAThousandDraws) {
     int draws = 0;
     // Always a space: every draw is rejected.
     const std::string pw = GeneratePassword(8, 0, [&](uint32_t) {
@@ -132,8 +131,7 @@ TEST(GeneratePassword, StopsAfterAThousandDraws)
     EXPECT_EQ(draws, 1000);
 }
 
-TEST(GeneratePassword, DrawRangesFollowTheUpperCaseFlag)
-{
+TEST(GeneratePassword, DrawRangesFollowTheUpperCaseFlag) {
     std::set<uint32_t> ranges;
     auto draw = [&](uint32_t k) {
         ranges.insert(k);
@@ -146,15 +144,13 @@ TEST(GeneratePassword, DrawRangesFollowTheUpperCaseFlag)
     EXPECT_EQ(GeneratePassword(4, Symbols, draw), "");
 }
 
-TEST(GeneratePassword, LengthZeroDrawsNothing)
-{
+TEST(GeneratePassword, LengthZeroDrawsNothing) {
     int draws = 0;
     EXPECT_EQ(GeneratePassword(0, 7, [&](uint32_t) { return ++draws, 33u; }), "");
     EXPECT_EQ(draws, 0);
 }
 
-TEST(SystemRandom, DrawsStayBelowTheBound)
-{
+TEST(SystemRandom, DrawsStayBelowTheBound) {
     std::set<uint32_t> seen;
     for (int i = 0; i < 2000; ++i) {
         const uint32_t v = SystemRandomBelow(7);

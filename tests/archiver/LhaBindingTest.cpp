@@ -17,120 +17,120 @@ using Word3 = std::int32_t(UNLHA_CALL*)(LhaWord, LhaWord, LhaWord);
 
 // Calls the table's entry with as many arguments as its signature has.
 std::int32_t CallEntry(std::size_t index) {
-  const LhaProc entry = LhaEntry(index);
-  switch (LhaEntryArguments(index)) {
+    const LhaProc entry = LhaEntry(index);
+    switch (LhaEntryArguments(index)) {
     case 0: return reinterpret_cast<UnlhaGetVersionProc>(entry)();
     case 1: return reinterpret_cast<Word1>(entry)(1);
     case 2: return reinterpret_cast<Word2>(entry)(1, 2);
     case 3: return reinterpret_cast<Word3>(entry)(1, 2, 3);
     default: return reinterpret_cast<UnlhaProc>(entry)(nullptr, "", nullptr, 0);
-  }
+    }
 }
 
 TEST(LhaBinding, WithoutTheLibraryNothingLoadsAndNothingIsShown) {
-  RecordingPlatform platform(kNoSuchLibrary);
-  ScopedBindingPlatform use(&platform);
-  LoadLha();
-  EXPECT_FALSE(LhaLoaded());
-  EXPECT_EQ(platform.opens, 1);
-  EXPECT_EQ(platform.finds, 0);
-  UnloadLha();
-  EXPECT_TRUE(platform.closed.empty());
-  EXPECT_TRUE(platform.reports.empty());
+    RecordingPlatform platform(kNoSuchLibrary);
+    ScopedBindingPlatform use(&platform);
+    LoadLha();
+    EXPECT_FALSE(LhaLoaded());
+    EXPECT_EQ(platform.opens, 1);
+    EXPECT_EQ(platform.finds, 0);
+    UnloadLha();
+    EXPECT_TRUE(platform.closed.empty());
+    EXPECT_TRUE(platform.reports.empty());
 }
 
 TEST(LhaBinding, EveryGuardReportsItsOwnEntryAndYieldsZero) {
-  RecordingPlatform platform(kNoSuchLibrary);
-  ScopedBindingPlatform use(&platform);
-  LoadLha();
-  for (std::size_t i = 0; i < kLhaEntryCount; ++i) {
-    platform.reports.clear();
-    EXPECT_FALSE(LhaEntryFound(i));
-    EXPECT_EQ(CallEntry(i), 0) << LhaEntryName(i);
-    ASSERT_EQ(platform.reports.size(), 1u) << LhaEntryName(i);
-    EXPECT_EQ(platform.reports[0], MissingText(LhaEntryName(i)));
-  }
-  UnloadLha();
+    RecordingPlatform platform(kNoSuchLibrary);
+    ScopedBindingPlatform use(&platform);
+    LoadLha();
+    for (std::size_t i = 0; i < kLhaEntryCount; ++i) {
+        platform.reports.clear();
+        EXPECT_FALSE(LhaEntryFound(i));
+        EXPECT_EQ(CallEntry(i), 0) << LhaEntryName(i);
+        ASSERT_EQ(platform.reports.size(), 1u) << LhaEntryName(i);
+        EXPECT_EQ(platform.reports[0], MissingText(LhaEntryName(i)));
+    }
+    UnloadLha();
 }
 
 // The fake exports all 41 names: each entry must reach the fake's function of
 // that very name, with a signature that keeps a stdcall stack balanced.
 TEST(LhaBinding, EveryEntryReachesTheLibraryFunctionOfItsName) {
-  FakeLibrary fake(kFakeAll);
-  RecordingPlatform platform(kFakeAll);
-  ScopedBindingPlatform use(&platform);
-  LoadLha();
-  ASSERT_TRUE(LhaLoaded());
-  EXPECT_EQ(platform.finds, static_cast<int>(kLhaEntryCount));
-  for (std::size_t i = 0; i < kLhaEntryCount; ++i) {
-    const int before = fake.State().calls;
-    EXPECT_TRUE(LhaEntryFound(i)) << LhaEntryName(i);
-    CallEntry(i);
-    EXPECT_EQ(fake.State().calls, before + 1) << LhaEntryName(i);
-    EXPECT_STREQ(fake.State().lastEntry, LhaEntryName(i));
-  }
-  UnloadLha();
-  EXPECT_TRUE(platform.reports.empty());
+    FakeLibrary fake(kFakeAll);
+    RecordingPlatform platform(kFakeAll);
+    ScopedBindingPlatform use(&platform);
+    LoadLha();
+    ASSERT_TRUE(LhaLoaded());
+    EXPECT_EQ(platform.finds, static_cast<int>(kLhaEntryCount));
+    for (std::size_t i = 0; i < kLhaEntryCount; ++i) {
+        const int before = fake.State().calls;
+        EXPECT_TRUE(LhaEntryFound(i)) << LhaEntryName(i);
+        CallEntry(i);
+        EXPECT_EQ(fake.State().calls, before + 1) << LhaEntryName(i);
+        EXPECT_STREQ(fake.State().lastEntry, LhaEntryName(i));
+    }
+    UnloadLha();
+    EXPECT_TRUE(platform.reports.empty());
 }
 
 TEST(LhaBinding, AMissingEntryIsReportedOnlyWhenItIsCalled) {
-  FakeLibrary fake(kFakeNoVersion);
-  RecordingPlatform platform(kFakeNoVersion);
-  ScopedBindingPlatform use(&platform);
-  LoadLha();
-  ASSERT_TRUE(LhaLoaded());
-  EXPECT_TRUE(platform.reports.empty());
-  EXPECT_TRUE(LhaEntryFound(kUnlha));
-  EXPECT_TRUE(LhaEntryFound(kUnlhaGetSubVersion));
-  EXPECT_FALSE(LhaEntryFound(kUnlhaGetVersion));
+    FakeLibrary fake(kFakeNoVersion);
+    RecordingPlatform platform(kFakeNoVersion);
+    ScopedBindingPlatform use(&platform);
+    LoadLha();
+    ASSERT_TRUE(LhaLoaded());
+    EXPECT_TRUE(platform.reports.empty());
+    EXPECT_TRUE(LhaEntryFound(kUnlha));
+    EXPECT_TRUE(LhaEntryFound(kUnlhaGetSubVersion));
+    EXPECT_FALSE(LhaEntryFound(kUnlhaGetVersion));
 
-  EXPECT_EQ(CallUnlhaGetSubVersion(), fake.State().subVersion);
-  EXPECT_EQ(CallUnlha(nullptr, "x", nullptr, 0), 0);
-  EXPECT_TRUE(platform.reports.empty());
+    EXPECT_EQ(CallUnlhaGetSubVersion(), fake.State().subVersion);
+    EXPECT_EQ(CallUnlha(nullptr, "x", nullptr, 0), 0);
+    EXPECT_TRUE(platform.reports.empty());
 
-  EXPECT_EQ(CallUnlhaGetVersion(), 0);
-  EXPECT_EQ(platform.reports, std::vector<std::string>{MissingText("UnlhaGetVersion")});
-  EXPECT_EQ(fake.State().versionCalls, 0);
-  UnloadLha();
+    EXPECT_EQ(CallUnlhaGetVersion(), 0);
+    EXPECT_EQ(platform.reports, std::vector<std::string>{MissingText("UnlhaGetVersion")});
+    EXPECT_EQ(fake.State().versionCalls, 0);
+    UnloadLha();
 }
 
 // Windows has always counted module handles below 32 as failed loads.
 TEST(LhaBinding, AHandleBelow32IsAFailedLoad) {
-  struct SmallHandle : RecordingPlatform {
-    SmallHandle() : RecordingPlatform(kNoSuchLibrary) {}
-    void* Open() override { return reinterpret_cast<void*>(std::uintptr_t{31}); }
-  } platform;
-  ScopedBindingPlatform use(&platform);
-  LoadLha();
-  EXPECT_FALSE(LhaLoaded());
-  EXPECT_EQ(platform.finds, 0);
-  UnloadLha();
-  EXPECT_TRUE(platform.closed.empty());
+    struct SmallHandle : RecordingPlatform {
+        SmallHandle() : RecordingPlatform(kNoSuchLibrary) {}
+        void* Open() override { return reinterpret_cast<void*>(std::uintptr_t{31}); }
+    } platform;
+    ScopedBindingPlatform use(&platform);
+    LoadLha();
+    EXPECT_FALSE(LhaLoaded());
+    EXPECT_EQ(platform.finds, 0);
+    UnloadLha();
+    EXPECT_TRUE(platform.closed.empty());
 }
 
 TEST(LhaBinding, UnloadFreesTheHandleThatWasLoaded) {
-  RecordingPlatform platform(kFakeAll);
-  ScopedBindingPlatform use(&platform);
-  LoadLha();
-  UnloadLha();
-  UnloadLha();
-  ASSERT_EQ(platform.opened.size(), 1u);
-  EXPECT_EQ(platform.closed, platform.opened);
-  EXPECT_FALSE(FakeResident(kFakeAll));
+    RecordingPlatform platform(kFakeAll);
+    ScopedBindingPlatform use(&platform);
+    LoadLha();
+    UnloadLha();
+    UnloadLha();
+    ASSERT_EQ(platform.opened.size(), 1u);
+    EXPECT_EQ(platform.closed, platform.opened);
+    EXPECT_FALSE(FakeResident(kFakeAll));
 }
 
 #ifndef _WIN32
 // Outside Windows the report is a line on stderr.
 TEST(LhaBinding, SystemReportIsALineOnStderr) {
-  SystemBindingPlatform system(kFakeNoUnlha);
-  ScopedBindingPlatform use(&system);
-  LoadLha();
-  ASSERT_TRUE(LhaLoaded());
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(CallUnlhaGetVersion(), 152);
-  CallUnlha(nullptr, "e a.lzh ./", nullptr, 0);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), MissingText("Unlha") + "\n");
-  UnloadLha();
+    SystemBindingPlatform system(kFakeNoUnlha);
+    ScopedBindingPlatform use(&system);
+    LoadLha();
+    ASSERT_TRUE(LhaLoaded());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(CallUnlhaGetVersion(), 152);
+    CallUnlha(nullptr, "e a.lzh ./", nullptr, 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), MissingText("Unlha") + "\n");
+    UnloadLha();
 }
 #endif
 

@@ -12,38 +12,37 @@
 namespace kagiroku {
 
 void* RecordingPlatform::Open() {
-  ++opens;
-  void* module = system_.Open();
-  opened.push_back(module);
-  return module;
+    ++opens;
+    void* module = system_.Open();
+    opened.push_back(module);
+    return module;
 }
 
 LhaProc RecordingPlatform::Find(void* module, const char* name) {
-  ++finds;
-  return system_.Find(module, name);
+    ++finds;
+    return system_.Find(module, name);
 }
 
 void RecordingPlatform::Close(void* module) {
-  closed.push_back(module);
-  system_.Close(module);
+    closed.push_back(module);
+    system_.Close(module);
 }
 
 FakeLibrary::FakeLibrary(const char* fileName) : system_(fileName), module_(system_.Open()) {
-  if (module_ == nullptr) throw std::runtime_error(std::string("cannot load ") + fileName);
-  auto getState = reinterpret_cast<FakeUnlhaGetStateProc>(
-      system_.Find(module_, FAKE_UNLHA_STATE_ENTRY));
-  state_ = getState();
+    if (module_ == nullptr) throw std::runtime_error(std::string("cannot load ") + fileName);
+    auto getState = reinterpret_cast<FakeUnlhaGetStateProc>(system_.Find(module_, FAKE_UNLHA_STATE_ENTRY));
+    state_ = getState();
 }
 
 FakeLibrary::~FakeLibrary() { system_.Close(module_); }
 
 bool FakeResident(const char* fileName) {
 #ifdef _WIN32
-  return GetModuleHandleA(fileName) != nullptr;
+    return GetModuleHandleA(fileName) != nullptr;
 #else
-  void* module = dlopen((LhaProgramFolder() + "/" + fileName).c_str(), RTLD_NOW | RTLD_NOLOAD);
-  if (module != nullptr) dlclose(module);
-  return module != nullptr;
+    void* module = dlopen((LhaProgramFolder() + "/" + fileName).c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (module != nullptr) dlclose(module);
+    return module != nullptr;
 #endif
 }
 

@@ -23,49 +23,49 @@ constexpr const char* kNoSuchLibrary = "libno_such_unlha.so";
 // Loads through the real system calls, counts them, and keeps the guards'
 // reports instead of showing them.
 class RecordingPlatform : public BindingPlatform {
- public:
-  explicit RecordingPlatform(const char* libraryName) : system_(libraryName) {}
-  void* Open() override;
-  LhaProc Find(void* module, const char* name) override;
-  void Close(void* module) override;
-  void ReportMissing(const std::string& text) override { reports.push_back(text); }
+public:
+    explicit RecordingPlatform(const char* libraryName) : system_(libraryName) {}
+    void* Open() override;
+    LhaProc Find(void* module, const char* name) override;
+    void Close(void* module) override;
+    void ReportMissing(const std::string& text) override { reports.push_back(text); }
 
-  int opens = 0;
-  int finds = 0;
-  std::vector<void*> opened;
-  std::vector<void*> closed;
-  std::vector<std::string> reports;
+    int opens = 0;
+    int finds = 0;
+    std::vector<void*> opened;
+    std::vector<void*> closed;
+    std::vector<std::string> reports;
 
- private:
-  SystemBindingPlatform system_;
+private:
+    SystemBindingPlatform system_;
 };
 
 // Makes the binding use a platform for the lifetime of this object.
 class ScopedBindingPlatform {
- public:
-  explicit ScopedBindingPlatform(BindingPlatform* platform) : previous_(SetBindingPlatform(platform)) {}
-  ~ScopedBindingPlatform() { SetBindingPlatform(previous_); }
-  ScopedBindingPlatform(const ScopedBindingPlatform&) = delete;
-  ScopedBindingPlatform& operator=(const ScopedBindingPlatform&) = delete;
+public:
+    explicit ScopedBindingPlatform(BindingPlatform* platform) : previous_(SetBindingPlatform(platform)) {}
+    ~ScopedBindingPlatform() { SetBindingPlatform(previous_); }
+    ScopedBindingPlatform(const ScopedBindingPlatform&) = delete;
+    ScopedBindingPlatform& operator=(const ScopedBindingPlatform&) = delete;
 
- private:
-  BindingPlatform* previous_;
+private:
+    BindingPlatform* previous_;
 };
 
 // A fake library opened by the test itself, so that what it records outlives the
 // binding's load and free.
 class FakeLibrary {
- public:
-  explicit FakeLibrary(const char* fileName);
-  ~FakeLibrary();
-  FakeLibrary(const FakeLibrary&) = delete;
-  FakeLibrary& operator=(const FakeLibrary&) = delete;
-  FakeUnlhaState& State() { return *state_; }
+public:
+    explicit FakeLibrary(const char* fileName);
+    ~FakeLibrary();
+    FakeLibrary(const FakeLibrary&) = delete;
+    FakeLibrary& operator=(const FakeLibrary&) = delete;
+    FakeUnlhaState& State() { return *state_; }
 
- private:
-  SystemBindingPlatform system_;
-  void* module_;
-  FakeUnlhaState* state_;
+private:
+    SystemBindingPlatform system_;
+    void* module_;
+    FakeUnlhaState* state_;
 };
 
 // True while the fake of that file name is in the process's memory.

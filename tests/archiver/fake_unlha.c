@@ -16,31 +16,31 @@ static FakeUnlhaState state = {.version = 152, .subVersion = 3};
 FakeUnlhaState* FakeUnlhaGetState(void) { return &state; }
 
 static int32_t Record(const char* entry) {
-  ++state.calls;
-  strncpy(state.lastEntry, entry, sizeof state.lastEntry - 1);
-  return 0;
+    ++state.calls;
+    strncpy(state.lastEntry, entry, sizeof state.lastEntry - 1);
+    return 0;
 }
 
 int32_t FAKE_CALL UnlhaGetVersion(void) {
-  Record("UnlhaGetVersion");
-  ++state.versionCalls;
-  return state.version;
+    Record("UnlhaGetVersion");
+    ++state.versionCalls;
+    return state.version;
 }
 
 int32_t FAKE_CALL UnlhaGetSubVersion(void) {
-  Record("UnlhaGetSubVersion");
-  ++state.subVersionCalls;
-  return state.subVersion;
+    Record("UnlhaGetSubVersion");
+    ++state.subVersionCalls;
+    return state.subVersion;
 }
 
 int32_t FAKE_CALL Unlha(void* window, const char* commandLine, char* output, uint32_t outputSize) {
-  Record("Unlha");
-  ++state.unlhaCalls;
-  state.window = window;
-  state.output = output;
-  state.outputSize = outputSize;
-  strncpy(state.commandLine, commandLine, sizeof state.commandLine - 1);
-  return state.result;
+    Record("Unlha");
+    ++state.unlhaCalls;
+    state.window = window;
+    state.output = output;
+    state.outputSize = outputSize;
+    strncpy(state.commandLine, commandLine, sizeof state.commandLine - 1);
+    return state.result;
 }
 
 /* The entries the program never calls: each takes its number of 32-bit words. */
@@ -50,12 +50,15 @@ int32_t FAKE_CALL Unlha(void* window, const char* commandLine, char* output, uin
 #define WORDS_3 uintptr_t a, uintptr_t b, uintptr_t c
 #define UNUSED_0
 #define UNUSED_1 (void)a;
-#define UNUSED_2 (void)a; (void)b;
-#define UNUSED_3 (void)a; (void)b; (void)c;
-#define WORD_ENTRY(name, n)                  \
-  int32_t FAKE_CALL name(WORDS_##n) {        \
-    UNUSED_##n return Record(#name);         \
-  }
+#define UNUSED_2 \
+    (void)a;     \
+    (void)b;
+#define UNUSED_3 \
+    (void)a;     \
+    (void)b;     \
+    (void)c;
+#define WORD_ENTRY(name, n) \
+    int32_t FAKE_CALL name(WORDS_##n) { UNUSED_##n return Record(#name); }
 
 WORD_ENTRY(UnlhaGetRunning, 0)
 WORD_ENTRY(UnlhaGetBackGroundMode, 0)

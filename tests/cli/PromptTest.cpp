@@ -27,7 +27,8 @@ public:
         if (pid_ == 0) {
             if (chdir(folder.c_str()) != 0) _exit(126);
             std::vector<char*> argv{const_cast<char*>(KAGIROKU_PROGRAM)};
-            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            for (const std::string& a : args)
+                argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
             execv(KAGIROKU_PROGRAM, argv.data());
             _exit(127);
@@ -62,8 +63,7 @@ public:
     // its exit status.
     int Finish() {
         auto deadline = Clock::now() + std::chrono::seconds(20);
-        while (ReadSome() != Got::Closed && Clock::now() < deadline) {
-        }
+        while (ReadSome() != Got::Closed && Clock::now() < deadline) {}
         int status = 0;
         if (waitpid(pid_, &status, WNOHANG) == 0) {
             kill(pid_, SIGKILL);
@@ -81,7 +81,9 @@ private:
     enum class Got { Data, Nothing, Closed };
 
     Got ReadSome() {
-        struct pollfd p {master_, POLLIN, 0};
+        struct pollfd p {
+            master_, POLLIN, 0
+        };
         if (poll(&p, 1, 200) <= 0) return Got::Nothing;
         char buffer[512];
         ssize_t n = read(master_, buffer, sizeof buffer);
@@ -204,7 +206,8 @@ TEST_F(PromptTest, FileAtTheThresholdShowsNoBar) {
 TEST_F(PromptTest, AnInterruptMidRunLeavesNothingBehind) {
     MakeLargeFile("big.bin", 768 * 1024 * 1024);
     {
-        TerminalSession make(dir_.Path(), {"encrypt", "--format", "1", "--password-file", "pw", "-o", "made.k1", "big.bin"});
+        TerminalSession make(dir_.Path(),
+                             {"encrypt", "--format", "1", "--password-file", "pw", "-o", "made.k1", "big.bin"});
         ASSERT_EQ(make.Finish(), 0) << make.Shown();
     }
     test::WriteFile(dir_ / "old.k", "the file that was here");
@@ -214,8 +217,12 @@ TEST_F(PromptTest, AnInterruptMidRunLeavesNothingBehind) {
         std::vector<std::string> args;
     };
     const Case cases[] = {
-        {"format 1 encrypt", SIGINT, {"encrypt", "--format", "1", "-f", "--password-file", "pw", "-o", "old.k", "big.bin"}},
-        {"format 2 encrypt", SIGTERM, {"encrypt", "--kdf-cost", "10", "-f", "--password-file", "pw", "-o", "old.k", "big.bin"}},
+        {"format 1 encrypt",
+         SIGINT,
+         {"encrypt", "--format", "1", "-f", "--password-file", "pw", "-o", "old.k", "big.bin"}},
+        {"format 2 encrypt",
+         SIGTERM,
+         {"encrypt", "--kdf-cost", "10", "-f", "--password-file", "pw", "-o", "old.k", "big.bin"}},
         {"format 1 decrypt", SIGINT, {"decrypt", "-f", "--password-file", "pw", "made.k1"}},
     };
     for (const Case& c : cases) {
@@ -227,7 +234,8 @@ TEST_F(PromptTest, AnInterruptMidRunLeavesNothingBehind) {
         EXPECT_EQ(run.Finish(), 130) << run.Shown();
         EXPECT_NE(run.Shown().find("interrupted"), std::string::npos) << run.Shown();
         EXPECT_EQ(test::ReadFile(dir_ / "old.k"), "the file that was here");
-        for (const char* name : {"old.~@@", "big.~@@", "made.~@@"}) EXPECT_FALSE(Exists(name)) << name;
+        for (const char* name : {"old.~@@", "big.~@@", "made.~@@"})
+            EXPECT_FALSE(Exists(name)) << name;
         EXPECT_TRUE(Exists("big.bin"));
     }
 }

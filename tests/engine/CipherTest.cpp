@@ -96,8 +96,7 @@ TEST(EncipherBlock, VectorKernelIsInUse) {
 TEST(EncipherBlock, VectorKernelMatchesTheReference) {
     SCOPED_TRACE(RotateRuleKernelName());
     const int passwordLengths[] = {1, 2, 3, 5, 7, 8, 9, 16, 31, 32, 33, 63, 64, 65, 100, 255};
-    const int blockLengths[] = {1, 2, 15, 16, 17, 31, 32, 33, 47, 64, 65, 100, 255,
-                                256, 257, 1000, 4099, 10239, 10240};
+    const int blockLengths[] = {1, 2, 15, 16, 17, 31, 32, 33, 47, 64, 65, 100, 255, 256, 257, 1000, 4099, 10239, 10240};
     std::uint32_t seed = 7;
     for (int l : passwordLengths) {
         const Bytes key = test::PatternBytes(static_cast<std::size_t>(l), seed++);

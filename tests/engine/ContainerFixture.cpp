@@ -13,8 +13,7 @@ void AppendEnciphered(Bytes& out, const std::string& key, Bytes block) {
 
 }  // namespace
 
-Bytes ReferenceContainer(const std::string& name, const std::string& key, const Bytes& body,
-                         const Bytes& stub) {
+Bytes ReferenceContainer(const std::string& name, const std::string& key, const Bytes& body, const Bytes& stub) {
     Bytes out = stub;
     const std::string magic = "KagiRoku";
     out.insert(out.end(), magic.begin(), magic.end());
@@ -24,8 +23,8 @@ Bytes ReferenceContainer(const std::string& name, const std::string& key, const 
     AppendEnciphered(out, key, ToBytes(name));
     for (std::size_t at = 0; at < body.size(); at += BlockSize) {
         const std::size_t n = std::min<std::size_t>(BlockSize, body.size() - at);
-        AppendEnciphered(out, key, Bytes(body.begin() + static_cast<long>(at),
-                                         body.begin() + static_cast<long>(at + n)));
+        AppendEnciphered(out, key,
+                         Bytes(body.begin() + static_cast<long>(at), body.begin() + static_cast<long>(at + n)));
     }
     out.push_back(static_cast<std::uint8_t>(key.size()));
     if (!stub.empty()) {
@@ -44,7 +43,8 @@ Bytes StandInStub(std::size_t size) {
 
 std::string AsciiPassword(std::size_t n) {
     std::string password;
-    for (std::size_t i = 0; i < n; ++i) password += static_cast<char>('!' + (i * 7) % 90);
+    for (std::size_t i = 0; i < n; ++i)
+        password += static_cast<char>('!' + (i * 7) % 90);
     return password;
 }
 

@@ -14,8 +14,7 @@ namespace test {
 // The container layout built independently of the writer, from the reference
 // cipher: [stub] "KagiRoku" 0x0A KeyCheck N Name Body PasswordLength [StubSize].
 // name and key are the CP932 bytes the container keeps.
-Bytes ReferenceContainer(const std::string& name, const std::string& key, const Bytes& body,
-                         const Bytes& stub = {});
+Bytes ReferenceContainer(const std::string& name, const std::string& key, const Bytes& body, const Bytes& stub = {});
 
 // A stand-in for the stub image: "MZ" and pattern bytes, 6848 bytes by default.
 Bytes StandInStub(std::size_t size = 6848);

@@ -17,8 +17,8 @@ constexpr int32_t Raised = 1000;  // stands for "raised IoError" in the tables b
 
 class ReaderTest : public ::testing::Test {
 protected:
-    std::string Craft(const std::string& file, const std::string& name, const std::string& key,
-                      const Bytes& body, const Bytes& stub = {}) {
+    std::string Craft(const std::string& file, const std::string& name, const std::string& key, const Bytes& body,
+                      const Bytes& stub = {}) {
         test::WriteFileBytes(dir_ / file, test::ReferenceContainer(name, key, body, stub));
         return dir_ / file;
     }
@@ -79,8 +79,7 @@ TEST_F(ReaderTest, ShortFilesRaiseIoError) {
     test::WriteFileBytes(dir_ / "seventeen.txt", test::ToBytes("0123456789abcdefg"));
     std::uint8_t format = 0;
     std::string out;
-    EXPECT_EQ(test::IoCodeOf([&] { DecryptContainer(dir_ / "seventeen.txt", "pass", format, out); }),
-              IoReadBeyondEnd);
+    EXPECT_EQ(test::IoCodeOf([&] { DecryptContainer(dir_ / "seventeen.txt", "pass", format, out); }), IoReadBeyondEnd);
 }
 
 TEST_F(ReaderTest, WrongPasswordsGivePasswordError) {
@@ -196,8 +195,8 @@ TEST_F(ReaderTest, HeaderWithoutABodyIsASizeError) {
 // Stored names come from outside: one that would leave the container's folder
 // or name a device is refused before any file is created.
 TEST_F(ReaderTest, UnsafeStoredNamesAreRefused) {
-    std::vector<std::string> names = {"..\\up.txt", "../up.txt", "sub/x.txt", "sub\\x.txt", "C:x.txt",
-                                      ".", "..", "a\tb", "\\\\srv\\share"};
+    std::vector<std::string> names = {"..\\up.txt", "../up.txt", "sub/x.txt", "sub\\x.txt",    "C:x.txt",
+                                      ".",          "..",        "a\tb",      "\\\\srv\\share"};
 #ifdef _WIN32
     names.insert(names.end(), {"CON", "nul.txt", "..."});
 #endif

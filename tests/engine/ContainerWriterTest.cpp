@@ -73,7 +73,8 @@ TEST_F(WriterTest, ShortLastBlockIsFolded) {
     const Bytes container = test::ReadFileBytes(dir_ / "a.&xt");
     const std::size_t tail = 18 + 5 + 10240;
     std::uint8_t expected[3] = {content[10240], content[10241], content[10242]};
-    for (int i = 0; i < 5; ++i) expected[i % 3] ^= static_cast<std::uint8_t>(password[i] ^ 0x61);
+    for (int i = 0; i < 5; ++i)
+        expected[i % 3] ^= static_cast<std::uint8_t>(password[i] ^ 0x61);
     EXPECT_EQ(container[tail], expected[0]);
     EXPECT_EQ(container[tail + 1], expected[1]);
     EXPECT_EQ(container[tail + 2], expected[2]);
@@ -86,8 +87,7 @@ TEST_F(WriterTest, LongNameIsStoredUnderItsFirst255Bytes) {
     test::WriteFileBytes(dir_ / "a.txt", {7});
     ASSERT_EQ(EncryptBody(dir_ / "a.txt", dir_ / "o.~@@", "pass"), 1);
     ASSERT_EQ(WriteContainer("", dir_ / "o.~@@", dir_ / "o.&xt", dir_ / name, "pass"), 19 + 255 + 1);
-    EXPECT_EQ(test::ReadFileBytes(dir_ / "o.&xt"),
-              test::ReferenceContainer(name.substr(0, 255), "pass", {7}));
+    EXPECT_EQ(test::ReadFileBytes(dir_ / "o.&xt"), test::ReferenceContainer(name.substr(0, 255), "pass", {7}));
 }
 
 TEST_F(WriterTest, EmptySourceGivesZeroAndNoBodyFile) {
@@ -116,8 +116,7 @@ TEST_F(WriterTest, OutputThatIsAnInputIsRefusedBeforeAnythingIsWritten) {
     ASSERT_EQ(EncryptBody(dir_ / "a.txt", dir_ / "o.~@@", "pass"), 3);
     const auto before = test::TakeSnapshot(dir_.Path());
     // An output named like its body temp file is its body temp file.
-    EXPECT_EQ(WriteContainer("", BodyTempPath(dir_ / "o.~@@"), dir_ / "o.~@@", dir_ / "a.txt", "pass"),
-              SameFileError);
+    EXPECT_EQ(WriteContainer("", BodyTempPath(dir_ / "o.~@@"), dir_ / "o.~@@", dir_ / "a.txt", "pass"), SameFileError);
     EXPECT_EQ(WriteContainer(dir_ / "_#_.~@@", dir_ / "o.~@@", dir_ / "_#_.~@@", dir_ / "a.txt", "pass"),
               SameFileError);
     // A source with the body temp's extension would be truncated while read.
@@ -131,9 +130,7 @@ TEST_F(WriterTest, InputsThatCannotMakeAContainerAreRefusedBeforeWriting) {
     ASSERT_EQ(EncryptBody(dir_ / "a.txt", dir_ / "a.~@@", "pass"), 1);
     // StubSize has 16 bits: a stub of 64 KiB would leave a trailer that lies.
     EXPECT_EQ(WriteContainer(dir_ / "big.stub", dir_ / "a.~@@", dir_ / "a.exe", dir_ / "a.txt", "pass"), SizeError);
-    EXPECT_EQ(test::IoCodeOf([&] {
-                  WriteContainer("", dir_ / "missing.~@@", dir_ / "a.&xt", dir_ / "a.txt", "pass");
-              }),
+    EXPECT_EQ(test::IoCodeOf([&] { WriteContainer("", dir_ / "missing.~@@", dir_ / "a.&xt", dir_ / "a.txt", "pass"); }),
               IoFileNotFound);
     EXPECT_FALSE(test::PathExists(dir_ / "a.exe"));
     EXPECT_FALSE(test::PathExists(dir_ / "a.&xt"));

@@ -71,8 +71,8 @@ TEST(Crypto, ScryptGivesTheRfcVectors) {
         SCOPED_TRACE(v.password);
         const std::string salt = v.salt;
         Bytes key(64);
-        ASSERT_TRUE(crypto::Scrypt(v.password, reinterpret_cast<const std::uint8_t*>(salt.data()), salt.size(),
-                                   v.logN, v.r, v.p, key.data(), key.size()));
+        ASSERT_TRUE(crypto::Scrypt(v.password, reinterpret_cast<const std::uint8_t*>(salt.data()), salt.size(), v.logN,
+                                   v.r, v.p, key.data(), key.size()));
         EXPECT_EQ(ToHex(key), v.key);
     }
 }
@@ -83,8 +83,8 @@ TEST(Crypto, ScryptGivesTheRfcVectors) {
 TEST(Crypto, ScryptAtTheFormatsCeilingGivesTheRfcVector) {
     const std::string salt = "SodiumChloride";
     Bytes key(64);
-    ASSERT_TRUE(crypto::Scrypt("pleaseletmein", reinterpret_cast<const std::uint8_t*>(salt.data()), salt.size(), 20,
-                               8, 1, key.data(), key.size()));
+    ASSERT_TRUE(crypto::Scrypt("pleaseletmein", reinterpret_cast<const std::uint8_t*>(salt.data()), salt.size(), 20, 8,
+                               1, key.data(), key.size()));
     EXPECT_EQ(ToHex(key),
               "2101cb9b6a511aaeaddbbe09cf70f881ec568d574a2ffd4dabe5ee9820adaa47"
               "8e56fd8f4ba5d09ffa1c6d927c40f4c337304049e8a952fbcbf45c6fa77a41a4");
@@ -104,8 +104,8 @@ struct GcmVector {
 // The AES-256 cases of the published GCM test vectors (cases 13 and 16): an
 // empty message, and a message ending in a partial block with AAD.
 const GcmVector Gcm[] = {
-    {"0000000000000000000000000000000000000000000000000000000000000000", "000000000000000000000000", "", "",
-     "", "530f8afbc74536b9a963b4f1c4cb738b"},
+    {"0000000000000000000000000000000000000000000000000000000000000000", "000000000000000000000000", "", "", "",
+     "530f8afbc74536b9a963b4f1c4cb738b"},
     {"feffe9928665731c6d6a8f9467308308feffe9928665731c6d6a8f9467308308", "cafebabefacedbaddecaf888",
      "feedfacedeadbeeffeedfacedeadbeefabaddad2",
      "d9313225f88406e5a55909c5aff5269a86a7a9531534f7da2e4c303d8a318a72"
@@ -126,16 +126,16 @@ TEST(Crypto, AesGcmGivesTheKnownAnswersInPlaceAndBetweenBuffers) {
         EXPECT_EQ(ToHex(tag), v.tag);
 
         Bytes opened(sealed.size());
-        ASSERT_TRUE(aead.Open(nonce.data(), Data(aad), aad.size(), Data(sealed), sealed.size(), tag.data(),
-                              Data(opened)));
+        ASSERT_TRUE(
+            aead.Open(nonce.data(), Data(aad), aad.size(), Data(sealed), sealed.size(), tag.data(), Data(opened)));
         EXPECT_EQ(opened, plain);
 
         // The same key again, in place both ways.
         Bytes buffer = plain;
         aead.Seal(nonce.data(), Data(aad), aad.size(), Data(buffer), buffer.size(), Data(buffer), tag.data());
         EXPECT_EQ(ToHex(buffer), v.sealed);
-        ASSERT_TRUE(aead.Open(nonce.data(), Data(aad), aad.size(), Data(buffer), buffer.size(), tag.data(),
-                              Data(buffer)));
+        ASSERT_TRUE(
+            aead.Open(nonce.data(), Data(aad), aad.size(), Data(buffer), buffer.size(), tag.data(), Data(buffer)));
         EXPECT_EQ(buffer, plain);
     }
 }
@@ -152,9 +152,9 @@ TEST(Crypto, AesGcmRefusesAnyFlippedBit) {
         std::size_t at;
         std::uint8_t mask;
     };
-    const Flip flips[] = {{&Message::nonce, 0, 0x01},  {&Message::nonce, 11, 0x80}, {&Message::aad, 0, 0x01},
-                          {&Message::aad, 19, 0x80},   {&Message::sealed, 0, 0x01}, {&Message::sealed, 59, 0x80},
-                          {&Message::tag, 0, 0x01},    {&Message::tag, 15, 0x80}};
+    const Flip flips[] = {{&Message::nonce, 0, 0x01}, {&Message::nonce, 11, 0x80}, {&Message::aad, 0, 0x01},
+                          {&Message::aad, 19, 0x80},  {&Message::sealed, 0, 0x01}, {&Message::sealed, 59, 0x80},
+                          {&Message::tag, 0, 0x01},   {&Message::tag, 15, 0x80}};
     for (const Flip& f : flips) {
         SCOPED_TRACE(&f - flips);
         Message m = good;
@@ -166,13 +166,12 @@ TEST(Crypto, AesGcmRefusesAnyFlippedBit) {
     const Bytes &nonce = good.nonce, &aad = good.aad, &sealed = good.sealed, &tag = good.tag;
     // A shorter AAD or message is a different message too.
     Bytes out(sealed.size());
-    EXPECT_FALSE(aead.Open(nonce.data(), aad.data(), aad.size() - 1, sealed.data(), sealed.size(), tag.data(),
-                           out.data()));
-    EXPECT_FALSE(aead.Open(nonce.data(), aad.data(), aad.size(), sealed.data(), sealed.size() - 1, tag.data(),
-                           out.data()));
+    EXPECT_FALSE(
+        aead.Open(nonce.data(), aad.data(), aad.size() - 1, sealed.data(), sealed.size(), tag.data(), out.data()));
+    EXPECT_FALSE(
+        aead.Open(nonce.data(), aad.data(), aad.size(), sealed.data(), sealed.size() - 1, tag.data(), out.data()));
     // And the untouched message still opens after all the refusals.
-    EXPECT_TRUE(aead.Open(nonce.data(), aad.data(), aad.size(), sealed.data(), sealed.size(), tag.data(),
-                          out.data()));
+    EXPECT_TRUE(aead.Open(nonce.data(), aad.data(), aad.size(), sealed.data(), sealed.size(), tag.data(), out.data()));
     EXPECT_EQ(ToHex(out), v.plain);
 }
 
@@ -193,8 +192,10 @@ TEST(Crypto, RandomBytesFillTheWholeBufferAnew) {
 // several p, the smallest N and a block that is not word-aligned.
 TEST(ScryptMix, BetweenPbkdf2StepsEqualsOpenSslScrypt) {
     const ScryptVector cases[] = {
-        {"", "", 1, 1, 1, nullptr},          {"password", "NaCl", 4, 3, 2, nullptr},
-        {"pw", "salt", 6, 1, 5, nullptr},    {"kagiroku", "0123456789abcdef", 10, 8, 1, nullptr},
+        {"", "", 1, 1, 1, nullptr},
+        {"password", "NaCl", 4, 3, 2, nullptr},
+        {"pw", "salt", 6, 1, 5, nullptr},
+        {"kagiroku", "0123456789abcdef", 10, 8, 1, nullptr},
         {"\xE9\x8D\xB5", "roku", 3, 16, 3, nullptr},
     };
     for (const ScryptVector& c : cases) {
@@ -211,15 +212,16 @@ TEST(ScryptMix, BetweenPbkdf2StepsEqualsOpenSslScrypt) {
 
         Bytes blocks(1 + block * c.p);  // one byte in front: B needs no alignment
         std::vector<std::uint32_t> v(KR_SCRYPT_V_SIZE(c.r, n) / 4), xy(KR_SCRYPT_XY_SIZE(c.r) / 4);
-        ASSERT_EQ(PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), s,
-                                    static_cast<int>(salt.size()), 1, EVP_sha256(),
-                                    static_cast<int>(block * c.p), blocks.data() + 1),
-                  1);
-        for (int i = 0; i < c.p; ++i) kr_scrypt_romix(blocks.data() + 1 + i * block, c.r, n, v.data(), xy.data());
-        ASSERT_EQ(PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), blocks.data() + 1,
-                                    static_cast<int>(block * c.p), 1, EVP_sha256(), static_cast<int>(key.size()),
-                                    key.data()),
-                  1);
+        ASSERT_EQ(
+            PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), s, static_cast<int>(salt.size()), 1,
+                              EVP_sha256(), static_cast<int>(block * c.p), blocks.data() + 1),
+            1);
+        for (int i = 0; i < c.p; ++i)
+            kr_scrypt_romix(blocks.data() + 1 + i * block, c.r, n, v.data(), xy.data());
+        ASSERT_EQ(
+            PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), blocks.data() + 1,
+                              static_cast<int>(block * c.p), 1, EVP_sha256(), static_cast<int>(key.size()), key.data()),
+            1);
         EXPECT_EQ(ToHex(key), ToHex(expected));
     }
 }

@@ -164,7 +164,9 @@ TEST(FileNames, StoredNamesThatLeaveTheFolderAreUnsafe) {
         {"a\tb", false},
         {"a\x7F", false},
         {"a\nb", false},
-        {"\x5C" "a", false},  // a backslash not preceded by a lead byte
+        {"\x5C"
+         "a",
+         false},  // a backslash not preceded by a lead byte
     };
     for (const auto& c : cases) {
 #ifndef _WIN32
@@ -179,22 +181,29 @@ TEST(FileNames, StoredNamesThatLeaveTheFolderAreUnsafe) {
 // Names as the program holds them (UTF-8), before a file of that name is made.
 TEST(FileNames, SystemNamesStayInTheFolder) {
     const StoredNameCase cases[] = {
-        {"café.txt", true},  {"\xF0\x9F\x94\x91.key", true}, {"表.txt", true}, {"..a", true},
-        {"", false},         {".", false},                      {"..", false},   {"a\\b", false},
-        {"a/b", false},      {"C:a", false},                    {"a\tb", false}, {"a\x7F", false},
+        {"café.txt", true}, {"\xF0\x9F\x94\x91.key", true},
+        {"表.txt", true},   {"..a", true},
+        {"", false},        {".", false},
+        {"..", false},      {"a\\b", false},
+        {"a/b", false},     {"C:a", false},
+        {"a\tb", false},    {"a\x7F", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(IsSafeSystemName(c.name), c.safe) << test::Hex(c.name);
+    for (const auto& c : cases)
+        EXPECT_EQ(IsSafeSystemName(c.name), c.safe) << test::Hex(c.name);
 #ifdef _WIN32
-    for (const char* name : {"CON", "nul.txt", "...", ". ."}) EXPECT_FALSE(IsSafeSystemName(name)) << name;
+    for (const char* name : {"CON", "nul.txt", "...", ". ."})
+        EXPECT_FALSE(IsSafeSystemName(name)) << name;
 #endif
 }
 
 TEST(FileNames, ReservedDeviceNamesAreUnsafeOnWindows) {
     const char* devices[] = {"CON", "con.txt", "Nul", "aux.tar.gz", "COM1", "lpt9.x", "PRN ", "CONOUT$"};
 #ifdef _WIN32
-    for (const char* d : devices) EXPECT_FALSE(IsSafeStoredName(d)) << d;
+    for (const char* d : devices)
+        EXPECT_FALSE(IsSafeStoredName(d)) << d;
 #else
-    for (const char* d : devices) EXPECT_TRUE(IsSafeStoredName(d)) << d;
+    for (const char* d : devices)
+        EXPECT_TRUE(IsSafeStoredName(d)) << d;
 #endif
     EXPECT_TRUE(IsSafeStoredName("COM0"));
     EXPECT_TRUE(IsSafeStoredName("console.txt"));

@@ -21,7 +21,8 @@ using Vector = std::map<std::string, std::string>;
 
 std::string FromHex(const std::string& hex) {
     std::string bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
     return bytes;
 }
 
@@ -77,7 +78,9 @@ private:
 
 class StringSink : public ByteSink {
 public:
-    void Write(const std::uint8_t* buffer, std::size_t count) override { bytes.append(reinterpret_cast<const char*>(buffer), count); }
+    void Write(const std::uint8_t* buffer, std::size_t count) override {
+        bytes.append(reinterpret_cast<const char*>(buffer), count);
+    }
     std::string bytes;
 };
 
@@ -91,9 +94,10 @@ TEST(FormatVectors, FormatTwoContainersAreBuiltAndOpenedByteForByte) {
         StringSource plain(FromHex(v.at("plaintext")));
         StringSink sealed;
         const std::string salt = FromHex(v.at("salt")), prefix = FromHex(v.at("nonce-prefix"));
-        const SealedResult r = SealStreamWith(plain, sealed, Text(v.at("password")), Text(v.at("name")),
-                                              std::stoi(v.at("logN")), reinterpret_cast<const std::uint8_t*>(salt.data()),
-                                              reinterpret_cast<const std::uint8_t*>(prefix.data()), FromHex(v.at("stub")));
+        const SealedResult r =
+            SealStreamWith(plain, sealed, Text(v.at("password")), Text(v.at("name")), std::stoi(v.at("logN")),
+                           reinterpret_cast<const std::uint8_t*>(salt.data()),
+                           reinterpret_cast<const std::uint8_t*>(prefix.data()), FromHex(v.at("stub")));
         ASSERT_EQ(r.code, 0);
         EXPECT_EQ(test::Hex(sealed.bytes), test::Hex(container));
 

@@ -8,8 +8,8 @@ namespace {
 using test::Bytes;
 
 struct Golden {
-    const char* file;      // in tests/engine/golden
-    const char* source;    // the encrypted file's name (a UTF-8 literal: CP932 in the Windows build)
+    const char* file;    // in tests/engine/golden
+    const char* source;  // the encrypted file's name (a UTF-8 literal: CP932 in the Windows build)
     const char* password;
     std::size_t size;
     std::size_t stubSize;  // 0 for a plain container

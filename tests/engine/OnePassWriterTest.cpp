@@ -52,7 +52,8 @@ TEST_F(OnePassWriter, WritesTheTwoStepBytesAndNoOtherFile) {
             SCOPED_TRACE(std::to_string(size) + (executable ? " exe" : " plain"));
             test::WriteFileBytes(dir / "report.txt", test::PatternBytes(size, static_cast<uint32_t>(size)));
             const Bytes expected = TwoStep(dir / "report.txt", executable);
-            const int64_t written = EncryptContainer(dir / "report.txt", dir / "box.out", "password", executable, false);
+            const int64_t written =
+                EncryptContainer(dir / "report.txt", dir / "box.out", "password", executable, false);
             EXPECT_EQ(written, static_cast<int64_t>(expected.size()));
             EXPECT_EQ(test::ReadFileBytes(dir / "box.out"), expected);
             EXPECT_EQ(test::TakeSnapshot(dir.Path()).size(), 2u) << "only the source and the container";

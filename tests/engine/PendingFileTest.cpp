@@ -29,7 +29,8 @@ TEST(PendingFile, TakesTheFirstFreeTemporaryNameAndLeavesTakenOnesAlone) {
         Put(pending, "new");
         pending.Commit(false);
     }
-    EXPECT_EQ(test::TakeSnapshot(dir.Path()), (test::Snapshot{{"out.~@@", "a"}, {"out~1.~@@", "b"}, {"out.txt", "new"}}));
+    EXPECT_EQ(test::TakeSnapshot(dir.Path()),
+              (test::Snapshot{{"out.~@@", "a"}, {"out~1.~@@", "b"}, {"out.txt", "new"}}));
 }
 
 TEST(PendingFile, CommitKeepsAFileThatAppearedUnlessToldToReplaceIt) {

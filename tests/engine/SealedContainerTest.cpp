@@ -38,7 +38,9 @@ private:
 
 class VectorSink : public ByteSink {
 public:
-    void Write(const std::uint8_t* buffer, std::size_t count) override { bytes.insert(bytes.end(), buffer, buffer + count); }
+    void Write(const std::uint8_t* buffer, std::size_t count) override {
+        bytes.insert(bytes.end(), buffer, buffer + count);
+    }
     Bytes bytes;
 };
 
@@ -105,7 +107,8 @@ TEST_F(SealedContainer, StreamsGiveTheSameBytesAsFiles) {
     test::WriteFileBytes(dir_ / "p.bin", plain);
     SealOptions options;
     options.logN = TestLogN;
-    ASSERT_EQ(EncryptSealedWith(dir_ / "p.bin", dir_ / "p.kgr", Password, options, false, FixedSalt, FixedPrefix).code, 0);
+    ASSERT_EQ(EncryptSealedWith(dir_ / "p.bin", dir_ / "p.kgr", Password, options, false, FixedSalt, FixedPrefix).code,
+              0);
     EXPECT_EQ(test::ReadFileBytes(dir_ / "p.kgr"), sealed.bytes);
 
     VectorSource back(sealed.bytes);
@@ -145,22 +148,32 @@ TEST_F(SealedContainer, RefusesEveryTamperingAndLeavesNothing) {
         {"p", [](Bytes& b) { b[KR2_P_OFFSET] = 2; }, ParameterError, Damage::None, -1},
         {"salt", flip(KR2_SALT_OFFSET + 5), SealedPasswordError, Damage::None, -1},
         {"nonce prefix", flip(KR2_NONCE_PREFIX_OFFSET), SealedPasswordError, Damage::None, -1},
-        {"name block size off the grid", [](Bytes& b) { b[KR2_NAME_BLOCK_SIZE_OFFSET] += 1; }, DamagedError, Damage::None, -1},
-        {"name block size on the grid", [](Bytes& b) { b[KR2_NAME_BLOCK_SIZE_OFFSET] += 64; }, SealedPasswordError, Damage::None, -1},
+        {"name block size off the grid", [](Bytes& b) { b[KR2_NAME_BLOCK_SIZE_OFFSET] += 1; }, DamagedError,
+         Damage::None, -1},
+        {"name block size on the grid", [](Bytes& b) { b[KR2_NAME_BLOCK_SIZE_OFFSET] += 64; }, SealedPasswordError,
+         Damage::None, -1},
         {"name block", flip(KR2_CLEAR_HEADER_SIZE + 3), SealedPasswordError, Damage::None, -1},
         {"name tag", flip(FirstChunk - 1), SealedPasswordError, Damage::None, -1},
         {"body byte", flip(FirstChunk + Sealed + 5), DamagedError, Damage::Corrupted, FirstChunk + Sealed},
         {"chunk tag", flip(FirstChunk + Sealed - 1), DamagedError, Damage::Corrupted, FirstChunk},
         {"last chunk", flip(FirstChunk + 2 * Sealed + 1), DamagedError, Damage::Corrupted, FirstChunk + 2 * Sealed},
-        {"cut at a chunk boundary", [](Bytes& b) { b.resize(FirstChunk + 2 * Sealed); }, DamagedError, Damage::Truncated, FirstChunk + Sealed},
-        {"cut inside a chunk", [](Bytes& b) { b.resize(FirstChunk + Sealed + 500); }, DamagedError, Damage::Corrupted, FirstChunk + Sealed},
-        {"cut inside a tag", [](Bytes& b) { b.resize(b.size() - 3); }, DamagedError, Damage::Corrupted, FirstChunk + 2 * Sealed},
+        {"cut at a chunk boundary", [](Bytes& b) { b.resize(FirstChunk + 2 * Sealed); }, DamagedError,
+         Damage::Truncated, FirstChunk + Sealed},
+        {"cut inside a chunk", [](Bytes& b) { b.resize(FirstChunk + Sealed + 500); }, DamagedError, Damage::Corrupted,
+         FirstChunk + Sealed},
+        {"cut inside a tag", [](Bytes& b) { b.resize(b.size() - 3); }, DamagedError, Damage::Corrupted,
+         FirstChunk + 2 * Sealed},
         {"cut to the name block", [](Bytes& b) { b.resize(FirstChunk); }, DamagedError, Damage::Truncated, FirstChunk},
         {"chunks swapped",
-         [](Bytes& b) { std::swap_ranges(b.begin() + FirstChunk, b.begin() + FirstChunk + Sealed, b.begin() + FirstChunk + Sealed); },
+         [](Bytes& b) {
+             std::swap_ranges(b.begin() + FirstChunk, b.begin() + FirstChunk + Sealed, b.begin() + FirstChunk + Sealed);
+         },
          DamagedError, Damage::Corrupted, FirstChunk},
         {"chunk appended",
-         [](Bytes& b) { Bytes copy(b.begin() + FirstChunk, b.begin() + FirstChunk + Sealed); b.insert(b.end(), copy.begin(), copy.end()); },
+         [](Bytes& b) {
+             Bytes copy(b.begin() + FirstChunk, b.begin() + FirstChunk + Sealed);
+             b.insert(b.end(), copy.begin(), copy.end());
+         },
          DamagedError, Damage::Corrupted, FirstChunk + 2 * Sealed},
         {"trailing bytes", [](Bytes& b) { b.push_back(0); }, DamagedError, Damage::Corrupted, FirstChunk + 2 * Sealed},
     };

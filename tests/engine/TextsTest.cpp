@@ -31,7 +31,8 @@ TEST(ContainerErrorText, GivesTheShiftJisTextOfEachCode) {
         {-5, "8e b8 94 73 82 c5 82 b7 81 49"},
         {-7, "8e b8 94 73 82 c5 82 b7 81 49"},
     };
-    for (const auto& c : cases) EXPECT_EQ(Cp932Hex(ContainerErrorText(c.code)), c.hex) << c.code;
+    for (const auto& c : cases)
+        EXPECT_EQ(Cp932Hex(ContainerErrorText(c.code)), c.hex) << c.code;
     EXPECT_EQ(ContainerErrorText(0), "");
     EXPECT_EQ(ContainerErrorText(5), "");
 }

@@ -32,9 +32,9 @@ TEST(WideText, ConvertsBothWays) {
 // A lone surrogate is a name Windows allows: it is kept (as three bytes that no UTF-8 reader
 // takes, so format 2 refuses to store it) and comes back as it was.
 TEST(WideText, LoneSurrogatesComeBack) {
-    for (const std::u16string name : {std::u16string(u"a") + char16_t(0xD800) + u"b",
-                                      std::u16string(1, char16_t(0xDC01)) + u".txt",
-                                      std::u16string(u"x") + char16_t(0xDBFF)}) {
+    for (const std::u16string name :
+         {std::u16string(u"a") + char16_t(0xD800) + u"b", std::u16string(1, char16_t(0xDC01)) + u".txt",
+          std::u16string(u"x") + char16_t(0xDBFF)}) {
         const std::string utf8 = Utf16ToUtf8(name);
         EXPECT_EQ(Utf8ToUtf16(utf8), name);
         EXPECT_FALSE(IsValidUtf8(utf8));
@@ -47,7 +47,7 @@ TEST(WideText, LoneSurrogatesComeBack) {
 TEST(WideText, BrokenBytesBecomeReplacementCharacters) {
     EXPECT_EQ(Utf8ToUtf16("a\x83\x5C"), u"a\uFFFD\\");
     EXPECT_EQ(Utf8ToUtf16("\xC3"), u"\uFFFD");
-    EXPECT_EQ(Utf8ToUtf16("\xC0\xAF"), u"\uFFFD\uFFFD");  // an overlong "/"
+    EXPECT_EQ(Utf8ToUtf16("\xC0\xAF"), u"\uFFFD\uFFFD");                      // an overlong "/"
     EXPECT_EQ(Utf8ToUtf16("\xF4\x90\x80\x80"), u"\uFFFD\uFFFD\uFFFD\uFFFD");  // above U+10FFFF
 }
 

@@ -49,7 +49,8 @@ TEST(WriteBehind, AFailedWriteReachesTheCaller) {
     target.failAfter = 50000;
     WriteBehind behind(target, 4096);
     const int32_t code = test::IoCodeOf([&] {
-        for (std::size_t at = 0; at < data.size(); at += 1000) behind.Write(data.data() + at, 1000);
+        for (std::size_t at = 0; at < data.size(); at += 1000)
+            behind.Write(data.data() + at, 1000);
         behind.Finish();
     });
     EXPECT_EQ(code, IoDiskFull);

@@ -56,7 +56,10 @@ protected:
             EXPECT_LT(partial.size(), whole.size()) << fault;
             EXPECT_TRUE(partial == whole.substr(0, partial.size())) << fault << ": the partial file is no prefix";
         }
-        ReportFault(fault, 0, "IoError " + std::to_string(code) + (left.empty() ? ", nothing written" : ", partial " + left + " left"), lost);
+        ReportFault(
+            fault, 0,
+            "IoError " + std::to_string(code) + (left.empty() ? ", nothing written" : ", partial " + left + " left"),
+            lost);
     }
 
     // The container and body temp of small.dat, made outside the small disk.
@@ -75,26 +78,30 @@ TEST_F(DiskFaultTest, FullDisk) {
     // The body of a 1 MiB file does not fit.
     EncryptBody(in + "large.dat", in + "large.~@@", Password);
     const std::string body = test::ReadFile(in + "large.~@@");
-    Expect("full disk: EncryptBody", IoDiskFull,
-           [&] { EncryptBody(in + "large.dat", disk + "large.~@@", Password); }, "disk/large.~@@", body);
+    Expect(
+        "full disk: EncryptBody", IoDiskFull, [&] { EncryptBody(in + "large.dat", disk + "large.~@@", Password); },
+        "disk/large.~@@", body);
     std::remove((disk + "large.~@@").c_str());
 
     // Nor does the container.
     WriteContainer("", in + "large.~@@", in + "large.&xt", in + "large.dat", Password);
-    Expect("full disk: WriteContainer", IoDiskFull,
-           [&] { WriteContainer("", in + "large.~@@", disk + "large.&xt", in + "large.dat", Password); },
-           "disk/large.&xt", test::ReadFile(in + "large.&xt"));
+    Expect(
+        "full disk: WriteContainer", IoDiskFull,
+        [&] { WriteContainer("", in + "large.~@@", disk + "large.&xt", in + "large.dat", Password); }, "disk/large.&xt",
+        test::ReadFile(in + "large.&xt"));
     std::remove((disk + "large.&xt").c_str());
 
     // A 200 KiB container fits, but its restored file does not.
     MakeContainer(disk + "small.&xt");
     std::uint8_t format = 0;
     std::string restored;
-    Expect("full disk: DecryptContainer", IoDiskFull,
-           [&] { DecryptContainer(disk + "small.&xt", Password, format, restored); }, "", "");
+    Expect(
+        "full disk: DecryptContainer", IoDiskFull,
+        [&] { DecryptContainer(disk + "small.&xt", Password, format, restored); }, "", "");
     // The one-pass writer on a full disk: nothing left either.
-    Expect("full disk: EncryptContainer", IoDiskFull,
-           [&] { EncryptContainer(in + "large.dat", disk + "large.&xt", Password, false, true); }, "", "");
+    Expect(
+        "full disk: EncryptContainer", IoDiskFull,
+        [&] { EncryptContainer(in + "large.dat", disk + "large.&xt", Password, false, true); }, "", "");
 }
 
 TEST_F(DiskFaultTest, ReadOnlyFolder) {
@@ -102,14 +109,17 @@ TEST_F(DiskFaultTest, ReadOnlyFolder) {
     // A container already on the disk, to decrypt in place.
     test::WriteFile(disk + "small.&xt", container);
     ASSERT_TRUE(small_->RemountReadOnly());
-    Expect("read-only folder: EncryptBody", IoAccessDenied,
-           [&] { EncryptBody(in + "small.dat", disk + "small.~@@", Password); }, "", "");
-    Expect("read-only folder: WriteContainer", IoAccessDenied,
-           [&] { WriteContainer("", in + "small.~@@", disk + "new.&xt", in + "small.dat", Password); }, "", "");
+    Expect(
+        "read-only folder: EncryptBody", IoAccessDenied,
+        [&] { EncryptBody(in + "small.dat", disk + "small.~@@", Password); }, "", "");
+    Expect(
+        "read-only folder: WriteContainer", IoAccessDenied,
+        [&] { WriteContainer("", in + "small.~@@", disk + "new.&xt", in + "small.dat", Password); }, "", "");
     std::uint8_t format = 0;
     std::string restored;
-    Expect("read-only folder: DecryptContainer", IoAccessDenied,
-           [&] { DecryptContainer(disk + "small.&xt", Password, format, restored); }, "", "");
+    Expect(
+        "read-only folder: DecryptContainer", IoAccessDenied,
+        [&] { DecryptContainer(disk + "small.&xt", Password, format, restored); }, "", "");
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ struct State {
     Plan plan;
     int points = 0;
     bool fired = false;
-    std::map<int, std::string> writing;  // watched descriptors opened for writing
+    std::map<int, std::string> writing;                  // watched descriptors opened for writing
     std::map<int, std::pair<std::string, int>> reading;  // path and reads so far
 };
 
@@ -104,8 +104,10 @@ int __wrap_open(const char* path, int flags, ...) {
     }
     const int fd = __real_open(path, flags, mode);
     if (watched && fd >= 0) {
-        if (forWriting) S().writing[fd] = path;
-        else S().reading[fd] = {path, 0};
+        if (forWriting)
+            S().writing[fd] = path;
+        else
+            S().reading[fd] = {path, 0};
     }
     return fd;
 }

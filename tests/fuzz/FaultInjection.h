@@ -14,10 +14,10 @@ namespace faults {
 // for writing, write, copy_file_range into a watched file, fsync, close of a
 // file opened for writing, rename and link. Counting starts at 1.
 struct Plan {
-    std::string folder;          // the watched folder, with its trailing "/"
-    int failAt = 0;              // the write point that fails (0: none)
-    bool partialWrite = false;   // a failing write first stores half of its bytes
-    bool noInSystemCopy = false; // copy_file_range answers EXDEV, as across file systems
+    std::string folder;           // the watched folder, with its trailing "/"
+    int failAt = 0;               // the write point that fails (0: none)
+    bool partialWrite = false;    // a failing write first stores half of its bytes
+    bool noInSystemCopy = false;  // copy_file_range answers EXDEV, as across file systems
     // Called before each read (read or copy_file_range) from a watched file
     // opened for reading, with its path and the 1-based number of that read.
     std::function<void(const std::string& path, int readNumber)> beforeRead;

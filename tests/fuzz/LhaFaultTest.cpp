@@ -34,7 +34,8 @@ protected:
         in = root / "in/";
         test::MakeFolder(in);
         members = {{"a.txt", Text(200 * 1024)}, {"b.bin", test::PatternText(150 * 1024, 9)}, {"c.txt", Text(3000)}};
-        for (const auto& m : members) test::WriteFile(in + m.first, m.second);
+        for (const auto& m : members)
+            test::WriteFile(in + m.first, m.second);
         archive = in + "files.lzh";
         ASSERT_EQ(RunUnlhaCommand("u \"" + archive + "\" \"" + in + "\" a.txt b.bin c.txt", nullptr), kLhaOk);
     }
@@ -66,7 +67,8 @@ protected:
     }
 
     void RemoveAdded(const test::Snapshot& before) {
-        for (const std::string& name : Added(before, test::TakeSnapshot(root.Path()))) std::remove((root / name).c_str());
+        for (const std::string& name : Added(before, test::TakeSnapshot(root.Path())))
+            std::remove((root / name).c_str());
     }
 
     test::TempFolder root;
@@ -101,7 +103,8 @@ TEST_F(LhaFaultTest, ExtractionFailsAtEveryWritePoint) {
         EXPECT_GE(points, 8) << label;
         EXPECT_EQ(lost, 0) << label;
         ReportFault(label, points, "result 0x8042, whole members only, no temp file", lost);
-        for (const auto& m : members) std::remove((out + m.first).c_str());
+        for (const auto& m : members)
+            std::remove((out + m.first).c_str());
         test::WriteFile(out + "c.txt", "an older c.txt the extraction must not replace\n");
     }
 }

@@ -80,11 +80,11 @@ TEST_F(OnePassFaultTest, EncryptContainerLeavesTheOutputNameAsItWas) {
         std::remove(output.c_str());
         for (const bool oldFile : {false, true})
             for (const bool partial : {false, true})
-                SweepWrites(std::string("EncryptContainer ") + (executable ? "exe" : "plain") +
-                                (oldFile ? ", replacing" : "") + (partial ? ", half writes" : ""),
-                            oldFile, partial, "out/" + name,
-                            [&] { return EncryptContainer(in + "source.dat", output, Password, executable, true); },
-                            expected);
+                SweepWrites(
+                    std::string("EncryptContainer ") + (executable ? "exe" : "plain") + (oldFile ? ", replacing" : "") +
+                        (partial ? ", half writes" : ""),
+                    oldFile, partial, "out/" + name,
+                    [&] { return EncryptContainer(in + "source.dat", output, Password, executable, true); }, expected);
     }
 }
 
@@ -97,9 +97,9 @@ TEST_F(OnePassFaultTest, DecryptContainerLeavesTheRestoredNameAsItWas) {
     std::uint8_t format = 0;
     std::string restored;
     for (const bool oldFile : {false, true})
-        SweepWrites(std::string("DecryptContainer") + (oldFile ? ", replacing" : ""), oldFile, false,
-                    "out/source.dat", [&] { return DecryptContainer(moved, Password, format, restored); },
-                    test::ReadFile(in + "source.dat"));
+        SweepWrites(
+            std::string("DecryptContainer") + (oldFile ? ", replacing" : ""), oldFile, false, "out/source.dat",
+            [&] { return DecryptContainer(moved, Password, format, restored); }, test::ReadFile(in + "source.dat"));
 }
 
 }  // namespace

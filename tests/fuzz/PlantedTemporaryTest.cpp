@@ -101,22 +101,19 @@ TEST_F(PlantedTemporary, LhaUpdateAndExtractionPassOverATakenTemporaryName) {
         const std::string what = Describe(p);
         int code = -1;
         // A new archive, then an update of it: both written through a temporary beside it.
-        std::string planted = RunPlanted(p, IsLhaTemporary, [&] {
-            code = RunUnlhaCommand("u \"" + archive + "\" \"" + work + "a.txt\"", nullptr);
-        });
+        std::string planted = RunPlanted(
+            p, IsLhaTemporary, [&] { code = RunUnlhaCommand("u \"" + archive + "\" \"" + work + "a.txt\"", nullptr); });
         EXPECT_EQ(code, kLhaOk) << what;
         ExpectOwnerOnly(archive, what);
         unlink(planted.c_str());
-        planted = RunPlanted(p, IsLhaTemporary, [&] {
-            code = RunUnlhaCommand("u \"" + archive + "\" \"" + work + "b.txt\"", nullptr);
-        });
+        planted = RunPlanted(p, IsLhaTemporary,
+                             [&] { code = RunUnlhaCommand("u \"" + archive + "\" \"" + work + "b.txt\"", nullptr); });
         EXPECT_EQ(code, kLhaOk) << what;
         unlink(planted.c_str());
 
         test::MakeFolder(out);
-        planted = RunPlanted(p, IsLhaTemporary, [&] {
-            code = RunUnlhaCommand("e \"" + archive + "\" \"" + out + "\"", nullptr);
-        });
+        planted = RunPlanted(p, IsLhaTemporary,
+                             [&] { code = RunUnlhaCommand("e \"" + archive + "\" \"" + out + "\"", nullptr); });
         EXPECT_EQ(code, kLhaOk) << what;
         EXPECT_EQ(test::ReadFile(out + "a.txt"), test::PatternText(5000, 1)) << what;
         EXPECT_EQ(test::ReadFile(out + "b.txt"), "second member") << what;

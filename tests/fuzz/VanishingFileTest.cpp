@@ -36,8 +36,10 @@ protected:
         plan.folder = root.Path();
         plan.beforeRead = [path, size](const std::string& read, int number) {
             if (read != path || number != 2) return;
-            if (size < 0) unlink(path.c_str());
-            else ASSERT_EQ(truncate(path.c_str(), size), 0);
+            if (size < 0)
+                unlink(path.c_str());
+            else
+                ASSERT_EQ(truncate(path.c_str(), size), 0);
         };
         return plan;
     }
@@ -146,8 +148,7 @@ TEST_F(VanishingFileTest, ContainerRemovedWhileRestored) {
     std::string restored;
     {
         Armed armed(At2ndRead(root / "box.&xt", -1));
-        EXPECT_EQ(DecryptContainer(root / "box.&xt", Password, format, restored),
-                  static_cast<int32_t>(SourceSize));
+        EXPECT_EQ(DecryptContainer(root / "box.&xt", Password, format, restored), static_cast<int32_t>(SourceSize));
     }
     EXPECT_TRUE(test::ReadFile(restored) == original);
     test::Snapshot bystanders = before;

@@ -96,8 +96,9 @@ TEST_F(WriteFaultTest, EncryptBodyFailsAtEveryWritePoint) {
     const std::string expected = test::ReadFile(body);
     std::remove(body.c_str());
     for (const Sweep& sweep : Sweeps)
-        SweepWrites("EncryptBody", sweep, "out/secret.~@@",
-                    [&] { return EncryptBody(in + "source.dat", body, Password); }, expected);
+        SweepWrites(
+            "EncryptBody", sweep, "out/secret.~@@", [&] { return EncryptBody(in + "source.dat", body, Password); },
+            expected);
 }
 
 TEST_F(WriteFaultTest, WriteContainerFailsAtEveryWritePoint) {
@@ -112,10 +113,10 @@ TEST_F(WriteFaultTest, WriteContainerFailsAtEveryWritePoint) {
         const std::string expected = test::ReadFile(output);
         std::remove(output.c_str());
         for (const Sweep& sweep : Sweeps)
-            SweepWrites(executable ? "WriteContainer, executable" : "WriteContainer, plain", sweep,
-                        "out/" + output.substr(out.size()),
-                        [&] { return WriteContainer(stubPath, body, output, in + "source.dat", Password); },
-                        expected);
+            SweepWrites(
+                executable ? "WriteContainer, executable" : "WriteContainer, plain", sweep,
+                "out/" + output.substr(out.size()),
+                [&] { return WriteContainer(stubPath, body, output, in + "source.dat", Password); }, expected);
     }
 }
 
@@ -126,9 +127,9 @@ TEST_F(WriteFaultTest, DecryptContainerFailsAtEveryWritePoint) {
     std::uint8_t format = 0;
     std::string restored;
     for (const Sweep& sweep : Sweeps)
-        SweepWrites("DecryptContainer", sweep, "out/source.dat",
-                    [&] { return DecryptContainer(container, Password, format, restored); },
-                    test::ReadFile(in + "source.dat"));
+        SweepWrites(
+            "DecryptContainer", sweep, "out/source.dat",
+            [&] { return DecryptContainer(container, Password, format, restored); }, test::ReadFile(in + "source.dat"));
 }
 
 #ifdef KAGIROKU_FAULTS_STUB_IMAGE
@@ -137,8 +138,9 @@ TEST_F(WriteFaultTest, ExtractResourceToFileFailsAtEveryWritePoint) {
     ASSERT_GT(ExtractResourceToFile(stub, StubResourceName), 0);
     const std::string expected = test::ReadFile(stub);
     std::remove(stub.c_str());
-    SweepWrites("ExtractResourceToFile", Sweeps[0], "out/_#_.~@@",
-                [&] { return ExtractResourceToFile(stub, StubResourceName); }, expected);
+    SweepWrites(
+        "ExtractResourceToFile", Sweeps[0], "out/_#_.~@@",
+        [&] { return ExtractResourceToFile(stub, StubResourceName); }, expected);
 }
 #endif
 

@@ -18,247 +18,251 @@ int Command(const std::string& line, const ReplaceQuestion& ask = nullptr) { ret
 const char kJapaneseName[] = "日本語 テキスト.txt";
 
 struct SampleFile {
-  std::string name;
-  Bytes data;
+    std::string name;
+    Bytes data;
 };
 
 std::vector<SampleFile> Samples() {
-  Bytes big = TextBytes(1200000, 21);
-  const Bytes noise = PatternBytes(100000, 22);
-  big.insert(big.end(), noise.begin(), noise.end());
-  return {{"empty.txt", {}},
-          {"one.bin", ToBytes("Z")},
-          {"random.bin", PatternBytes(200000, 23)},
-          {"big.txt", big},
-          {"name with blanks.txt", TextBytes(5000, 24)},
-          {kJapaneseName, ToBytes("Japanese name\r\n")}};
+    Bytes big = TextBytes(1200000, 21);
+    const Bytes noise = PatternBytes(100000, 22);
+    big.insert(big.end(), noise.begin(), noise.end());
+    return {{"empty.txt", {}},
+            {"one.bin", ToBytes("Z")},
+            {"random.bin", PatternBytes(200000, 23)},
+            {"big.txt", big},
+            {"name with blanks.txt", TextBytes(5000, 24)},
+            {kJapaneseName, ToBytes("Japanese name\r\n")}};
 }
 
 TEST(UnlhaCommand, UpdateThenExtractGivesTheSameFiles) {
-  TempFolder dir;
-  std::string line = "u " + Quoted(dir / "set.lzh") + " " + Quoted(dir.Path());
-  for (const SampleFile& f : Samples()) {
-    WriteFileBytes(dir / f.name, f.data);
-    line += " " + Quoted(f.name);
-  }
-  ASSERT_EQ(Command(line), kLhaOk);
-  // Incompressible data is stored, and the archive is no bigger than needed.
-  EXPECT_LT(ReadFileBytes(dir / "set.lzh").size(), 200000u + 1300000u / 2);
+    TempFolder dir;
+    std::string line = "u " + Quoted(dir / "set.lzh") + " " + Quoted(dir.Path());
+    for (const SampleFile& f : Samples()) {
+        WriteFileBytes(dir / f.name, f.data);
+        line += " " + Quoted(f.name);
+    }
+    ASSERT_EQ(Command(line), kLhaOk);
+    // Incompressible data is stored, and the archive is no bigger than needed.
+    EXPECT_LT(ReadFileBytes(dir / "set.lzh").size(), 200000u + 1300000u / 2);
 
-  ASSERT_EQ(Command("e " + Quoted(dir / "set.lzh") + " " + Quoted(dir / "out\\")), kLhaOk);
-  for (const SampleFile& f : Samples()) EXPECT_EQ(ReadFileBytes(dir / ("out/" + f.name)), f.data) << f.name;
-  EXPECT_EQ(ListFolder(dir / "out").size(), Samples().size()) << "no temporary files are left";
+    ASSERT_EQ(Command("e " + Quoted(dir / "set.lzh") + " " + Quoted(dir / "out\\")), kLhaOk);
+    for (const SampleFile& f : Samples())
+        EXPECT_EQ(ReadFileBytes(dir / ("out/" + f.name)), f.data) << f.name;
+    EXPECT_EQ(ListFolder(dir / "out").size(), Samples().size()) << "no temporary files are left";
 }
 
 TEST(UnlhaCommand, UpdateAddsNewFilesAndReplacesOnlyWithNewerOnes) {
-  TempFolder dir;
-  const std::string archive = Quoted(dir / "a.lzh");
-  WriteFileBytes(dir / "a.txt", ToBytes("first"));
-  SetFileTime(dir / "a.txt", 1600000000);
-  ASSERT_EQ(Command("u " + archive + " " + Quoted(dir / "a.txt")), kLhaOk);
-  const Bytes before = ReadFileBytes(dir / "a.lzh");
+    TempFolder dir;
+    const std::string archive = Quoted(dir / "a.lzh");
+    WriteFileBytes(dir / "a.txt", ToBytes("first"));
+    SetFileTime(dir / "a.txt", 1600000000);
+    ASSERT_EQ(Command("u " + archive + " " + Quoted(dir / "a.txt")), kLhaOk);
+    const Bytes before = ReadFileBytes(dir / "a.lzh");
 
-  // Same time: nothing to do, and the archive is left exactly as it was.
-  WriteFileBytes(dir / "a.txt", ToBytes("second"));
-  SetFileTime(dir / "a.txt", 1600000000);
-  ASSERT_EQ(Command("u " + archive + " " + Quoted(dir / "a.txt")), kLhaOk);
-  EXPECT_EQ(ReadFileBytes(dir / "a.lzh"), before);
+    // Same time: nothing to do, and the archive is left exactly as it was.
+    WriteFileBytes(dir / "a.txt", ToBytes("second"));
+    SetFileTime(dir / "a.txt", 1600000000);
+    ASSERT_EQ(Command("u " + archive + " " + Quoted(dir / "a.txt")), kLhaOk);
+    EXPECT_EQ(ReadFileBytes(dir / "a.lzh"), before);
 
-  SetFileTime(dir / "a.txt", 1600000100);
-  WriteFileBytes(dir / "b.txt", ToBytes("other"));
-  ASSERT_EQ(Command("u " + archive + " " + Quoted(dir / "a.txt") + " " + Quoted(dir / "b.txt")), kLhaOk);
-  ASSERT_EQ(Command("e " + archive + " " + Quoted(dir / "x/")), kLhaOk);
-  EXPECT_EQ(ReadFileBytes(dir / "x/a.txt"), ToBytes("second"));
-  EXPECT_EQ(ReadFileBytes(dir / "x/b.txt"), ToBytes("other"));
-  EXPECT_EQ(ListFolder(dir / "x"), (std::vector<std::string>{"a.txt", "b.txt"}));
+    SetFileTime(dir / "a.txt", 1600000100);
+    WriteFileBytes(dir / "b.txt", ToBytes("other"));
+    ASSERT_EQ(Command("u " + archive + " " + Quoted(dir / "a.txt") + " " + Quoted(dir / "b.txt")), kLhaOk);
+    ASSERT_EQ(Command("e " + archive + " " + Quoted(dir / "x/")), kLhaOk);
+    EXPECT_EQ(ReadFileBytes(dir / "x/a.txt"), ToBytes("second"));
+    EXPECT_EQ(ReadFileBytes(dir / "x/b.txt"), ToBytes("other"));
+    EXPECT_EQ(ListFolder(dir / "x"), (std::vector<std::string>{"a.txt", "b.txt"}));
 }
 
 TEST(UnlhaCommand, FailuresLeaveAnExistingArchiveUntouched) {
-  TempFolder dir;
-  WriteFileBytes(dir / "a.txt", ToBytes("data"));
-  WriteFileBytes(dir / "not.lzh", ToBytes("this is no archive at all, just some text"));
-  EXPECT_EQ(Command("u " + Quoted(dir / "not.lzh") + " " + Quoted(dir / "a.txt")), kLhaNotArchive);
-  EXPECT_EQ(ReadFileBytes(dir / "not.lzh"), ToBytes("this is no archive at all, just some text"));
+    TempFolder dir;
+    WriteFileBytes(dir / "a.txt", ToBytes("data"));
+    WriteFileBytes(dir / "not.lzh", ToBytes("this is no archive at all, just some text"));
+    EXPECT_EQ(Command("u " + Quoted(dir / "not.lzh") + " " + Quoted(dir / "a.txt")), kLhaNotArchive);
+    EXPECT_EQ(ReadFileBytes(dir / "not.lzh"), ToBytes("this is no archive at all, just some text"));
 
-  ASSERT_EQ(Command("u " + Quoted(dir / "a.lzh") + " " + Quoted(dir / "a.txt")), kLhaOk);
-  const Bytes good = ReadFileBytes(dir / "a.lzh");
-  EXPECT_EQ(Command("u " + Quoted(dir / "a.lzh") + " " + Quoted(dir / "missing.txt")), kLhaFileOpen);
-  EXPECT_EQ(Command("u " + Quoted(dir / "a.lzh") + " " + Quoted(dir.Path())), kLhaCommandName);
-  Bytes cut = good;
-  cut.resize(cut.size() - 3);
-  WriteFileBytes(dir / "cut.lzh", cut);
-  SetFileTime(dir / "a.txt", 2000000000);
-  EXPECT_EQ(Command("u " + Quoted(dir / "cut.lzh") + " " + Quoted(dir / "a.txt")), kLhaHeaderBroken);
-  EXPECT_EQ(ReadFileBytes(dir / "cut.lzh"), cut);
-  EXPECT_EQ(ReadFileBytes(dir / "a.lzh"), good);
-  EXPECT_EQ(ListFolder(dir.Path()), (std::vector<std::string>{"a.lzh", "a.txt", "cut.lzh", "not.lzh"}));
+    ASSERT_EQ(Command("u " + Quoted(dir / "a.lzh") + " " + Quoted(dir / "a.txt")), kLhaOk);
+    const Bytes good = ReadFileBytes(dir / "a.lzh");
+    EXPECT_EQ(Command("u " + Quoted(dir / "a.lzh") + " " + Quoted(dir / "missing.txt")), kLhaFileOpen);
+    EXPECT_EQ(Command("u " + Quoted(dir / "a.lzh") + " " + Quoted(dir.Path())), kLhaCommandName);
+    Bytes cut = good;
+    cut.resize(cut.size() - 3);
+    WriteFileBytes(dir / "cut.lzh", cut);
+    SetFileTime(dir / "a.txt", 2000000000);
+    EXPECT_EQ(Command("u " + Quoted(dir / "cut.lzh") + " " + Quoted(dir / "a.txt")), kLhaHeaderBroken);
+    EXPECT_EQ(ReadFileBytes(dir / "cut.lzh"), cut);
+    EXPECT_EQ(ReadFileBytes(dir / "a.lzh"), good);
+    EXPECT_EQ(ListFolder(dir.Path()), (std::vector<std::string>{"a.lzh", "a.txt", "cut.lzh", "not.lzh"}));
 }
 
 TEST(UnlhaCommand, TheArchiveMayBeAddedToItself) {
-  TempFolder dir;
-  WriteFileBytes(dir / "a.txt", ToBytes("data"));
-  ASSERT_EQ(Command("u " + Quoted(dir / "a.lzh") + " " + Quoted(dir / "a.txt")), kLhaOk);
-  const Bytes old = ReadFileBytes(dir / "a.lzh");
-  ASSERT_EQ(Command("u " + Quoted(dir / "a.lzh") + " " + Quoted(dir / "a.lzh")), kLhaOk);
-  ASSERT_EQ(Command("e " + Quoted(dir / "a.lzh") + " " + Quoted(dir / "x/")), kLhaOk);
-  EXPECT_EQ(ReadFileBytes(dir / "x/a.lzh"), old);
+    TempFolder dir;
+    WriteFileBytes(dir / "a.txt", ToBytes("data"));
+    ASSERT_EQ(Command("u " + Quoted(dir / "a.lzh") + " " + Quoted(dir / "a.txt")), kLhaOk);
+    const Bytes old = ReadFileBytes(dir / "a.lzh");
+    ASSERT_EQ(Command("u " + Quoted(dir / "a.lzh") + " " + Quoted(dir / "a.lzh")), kLhaOk);
+    ASSERT_EQ(Command("e " + Quoted(dir / "a.lzh") + " " + Quoted(dir / "x/")), kLhaOk);
+    EXPECT_EQ(ReadFileBytes(dir / "x/a.lzh"), old);
 }
 
 class LhaExistingFiles : public ::testing::Test {
- protected:
-  void SetUp() override {
-    WriteFileBytes(dir / "a.txt", ToBytes("new a"));
-    WriteFileBytes(dir / "b.txt", ToBytes("new b"));
-    ASSERT_EQ(Command("u " + Quoted(dir / "a.lzh") + " " + Quoted(dir / "a.txt") + " " + Quoted(dir / "b.txt")), kLhaOk);
-    ASSERT_TRUE(MakeDirectory(dir / "out"));
-    WriteFileBytes(dir / "out/a.txt", ToBytes("old a"));
-  }
-  int Extract(const std::string& switches, const ReplaceQuestion& ask) {
-    return Command("e " + switches + Quoted(dir / "a.lzh") + " " + Quoted(dir / "out/"), ask);
-  }
+protected:
+    void SetUp() override {
+        WriteFileBytes(dir / "a.txt", ToBytes("new a"));
+        WriteFileBytes(dir / "b.txt", ToBytes("new b"));
+        ASSERT_EQ(Command("u " + Quoted(dir / "a.lzh") + " " + Quoted(dir / "a.txt") + " " + Quoted(dir / "b.txt")),
+                  kLhaOk);
+        ASSERT_TRUE(MakeDirectory(dir / "out"));
+        WriteFileBytes(dir / "out/a.txt", ToBytes("old a"));
+    }
+    int Extract(const std::string& switches, const ReplaceQuestion& ask) {
+        return Command("e " + switches + Quoted(dir / "a.lzh") + " " + Quoted(dir / "out/"), ask);
+    }
 
-  TempFolder dir;
+    TempFolder dir;
 };
 
 TEST_F(LhaExistingFiles, WithoutAQuestionTheyAreKeptAndTheOthersExtracted) {
-  EXPECT_EQ(Extract("", nullptr), kLhaMoreFresh);
-  EXPECT_EQ(ReadFileBytes(dir / "out/a.txt"), ToBytes("old a"));
-  EXPECT_EQ(ReadFileBytes(dir / "out/b.txt"), ToBytes("new b"));
+    EXPECT_EQ(Extract("", nullptr), kLhaMoreFresh);
+    EXPECT_EQ(ReadFileBytes(dir / "out/a.txt"), ToBytes("old a"));
+    EXPECT_EQ(ReadFileBytes(dir / "out/b.txt"), ToBytes("new b"));
 }
 
 TEST_F(LhaExistingFiles, TheQuestionDecides) {
-  std::vector<std::string> asked;
-  EXPECT_EQ(Extract("", [&](const std::string& path) {
-              asked.push_back(path);
-              return false;
-            }),
-            kLhaMoreFresh);
-  EXPECT_EQ(ReadFileBytes(dir / "out/a.txt"), ToBytes("old a"));
-  ASSERT_EQ(asked.size(), 1u) << "only for the file that exists";
-  EXPECT_EQ(asked[0], dir / "out/a.txt");
-  EXPECT_EQ(ReadFileBytes(dir / "out/b.txt"), ToBytes("new b"));
+    std::vector<std::string> asked;
+    EXPECT_EQ(Extract("",
+                      [&](const std::string& path) {
+                          asked.push_back(path);
+                          return false;
+                      }),
+              kLhaMoreFresh);
+    EXPECT_EQ(ReadFileBytes(dir / "out/a.txt"), ToBytes("old a"));
+    ASSERT_EQ(asked.size(), 1u) << "only for the file that exists";
+    EXPECT_EQ(asked[0], dir / "out/a.txt");
+    EXPECT_EQ(ReadFileBytes(dir / "out/b.txt"), ToBytes("new b"));
 
-  EXPECT_EQ(Extract("", [](const std::string&) { return true; }), kLhaOk);
-  EXPECT_EQ(ReadFileBytes(dir / "out/a.txt"), ToBytes("new a"));
+    EXPECT_EQ(Extract("", [](const std::string&) { return true; }), kLhaOk);
+    EXPECT_EQ(ReadFileBytes(dir / "out/a.txt"), ToBytes("new a"));
 }
 
 TEST_F(LhaExistingFiles, SwitchOReplacesWithoutAsking) {
-  bool asked = false;
-  EXPECT_EQ(Extract("-o ", [&](const std::string&) { return asked = true; }), kLhaOk);
-  EXPECT_FALSE(asked);
-  EXPECT_EQ(ReadFileBytes(dir / "out/a.txt"), ToBytes("new a"));
+    bool asked = false;
+    EXPECT_EQ(Extract("-o ", [&](const std::string&) { return asked = true; }), kLhaOk);
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(ReadFileBytes(dir / "out/a.txt"), ToBytes("new a"));
 }
 
 TEST(UnlhaCommand, ExtractionNamesChosenMembersAndMakesItsFolder) {
-  TempFolder dir;
-  WriteFileBytes(dir / "a.txt", ToBytes("a"));
-  WriteFileBytes(dir / "b.txt", ToBytes("b"));
-  ASSERT_EQ(Command("u " + Quoted(dir / "a.lzh") + " " + Quoted(dir.Path()) + " a.txt b.txt"), kLhaOk);
-  ASSERT_EQ(Command("e " + Quoted(dir / "a.lzh") + " " + Quoted(dir / "new/deeper/") + " b.txt"), kLhaOk);
-  EXPECT_EQ(ListFolder(dir / "new/deeper"), std::vector<std::string>{"b.txt"});
-  // A folder without its closing separator reads as a member name, and no member has that name.
-  EXPECT_EQ(Command("e " + Quoted(dir / "a.lzh") + " " + Quoted(dir / "new")), kLhaNotExist);
-  EXPECT_EQ(Command("e " + Quoted(dir / "missing.lzh") + " " + Quoted(dir.Path())), kLhaArchiveOpen);
-  EXPECT_EQ(Command("e " + Quoted(dir / "a.txt") + " " + Quoted(dir.Path())), kLhaNotArchive);
+    TempFolder dir;
+    WriteFileBytes(dir / "a.txt", ToBytes("a"));
+    WriteFileBytes(dir / "b.txt", ToBytes("b"));
+    ASSERT_EQ(Command("u " + Quoted(dir / "a.lzh") + " " + Quoted(dir.Path()) + " a.txt b.txt"), kLhaOk);
+    ASSERT_EQ(Command("e " + Quoted(dir / "a.lzh") + " " + Quoted(dir / "new/deeper/") + " b.txt"), kLhaOk);
+    EXPECT_EQ(ListFolder(dir / "new/deeper"), std::vector<std::string>{"b.txt"});
+    // A folder without its closing separator reads as a member name, and no member has that name.
+    EXPECT_EQ(Command("e " + Quoted(dir / "a.lzh") + " " + Quoted(dir / "new")), kLhaNotExist);
+    EXPECT_EQ(Command("e " + Quoted(dir / "missing.lzh") + " " + Quoted(dir.Path())), kLhaArchiveOpen);
+    EXPECT_EQ(Command("e " + Quoted(dir / "a.txt") + " " + Quoted(dir.Path())), kLhaNotArchive);
 }
 
 TEST(UnlhaCommand, ASecondCallWhileOneRunsIsRefused) {
-  TempFolder dir;
-  WriteFileBytes(dir / "a.txt", ToBytes("a"));
-  ASSERT_EQ(Command("u " + Quoted(dir / "a.lzh") + " " + Quoted(dir / "a.txt")), kLhaOk);
-  int inner = -1;
-  const int outer = RunUnlhaCommandExclusive("e " + Quoted(dir / "a.lzh") + " " + Quoted(dir.Path()),
-                                             [&](const std::string&) {
-                                               EXPECT_TRUE(UnlhaCommandRunning());
-                                               inner = RunUnlhaCommandExclusive("e x.lzh", nullptr);
-                                               return false;
-                                             });
-  EXPECT_EQ(outer, kLhaMoreFresh);
-  EXPECT_EQ(inner, kLhaAlreadyRunning);
-  EXPECT_FALSE(UnlhaCommandRunning());
-  EXPECT_EQ(RunUnlhaCommandExclusive("l " + Quoted(dir / "a.lzh"), nullptr), kLhaCommandName);
+    TempFolder dir;
+    WriteFileBytes(dir / "a.txt", ToBytes("a"));
+    ASSERT_EQ(Command("u " + Quoted(dir / "a.lzh") + " " + Quoted(dir / "a.txt")), kLhaOk);
+    int inner = -1;
+    const int outer =
+        RunUnlhaCommandExclusive("e " + Quoted(dir / "a.lzh") + " " + Quoted(dir.Path()), [&](const std::string&) {
+            EXPECT_TRUE(UnlhaCommandRunning());
+            inner = RunUnlhaCommandExclusive("e x.lzh", nullptr);
+            return false;
+        });
+    EXPECT_EQ(outer, kLhaMoreFresh);
+    EXPECT_EQ(inner, kLhaAlreadyRunning);
+    EXPECT_FALSE(UnlhaCommandRunning());
+    EXPECT_EQ(RunUnlhaCommandExclusive("l " + Quoted(dir / "a.lzh"), nullptr), kLhaCommandName);
 }
 
 // What a progress callback hears, and where it stops the command.
 struct Listener {
-  std::vector<std::pair<uint64_t, uint64_t>> heard;
-  size_t stopAt = SIZE_MAX;  // answer nonzero on this call (0-based)
-  LhaProgressCallback Callback() {
-    return [this](uint64_t done, uint64_t total) {
-      heard.emplace_back(done, total);
-      return heard.size() - 1 == stopAt ? 1 : 0;
-    };
-  }
-  // From 0 to the total, never backwards, the total never changing.
-  void ExpectWholeRun(uint64_t total) const {
-    ASSERT_GE(heard.size(), 3u);
-    EXPECT_EQ(heard.front(), std::make_pair(uint64_t{0}, total));
-    EXPECT_EQ(heard.back(), std::make_pair(total, total));
-    for (size_t i = 1; i < heard.size(); ++i) {
-      EXPECT_GE(heard[i].first, heard[i - 1].first);
-      EXPECT_EQ(heard[i].second, total);
+    std::vector<std::pair<uint64_t, uint64_t>> heard;
+    size_t stopAt = SIZE_MAX;  // answer nonzero on this call (0-based)
+    LhaProgressCallback Callback() {
+        return [this](uint64_t done, uint64_t total) {
+            heard.emplace_back(done, total);
+            return heard.size() - 1 == stopAt ? 1 : 0;
+        };
     }
-  }
+    // From 0 to the total, never backwards, the total never changing.
+    void ExpectWholeRun(uint64_t total) const {
+        ASSERT_GE(heard.size(), 3u);
+        EXPECT_EQ(heard.front(), std::make_pair(uint64_t{0}, total));
+        EXPECT_EQ(heard.back(), std::make_pair(total, total));
+        for (size_t i = 1; i < heard.size(); ++i) {
+            EXPECT_GE(heard[i].first, heard[i - 1].first);
+            EXPECT_EQ(heard[i].second, total);
+        }
+    }
 };
 
 class LhaProgress : public ::testing::Test {
- protected:
-  void SetUp() override {
-    WriteFileBytes(dir / "big.txt", big);
-    WriteFileBytes(dir / "noise.bin", noise);
-    WriteFileBytes(dir / "small.txt", ToBytes("small"));
-  }
-  int Update(const std::string& archive, Listener& l) {
-    return RunUnlhaCommand("u " + Quoted(dir / archive) + " " + Quoted(dir.Path()) + " big.txt noise.bin small.txt",
-                           nullptr, l.Callback());
-  }
-  int Extract(Listener& l) {
-    return RunUnlhaCommand("e -o " + Quoted(dir / "a.lzh") + " " + Quoted(dir / "out/"), nullptr, l.Callback());
-  }
+protected:
+    void SetUp() override {
+        WriteFileBytes(dir / "big.txt", big);
+        WriteFileBytes(dir / "noise.bin", noise);
+        WriteFileBytes(dir / "small.txt", ToBytes("small"));
+    }
+    int Update(const std::string& archive, Listener& l) {
+        return RunUnlhaCommand("u " + Quoted(dir / archive) + " " + Quoted(dir.Path()) + " big.txt noise.bin small.txt",
+                               nullptr, l.Callback());
+    }
+    int Extract(Listener& l) {
+        return RunUnlhaCommand("e -o " + Quoted(dir / "a.lzh") + " " + Quoted(dir / "out/"), nullptr, l.Callback());
+    }
 
-  TempFolder dir;
-  const Bytes big = TextBytes(1500000, 31);
-  const Bytes noise = PatternBytes(700000, 32);  // stored after all: read twice, counted once
+    TempFolder dir;
+    const Bytes big = TextBytes(1500000, 31);
+    const Bytes noise = PatternBytes(700000, 32);  // stored after all: read twice, counted once
 };
 
 TEST_F(LhaProgress, UpdateAndExtractionReportFromStartToEnd) {
-  Listener update;
-  ASSERT_EQ(Update("a.lzh", update), kLhaOk);
-  update.ExpectWholeRun(big.size() + noise.size() + 5);
+    Listener update;
+    ASSERT_EQ(Update("a.lzh", update), kLhaOk);
+    update.ExpectWholeRun(big.size() + noise.size() + 5);
 
-  Listener extract;
-  ASSERT_EQ(Extract(extract), kLhaOk);
-  extract.ExpectWholeRun(ReadFileBytes(dir / "a.lzh").size());
-  EXPECT_EQ(ReadFileBytes(dir / "out/big.txt"), big);
+    Listener extract;
+    ASSERT_EQ(Extract(extract), kLhaOk);
+    extract.ExpectWholeRun(ReadFileBytes(dir / "a.lzh").size());
+    EXPECT_EQ(ReadFileBytes(dir / "out/big.txt"), big);
 }
 
 TEST_F(LhaProgress, ACancelledUpdateLeavesNoArchiveAndKeepsAnOldOne) {
-  for (size_t stopAt : {size_t{0}, size_t{3}}) {
+    for (size_t stopAt : {size_t{0}, size_t{3}}) {
+        Listener l;
+        l.stopAt = stopAt;
+        EXPECT_EQ(Update("a.lzh", l), kLhaCancelled) << stopAt;
+        EXPECT_EQ(l.heard.size(), stopAt + 1) << "not asked again after the stop";
+        EXPECT_FALSE(PathExists(dir / "a.lzh"));
+    }
+    WriteFileBytes(dir / "old.txt", ToBytes("old"));
+    ASSERT_EQ(RunUnlhaCommand("u " + Quoted(dir / "a.lzh") + " " + Quoted(dir / "old.txt"), nullptr), kLhaOk);
+    const Bytes old = ReadFileBytes(dir / "a.lzh");
     Listener l;
-    l.stopAt = stopAt;
-    EXPECT_EQ(Update("a.lzh", l), kLhaCancelled) << stopAt;
-    EXPECT_EQ(l.heard.size(), stopAt + 1) << "not asked again after the stop";
-    EXPECT_FALSE(PathExists(dir / "a.lzh"));
-  }
-  WriteFileBytes(dir / "old.txt", ToBytes("old"));
-  ASSERT_EQ(RunUnlhaCommand("u " + Quoted(dir / "a.lzh") + " " + Quoted(dir / "old.txt"), nullptr), kLhaOk);
-  const Bytes old = ReadFileBytes(dir / "a.lzh");
-  Listener l;
-  l.stopAt = 4;
-  EXPECT_EQ(Update("a.lzh", l), kLhaCancelled);
-  EXPECT_EQ(ReadFileBytes(dir / "a.lzh"), old);
-  EXPECT_EQ(ListFolder(dir.Path()),
-            (std::vector<std::string>{"a.lzh", "big.txt", "noise.bin", "old.txt", "small.txt"}));
+    l.stopAt = 4;
+    EXPECT_EQ(Update("a.lzh", l), kLhaCancelled);
+    EXPECT_EQ(ReadFileBytes(dir / "a.lzh"), old);
+    EXPECT_EQ(ListFolder(dir.Path()),
+              (std::vector<std::string>{"a.lzh", "big.txt", "noise.bin", "old.txt", "small.txt"}));
 }
 
 TEST_F(LhaProgress, ACancelledExtractionRemovesItsTemporaryFileAndKeepsWholeMembers) {
-  ASSERT_EQ(RunUnlhaCommand("u " + Quoted(dir / "a.lzh") + " " + Quoted(dir.Path()) + " small.txt noise.bin", nullptr),
-            kLhaOk);
-  Listener l;
-  l.stopAt = 1;  // the first report after the start: 256 KiB into noise.bin, small.txt done
-  EXPECT_EQ(Extract(l), kLhaCancelled);
-  EXPECT_EQ(ListFolder(dir / "out"), std::vector<std::string>{"small.txt"});
-  EXPECT_EQ(ReadFileBytes(dir / "out/small.txt"), ToBytes("small"));
+    ASSERT_EQ(
+        RunUnlhaCommand("u " + Quoted(dir / "a.lzh") + " " + Quoted(dir.Path()) + " small.txt noise.bin", nullptr),
+        kLhaOk);
+    Listener l;
+    l.stopAt = 1;  // the first report after the start: 256 KiB into noise.bin, small.txt done
+    EXPECT_EQ(Extract(l), kLhaCancelled);
+    EXPECT_EQ(ListFolder(dir / "out"), std::vector<std::string>{"small.txt"});
+    EXPECT_EQ(ReadFileBytes(dir / "out/small.txt"), ToBytes("small"));
 }
 
 }  // namespace

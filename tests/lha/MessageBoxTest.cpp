@@ -12,71 +12,72 @@ namespace kagiroku::test {
 namespace {
 
 struct Answerer {
-  int button = IDNO;
-  HWND expectedOwner = nullptr;
-  bool seen = false;
-  bool ownedByCaller = false;
-  char text[1024] = {};
+    int button = IDNO;
+    HWND expectedOwner = nullptr;
+    bool seen = false;
+    bool ownedByCaller = false;
+    char text[1024] = {};
 };
 
 DWORD WINAPI Answer(void* parameter) {
-  Answerer* a = static_cast<Answerer*>(parameter);
-  for (int i = 0; i < 1000 && !a->seen; ++i) {
-    if (HWND box = FindWindowA("#32770", "UNLHA32.DLL")) {
-      // The library's texts are UTF-8, shown through the wide calls.
-      wchar_t wide[1024] = L"";
-      GetDlgItemTextW(box, 0xFFFF, wide, 1024);
-      WideCharToMultiByte(CP_UTF8, 0, wide, -1, a->text, sizeof a->text, nullptr, nullptr);
-      a->ownedByCaller = GetWindow(box, GW_OWNER) == a->expectedOwner;
-      a->seen = true;
-      PostMessageA(box, WM_COMMAND, static_cast<WPARAM>(a->button), 0);
+    Answerer* a = static_cast<Answerer*>(parameter);
+    for (int i = 0; i < 1000 && !a->seen; ++i) {
+        if (HWND box = FindWindowA("#32770", "UNLHA32.DLL")) {
+            // The library's texts are UTF-8, shown through the wide calls.
+            wchar_t wide[1024] = L"";
+            GetDlgItemTextW(box, 0xFFFF, wide, 1024);
+            WideCharToMultiByte(CP_UTF8, 0, wide, -1, a->text, sizeof a->text, nullptr, nullptr);
+            a->ownedByCaller = GetWindow(box, GW_OWNER) == a->expectedOwner;
+            a->seen = true;
+            PostMessageA(box, WM_COMMAND, static_cast<WPARAM>(a->button), 0);
+        }
+        Sleep(10);
     }
-    Sleep(10);
-  }
-  return 0;
+    return 0;
 }
 
 int ExtractAnswering(const TempFolder& dir, Answerer& answerer) {
-  HWND owner = CreateWindowExA(0, "STATIC", "owner", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
-                               GetModuleHandleA(nullptr), nullptr);
-  answerer.expectedOwner = owner;
-  HANDLE thread = CreateThread(nullptr, 0, Answer, &answerer, 0, nullptr);
-  const int result = RunUnlhaCommandExclusive("e \"" + (dir / "a.lzh") + "\" \"" + (dir / "out\\") + "\"",
-                                              [owner](const std::string& path) { return AskReplaceFile(owner, path); });
-  WaitForSingleObject(thread, INFINITE);
-  CloseHandle(thread);
-  DestroyWindow(owner);
-  return result;
+    HWND owner = CreateWindowExA(0, "STATIC", "owner", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
+                                 GetModuleHandleA(nullptr), nullptr);
+    answerer.expectedOwner = owner;
+    HANDLE thread = CreateThread(nullptr, 0, Answer, &answerer, 0, nullptr);
+    const int result =
+        RunUnlhaCommandExclusive("e \"" + (dir / "a.lzh") + "\" \"" + (dir / "out\\") + "\"",
+                                 [owner](const std::string& path) { return AskReplaceFile(owner, path); });
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    DestroyWindow(owner);
+    return result;
 }
 
 class LhaReplaceQuestion : public ::testing::Test {
- protected:
-  void SetUp() override {
-    WriteFileBytes(dir / "a.txt", ToBytes("from the archive"));
-    ASSERT_EQ(RunUnlhaCommand("u \"" + (dir / "a.lzh") + "\" \"" + (dir / "a.txt") + "\"", nullptr), kLhaOk);
-    MakeDirectory(dir / "out");
-    WriteFileBytes(dir / "out\\a.txt", ToBytes("on disk"));
-  }
-  TempFolder dir;
+protected:
+    void SetUp() override {
+        WriteFileBytes(dir / "a.txt", ToBytes("from the archive"));
+        ASSERT_EQ(RunUnlhaCommand("u \"" + (dir / "a.lzh") + "\" \"" + (dir / "a.txt") + "\"", nullptr), kLhaOk);
+        MakeDirectory(dir / "out");
+        WriteFileBytes(dir / "out\\a.txt", ToBytes("on disk"));
+    }
+    TempFolder dir;
 };
 
 TEST_F(LhaReplaceQuestion, YesReplacesTheFile) {
-  Answerer answerer;
-  answerer.button = IDYES;
-  EXPECT_EQ(ExtractAnswering(dir, answerer), kLhaOk);
-  ASSERT_TRUE(answerer.seen);
-  EXPECT_TRUE(answerer.ownedByCaller);
-  EXPECT_NE(std::string(answerer.text).find(dir / "out\\a.txt"), std::string::npos) << answerer.text;
-  EXPECT_NE(std::string(answerer.text).find("置き換えますか"), std::string::npos) << "Japanese text";
-  EXPECT_EQ(ReadFileBytes(dir / "out\\a.txt"), ToBytes("from the archive"));
+    Answerer answerer;
+    answerer.button = IDYES;
+    EXPECT_EQ(ExtractAnswering(dir, answerer), kLhaOk);
+    ASSERT_TRUE(answerer.seen);
+    EXPECT_TRUE(answerer.ownedByCaller);
+    EXPECT_NE(std::string(answerer.text).find(dir / "out\\a.txt"), std::string::npos) << answerer.text;
+    EXPECT_NE(std::string(answerer.text).find("置き換えますか"), std::string::npos) << "Japanese text";
+    EXPECT_EQ(ReadFileBytes(dir / "out\\a.txt"), ToBytes("from the archive"));
 }
 
 TEST_F(LhaReplaceQuestion, NoKeepsTheFile) {
-  Answerer answerer;
-  answerer.button = IDNO;
-  EXPECT_EQ(ExtractAnswering(dir, answerer), kLhaMoreFresh);
-  ASSERT_TRUE(answerer.seen);
-  EXPECT_EQ(ReadFileBytes(dir / "out\\a.txt"), ToBytes("on disk"));
+    Answerer answerer;
+    answerer.button = IDNO;
+    EXPECT_EQ(ExtractAnswering(dir, answerer), kLhaMoreFresh);
+    ASSERT_TRUE(answerer.seen);
+    EXPECT_EQ(ReadFileBytes(dir / "out\\a.txt"), ToBytes("on disk"));
 }
 
 }  // namespace

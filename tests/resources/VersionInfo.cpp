@@ -11,16 +11,14 @@
 
 namespace {
 
-const char* const Names[] = {"CompanyName", "FileDescription", "FileVersion", "InternalName",
+const char* const Names[] = {"CompanyName",    "FileDescription",  "FileVersion", "InternalName",
                              "LegalCopyright", "OriginalFilename", "ProductName", "ProductVersion"};
 
 void PrintNumbers(const char* label, DWORD high, DWORD low) {
     std::printf("%s %lu.%lu.%lu.%lu\n", label, HIWORD(high), LOWORD(high), HIWORD(low), LOWORD(low));
 }
 
-const char* TypeName(DWORD type) {
-    return type == VFT_APP ? "app" : type == VFT_DLL ? "dll" : "other";
-}
+const char* TypeName(DWORD type) { return type == VFT_APP ? "app" : type == VFT_DLL ? "dll" : "other"; }
 
 void CallLibrary(const char* path) {
     HMODULE library = LoadLibraryA(path);

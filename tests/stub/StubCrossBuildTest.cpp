@@ -44,9 +44,12 @@ TEST(StubCrossBuildTest, TheCommandLineAndTheWindowsEngineWriteOneContainerThatR
     test::TempFolder work("stub-cross");
     test::WriteFile(work / "CROSS.BIN", test::PatternText(kSize, 9));
     test::WriteFile(work / "pw", kPassword + "\n");
-    ASSERT_EQ(RunIn(work.Path(), std::string(KAGIROKU_CLI) + " encrypt --format 1 --exe --password-file pw -o L.exe CROSS.BIN"), 0)
+    ASSERT_EQ(RunIn(work.Path(),
+                    std::string(KAGIROKU_CLI) + " encrypt --format 1 --exe --password-file pw -o L.exe CROSS.BIN"),
+              0)
         << test::ReadFile(work / "run.log");
-    ASSERT_EQ(RunIn(work.Path(), std::string(KAGIROKU_WINE_RUN) + " '" + KAGIROKU_WINDOWS_MAKER + "' CROSS.BIN W.exe pw"), 0)
+    ASSERT_EQ(
+        RunIn(work.Path(), std::string(KAGIROKU_WINE_RUN) + " '" + KAGIROKU_WINDOWS_MAKER + "' CROSS.BIN W.exe pw"), 0)
         << test::ReadFile(work / "run.log");
     const std::string fromLinux = test::ReadFile(work / "L.exe");
     EXPECT_EQ(fromLinux.size(), StubImage().size() + 21 + 9 + kSize);
@@ -64,9 +67,13 @@ TEST(StubCrossBuildTest, FormatTwoContainersOfEitherSideOpenOnTheOther) {
     test::TempFolder work("stub-cross2");
     test::WriteFile(work / "CROSS.BIN", test::PatternText(kSize, 9));
     test::WriteFile(work / "pw", kPassword + "\n");
-    ASSERT_EQ(RunIn(work.Path(), std::string(KAGIROKU_CLI) + " encrypt --kdf-cost 10 --exe --password-file pw -o L.exe CROSS.BIN"), 0)
+    ASSERT_EQ(RunIn(work.Path(),
+                    std::string(KAGIROKU_CLI) + " encrypt --kdf-cost 10 --exe --password-file pw -o L.exe CROSS.BIN"),
+              0)
         << test::ReadFile(work / "run.log");
-    ASSERT_EQ(RunIn(work.Path(), std::string(KAGIROKU_WINE_RUN) + " '" + KAGIROKU_WINDOWS_MAKER + "' --format2 CROSS.BIN W.exe pw"), 0)
+    ASSERT_EQ(RunIn(work.Path(),
+                    std::string(KAGIROKU_WINE_RUN) + " '" + KAGIROKU_WINDOWS_MAKER + "' --format2 CROSS.BIN W.exe pw"),
+              0)
         << test::ReadFile(work / "run.log");
     ASSERT_EQ(RunIn(work.Path(), std::string(KAGIROKU_CLI) + " decrypt --password-file pw -o FROM-W.BIN W.exe"), 0)
         << test::ReadFile(work / "run.log");

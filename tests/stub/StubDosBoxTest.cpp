@@ -19,7 +19,7 @@ struct RoundTrip {
     std::string tag;
     size_t size;
     std::string password;
-    bool atPrompt;  // typed at the prompt (standard input redirected) or given as a word
+    bool atPrompt;          // typed at the prompt (standard input redirected) or given as a word
     bool replaces = false;  // a file of the stored name exists; /Y follows the password
 };
 
@@ -30,10 +30,10 @@ TEST(StubDosBoxTest, RestoresWhatTheEngineWroteFromEitherPasswordSource) {
         {"R3", 10241, TestPassword(9), false, true},
         {"R4", 102403, TestPassword(40), true},
         {"R5", 1048577, TestPassword(40), false},
-        {"R6", 10243, TestPassword(10), true},   // last block of 3 under 10 password bytes
+        {"R6", 10243, TestPassword(10), true},  // last block of 3 under 10 password bytes
         {"R7", 20480, TestPassword(4), true},
-        {"R8", 7, TestPassword(9), false},      // one block shorter than the password
-        {"R9", 100, "a b c d", true},           // blanks, only at the prompt
+        {"R8", 7, TestPassword(9), false},  // one block shorter than the password
+        {"R9", 100, "a b c d", true},       // blanks, only at the prompt
     };
     DosSession dos;
     for (const RoundTrip& t : trips) {
@@ -52,8 +52,8 @@ TEST(StubDosBoxTest, RestoresWhatTheEngineWroteFromEitherPasswordSource) {
     for (const RoundTrip& t : trips) {
         SCOPED_TRACE(t.tag);
         const std::string data = test::PatternText(t.size, t.size);
-        EXPECT_EQ(dos.Output(t.tag), kBanner + (t.atPrompt ? kPrompt + "\r\n" : "") +
-                                         ResultLine("C:\\" + t.tag + ".BIN", t.size));
+        EXPECT_EQ(dos.Output(t.tag),
+                  kBanner + (t.atPrompt ? kPrompt + "\r\n" : "") + ResultLine("C:\\" + t.tag + ".BIN", t.size));
         EXPECT_EQ(dos.Status(t.tag), 0);
         EXPECT_TRUE(test::ReadFile(dos.Drive(t.tag + ".BIN")) == data);
 
@@ -87,7 +87,8 @@ TEST(StubDosBoxTest, AFormat2ContainerIsLeftToWindows) {
     SealOptions options;
     options.logN = KR2_LOGN_MIN;
     options.executable = true;
-    ASSERT_EQ(EncryptSealed(dos.Drive("SRC.TXT").string(), dos.Drive("F2.EXE").string(), "pass", options, false).code, 0);
+    ASSERT_EQ(EncryptSealed(dos.Drive("SRC.TXT").string(), dos.Drive("F2.EXE").string(), "pass", options, false).code,
+              0);
     fs::remove(dos.Drive("SRC.TXT"));
     dos.Add("F2", "F2.EXE pass");
     dos.Add("F2P", "F2.EXE < NUL");

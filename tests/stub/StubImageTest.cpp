@@ -14,7 +14,8 @@ namespace {
 
 uint32_t Number(const std::string& bytes, size_t at, int width) {
     uint32_t value = 0;
-    for (int i = width - 1; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(bytes.at(at + i));
+    for (int i = width - 1; i >= 0; --i)
+        value = value << 8 | static_cast<uint8_t>(bytes.at(at + i));
     return value;
 }
 uint32_t Word(const std::string& bytes, size_t at) { return Number(bytes, at, 2); }
@@ -46,17 +47,17 @@ TEST(StubImageTest, TheWindowsPartIsAConsoleProgramOnKernel32ThatEndsWithTheImag
     const std::string image = StubImage();
     const uint32_t pe = Long(image, 0x3C);
     ASSERT_LT(pe + 0xF8u + 2 * 40u, image.size());
-    EXPECT_EQ(Word(image, pe + 4), 0x14Cu);         // i386
-    EXPECT_TRUE(Word(image, pe + 22) & 0x20u);      // large addresses: scrypt's 1 GiB fits
+    EXPECT_EQ(Word(image, pe + 4), 0x14Cu);     // i386
+    EXPECT_TRUE(Word(image, pe + 22) & 0x20u);  // large addresses: scrypt's 1 GiB fits
     const uint32_t sections = Word(image, pe + 6);
     const uint32_t optional = pe + 24;
-    EXPECT_EQ(Word(image, optional), 0x10Bu);       // PE32
-    EXPECT_EQ(Word(image, optional + 68), 3u);      // console
+    EXPECT_EQ(Word(image, optional), 0x10Bu);   // PE32
+    EXPECT_EQ(Word(image, optional + 68), 3u);  // console
     const uint32_t imageBase = Long(image, optional + 28);
     const uint32_t fileAlign = Long(image, optional + 36);
     // Every section's bytes lie in the image, and the last one ends it: the
     // container behind the image is never mapped.
-    uint32_t end = Long(image, optional + 60);      // the headers
+    uint32_t end = Long(image, optional + 60);  // the headers
     const uint32_t table = optional + Word(image, pe + 20);
     for (uint32_t i = 0; i < sections; ++i) {
         const uint32_t entry = table + 40 * i;

@@ -27,7 +27,8 @@ namespace {
     }
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(launch.ownPath.c_str()));
-    for (const std::string& word : launch.words) argv.push_back(const_cast<char*>(word.c_str()));
+    for (const std::string& word : launch.words)
+        argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
     execv(launch.program.empty() ? KAGIROKU_STUB_PROGRAM : launch.program.c_str(), argv.data());
     _exit(127);
@@ -35,8 +36,7 @@ namespace {
 
 int WaitStatus(pid_t pid) {
     int raw = 0;
-    while (waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid, &raw, 0) < 0 && errno == EINTR) {}
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : 1000 + WTERMSIG(raw);
 }
 
@@ -60,8 +60,7 @@ void ReadInto(int fd, std::string& output, const std::string& until = {}, size_t
 void AwaitNoEcho(int terminal) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     termios mode{};
-    while (tcgetattr(terminal, &mode) == 0 && (mode.c_lflag & ECHO) &&
-           std::chrono::steady_clock::now() < deadline)
+    while (tcgetattr(terminal, &mode) == 0 && (mode.c_lflag & ECHO) && std::chrono::steady_clock::now() < deadline)
         usleep(10000);
 }
 
@@ -93,8 +92,7 @@ StubRun RunWithInput(const StubLaunch& launch, const std::string& input) {
     const PipedStub stub = StartPiped(launch);
     if (stub.pid < 0) return {};
     signal(SIGPIPE, SIG_IGN);  // the stub may not read all of its input
-    if (!input.empty() && write(stub.input, input.data(), input.size()) < 0) {
-    }
+    if (!input.empty() && write(stub.input, input.data(), input.size()) < 0) {}
     close(stub.input);
     StubRun run;
     ReadInto(stub.output, run.output);
@@ -108,8 +106,7 @@ StubRun RunAndInterrupt(const StubLaunch& launch, const std::string& whenExists)
     if (stub.pid < 0) return {};
     const pid_t pid = stub.pid;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (access(whenExists.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < deadline) {
-    }
+    while (access(whenExists.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < deadline) {}
     kill(pid, SIGINT);
     StubRun run;
     ReadInto(stub.output, run.output);
@@ -146,8 +143,7 @@ StubRun RunAtTerminal(const StubLaunch& launch, const std::string& keys, const s
         ReadInto(terminal, run.output, step.prompt, seen);
         seen = run.output.size();
         AwaitNoEcho(terminal);
-        if (write(terminal, step.keys.data(), step.keys.size()) < 0) {
-        }
+        if (write(terminal, step.keys.data(), step.keys.size()) < 0) {}
     }
     ReadInto(terminal, run.output);
     close(terminal);

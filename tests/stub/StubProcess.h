@@ -14,12 +14,12 @@ struct StubRun {
 };
 
 struct StubLaunch {
-    std::string ownPath;               // argv[0]
-    std::vector<std::string> words;    // the command-line words
-    std::string workingDir;            // "" keeps the test's folder
-    std::string program{};             // "" runs the stub's console build
-    long fileSizeLimit = 0;            // bytes a file may reach (RLIMIT_FSIZE); 0: none
-    std::string inputFile{};           // at a terminal: standard input from this file instead
+    std::string ownPath;             // argv[0]
+    std::vector<std::string> words;  // the command-line words
+    std::string workingDir;          // "" keeps the test's folder
+    std::string program{};           // "" runs the stub's console build
+    long fileSizeLimit = 0;          // bytes a file may reach (RLIMIT_FSIZE); 0: none
+    std::string inputFile{};         // at a terminal: standard input from this file instead
 };
 
 // Keys typed at a terminal once `prompt` shows and the terminal no longer echoes.

@@ -30,9 +30,7 @@ protected:
     StubRun Run(const std::vector<std::string>& words, const fs::path& own = {}) {
         return RunWithInput({own.empty() ? container.string() : own.string(), words, ""}, "");
     }
-    StubRun Prompt(const std::string& input) {
-        return RunWithInput({container.string(), {}, ""}, input);
-    }
+    StubRun Prompt(const std::string& input) { return RunWithInput({container.string(), {}, ""}, input); }
     // Names in the folder other than the container.
     std::vector<std::string> OtherFiles() const {
         std::vector<std::string> names = test::ListFolder(dir.Path());
@@ -45,7 +43,7 @@ TEST_F(StubRunTest, RestoresBodiesAroundTheBlockSizeByteForByte) {
     struct Case {
         size_t size, passwordLength;
     } cases[] = {
-        {1, 4},     {3, 10},    {8, 8},     {10239, 8},  {10240, 9},   {10241, 40},
+        {1, 4},     {3, 10},     {8, 8},     {10239, 8},   {10240, 9}, {10241, 40},
         {10242, 4}, {10243, 10}, {20479, 9}, {20480, 255}, {20481, 4}, {30722, 40},
     };
     for (const Case& c : cases) {
@@ -83,8 +81,9 @@ TEST_F(StubRunTest, APromptLineEndsAtCarriageReturnLineFeedEndMarkOrEndOfInput) 
     const std::string password = TestPassword(255);
     MakeContainer(container, "f.bin", "hello", password);
     const std::string inputs[] = {
-        password + "\r\n", password + "\rrest", password + "\n", password + "\x1a" + "rest",
-        password, password + "beyond 255 bytes\r\n",
+        password + "\r\n", password + "\rrest",
+        password + "\n",   password + "\x1a" + "rest",
+        password,          password + "beyond 255 bytes\r\n",
     };
     for (const std::string& input : inputs) {
         const StubRun run = Prompt(input);
@@ -99,10 +98,11 @@ TEST_F(StubRunTest, APromptLineEndsAtCarriageReturnLineFeedEndMarkOrEndOfInput) 
 TEST_F(StubRunTest, ATerminalShowsOneStarPerByteAndBackspaceTakesOneBack) {
     MakeContainer(container, "f.bin", "hello", "pass wd");
     // Backspace on nothing does nothing; DEL and BS each remove one byte.
-    const StubRun run = RunAtTerminal({container.string(), {}, ""}, "\x7fpX\x7f" "asY\bs wd\r");
+    const StubRun run = RunAtTerminal({container.string(), {}, ""},
+                                      "\x7fpX\x7f"
+                                      "asY\bs wd\r");
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.output, kBanner + kPrompt + "**\b \b***\b \b****\r\n" +
-                              ResultLine((dir / "f.bin"), 5));
+    EXPECT_EQ(run.output, kBanner + kPrompt + "**\b \b***\b \b****\r\n" + ResultLine((dir / "f.bin"), 5));
     EXPECT_EQ(run.output.find("pass"), std::string::npos);
     EXPECT_EQ(test::ReadFile(dir / "f.bin"), "hello");
 }
@@ -166,9 +166,9 @@ TEST_F(StubRunTest, AnExistingFileIsReplacedOnlyWithConsent) {
     struct Case {
         const char* what;
         std::vector<std::string> words;
-        std::string input;       // piped to standard input; "" and atTerminal: keys typed
+        std::string input;  // piped to standard input; "" and atTerminal: keys typed
         bool atTerminal;
-        std::string after;       // what follows the line naming the existing file
+        std::string after;  // what follows the line naming the existing file
         int status;
     } cases[] = {
         {"piped input", {"pass"}, "", false, kKeptRedirectedLine, 4},
@@ -187,8 +187,8 @@ TEST_F(StubRunTest, AnExistingFileIsReplacedOnlyWithConsent) {
         MakeContainer(container, "f.bin", "hello", "pass");
         test::WriteFile(dir / "f.bin", "an older and longer file");
         const StubLaunch launch{container.string(), c.words, ""};
-        const StubRun run = c.atTerminal ? RunAtTerminal(launch, c.input, kReplaceQuestion)
-                                         : RunWithInput(launch, c.input);
+        const StubRun run =
+            c.atTerminal ? RunAtTerminal(launch, c.input, kReplaceQuestion) : RunWithInput(launch, c.input);
         if (c.status == -1) {  // the first word is always the password
             EXPECT_EQ(run.output, kBanner + kPasswordError);
             EXPECT_EQ(test::ReadFile(dir / "f.bin"), "an older and longer file");
@@ -208,8 +208,7 @@ TEST_F(StubRunTest, APipedPasswordKeepsAnExistingFile) {
     MakeContainer(container, "f.bin", "hello", "pass");
     test::WriteFile(dir / "f.bin", "old");
     const StubRun run = Prompt("pass\r\ny\r\n");
-    EXPECT_EQ(run.output, kBanner + kPrompt + "\r\n" + ExistingLine((dir / "f.bin")) +
-                              kKeptRedirectedLine);
+    EXPECT_EQ(run.output, kBanner + kPrompt + "\r\n" + ExistingLine((dir / "f.bin")) + kKeptRedirectedLine);
     EXPECT_EQ(run.status, 4);
     EXPECT_EQ(test::ReadFile(dir / "f.bin"), "old");
 }
@@ -300,25 +299,36 @@ TEST_F(StubRunTest, EachFailureEndsWithItsLineAndStatusAndWritesNothing) {
     const Failure failures[] = {
         {"stub size 0", [&](const fs::path& c) { Patch(c, -2, stubSize(0)); }, {"pass"}, kSizeError, 0},
         {"stub size = file size",
-         [&](const fs::path& c) { Patch(c, -2, stubSize(fs::file_size(c))); }, {"pass"}, kSizeError, 0},
-        {"stub size above file size", [&](const fs::path& c) { Patch(c, -2, stubSize(0xFFFF)); },
-         {"pass"}, kSizeError, 0},
+         [&](const fs::path& c) { Patch(c, -2, stubSize(fs::file_size(c))); },
+         {"pass"},
+         kSizeError,
+         0},
+        {"stub size above file size",
+         [&](const fs::path& c) { Patch(c, -2, stubSize(0xFFFF)); },
+         {"pass"},
+         kSizeError,
+         0},
         {"wrong password", [](const fs::path&) {}, {"pasS"}, kPasswordError, 0},
         {"password length", [](const fs::path&) {}, {"passw"}, kPasswordError, 0},
-        {"password length byte", [](const fs::path& c) { Patch(c, -3, "\x05"); }, {"pass"},
-         kPasswordError, 0},
+        {"password length byte", [](const fs::path& c) { Patch(c, -3, "\x05"); }, {"pass"}, kPasswordError, 0},
         {"magic", [&](const fs::path& c) { Patch(c, stub, "k"); }, {"pass"}, kPasswordError, 0},
-        {"name length 0", [&](const fs::path& c) { Patch(c, stub + 17, std::string(1, '\0')); },
-         {"pass"}, kPasswordError, 0},
-        {"name length 255", [&](const fs::path& c) { Patch(c, stub + 17, "\xff"); }, {"pass"},
-         kPasswordError, 0},
+        {"name length 0",
+         [&](const fs::path& c) { Patch(c, stub + 17, std::string(1, '\0')); },
+         {"pass"},
+         kPasswordError,
+         0},
+        {"name length 255", [&](const fs::path& c) { Patch(c, stub + 17, "\xff"); }, {"pass"}, kPasswordError, 0},
         {"body shorter than the trailer says",
-         [&](const fs::path& c) { Patch(c, stub + 17, std::string(1, 5 + 5 + 1)); }, {"pass"}, kDataError, 3},
+         [&](const fs::path& c) { Patch(c, stub + 17, std::string(1, 5 + 5 + 1)); },
+         {"pass"},
+         kDataError,
+         3},
         {"header reaching into the trailer",
-         [&](const fs::path& c) { Patch(c, -2, stubSize(fs::file_size(c) - 3)); }, {"pass"},
-         "I/O Error! (100)\r\n", 1},
-        {"file of two bytes", [](const fs::path& c) { test::WriteFile(c, "MZ"); }, {"pass"},
-         "I/O Error! (100)\r\n", 1},
+         [&](const fs::path& c) { Patch(c, -2, stubSize(fs::file_size(c) - 3)); },
+         {"pass"},
+         "I/O Error! (100)\r\n",
+         1},
+        {"file of two bytes", [](const fs::path& c) { test::WriteFile(c, "MZ"); }, {"pass"}, "I/O Error! (100)\r\n", 1},
         {"own file missing", [](const fs::path& c) { fs::remove(c); }, {"pass"}, "", 0},
     };
     for (const Failure& f : failures) {
@@ -334,8 +344,7 @@ TEST_F(StubRunTest, EachFailureEndsWithItsLineAndStatusAndWritesNothing) {
 
 TEST_F(StubRunTest, UnsafeStoredNamesAreRefusedAndNothingIsWritten) {
     const std::string names[] = {
-        "..", "a\\b.txt", "C:autoexec.bat", "../f.bin", "f\x01.bin", "x\x95",
-        "\x95\x0a.txt",
+        "..", "a\\b.txt", "C:autoexec.bat", "../f.bin", "f\x01.bin", "x\x95", "\x95\x0a.txt",
     };
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
@@ -356,7 +365,8 @@ TEST_F(StubRunTest, ANameThatCannotBeReadIsAFileNameError) {
     std::string password, keyCheck;
     for (int tries = 0; tries < 100000; ++tries) {
         password.assign(4 + random() % 9, ' ');
-        for (char& c : password) c = static_cast<char>(0x21 + random() % 94);
+        for (char& c : password)
+            c = static_cast<char>(0x21 + random() % 94);
         keyCheck = "KagiRoku";
         EncipherBlock(password, reinterpret_cast<uint8_t*>(keyCheck.data()), 8);
         if (static_cast<uint8_t>(keyCheck[6]) == password.size()) break;

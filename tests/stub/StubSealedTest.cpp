@@ -74,10 +74,14 @@ TEST_F(StubSealedTest, NamesAndPasswordsAreUtf8) {
 // A format-2 name may hold a C1 control (U+009B, a terminal's CSI): it is
 // restored under its name and shown as text.
 TEST_F(StubSealedTest, AC1ControlInANameIsShownEscaped) {
-    test::WriteFile(container, SealedBytes({"a\xc2\x9b" "2J", "hello"}));
+    test::WriteFile(container, SealedBytes({"a\xc2\x9b"
+                                            "2J",
+                                            "hello"}));
     const StubRun run = Run({"pass"});
     EXPECT_EQ(run.output, kBanner + ResultLine((dir / "a\\xc2\\x9b2J"), 5));
-    EXPECT_EQ(test::ReadFile(dir / "a\xc2\x9b" "2J"), "hello");
+    EXPECT_EQ(test::ReadFile(dir / "a\xc2\x9b"
+                                   "2J"),
+              "hello");
 }
 
 // Each refusal comes before anything is written under the final name, and
@@ -108,8 +112,8 @@ TEST_F(StubSealedTest, EachRefusalEndsWithItsLineAndStatusAndWritesNothing) {
         {"cost 2^21", [](SealedPlan& s) { s.logN = 21; }, none, kHeaderDamaged, 3},
         {"r 4", [](SealedPlan& s) { s.r = 4; }, none, kHeaderDamaged, 3},
         {"p 2", [](SealedPlan& s) { s.p = 2; }, none, kHeaderDamaged, 3},
-        {"name block size", same, [&](std::string& c) { c[header + KR2_NAME_BLOCK_SIZE_OFFSET] += 1; },
-         kHeaderDamaged, 3},
+        {"name block size", same, [&](std::string& c) { c[header + KR2_NAME_BLOCK_SIZE_OFFSET] += 1; }, kHeaderDamaged,
+         3},
         {"name block beyond the file", same, [&](std::string& c) { c.erase(header + 40, c.size() - header - 42); },
          kHeaderDamaged, 3},
         {"name length 0", [](SealedPlan& s) { s.nameLength = 0; }, none, kHeaderDamaged, 3},
@@ -131,7 +135,11 @@ TEST_F(StubSealedTest, EachRefusalEndsWithItsLineAndStatusAndWritesNothing) {
          DamagedAt(first + 3 * sealedChunk), 3},
         {"payload cut inside a tag", same, [&](std::string& c) { c.erase(first + 3 * sealedChunk + 5, 111); },
          DamagedAt(first + 3 * sealedChunk), 3},
-        {"an empty chunk after the first", [](SealedPlan& s) { s.data.resize(65536); s.emptyLastChunk = true; },
+        {"an empty chunk after the first",
+         [](SealedPlan& s) {
+             s.data.resize(65536);
+             s.emptyLastChunk = true;
+         },
          none, DamagedAt(first + sealedChunk), 3},
     };
     for (const Case& c : cases) {

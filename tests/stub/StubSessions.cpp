@@ -27,17 +27,19 @@ void DosSession::Run() {
     const fs::path conf = dir_ / "dosbox.conf";
     std::ofstream(conf) << "[sdl]\noutput=surface\n[dosbox]\nmemsize=4\n[cpu]\ncycles=max\n"
                            "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n"
-                           "[autoexec]\nmount c \"" << drive_.string() << "\"\nc:\n"
+                           "[autoexec]\nmount c \""
+                        << drive_.string() << "\"\nc:\n"
                         << commands_ << "exit\n";
     const std::string line = "cd '" + dir_.Path() + "' && HOME='" + dir_.Path() +
-                             "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 300 " +
-                             KAGIROKU_DOSBOX + " -conf dosbox.conf -noconsole > dosbox.log 2>&1";
+                             "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 300 " + KAGIROKU_DOSBOX +
+                             " -conf dosbox.conf -noconsole > dosbox.log 2>&1";
     ASSERT_EQ(std::system(line.c_str()), 0) << test::ReadFile(dir_ / "dosbox.log");
 }
 
 int DosSession::Status(const std::string& tag) const {
     int level = 0;
-    while (level < 5 && !test::ReadFile(Drive(tag + ".E" + std::to_string(level + 1))).empty()) ++level;
+    while (level < 5 && !test::ReadFile(Drive(tag + ".E" + std::to_string(level + 1))).empty())
+        ++level;
     return level;
 }
 
@@ -60,8 +62,8 @@ void WineSession::Run() {
     const std::string wine = locale_.empty() ? std::string(KAGIROKU_WINE_RUN)
                                              : "env LANG=" + locale_ + " LC_ALL=" + locale_ +
                                                    " WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= wine";
-    const std::string line = "cd '" + drive_.string() + "' && timeout 300 " + wine +
-                             " cmd /c RUN.BAT > '" + (dir_ / "wine.log") + "' 2>&1";
+    const std::string line =
+        "cd '" + drive_.string() + "' && timeout 300 " + wine + " cmd /c RUN.BAT > '" + (dir_ / "wine.log") + "' 2>&1";
     ASSERT_EQ(std::system(line.c_str()), 0) << test::ReadFile(dir_ / "wine.log");
 }
 

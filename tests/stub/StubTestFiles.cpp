@@ -17,17 +17,14 @@
 namespace kagiroku::stubtest {
 
 // "<<< KagiRoku: 復号化 v1.15 (c) KagiRoku project >>>"
-const std::string kBanner =
-    "<<< KagiRoku: \x95\x9c\x8d\x86\x89\xbb v1.15 (c) KagiRoku project >>>\r\n";
+const std::string kBanner = "<<< KagiRoku: \x95\x9c\x8d\x86\x89\xbb v1.15 (c) KagiRoku project >>>\r\n";
 
 std::string ResultLine(const std::string& outputPath, int64_t size) {
     // "作成 File: "
     return "\x8d\xec\x90\xac File: " + outputPath + " [ " + std::to_string(size) + " ]\r\n";
 }
 
-std::string ExistingLine(const std::string& path) {
-    return ToShiftJis("既存 File: ") + path + "\r\n";
-}
+std::string ExistingLine(const std::string& path) { return ToShiftJis("既存 File: ") + path + "\r\n"; }
 
 const std::string kReplaceQuestion = ToShiftJis("上書きしますか？ (Y/N) ");
 const std::string kKeptLine = ToShiftJis("上書きしません。") + "\r\n";
@@ -50,7 +47,8 @@ std::string WinePath(const fs::path& path) {
 std::string TestPassword(size_t n) {
     static const char kLetters[] = "Kx7!mQz#4Rb9pT2vW_";
     std::string password;
-    for (size_t i = 0; i < n; ++i) password += kLetters[(i * 5 + 3) % (sizeof kLetters - 1)];
+    for (size_t i = 0; i < n; ++i)
+        password += kLetters[(i * 5 + 3) % (sizeof kLetters - 1)];
     return password;
 }
 
@@ -62,8 +60,8 @@ std::string StubImage() {
     return test::ReadFile(path);
 }
 
-void MakeContainer(const fs::path& containerPath, const std::string& storedName,
-                   const std::string& data, const std::string& password) {
+void MakeContainer(const fs::path& containerPath, const std::string& storedName, const std::string& data,
+                   const std::string& password) {
     test::TempFolder work("stub-source");
     const std::string source = work / storedName;
     test::WriteFile(source, data);
@@ -81,7 +79,8 @@ std::string NamePlain(const SealedPlan& plan) {
     const size_t length = plan.nameLength < 0 ? plan.name.size() : static_cast<size_t>(plan.nameLength);
     std::string plain{static_cast<char>(length & 0xFF), static_cast<char>(length >> 8)};
     plain += plan.name;
-    const size_t padded = std::max<size_t>(KR2_MIN_NAME_PLAIN, (plain.size() + KR2_NAME_PAD - 1) / KR2_NAME_PAD * KR2_NAME_PAD);
+    const size_t padded =
+        std::max<size_t>(KR2_MIN_NAME_PLAIN, (plain.size() + KR2_NAME_PAD - 1) / KR2_NAME_PAD * KR2_NAME_PAD);
     plain.append(padded - plain.size(), static_cast<char>(plan.padding));
     return plain;
 }
@@ -100,8 +99,10 @@ std::string SealedBytes(const SealedPlan& plan) {
     header[KR2_LOGN_OFFSET] = static_cast<char>(plan.logN);
     header[KR2_R_OFFSET] = static_cast<char>(plan.r);
     header[KR2_P_OFFSET] = static_cast<char>(plan.p);
-    for (int i = 0; i < KR2_SALT_SIZE; ++i) header[KR2_SALT_OFFSET + i] = static_cast<char>(i + 1);
-    for (int i = 0; i < KR2_NONCE_PREFIX_SIZE; ++i) header[KR2_NONCE_PREFIX_OFFSET + i] = static_cast<char>(0xA0 + i);
+    for (int i = 0; i < KR2_SALT_SIZE; ++i)
+        header[KR2_SALT_OFFSET + i] = static_cast<char>(i + 1);
+    for (int i = 0; i < KR2_NONCE_PREFIX_SIZE; ++i)
+        header[KR2_NONCE_PREFIX_OFFSET + i] = static_cast<char>(0xA0 + i);
     std::string plain = NamePlain(plan);
     const size_t sealedName = plain.size() + KR2_TAG_SIZE;
     header[KR2_NAME_BLOCK_SIZE_OFFSET] = static_cast<char>(sealedName & 0xFF);
@@ -116,7 +117,8 @@ std::string SealedBytes(const SealedPlan& plan) {
     const auto seal = [&](uint32_t counter, uint8_t kind, const std::string& aad, std::string bytes) {
         uint8_t nonce[crypto::NonceSize], tag[crypto::TagSize];
         std::copy(header.begin() + KR2_NONCE_PREFIX_OFFSET, header.begin() + KR2_NONCE_PREFIX_OFFSET + 7, nonce);
-        for (int i = 0; i < 4; ++i) nonce[7 + i] = static_cast<uint8_t>(counter >> (24 - 8 * i));
+        for (int i = 0; i < 4; ++i)
+            nonce[7 + i] = static_cast<uint8_t>(counter >> (24 - 8 * i));
         nonce[11] = kind;
         auto* data = reinterpret_cast<uint8_t*>(bytes.data());
         aead.Seal(nonce, reinterpret_cast<const uint8_t*>(aad.data()), aad.size(), data, bytes.size(), data, tag);
@@ -124,7 +126,8 @@ std::string SealedBytes(const SealedPlan& plan) {
     };
     std::string container = StubImage() + header + seal(0, KR2_NONCE_NAME_BLOCK, header, plain);
     std::vector<std::string> chunks;
-    for (size_t at = 0; at < plan.data.size(); at += KR2_CHUNK_SIZE) chunks.push_back(plan.data.substr(at, KR2_CHUNK_SIZE));
+    for (size_t at = 0; at < plan.data.size(); at += KR2_CHUNK_SIZE)
+        chunks.push_back(plan.data.substr(at, KR2_CHUNK_SIZE));
     if (chunks.empty() || plan.emptyLastChunk) chunks.emplace_back();
     for (size_t i = 0; i < chunks.size(); ++i)
         container += seal(static_cast<uint32_t>(i), i + 1 == chunks.size() ? KR2_NONCE_LAST_CHUNK : KR2_NONCE_CHUNK, "",
@@ -153,12 +156,11 @@ void Patch(const fs::path& path, int64_t offset, const std::string& bytes) {
 
 void ReplaceStoredName(const fs::path& path, const std::string& password, const std::string& name) {
     const std::string file = test::ReadFile(path.string());
-    const size_t stubSize = static_cast<uint8_t>(file[file.size() - 2]) |
-                            static_cast<uint8_t>(file[file.size() - 1]) << 8;
+    const size_t stubSize = static_cast<uint8_t>(file[file.size() - 2]) | static_cast<uint8_t>(file[file.size() - 1])
+                                                                              << 8;
     ASSERT_EQ(static_cast<uint8_t>(file[stubSize + 17]), name.size());
     std::string enciphered = name;
-    EncipherBlock(password, reinterpret_cast<uint8_t*>(enciphered.data()),
-                  static_cast<int32_t>(enciphered.size()));
+    EncipherBlock(password, reinterpret_cast<uint8_t*>(enciphered.data()), static_cast<int32_t>(enciphered.size()));
     Patch(path, static_cast<int64_t>(stubSize + 18), enciphered);
 }
 

@@ -33,20 +33,20 @@ std::string StubImage();
 
 // Writes an executable container at containerPath with the engine: data stored
 // under storedName (the source file's name), enciphered under password.
-void MakeContainer(const fs::path& containerPath, const std::string& storedName,
-                   const std::string& data, const std::string& password);
+void MakeContainer(const fs::path& containerPath, const std::string& storedName, const std::string& data,
+                   const std::string& password);
 
 // A format-2 executable container made field by field with the platform's
 // cryptography, so that a test can make any field or chunk as it likes,
 // including what no writer writes. The salt and nonce prefix are fixed.
 struct SealedPlan {
-    std::string name;                 // NamePlain's Name bytes
-    std::string data;                 // cut into chunks of 65536 bytes, the last marked last
+    std::string name;  // NamePlain's Name bytes
+    std::string data;  // cut into chunks of 65536 bytes, the last marked last
     std::string password = "pass";
     uint8_t version = 2, flags = 0, logN = 10, r = 8, p = 1;
-    int nameLength = -1;              // the NameLength field; -1: the name's length
-    uint8_t padding = 0;              // the byte that pads NamePlain
-    bool emptyLastChunk = false;      // one more, empty chunk marked last after the data
+    int nameLength = -1;          // the NameLength field; -1: the name's length
+    uint8_t padding = 0;          // the byte that pads NamePlain
+    bool emptyLastChunk = false;  // one more, empty chunk marked last after the data
 };
 std::string SealedBytes(const SealedPlan& plan);
 // Where a container of SealedBytes has its first chunk (behind the stub image).
@@ -59,7 +59,6 @@ void MakeSealed(const fs::path& containerPath, const std::string& storedName, co
 void Patch(const fs::path& path, int64_t offset, const std::string& bytes);
 // Replaces the stored name of a container made by MakeContainer with a name
 // of the same length, enciphered under password as the engine would.
-void ReplaceStoredName(const fs::path& path, const std::string& password,
-                       const std::string& name);
+void ReplaceStoredName(const fs::path& path, const std::string& password, const std::string& name);
 
 }  // namespace kagiroku::stubtest

@@ -23,7 +23,7 @@ struct RoundTrip {
     std::string name;  // the stored name (UTF-8 here, Shift-JIS in the container)
     size_t size;
     std::string password;
-    Source source;  // a word after the program's name (quoted or not), or typed at the prompt
+    Source source;          // a word after the program's name (quoted or not), or typed at the prompt
     bool replaces = false;  // a file of the stored name exists; /Y follows the password
 };
 
@@ -62,8 +62,8 @@ TEST(StubWineTest, RestoresWhatTheEngineWroteFromEitherPasswordSource) {
             wine.Add(tag, exe + " < " + tag + ".PW");
         } else {
             const bool quoted = t.source == Source::QuotedName;
-            wine.Add(tag, (quoted ? "\"" + exe + "\"" : exe) + " " + ToShiftJis(t.password) +
-                              (t.replaces ? " /Y" : ""));
+            wine.Add(tag,
+                     (quoted ? "\"" + exe + "\"" : exe) + " " + ToShiftJis(t.password) + (t.replaces ? " /Y" : ""));
         }
         if (t.replaces) test::WriteFile(wine.Drive(t.exe).parent_path() / t.name, "an older file");
     }
@@ -75,8 +75,8 @@ TEST(StubWineTest, RestoresWhatTheEngineWroteFromEitherPasswordSource) {
         SCOPED_TRACE(t.exe);
         const fs::path folder = fs::path(t.exe).parent_path();
         const std::string prompt = t.source == Source::Prompt ? kPrompt + "\r\n" : "";
-        const std::string output = wine.Prefix() + (folder.empty() ? "" : WindowsText(folder.string()) + "\\") +
-                                   ToShiftJis(t.name);
+        const std::string output =
+            wine.Prefix() + (folder.empty() ? "" : WindowsText(folder.string()) + "\\") + ToShiftJis(t.name);
         EXPECT_EQ(wine.Output(tag), kBanner + prompt + ResultLine(output, t.size));
         EXPECT_EQ(wine.Status(tag), 0);
         EXPECT_TRUE(test::ReadFile(wine.Drive(t.exe).parent_path() / t.name) == test::PatternText(t.size, t.size));
@@ -128,14 +128,16 @@ TEST(StubWineTest, RestoresFormat2ThroughCng) {
     restored("S7", "S7.BIN", "at the ceiling", "");
     EXPECT_EQ(wine.Output("S3"), kBanner + "PassWord Error!\r\n");
     EXPECT_EQ(wine.Status("S3"), 0);
-    EXPECT_EQ(wine.Output("S4"), kBanner + "Data Error! (offset " + std::to_string(SealedFirstChunk(damaged)) + ")\r\n");
+    EXPECT_EQ(wine.Output("S4"),
+              kBanner + "Data Error! (offset " + std::to_string(SealedFirstChunk(damaged)) + ")\r\n");
     EXPECT_EQ(wine.Status("S4"), 3);
     EXPECT_EQ(wine.Output("S5"), kBanner + "Version Error!\r\n");
     EXPECT_EQ(wine.Status("S5"), 6);
     EXPECT_EQ(wine.Output("S6"), kBanner + ExistingLine(wine.Prefix() + "S6.TXT") + kKeptRedirectedLine);
     EXPECT_EQ(wine.Status("S6"), 4);
     EXPECT_EQ(test::ReadFile(wine.Drive("S6.TXT")), "old");
-    for (const char* name : {"S3.BIN", "S4.BIN", "S5.BIN"}) EXPECT_FALSE(fs::exists(wine.Drive(name))) << name;
+    for (const char* name : {"S3.BIN", "S4.BIN", "S5.BIN"})
+        EXPECT_FALSE(fs::exists(wine.Drive(name))) << name;
     for (const std::string& name : test::ListFolder(wine.Drive("").string()))
         EXPECT_NE(fs::path(name).extension(), ".~@@") << name;
 }
@@ -209,7 +211,8 @@ TEST(StubWineTest, Format1PasswordsAreShiftJisOnAWindowsOfAnotherCodePage) {
 TEST(StubWineTest, AnOwnPathBeyondMaxPathIsReported) {
     test::TempFolder dir("stub-longpath");
     fs::path folder = dir.Path();
-    while (WinePath(folder).size() < 270) folder /= std::string(60, 'd');
+    while (WinePath(folder).size() < 270)
+        folder /= std::string(60, 'd');
     fs::create_directories(folder);
     MakeContainer(folder / "c.exe", "f.bin", "hello", "pass");
     const StubRun run = RunWithInput({"wine-run.sh", {(folder / "c.exe").string(), "pass"}, "", KAGIROKU_WINE_RUN}, "");
@@ -231,8 +234,10 @@ std::string ConsoleText(const std::string& terminal) {
     static const std::regex kMoveRight("\x1b\\[1C"), kControl("\x1b\\[[?0-9;]*[A-Za-z]");
     std::string text;
     for (char c : std::regex_replace(std::regex_replace(terminal, kMoveRight, " "), kControl, "")) {
-        if (c != '\b') text += c;
-        else if (!text.empty()) text.pop_back();
+        if (c != '\b')
+            text += c;
+        else if (!text.empty())
+            text.pop_back();
     }
     return text;
 }
@@ -249,19 +254,21 @@ protected:
     const fs::path container = dir / "c.exe";
 
     StubRun Type(const std::string& keys) {
-        return RunAtTerminal({"wine-run.sh", {container.string()}, dir.Path(), KAGIROKU_WINE_RUN},
-                             keys, "PassWord =", {{kPause, "x"}});
+        return RunAtTerminal({"wine-run.sh", {container.string()}, dir.Path(), KAGIROKU_WINE_RUN}, keys,
+                             "PassWord =", {{kPause, "x"}});
     }
     // The password as a word; the keys answer the question about an existing file.
     StubRun Answer(const std::string& keys) {
-        return RunAtTerminal({"wine-run.sh", {container.string(), "pass"}, dir.Path(), KAGIROKU_WINE_RUN},
-                             keys, "(Y/N)", {{kPause, "x"}});
+        return RunAtTerminal({"wine-run.sh", {container.string(), "pass"}, dir.Path(), KAGIROKU_WINE_RUN}, keys,
+                             "(Y/N)", {{kPause, "x"}});
     }
 };
 
 TEST_F(StubWineConsoleTest, ShowsItsLinesAsTextAndOneStarPerTypedByte) {
     MakeContainer(container, "表.txt", "hello", "pass wd");
-    const StubRun run = Type("pX\x08" "ass w\x08wd\r");
+    const StubRun run = Type(
+        "pX\x08"
+        "ass w\x08wd\r");
     const std::string text = ConsoleText(run.output);
     EXPECT_EQ(run.status, 0) << text;
     EXPECT_NE(text.find("<<< KagiRoku: 復号化 v1.15 (c) KagiRoku project >>>"), std::string::npos) << text;
@@ -317,15 +324,15 @@ TEST_F(StubWineConsoleTest, CtrlCAtThePromptEndsWithStatus255) {
 // redirected, it ends at once.
 TEST_F(StubWineConsoleTest, WaitsForAKeyOnlyInAConsoleWindowOfItsOwn) {
     MakeContainer(container, "f.bin", "hello", "pass");
-    StubRun run = RunAtTerminal({"wine-run.sh", {container.string(), "wrong"}, dir.Path(), KAGIROKU_WINE_RUN},
-                                "x", kPause);
+    StubRun run =
+        RunAtTerminal({"wine-run.sh", {container.string(), "wrong"}, dir.Path(), KAGIROKU_WINE_RUN}, "x", kPause);
     std::string text = ConsoleText(run.output);
     EXPECT_NE(text.find("PassWord Error!\r\n" + kPause), std::string::npos) << text;
     EXPECT_EQ(run.status, 0) << text;
 
     // From cmd: the password at the prompt, and the run ends after its line.
-    run = RunAtTerminal({"wine-run.sh", {"cmd", "/c", container.string()}, dir.Path(), KAGIROKU_WINE_RUN},
-                        "pass\r", "PassWord =");
+    run = RunAtTerminal({"wine-run.sh", {"cmd", "/c", container.string()}, dir.Path(), KAGIROKU_WINE_RUN}, "pass\r",
+                        "PassWord =");
     text = ConsoleText(run.output);
     EXPECT_NE(text.find("作成 File: " + WinePath(dir / "f.bin") + " [ 5 ]"), std::string::npos) << text;
     EXPECT_EQ(text.find(kPause), std::string::npos) << text;

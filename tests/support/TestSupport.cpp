@@ -37,7 +37,8 @@ bool ReadInto(const std::string& path, std::string& bytes) {
     std::FILE* f = OpenFile(path, "rb");
     if (f == nullptr) return false;
     char chunk[65536];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.append(chunk, n);
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+        bytes.append(chunk, n);
     std::fclose(f);
     return true;
 }
@@ -86,8 +87,8 @@ TempFolder::TempFolder(const std::string& tag) {
     static unsigned counter = 0;
     for (;;) {
         const fs::path candidate =
-            fs::path(base) / PathOf("kagiroku-" + tag + "-" + std::to_string(GetCurrentProcessId()) + "-" +
-                                    std::to_string(++counter));
+            fs::path(base) /
+            PathOf("kagiroku-" + tag + "-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter));
         if (CreateDirectoryW(candidate.c_str(), nullptr)) {
             path_ = candidate.u8string() + Sep;
             return;

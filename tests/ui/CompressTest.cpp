@@ -16,21 +16,16 @@ using Compress = WorkflowTest;
 const std::string Text(3000, 'x');
 
 // The name a container stores, read with the right password.
-std::string StoredName(const std::string& container, const std::string& password)
-{
+std::string StoredName(const std::string& container, const std::string& password) {
     std::string name;
     uint8_t format = 0;
     EXPECT_GE(ProbeContainer(container, password, format, name), 0);
     return name;
 }
 
-TEST_F(Compress, LibraryIsThere)
-{
-    ASSERT_TRUE(LhaAvailable());
-}
+TEST_F(Compress, LibraryIsThere) { ASSERT_TRUE(LhaAvailable()); }
 
-TEST_F(Compress, StoresTheArchiveUnderTheSourceNameAndCleansUp)
-{
+TEST_F(Compress, StoresTheArchiveUnderTheSourceNameAndCleansUp) {
     const std::string source = File("a.txt", Text);
     const std::string output = dir / "a.&xt";
     w.Check(CheckTag::CompressFirst);
@@ -45,8 +40,7 @@ TEST_F(Compress, StoresTheArchiveUnderTheSourceNameAndCleansUp)
     EXPECT_EQ(ReadFile(source), Text);
 }
 
-TEST_F(Compress, PreExistingFilesAreNeverTouched)
-{
+TEST_F(Compress, PreExistingFilesAreNeverTouched) {
     // The source's own ".lzh" name, and an ".lzh" beside a source.
     const std::string lzh = File("old.lzh", "an archive the user keeps");
     const std::string txt = File("b.txt", Text);
@@ -67,8 +61,7 @@ TEST_F(Compress, PreExistingFilesAreNeverTouched)
     EXPECT_EQ(ListFolder(dir.Path()), (std::vector<std::string>{"b.&xt", "b.lzh", "b.txt", "old.&zh", "old.lzh"}));
 }
 
-TEST_F(Compress, DeleteSourceDeletesTheUsersFile)
-{
+TEST_F(Compress, DeleteSourceDeletesTheUsersFile) {
     const std::string source = File("a.txt", Text);
     const std::string keep = File("a.lzh", "kept");
     w.Check(CheckTag::CompressFirst);
@@ -79,8 +72,7 @@ TEST_F(Compress, DeleteSourceDeletesTheUsersFile)
     EXPECT_EQ(ReadFile(keep), "kept");
 }
 
-TEST_F(Compress, RoundTripWithExtraction)
-{
+TEST_F(Compress, RoundTripWithExtraction) {
     const std::string source = File("a.txt", Text);
     w.Check(CheckTag::CompressFirst);
     Encrypt(source, dir / "a.&xt", "pass");
@@ -95,14 +87,12 @@ TEST_F(Compress, RoundTripWithExtraction)
     Decrypt(container, "pass");
     wf.Run();
     const std::string restored = other / "a.lzh";
-    EXPECT_NE(OnlyBox().text.find("\r\r" + restored + "\r解凍しました！"), std::string::npos)
-        << OnlyBox().text;
+    EXPECT_NE(OnlyBox().text.find("\r\r" + restored + "\r解凍しました！"), std::string::npos) << OnlyBox().text;
     EXPECT_EQ(ReadFile(other / "a.txt"), Text);
     EXPECT_TRUE(IsFile(restored));
 }
 
-TEST_F(Compress, ExtractionNeverReplacesAnExistingFile)
-{
+TEST_F(Compress, ExtractionNeverReplacesAnExistingFile) {
     // a.txt is still beside the container when a.lzh is extracted there.
     const std::string source = File("a.txt", Text);
     w.Check(CheckTag::CompressFirst);
@@ -126,8 +116,7 @@ TEST_F(Compress, ExtractionNeverReplacesAnExistingFile)
     EXPECT_EQ(ReadFile(source), Text);
 }
 
-TEST_F(Compress, UpperCaseLzhIsExtracted)
-{
+TEST_F(Compress, UpperCaseLzhIsExtracted) {
     const std::string member = File("m.txt", Text);
     TempFolder other;
     const std::string archive = other / "DATA.LZH";
@@ -137,23 +126,20 @@ TEST_F(Compress, UpperCaseLzhIsExtracted)
     w.Check(CheckTag::ExtractResult);
     Decrypt(container, "pass");
     wf.Run();
-    EXPECT_NE(OnlyBox().text.find("\r\r" + archive + "\r解凍しました！"), std::string::npos)
-        << OnlyBox().text;
+    EXPECT_NE(OnlyBox().text.find("\r\r" + archive + "\r解凍しました！"), std::string::npos) << OnlyBox().text;
     EXPECT_EQ(ReadFile(other / "m.txt"), Text);
 }
 
 // Compression reports before and after itself; format 2 then derives its key
 // before enciphering. Cancel once compression is over leaves nothing.
-TEST_F(Compress, EachStageIsShownAndCancelAfterCompressingLeavesNothing)
-{
+TEST_F(Compress, EachStageIsShownAndCancelAfterCompressingLeavesNothing) {
     const std::string source = File("a.txt", Text);
     w.Check(CheckTag::CompressFirst);
     w.Check(CheckTag::NewFormat);
     Encrypt(source, dir / "a.&xt", "pass");
     wf.Run();
     EXPECT_EQ(progress.runs.at(0).status, "圧縮中...");
-    EXPECT_EQ(progress.Statuses(),
-              (std::vector<std::string>{"圧縮中...", "ﾊﾟｽﾜｰﾄﾞから鍵を作成中...", "暗号化中..."}));
+    EXPECT_EQ(progress.Statuses(), (std::vector<std::string>{"圧縮中...", "ﾊﾟｽﾜｰﾄﾞから鍵を作成中...", "暗号化中..."}));
     EXPECT_EQ(ListFolder(dir.Path()), (std::vector<std::string>{"a.&xt", "a.txt"}));
 
     std::remove((dir / "a.&xt").c_str());
@@ -166,8 +152,7 @@ TEST_F(Compress, EachStageIsShownAndCancelAfterCompressingLeavesNothing)
 
 // Once the archive is restored, Cancel no longer stops anything: stopping
 // would only lose a finished file.
-TEST_F(Compress, ExtractionGoesOnOnceTheRestoreIsDone)
-{
+TEST_F(Compress, ExtractionGoesOnOnceTheRestoreIsDone) {
     const std::string source = File("a.txt", Text);
     w.Check(CheckTag::CompressFirst);
     Encrypt(source, dir / "a.&xt", "pass");

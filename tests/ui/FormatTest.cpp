@@ -21,8 +21,7 @@ const std::string CancelledResult = "中止しました！\rﾌｧｲﾙは作�
 std::string Success(int64_t size) { return "作成成功です！　Size : " + std::to_string(size); }
 
 // Bytes that no compressor shrinks much and that span many progress reports.
-std::string Noise(std::size_t size)
-{
+std::string Noise(std::size_t size) {
     std::string bytes(size, '\0');
     uint32_t x = 2463534242u;
     for (char& c : bytes) {
@@ -34,8 +33,7 @@ std::string Noise(std::size_t size)
     return bytes;
 }
 
-std::string SealedOf(const std::string& source, const std::string& output, const std::string& password)
-{
+std::string SealedOf(const std::string& source, const std::string& output, const std::string& password) {
     SealOptions options;
     options.logN = WorkflowTest::FastKdfCost;
     EXPECT_EQ(EncryptSealed(source, output, password, options, false).code, 0);
@@ -44,8 +42,7 @@ std::string SealedOf(const std::string& source, const std::string& output, const
 
 // The format box picks the writer; decrypting and checking read either format
 // by its content, and the dialog names what runs (format 2 first derives its key).
-TEST_F(Formats, TheNewFormatBoxChoosesTheWriterAndBothReadBack)
-{
+TEST_F(Formats, TheNewFormatBoxChoosesTheWriterAndBothReadBack) {
     struct Case {
         bool newFormat;
         bool executable;
@@ -102,8 +99,7 @@ TEST_F(Formats, TheNewFormatBoxChoosesTheWriterAndBothReadBack)
 
 // Names outside Shift-JIS go through format 2 both ways, password and all,
 // and come back under their own names (plain and executable containers).
-TEST_F(Formats, FormatTwoKeepsNamesAndPasswordsOutsideShiftJis)
-{
+TEST_F(Formats, FormatTwoKeepsNamesAndPasswordsOutsideShiftJis) {
     std::vector<bool> executables = {false};
 #ifdef KAGIROKU_UI_HAS_STUB
     executables.push_back(true);
@@ -140,8 +136,7 @@ TEST_F(Formats, FormatTwoKeepsNamesAndPasswordsOutsideShiftJis)
 }
 
 // Format 2 tells its failures apart, each in its own words, and writes nothing.
-TEST_F(Formats, FormatTwoFailuresHaveTextsOfTheirOwn)
-{
+TEST_F(Formats, FormatTwoFailuresHaveTextsOfTheirOwn) {
     TempFolder source;
     const std::string plain = source / "a.txt";
     WriteFile(plain, Noise(200000));
@@ -187,8 +182,7 @@ TEST_F(Formats, FormatTwoFailuresHaveTextsOfTheirOwn)
 
 // Cancel, at the first report and later, leaves no file and no history: not
 // the output, not a temporary file, not the archive of a compression.
-TEST_F(Formats, CancelLeavesNothing)
-{
+TEST_F(Formats, CancelLeavesNothing) {
     const std::string big = Noise(3 << 20);
     struct Case {
         const char* what;
@@ -229,8 +223,7 @@ TEST_F(Formats, CancelLeavesNothing)
 
 // A restore that the user allowed to replace a file, then cancelled, leaves
 // the old file as it was.
-TEST_F(Formats, CancelledReplaceKeepsTheOldFile)
-{
+TEST_F(Formats, CancelledReplaceKeepsTheOldFile) {
     const std::string source = File("a.bin", Noise(2 << 20));
     w.Check(CheckTag::NewFormat);
     Encrypt(source, dir / "a.&in", "pass");
@@ -250,8 +243,7 @@ TEST_F(Formats, CancelledReplaceKeepsTheOldFile)
 // Format 1 counts in 32 bits: a source of 2 GiB or more is refused plainly,
 // before anything is written; such a file is also no format-1 container, and
 // neither is a file too short to be one.
-TEST_F(Formats, FormatOneSizeLimitIsSaidPlainly)
-{
+TEST_F(Formats, FormatOneSizeLimitIsSaidPlainly) {
     const std::string large = dir / "large.bin";
     MakeLargeFile(large, std::uint64_t{1} << 31);
     Encrypt(large, dir / "large.&in", "pass");

@@ -7,15 +7,14 @@
 namespace kagiroku::test {
 namespace {
 
-std::vector<std::string> Names(int count)
-{
+std::vector<std::string> Names(int count) {
     std::vector<std::string> names;
-    for (int i = 0; i < count; ++i) names.push_back("file" + std::to_string(i) + ".txt");
+    for (int i = 0; i < count; ++i)
+        names.push_back("file" + std::to_string(i) + ".txt");
     return names;
 }
 
-TEST(History, NewNameGoesOnTopAndIsSelected)
-{
+TEST(History, NewNameGoesOnTopAndIsSelected) {
     FakeWindow w;
     EXPECT_TRUE(AddToHistory(w, Field::Source, "a.txt", HistoryMaximum));
     EXPECT_TRUE(AddToHistory(w, Field::Source, "b.txt", HistoryMaximum));
@@ -23,8 +22,7 @@ TEST(History, NewNameGoesOnTopAndIsSelected)
     EXPECT_EQ(w.Text(Field::Source), "b.txt");
 }
 
-TEST(History, FullListDropsItsLastEntry)
-{
+TEST(History, FullListDropsItsLastEntry) {
     FakeWindow w;
     w.List(Field::Output) = Names(10);
     EXPECT_TRUE(AddToHistory(w, Field::Output, "new.txt", HistoryMaximum));
@@ -34,8 +32,7 @@ TEST(History, FullListDropsItsLastEntry)
     EXPECT_EQ(list.back(), "file8.txt");
 }
 
-TEST(History, CaseDifferentDuplicateMovesTheStoredEntry)
-{
+TEST(History, CaseDifferentDuplicateMovesTheStoredEntry) {
     FakeWindow w;
     w.List(Field::Container) = Names(10);
     EXPECT_FALSE(AddToHistory(w, Field::Container, "FILE7.TXT", HistoryMaximum));
@@ -46,8 +43,7 @@ TEST(History, CaseDifferentDuplicateMovesTheStoredEntry)
     EXPECT_EQ(w.Text(Field::Container), "file7.txt");
 }
 
-TEST(History, LongLoadedListLosesOneEntryPerAddition)
-{
+TEST(History, LongLoadedListLosesOneEntryPerAddition) {
     FakeWindow w;
     w.List(Field::Source) = Names(15);
     AddToHistory(w, Field::Source, "new.txt", HistoryMaximum);

@@ -8,8 +8,7 @@ namespace {
 
 using Options = WorkflowTest;
 
-TEST_F(Options, MakeExecutableSuggestsTheOutputNameAgain)
-{
+TEST_F(Options, MakeExecutableSuggestsTheOutputNameAgain) {
     const std::string source = File("a.txt", "plain text file");
     Encrypt(source, dir / "a.&xt", "abcd");
     w.Check(CheckTag::MakeExecutable, true);
@@ -20,16 +19,14 @@ TEST_F(Options, MakeExecutableSuggestsTheOutputNameAgain)
     EXPECT_EQ(w.Text(Field::Output), dir / "a.&xt");
 }
 
-TEST_F(Options, MakeExecutableWithoutSourceDoesNothing)
-{
+TEST_F(Options, MakeExecutableWithoutSourceDoesNothing) {
     w.Check(CheckTag::MakeExecutable);
     wf.OptionBoxClicked(CheckTag::MakeExecutable);
     EXPECT_EQ(w.Text(Field::Output), "");
     EXPECT_TRUE(w.updatedFor.empty());
 }
 
-TEST_F(Options, HideHintsAndHidePassword)
-{
+TEST_F(Options, HideHintsAndHidePassword) {
     w.Check(CheckTag::HideHints);
     wf.OptionBoxClicked(CheckTag::HideHints);
     EXPECT_FALSE(w.hintsShown);
@@ -45,8 +42,7 @@ TEST_F(Options, HideHintsAndHidePassword)
     EXPECT_FALSE(w.passwordMasked);
 }
 
-TEST_F(Options, PasswordOptionBoxesSetTheirThreeBits)
-{
+TEST_F(Options, PasswordOptionBoxesSetTheirThreeBits) {
     // Bits that disagree with the boxes are corrected; bits 3..7 stay.
     wf.Options().PasswordFlags = 0xF8 | PasswordFlag::Upper;
     w.Check(CheckTag::PwSymbols);
@@ -58,8 +54,7 @@ TEST_F(Options, PasswordOptionBoxesSetTheirThreeBits)
     }
 }
 
-TEST_F(Options, OtherTagsDoNothing)
-{
+TEST_F(Options, OtherTagsDoNothing) {
     wf.Options().PasswordFlags = 0x05;
     for (int tag : {0, 2, 3, 4, 7, 29, 33}) {
         w.Check(tag);
@@ -71,15 +66,15 @@ TEST_F(Options, OtherTagsDoNothing)
     EXPECT_TRUE(boxes.calls.empty());
 }
 
-TEST_F(Options, PasswordButtonUsesLengthAndFlags)
-{
+TEST_F(Options, PasswordButtonUsesLengthAndFlags) {
     w.spinValue = 12;
     wf.Options().PasswordFlags = PasswordFlag::Upper | PasswordFlag::Digits;
     wf.GeneratePassword();
     const std::string pw = w.Text(Field::Password);
     ASSERT_EQ(pw.size(), 12u);
     EXPECT_TRUE(pw[2] >= '0' && pw[2] <= '9');
-    for (char c : pw) EXPECT_TRUE((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) << pw;
+    for (char c : pw)
+        EXPECT_TRUE((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) << pw;
 
     w.spinValue = 255;
     wf.Options().PasswordFlags = 0;

@@ -17,8 +17,7 @@ const std::string Text = "a text file of some length\n";
 // An ordinary program whose last two bytes, read as the stub size, are 0.
 std::string BadExe() { return std::string("MZ program bytes") + '\0' + '\0'; }
 
-TEST_F(Routing, TextFileGoesToTheEncryptTab)
-{
+TEST_F(Routing, TextFileGoesToTheEncryptTab) {
     const std::string file = File("a.txt", Text);
     w.tab = Tab::Decrypt;
     w.SetText(Field::Container, "old container");
@@ -33,8 +32,7 @@ TEST_F(Routing, TextFileGoesToTheEncryptTab)
     EXPECT_FALSE(wf.InChange());
 }
 
-TEST_F(Routing, ContainersGoToTheDecryptTab)
-{
+TEST_F(Routing, ContainersGoToTheDecryptTab) {
     const std::string source = File("a.txt", Text);
     const std::string stub = File("stub.bin", std::string(100, 'S'));
     const std::string names[] = {Container(source, dir / "a.&xt", "pass"),
@@ -52,8 +50,7 @@ TEST_F(Routing, ContainersGoToTheDecryptTab)
     }
 }
 
-TEST_F(Routing, ExeWithBadSizeFieldIsNotPlaced)
-{
+TEST_F(Routing, ExeWithBadSizeFieldIsNotPlaced) {
     const std::string exe = File("prog.exe", BadExe());
     Encrypt("keep", "keep.&", "");
     EXPECT_FALSE(wf.RouteFile(exe));
@@ -62,16 +59,14 @@ TEST_F(Routing, ExeWithBadSizeFieldIsNotPlaced)
     EXPECT_TRUE(w.updatedFor.empty());
 }
 
-TEST_F(Routing, MissingFileRaisesAndChangesNothing)
-{
+TEST_F(Routing, MissingFileRaisesAndChangesNothing) {
     Encrypt("keep", "keep.&", "");
     EXPECT_THROW(wf.RouteFile(dir / "missing.txt"), IoError);
     EXPECT_EQ(w.Text(Field::Source), "keep");
     EXPECT_TRUE(w.updatedFor.empty());
 }
 
-TEST_F(Routing, ChangeHandlingClearsItsFlagAfterAFileError)
-{
+TEST_F(Routing, ChangeHandlingClearsItsFlagAfterAFileError) {
     // A file that exists but cannot be opened: the probe raises.
     const std::string locked = dir / "locked.txt";
     UnreadableFile hold(locked);
@@ -84,15 +79,14 @@ TEST_F(Routing, ChangeHandlingClearsItsFlagAfterAFileError)
 
 // Files too short to hold a container, or (without being format 2) too
 // large for format 1, are simply no container: the encrypt tab takes them.
-TEST_F(Routing, FilesOutsideAContainersSizesGoToTheEncryptTab)
-{
+TEST_F(Routing, FilesOutsideAContainersSizesGoToTheEncryptTab) {
     const std::string large = dir / "large.bin";
     MakeLargeFile(large, (std::uint64_t{1} << 31) + 5);
     // A tiny ".exe" whose size field points inside it, but leaves no room
     // for a container behind.
     const std::string tinyExe = File("tiny.exe", std::string("\x01\x02\x03\x04", 4) + '\x02' + '\0');
-    const std::string cases[] = {File("five.txt", "12345"), File("one.txt", "x"), File("twenty.txt", std::string(20, 'k')),
-                                 tinyExe, large};
+    const std::string cases[] = {File("five.txt", "12345"), File("one.txt", "x"),
+                                 File("twenty.txt", std::string(20, 'k')), tinyExe, large};
     for (const std::string& file : cases) {
         SCOPED_TRACE(file);
         Decrypt("old container", "");
@@ -109,8 +103,7 @@ TEST_F(Routing, FilesOutsideAContainersSizesGoToTheEncryptTab)
     EXPECT_EQ(w.Text(Field::Output), dir / "five.&xt");
 }
 
-TEST_F(Routing, FormatTwoContainersAreRecognisedByContent)
-{
+TEST_F(Routing, FormatTwoContainersAreRecognisedByContent) {
     const std::string source = File("a.txt", Text);
     SealOptions plain, executable;
     plain.logN = executable.logN = FastKdfCost;
@@ -133,8 +126,7 @@ TEST_F(Routing, FormatTwoContainersAreRecognisedByContent)
     }
 }
 
-TEST_F(Routing, ChangeHandlingIgnoresNamesOfNoFile)
-{
+TEST_F(Routing, ChangeHandlingIgnoresNamesOfNoFile) {
     Encrypt(dir / "missing.txt", "keep", "");
     wf.FileNameChanged(Field::Source);
     Encrypt(dir.Path(), "keep", "");  // a folder is no file
@@ -143,8 +135,7 @@ TEST_F(Routing, ChangeHandlingIgnoresNamesOfNoFile)
     EXPECT_TRUE(w.focus.empty());
 }
 
-TEST_F(Routing, ContainerTypedAsSourceMovesToTheDecryptTab)
-{
+TEST_F(Routing, ContainerTypedAsSourceMovesToTheDecryptTab) {
     const std::string container = ContainerOf("a.txt", Text, dir / "a.&xt", "pass");
     Encrypt(container, "old.&", "");
     wf.FileNameChanged(Field::Source);
@@ -155,8 +146,7 @@ TEST_F(Routing, ContainerTypedAsSourceMovesToTheDecryptTab)
     EXPECT_TRUE(w.LastFocusIs(Field::Password));
 }
 
-TEST_F(Routing, TypedPasswordKeepsTheFocusWhereItWas)
-{
+TEST_F(Routing, TypedPasswordKeepsTheFocusWhereItWas) {
     const std::string file = File("a.txt", Text);
     Encrypt(file, "", "abcd");
     w.Check(CheckTag::MakeExecutable);
@@ -165,8 +155,7 @@ TEST_F(Routing, TypedPasswordKeepsTheFocusWhereItWas)
     EXPECT_TRUE(w.focus.empty());
 }
 
-TEST_F(Routing, DropPlacesTheFirstFileThatFits)
-{
+TEST_F(Routing, DropPlacesTheFirstFileThatFits) {
     const std::string text = File("a.txt", Text);
     const std::string container = ContainerOf("b.txt", Text, dir / "b.&xt", "pass");
     const std::string badExe = File("prog.exe", BadExe());
@@ -197,15 +186,15 @@ TEST_F(Routing, DropPlacesTheFirstFileThatFits)
     EXPECT_EQ(nothingFits.finished, 1);
 }
 
-TEST_F(Routing, BrowseSettingsFollowTheBox)
-{
+TEST_F(Routing, BrowseSettingsFollowTheBox) {
     const std::string text = File("a.txt", Text);
     const std::string doc = "*.*|*.*|*.txt|*.txt|*.doc|*.doc|*.log|*.log";
     const std::string con = "*.*|*.*|*.exe|*.exe|*.&*|*.&*";
     Encrypt(text, dir / "a.&xt", "");
     Decrypt(dir / "c.&xt", "");
     w.tab = Tab::Encrypt;
-    for (Field box : {Field::Source, Field::Output, Field::Container}) wf.Browse(box);  // all cancelled
+    for (Field box : {Field::Source, Field::Output, Field::Container})
+        wf.Browse(box);  // all cancelled
     ASSERT_EQ(dialog.runs.size(), 3u);
     const char* titles[] = {"暗号化対象ファイル名", "暗号化出力ファイル名", "復号化対象ファイル名"};
     const char* files[] = {"a.txt", "a.&xt", "c.&xt"};
@@ -223,8 +212,7 @@ TEST_F(Routing, BrowseSettingsFollowTheBox)
     EXPECT_EQ(w.tab, Tab::Encrypt);
 }
 
-TEST_F(Routing, EmptyBoxKeepsTheDialogsLastFolderAndName)
-{
+TEST_F(Routing, EmptyBoxKeepsTheDialogsLastFolderAndName) {
     dialog.initialDir = "previous folder";
     dialog.fileName = "previous.txt";
     wf.Browse(Field::Output);
@@ -233,8 +221,7 @@ TEST_F(Routing, EmptyBoxKeepsTheDialogsLastFolderAndName)
     EXPECT_EQ(dialog.runs[0].fileName, "previous.txt");
 }
 
-TEST_F(Routing, ChosenFilesAreRoutedExceptForTheOutput)
-{
+TEST_F(Routing, ChosenFilesAreRoutedExceptForTheOutput) {
     const std::string text = File("a.txt", Text);
     const std::string container = ContainerOf("b.txt", Text, dir / "b.&xt", "pass");
 

@@ -15,8 +15,7 @@ const std::string Text = "KagiRoku keeps this text safe.\n";
 
 std::string Success(int32_t size) { return "作成成功です！　Size : " + std::to_string(size); }
 
-TEST_F(RunCommand, EncryptsAndDecryptsBack)
-{
+TEST_F(RunCommand, EncryptsAndDecryptsBack) {
     const std::string source = File("a.txt", Text);
     const std::string output = dir / "a.&xt";
     Encrypt(source, output, "pass");
@@ -45,8 +44,7 @@ TEST_F(RunCommand, EncryptsAndDecryptsBack)
 
 // A file of the stored name is replaced only after a Yes to a question
 // whose default is No; a No writes nothing and names the file in the way.
-TEST_F(RunCommand, DecryptAsksBeforeReplacingAFile)
-{
+TEST_F(RunCommand, DecryptAsksBeforeReplacingAFile) {
     const std::string source = File("a.txt", Text);
     const std::string output = dir / "a.&xt";
     Encrypt(source, output, "pass");
@@ -71,8 +69,7 @@ TEST_F(RunCommand, DecryptAsksBeforeReplacingAFile)
     }
 }
 
-TEST_F(RunCommand, EmptySourceFailsAndWritesNothing)
-{
+TEST_F(RunCommand, EmptySourceFailsAndWritesNothing) {
     const std::string source = File("empty.txt", "");
     const std::string output = dir / "empty.&xt";
     Encrypt(source, output, "pass");
@@ -83,15 +80,14 @@ TEST_F(RunCommand, EmptySourceFailsAndWritesNothing)
     EXPECT_TRUE(w.List(Field::Container).empty());
 }
 
-TEST_F(RunCommand, DeleteSourceAfterSuccessOnly)
-{
+TEST_F(RunCommand, DeleteSourceAfterSuccessOnly) {
     const std::string source = File("a.txt", Text);
     const std::string output = dir / "a.&xt";
     w.Check(CheckTag::DeleteSource);
     Encrypt(source, output, "pass");
     wf.Run();
-    EXPECT_EQ(OnlyBox().text, output + "\r\r" + Success(PlainContainerSize("a.txt", Text.size())) +
-                                  "\r\r" + source + "\r対象ﾌｧｲﾙを削除しました！");
+    EXPECT_EQ(OnlyBox().text, output + "\r\r" + Success(PlainContainerSize("a.txt", Text.size())) + "\r\r" + source +
+                                  "\r対象ﾌｧｲﾙを削除しました！");
     EXPECT_EQ(ListFolder(dir.Path()), std::vector<std::string>{"a.&xt"});
 
     // A failed run keeps the source.
@@ -104,8 +100,7 @@ TEST_F(RunCommand, DeleteSourceAfterSuccessOnly)
 }
 
 #ifdef KAGIROKU_UI_HAS_STUB
-TEST_F(RunCommand, ExecutableContainerStartsWithTheStub)
-{
+TEST_F(RunCommand, ExecutableContainerStartsWithTheStub) {
     const std::string source = File("a.txt", Text);
     const std::string output = dir / "a.exe";
     w.Check(CheckTag::MakeExecutable);
@@ -115,15 +110,13 @@ TEST_F(RunCommand, ExecutableContainerStartsWithTheStub)
     const int32_t stubSize = ExtractResourceToFile(stub, "DAT1");
     ASSERT_GT(stubSize, 0);
     const std::string container = ReadFile(output);
-    EXPECT_EQ(OnlyBox().text,
-              output + "\r\r" + Success(PlainContainerSize("a.txt", Text.size()) + stubSize + 2));
+    EXPECT_EQ(OnlyBox().text, output + "\r\r" + Success(PlainContainerSize("a.txt", Text.size()) + stubSize + 2));
     EXPECT_EQ(container.substr(0, stubSize), ReadFile(stub));
     EXPECT_FALSE(IsFile(dir / "_#_.~@@"));
     EXPECT_FALSE(IsFile(dir / "a.~@@"));
 }
 #else
-TEST_F(RunCommand, MissingStubImageFailsAndWritesNothing)
-{
+TEST_F(RunCommand, MissingStubImageFailsAndWritesNothing) {
     const std::string source = File("a.txt", Text);
     const std::string output = dir / "a.exe";
     w.Check(CheckTag::MakeExecutable);
@@ -136,8 +129,7 @@ TEST_F(RunCommand, MissingStubImageFailsAndWritesNothing)
 }
 #endif
 
-TEST_F(RunCommand, FileErrorLeavesTheHandlerWithoutMessageOrHistory)
-{
+TEST_F(RunCommand, FileErrorLeavesTheHandlerWithoutMessageOrHistory) {
     const std::string source = File("a.txt", Text);
     const std::string output = dir.Path() + "no-such-folder" + Sep + "a.&xt";
     Encrypt(source, output, "pass");
@@ -153,8 +145,7 @@ TEST_F(RunCommand, FileErrorLeavesTheHandlerWithoutMessageOrHistory)
     EXPECT_TRUE(IsFile(source));
 }
 
-TEST_F(RunCommand, WrongPasswordShowsTwoEmptyLinesAndFocusesThePassword)
-{
+TEST_F(RunCommand, WrongPasswordShowsTwoEmptyLinesAndFocusesThePassword) {
     const std::string container = ContainerOf("a.txt", Text, dir / "a.&xt", "right");
     Decrypt(container, "wrong");
     wf.Run();
@@ -164,8 +155,7 @@ TEST_F(RunCommand, WrongPasswordShowsTwoEmptyLinesAndFocusesThePassword)
     EXPECT_EQ(ListFolder(dir.Path()), std::vector<std::string>{"a.&xt"});
 }
 
-TEST_F(RunCommand, ExtractIsTriedForAnUpperCaseLzh)
-{
+TEST_F(RunCommand, ExtractIsTriedForAnUpperCaseLzh) {
     // Without the LHA library beside this test the extraction fails, and says so.
     const std::string container = ContainerOf("DATA.LZH", "not really an archive", dir / "d.&ZH", "pass");
     w.Check(CheckTag::ExtractResult);
@@ -176,8 +166,7 @@ TEST_F(RunCommand, ExtractIsTriedForAnUpperCaseLzh)
     EXPECT_TRUE(IsFile(restored));
 }
 
-TEST_F(RunCommand, NoExtractionForOtherNames)
-{
+TEST_F(RunCommand, NoExtractionForOtherNames) {
     const std::string container = ContainerOf("a.txt", Text, dir / "a.&xt", "pass");
     w.Check(CheckTag::ExtractResult);
     Decrypt(container, "pass");
@@ -185,8 +174,7 @@ TEST_F(RunCommand, NoExtractionForOtherNames)
     EXPECT_EQ(OnlyBox().text, dir / "a.txt" + "\r\r" + Success(static_cast<int32_t>(Text.size())));
 }
 
-TEST_F(RunCommand, CompressWithoutTheLibraryEndsSilently)
-{
+TEST_F(RunCommand, CompressWithoutTheLibraryEndsSilently) {
     const std::string source = File("a.txt", Text);
     w.Check(CheckTag::CompressFirst);
     Encrypt(source, dir / "a.&xt", "pass");
@@ -197,8 +185,7 @@ TEST_F(RunCommand, CompressWithoutTheLibraryEndsSilently)
     EXPECT_EQ(ListFolder(dir.Path()), std::vector<std::string>{"a.txt"});
 }
 
-TEST_F(RunCommand, CheckShowsStoredNameAndSizeAndWritesNothing)
-{
+TEST_F(RunCommand, CheckShowsStoredNameAndSizeAndWritesNothing) {
     const std::string container = ContainerOf("日本語.txt", Text, dir / "c.&xt", "pass");
     Decrypt(container, "pass");
     wf.CheckContainerPassword();
@@ -214,8 +201,7 @@ TEST_F(RunCommand, CheckShowsStoredNameAndSizeAndWritesNothing)
     EXPECT_TRUE(w.LastFocusIs(Field::Password));
 }
 
-TEST_F(RunCommand, CheckValidatesFirst)
-{
+TEST_F(RunCommand, CheckValidatesFirst) {
     Decrypt(dir / "missing.&xt", "pass");
     wf.CheckContainerPassword();
     EXPECT_EQ(OnlyBox().caption, "《 エラー 》");
@@ -223,14 +209,15 @@ TEST_F(RunCommand, CheckValidatesFirst)
 }
 
 // Texts are UTF-8 on every platform; the fourth character is U+FF0D.
-TEST_F(RunCommand, ResultTextsAreUtf8Bytes)
-{
+TEST_F(RunCommand, ResultTextsAreUtf8Bytes) {
     const std::string container = ContainerOf("a.txt", Text, dir / "a.&xt", "right");
     Decrypt(container, "wrong");
     wf.Run();
     // "\r\r" + "作成" + "パスワ－ド エラー!"
-    EXPECT_EQ(OnlyBox().text, "\r\r\xE4\xBD\x9C\xE6\x88\x90"
-                              "\xE3\x83\x91\xE3\x82\xB9\xE3\x83\xAF\xEF\xBC\x8D\xE3\x83\x89\x20\xE3\x82\xA8\xE3\x83\xA9\xE3\x83\xBC\x21");
+    EXPECT_EQ(
+        OnlyBox().text,
+        "\r\r\xE4\xBD\x9C\xE6\x88\x90"
+        "\xE3\x83\x91\xE3\x82\xB9\xE3\x83\xAF\xEF\xBC\x8D\xE3\x83\x89\x20\xE3\x82\xA8\xE3\x83\xA9\xE3\x83\xBC\x21");
 }
 
 }  // namespace

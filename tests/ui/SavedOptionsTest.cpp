@@ -20,30 +20,29 @@ protected:
     ~SavedOptions() override { OverrideProgramPath(""); }
 
     // A settings file with these lines in the program's section, or none at all.
-    void Store(const std::vector<std::string>& lines)
-    {
+    void Store(const std::vector<std::string>& lines) {
         std::remove(Ini().c_str());
         if (lines.empty()) return;
         std::string text = "[KagiRoku]\n";
-        for (const std::string& line : lines) text += line + "\n";
+        for (const std::string& line : lines)
+            text += line + "\n";
         WriteFile(Ini(), text);
     }
     std::string Ini() const { return dir / "KagiRoku.INI"; }
     std::string Saved(const char* key) const { return ReadSettingText(Ini(), "KagiRoku", key, ""); }
 };
 
-TEST_F(SavedOptions, NewFormatOnlyAtAFirstStart)
-{
+TEST_F(SavedOptions, NewFormatOnlyAtAFirstStart) {
     struct Case {
         std::vector<std::string> stored;  // none: no file at all
         uint8_t flags;
     };
     const Case cases[] = {
-        {{}, 0x40},                 // first start
-        {{"ChkBFlg=0x01"}, 0x01},   // written before the new format: stays format 1
-        {{"ChkBFlg=0x45"}, 0x45},   // ticked
-        {{"ChkBFlg=0xC0"}, 0xC0},   // bit 7 belongs to no box and stays
-        {{"MkpwNum=12"}, 0x01},     // the table's default
+        {{}, 0x40},                // first start
+        {{"ChkBFlg=0x01"}, 0x01},  // written before the new format: stays format 1
+        {{"ChkBFlg=0x45"}, 0x45},  // ticked
+        {{"ChkBFlg=0xC0"}, 0xC0},  // bit 7 belongs to no box and stays
+        {{"MkpwNum=12"}, 0x01},    // the table's default
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored.empty() ? "no file" : c.stored[0]);
@@ -55,8 +54,7 @@ TEST_F(SavedOptions, NewFormatOnlyAtAFirstStart)
     }
 }
 
-TEST_F(SavedOptions, ShowTicksEachBoxByItsBit)
-{
+TEST_F(SavedOptions, ShowTicksEachBoxByItsBit) {
     struct Case {
         const char* checkBoxes;
         const char* passwords;
@@ -90,8 +88,7 @@ TEST_F(SavedOptions, ShowTicksEachBoxByItsBit)
     }
 }
 
-TEST_F(SavedOptions, CloseWritesTheBoxesAndKeepsTheBitsOfNoBox)
-{
+TEST_F(SavedOptions, CloseWritesTheBoxesAndKeepsTheBitsOfNoBox) {
     struct Case {
         std::vector<std::string> stored;
         std::vector<int> clicked;  // after show, by the user

@@ -17,15 +17,13 @@ const char* const Edit1Hint =
 
 FakeWindow::FakeWindow() = default;
 
-std::string FakeWindow::Text(Field field) const
-{
+std::string FakeWindow::Text(Field field) const {
     Touch();
     auto it = texts.find(field);
     return it == texts.end() ? std::string() : it->second;
 }
 
-std::string FakeWindow::LabelCaption(Field box) const
-{
+std::string FakeWindow::LabelCaption(Field box) const {
     switch (box) {
     case Field::Source: return Label1Caption;
     case Field::Output: return Label2Caption;
@@ -34,53 +32,42 @@ std::string FakeWindow::LabelCaption(Field box) const
     }
 }
 
-bool FakeWindow::Checked(int tag) const
-{
+bool FakeWindow::Checked(int tag) const {
     Touch();
     auto it = checks.find(tag);
     return it != checks.end() && it->second;
 }
 
-int FakeWindow::ListCount(Field box) const
-{
+int FakeWindow::ListCount(Field box) const {
     auto it = lists.find(box);
     return it == lists.end() ? 0 : static_cast<int>(it->second.size());
 }
 
-std::string FakeWindow::ListItem(Field box, int index) const
-{
+std::string FakeWindow::ListItem(Field box, int index) const {
     return lists.at(box).at(static_cast<std::size_t>(index));
 }
 
-void FakeWindow::ListInsert(Field box, int index, const std::string& text)
-{
+void FakeWindow::ListInsert(Field box, int index, const std::string& text) {
     Touch();
     auto& list = lists[box];
     list.insert(list.begin() + index, text);
 }
 
-void FakeWindow::ListMove(Field box, int from, int to)
-{
+void FakeWindow::ListMove(Field box, int from, int to) {
     auto& list = lists.at(box);
     const std::string entry = list.at(static_cast<std::size_t>(from));
     list.erase(list.begin() + from);
     list.insert(list.begin() + to, entry);
 }
 
-void FakeWindow::ListDelete(Field box, int index)
-{
+void FakeWindow::ListDelete(Field box, int index) {
     auto& list = lists.at(box);
     list.erase(list.begin() + index);
 }
 
-void FakeWindow::ListSelectFirst(Field box)
-{
-    texts[box] = lists.at(box).at(0);
-}
+void FakeWindow::ListSelectFirst(Field box) { texts[box] = lists.at(box).at(0); }
 
-int RecordingBoxes::Show(void* owner, const std::string& text, const std::string& caption,
-                         unsigned style)
-{
+int RecordingBoxes::Show(void* owner, const std::string& text, const std::string& caption, unsigned style) {
     Touch();
     calls.push_back({owner, text, caption, style});
     if (!answers.empty()) {
@@ -91,8 +78,7 @@ int RecordingBoxes::Show(void* owner, const std::string& text, const std::string
     return (style & BoxStyle::YesNo) != 0 ? BoxResult::Yes : BoxResult::Ok;
 }
 
-bool FakeDialog::Execute(void*)
-{
+bool FakeDialog::Execute(void*) {
     runs.push_back({title, initialDir, fileName, filter, hideReadOnly, fileMustExist});
     if (answer.empty()) return false;
     chosen = answer;
@@ -104,11 +90,8 @@ namespace {
 class FakeReport : public ProgressReport {
 public:
     FakeReport(std::vector<FakeProgress::Shown>& shown, int& counted, int cancelAt, void* owner)
-        : shown_(shown), counted_(counted), cancelAt_(cancelAt), owner_(owner)
-    {
-    }
-    void Report(const std::string& status, int64_t done, int64_t total, bool cancellable) override
-    {
+        : shown_(shown), counted_(counted), cancelAt_(cancelAt), owner_(owner) {}
+    void Report(const std::string& status, int64_t done, int64_t total, bool cancellable) override {
         if (cancellable && cancelAt_ >= 0 && counted_++ >= cancelAt_) throw Cancelled();
         shown_.push_back({status, done, total, cancellable});
     }
@@ -124,8 +107,7 @@ private:
 }  // namespace
 
 void FakeProgress::Run(void* owner, const std::string& fileName, const std::string& status,
-                       const std::function<void(ProgressReport&)>& work)
-{
+                       const std::function<void(ProgressReport&)>& work) {
     runs.push_back({owner, fileName, status});
     reports.push_back({status, 0, 0, true});
     int counted = 0;
@@ -142,8 +124,7 @@ void FakeProgress::Run(void* owner, const std::string& fileName, const std::stri
     if (failure) std::rethrow_exception(failure);
 }
 
-std::vector<std::string> FakeProgress::Statuses() const
-{
+std::vector<std::string> FakeProgress::Statuses() const {
     std::vector<std::string> statuses;
     for (const Shown& shown : reports)
         if (statuses.empty() || statuses.back() != shown.status) statuses.push_back(shown.status);

@@ -28,8 +28,7 @@ extern const char* const Edit1Hint;
 // a thread of its own, as under the real dialog).
 class ThreadCheck {
 public:
-    void Touch() const
-    {
+    void Touch() const {
         if (std::this_thread::get_id() != owner_) ++foreignCalls;
     }
     mutable int foreignCalls = 0;
@@ -43,14 +42,26 @@ class FakeWindow : public MainWindow, public ThreadCheck {
 public:
     FakeWindow();
 
-    Tab ActiveTab() const override { Touch(); return tab; }
-    void SetActiveTab(Tab t) override { Touch(); tab = t; }
+    Tab ActiveTab() const override {
+        Touch();
+        return tab;
+    }
+    void SetActiveTab(Tab t) override {
+        Touch();
+        tab = t;
+    }
     void UpdateForActiveTab() override { updatedFor.push_back(tab); }
     std::string Text(Field field) const override;
-    void SetText(Field field, const std::string& text) override { Touch(); texts[field] = text; }
+    void SetText(Field field, const std::string& text) override {
+        Touch();
+        texts[field] = text;
+    }
     std::string LabelCaption(Field box) const override;
     std::string PasswordHint() const override { return Edit1Hint; }
-    void Focus(Field field) override { Touch(); focus.push_back(field); }
+    void Focus(Field field) override {
+        Touch();
+        focus.push_back(field);
+    }
     bool Checked(int tag) const override;
     void SetChecked(int tag, bool on) override { checks[tag] = on; }
     void SetHintsShown(bool shown) override { hintsShown = shown; }
@@ -63,7 +74,10 @@ public:
     void ListMove(Field box, int from, int to) override;
     void ListDelete(Field box, int index) override;
     void ListSelectFirst(Field box) override;
-    void* Handle() const override { Touch(); return handle; }
+    void* Handle() const override {
+        Touch();
+        return handle;
+    }
 
     void Check(int tag, bool on = true) { checks[tag] = on; }
     std::vector<std::string>& List(Field box) { return lists[box]; }
@@ -93,8 +107,7 @@ struct BoxCall {
 // question, when the queue is empty).
 class RecordingBoxes : public MessageBoxApi, public ThreadCheck {
 public:
-    int Show(void* owner, const std::string& text, const std::string& caption,
-             unsigned style) override;
+    int Show(void* owner, const std::string& text, const std::string& caption, unsigned style) override;
     void* ActiveWindow() override { return activeWindow; }
 
     std::vector<BoxCall> calls;
@@ -112,8 +125,7 @@ public:
         bool hideReadOnly, fileMustExist;
     };
     void SetTitle(const std::string& t) override { title = t; }
-    void SetOptions(bool hide, bool mustExist) override
-    {
+    void SetOptions(bool hide, bool mustExist) override {
         hideReadOnly = hide;
         fileMustExist = mustExist;
     }
@@ -135,8 +147,7 @@ class FakeDrop : public DroppedFiles {
 public:
     explicit FakeDrop(std::vector<std::string> names) : names_(std::move(names)) {}
     int Count() override { return static_cast<int>(names_.size()); }
-    std::string Name(int index) override
-    {
+    std::string Name(int index) override {
         asked.push_back(index);
         return names_.at(static_cast<std::size_t>(index));
     }

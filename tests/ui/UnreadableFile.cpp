@@ -17,8 +17,7 @@
 
 namespace kagiroku::test {
 
-UnreadableFile::UnreadableFile(const std::string& path) : path_(path)
-{
+UnreadableFile::UnreadableFile(const std::string& path) : path_(path) {
 #ifdef _WIN32
     HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -35,8 +34,7 @@ UnreadableFile::UnreadableFile(const std::string& path) : path_(path)
 #endif
 }
 
-UnreadableFile::~UnreadableFile()
-{
+UnreadableFile::~UnreadableFile() {
 #ifdef _WIN32
     CloseHandle(static_cast<HANDLE>(handle_));
     DeleteFileW(Wide(path_).c_str());

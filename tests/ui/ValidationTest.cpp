@@ -11,8 +11,7 @@ using ValidateRun = WorkflowTest;
 const std::string Src = "暗号化対象ファイル名";
 const std::string Out = "暗号化出力ファイル名";
 
-TEST_F(ValidateRun, MissingSourceOrContainer)
-{
+TEST_F(ValidateRun, MissingSourceOrContainer) {
     const std::string missing = dir / "missing.txt";
     Encrypt(missing, dir / "missing.&xt", "abcd");
     EXPECT_FALSE(wf.ValidateRun());
@@ -26,15 +25,15 @@ TEST_F(ValidateRun, MissingSourceOrContainer)
     EXPECT_EQ(w.focus, (std::vector<Field>{Field::Source, Field::Container}));
 }
 
-TEST_F(ValidateRun, PasswordLengthInBytes)
-{
+TEST_F(ValidateRun, PasswordLengthInBytes) {
     const std::string source = File("a.txt", "plain text");
-    struct { const char* pw; bool ok; const char* stars; } cases[] = {
-        {"abc", false, "***"},
-        {"abcd", true, ""},
-        {"あい", true, ""},  // two double-byte characters are 4 bytes
-        {"あa", false, "***"},
-        {"", false, ""},
+    struct {
+        const char* pw;
+        bool ok;
+        const char* stars;
+    } cases[] = {
+        {"abc", false, "***"}, {"abcd", true, ""}, {"あい", true, ""},  // two double-byte characters are 4 bytes
+        {"あa", false, "***"}, {"", false, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pw);
@@ -53,12 +52,17 @@ TEST_F(ValidateRun, PasswordLengthInBytes)
 
 // Format 1 counts the bytes of the password's Shift-JIS form, format 2 those
 // of its UTF-8 form; either must lie within 4..255.
-TEST_F(ValidateRun, PasswordLengthInTheBytesOfTheFormat)
-{
+TEST_F(ValidateRun, PasswordLengthInTheBytesOfTheFormat) {
     const std::string source = File("a.txt", "plain text");
     std::string kana100;
-    for (int i = 0; i < 100; ++i) kana100 += "あ";
-    struct { std::string pw; bool newFormat; bool ok; std::size_t stars; } cases[] = {
+    for (int i = 0; i < 100; ++i)
+        kana100 += "あ";
+    struct {
+        std::string pw;
+        bool newFormat;
+        bool ok;
+        std::size_t stars;
+    } cases[] = {
         {"ﾊﾟ", false, false, 2},      // two half-width katakana: 2 bytes in Shift-JIS
         {"ﾊﾟ", true, true, 0},        // ... and 6 in UTF-8
         {"あa", true, true, 0},       // 4 bytes of UTF-8
@@ -83,8 +87,7 @@ TEST_F(ValidateRun, PasswordLengthInTheBytesOfTheFormat)
 
 // Format 1 keeps names and passwords in Shift-JIS: one it cannot hold is
 // refused before anything is written, with the way out; format 2 takes it.
-TEST_F(ValidateRun, FormatOneRefusesWhatShiftJisCannotHold)
-{
+TEST_F(ValidateRun, FormatOneRefusesWhatShiftJisCannotHold) {
     const std::string newFormat = "\r環境設定で「新形式で暗号化」を選んで下さい";
     for (const std::string name : {"café.txt", "naïve résumé.pdf", "这个.txt", "\xF0\x9F\x94\x91.key"}) {
         SCOPED_TRACE(name);
@@ -124,18 +127,17 @@ TEST_F(ValidateRun, FormatOneRefusesWhatShiftJisCannotHold)
     EXPECT_EQ(OnlyBox().text, refused + "！");
 }
 
-TEST_F(ValidateRun, OutputNameRules)
-{
+TEST_F(ValidateRun, OutputNameRules) {
     const std::string source = File("a.txt", "plain text");
-    struct { std::string output; bool exe; int kind; } cases[] = {
-        {dir / "noext", true, 2},   // checked before any .exe rule
-        {dir / "noext", false, 2},
-        {dir.Path(), false, 2},     // no file-name part
-        {dir / "a.EXE", true, 0},
-        {dir / "a.exe", true, 0},
-        {dir / "a.&xt", true, 3},
-        {dir / "a.Exe", false, 4},
-        {dir / "a.&xt", false, 0},
+    struct {
+        std::string output;
+        bool exe;
+        int kind;
+    } cases[] = {
+        {dir / "noext", true, 2},                           // checked before any .exe rule
+        {dir / "noext", false, 2}, {dir.Path(), false, 2},  // no file-name part
+        {dir / "a.EXE", true, 0},  {dir / "a.exe", true, 0},  {dir / "a.&xt", true, 3},
+        {dir / "a.Exe", false, 4}, {dir / "a.&xt", false, 0},
     };
     const char* reasons[] = {"", "", "が不正です", "を .EXE にして下さい", "を .EXE 以外にして下さい"};
     for (const auto& c : cases) {
@@ -154,8 +156,7 @@ TEST_F(ValidateRun, OutputNameRules)
     }
 }
 
-TEST_F(ValidateRun, OutputThatIsTheSourceIsRefusedWithoutAQuestion)
-{
+TEST_F(ValidateRun, OutputThatIsTheSourceIsRefusedWithoutAQuestion) {
     const std::string source = File("a.txt", "plain text");
     std::vector<std::string> spellings = {source, dir.Path() + "." + Sep + "a.txt"};
 #ifdef _WIN32
@@ -166,16 +167,14 @@ TEST_F(ValidateRun, OutputThatIsTheSourceIsRefusedWithoutAQuestion)
         boxes.calls.clear();
         Encrypt(source, output, "abcd");
         EXPECT_FALSE(wf.ValidateRun());
-        EXPECT_EQ(OnlyBox().text,
-                  output + "\r\r" + Out + "と" + Src + "を別名にして下さい！");
+        EXPECT_EQ(OnlyBox().text, output + "\r\r" + Out + "と" + Src + "を別名にして下さい！");
         EXPECT_EQ(OnlyBox().style, 16u);
         EXPECT_TRUE(w.LastFocusIs(Field::Output));
     }
     EXPECT_EQ(ReadFile(source), "plain text");
 }
 
-TEST_F(ValidateRun, ExistingOutputAsksBeforeOverwriting)
-{
+TEST_F(ValidateRun, ExistingOutputAsksBeforeOverwriting) {
     const std::string source = File("a.txt", "plain text");
     const std::string output = File("a.&xt", "old");
     Encrypt(source, output, "abcd");
@@ -193,8 +192,7 @@ TEST_F(ValidateRun, ExistingOutputAsksBeforeOverwriting)
     EXPECT_EQ(ReadFile(output), "old");
 }
 
-TEST_F(ValidateRun, DecryptTabChecksOnlyContainerAndPassword)
-{
+TEST_F(ValidateRun, DecryptTabChecksOnlyContainerAndPassword) {
     const std::string container = File("c.&xt", "anything at all");
     Decrypt(container, "abcd");
     w.SetText(Field::Output, "");  // an output name would fail on the encrypt tab
@@ -202,8 +200,7 @@ TEST_F(ValidateRun, DecryptTabChecksOnlyContainerAndPassword)
     EXPECT_TRUE(boxes.calls.empty());
 }
 
-TEST_F(ValidateRun, BoxesNameTheMainWindowAsOwner)
-{
+TEST_F(ValidateRun, BoxesNameTheMainWindowAsOwner) {
     w.handle = reinterpret_cast<void*>(0xBEEF);
     Encrypt(dir / "missing.txt", "", "abcd");
     wf.ValidateRun();

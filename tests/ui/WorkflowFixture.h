@@ -25,11 +25,11 @@ protected:
     // Writes a file in the folder and returns its full name.
     std::string File(const std::string& name, const std::string& bytes);
     // A plain (or, with a stub file, executable) container of source under password.
-    std::string Container(const std::string& source, const std::string& output,
-                          const std::string& password, const std::string& stub = "");
+    std::string Container(const std::string& source, const std::string& output, const std::string& password,
+                          const std::string& stub = "");
     // A container of a fresh file "name" holding bytes, written as output.
-    std::string ContainerOf(const std::string& name, const std::string& bytes,
-                            const std::string& output, const std::string& password);
+    std::string ContainerOf(const std::string& name, const std::string& bytes, const std::string& output,
+                            const std::string& password);
     // Sets up the encrypt tab: source, output, password.
     void Encrypt(const std::string& source, const std::string& output, const std::string& pw);
     // Sets up the decrypt tab: container, password.

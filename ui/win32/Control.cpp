@@ -81,7 +81,8 @@ TControl* TControl::FromInnerHandle(HWND handle) {
 
 TForm* TControl::Form() {
     TControl* c = this;
-    while (c->parent_) c = c->parent_;
+    while (c->parent_)
+        c = c->parent_;
     return dynamic_cast<TForm*>(c);
 }
 
@@ -149,8 +150,7 @@ bool TControl::Reflect(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) 
             return true;
         }
         return false;
-    default:
-        return false;
+    default: return false;
     }
 }
 

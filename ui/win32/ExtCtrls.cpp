@@ -245,7 +245,8 @@ LRESULT TPageControl::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_SIZE) {
         LRESULT r = TControl::WndProc(msg, wParam, lParam);
         TBounds b = PageBounds();
-        for (TTabSheet* page : pages_) page->SetBounds(b.Left, b.Top, b.Width, b.Height);
+        for (TTabSheet* page : pages_)
+            page->SetBounds(b.Left, b.Top, b.Width, b.Height);
         return r;
     }
     return TControl::WndProc(msg, wParam, lParam);

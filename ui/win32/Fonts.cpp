@@ -35,8 +35,8 @@ bool FaceInstalled(const std::string& face) {
 const std::map<std::string, std::vector<std::string>>& Fallbacks() {
     static const std::map<std::string, std::vector<std::string>> table = {
         {"ＭＳ Ｐゴシック",
-         {"IPAPGothic", "VL PGothic", "MS PGothic", "Yu Gothic UI", "Meiryo UI", "MS UI Gothic", "Yu Gothic",
-          "Meiryo", "Tahoma"}},
+         {"IPAPGothic", "VL PGothic", "MS PGothic", "Yu Gothic UI", "Meiryo UI", "MS UI Gothic", "Yu Gothic", "Meiryo",
+          "Tahoma"}},
         {"ＭＳ ゴシック", {"IPAGothic", "VL Gothic", "MS Gothic", "BIZ UDGothic", "Yu Gothic", "Courier New"}},
         {"ＭＳ Ｐ明朝", {"IPAPMincho", "IPAMincho", "MS PMincho", "Yu Mincho", "Times New Roman"}},
         {"Century", {"Century Schoolbook", "Times New Roman", "DejaVu Serif", "IPAPMincho"}},
@@ -85,8 +85,7 @@ HFONT UiFont(const std::string& face, int pixels, int style) {
     BYTE charset = IsJapaneseFace(face) ? SHIFTJIS_CHARSET : DEFAULT_CHARSET;
     HFONT font = CreateFontW(-pixels, 0, 0, 0, (style & fsBold) ? FW_BOLD : FW_NORMAL, FALSE,
                              (style & fsUnderline) ? TRUE : FALSE, FALSE, charset, OUT_DEFAULT_PRECIS,
-                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                             Wide(actual).c_str());
+                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, Wide(actual).c_str());
     fonts[key] = font;
     return font;
 }

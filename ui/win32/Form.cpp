@@ -28,8 +28,7 @@ bool KeyDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
 }  // namespace
 
-TForm::TForm(const char* className, const std::string& caption, int left, int top, int clientWidth,
-             int clientHeight)
+TForm::TForm(const char* className, const std::string& caption, int left, int top, int clientWidth, int clientHeight)
     : TControl(nullptr) {
     RegisterToolkitClass(className, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, GetSysColorBrush(COLOR_BTNFACE));
     DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
@@ -98,18 +97,14 @@ LRESULT TForm::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_GETMINMAXINFO:
         if (WMGetMinMaxInfo(*reinterpret_cast<MINMAXINFO*>(lParam))) return 0;
         break;
-    case WM_DROPFILES:
-        WMDropFiles(reinterpret_cast<HDROP>(wParam));
-        return 0;
+    case WM_DROPFILES: WMDropFiles(reinterpret_cast<HDROP>(wParam)); return 0;
     case WM_CLOSE: {
         bool canClose = true;
         FormCloseQuery(canClose);
         if (canClose) DestroyWindow(Handle());
         return 0;
     }
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
     case WM_ACTIVATE:
         if (LOWORD(wParam) == WA_INACTIVE) {
             TControl* focused = TControl::FromInnerHandle(GetFocus());
@@ -118,9 +113,7 @@ LRESULT TForm::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         if (!HIWORD(wParam)) RestoreFocus();
         return 0;
-    case WM_SETFOCUS:
-        RestoreFocus();
-        return 0;
+    case WM_SETFOCUS: RestoreFocus(); return 0;
     case WM_SETCURSOR:
         // Controls ask their parents first, so this covers all of them.
         if (busyCursor_) {

@@ -16,8 +16,7 @@ namespace kagiroku {
 // Shift+Tab, Ctrl+Tab, Alt+accelerator) follows the controls' creation order.
 class TForm : public TControl {
 public:
-    TForm(const char* className, const std::string& caption, int left, int top, int clientWidth,
-          int clientHeight);
+    TForm(const char* className, const std::string& caption, int left, int top, int clientWidth, int clientHeight);
 
     // Shows the form; the first time, FormShow runs before it becomes visible.
     void Show();

@@ -1,4 +1,5 @@
-// TForm1: creation, show, resize, size limits, tab change, hints and close, and the window operations the workflow uses.
+// TForm1: creation, show, resize, size limits, tab change, hints and close, and the window operations the workflow
+// uses.
 #include "ui/win32/Form1.h"
 
 #include <shellapi.h>
@@ -56,8 +57,7 @@ private:
         WINDOWPLACEMENT place = {};
         place.length = sizeof place;
         HWND handle = form_.TControl::Handle();
-        if ((IsIconic(handle) || IsZoomed(handle)) && GetWindowPlacement(handle, &place))
-            return place.rcNormalPosition;
+        if ((IsIconic(handle) || IsZoomed(handle)) && GetWindowPlacement(handle, &place)) return place.rcNormalPosition;
         RECT r = {};
         GetWindowRect(handle, &r);
         return r;
@@ -107,8 +107,8 @@ void TForm1::WireEvents() {
     Button4->OnClick = [this](TControl&) { Button4Click(); };
     Button5->OnClick = [this](TControl&) { Button5Click(); };
     BitBtn1->OnClick = [this](TControl&) { BitBtn1Click(); };
-    for (TCheckBox* c : {CheckBox1.get(), CheckBox5.get(), CheckBox6.get(), CheckBoxPW1.get(), CheckBoxPW2.get(),
-                         CheckBoxPW3.get()})
+    for (TCheckBox* c :
+         {CheckBox1.get(), CheckBox5.get(), CheckBox6.get(), CheckBoxPW1.get(), CheckBoxPW2.get(), CheckBoxPW3.get()})
         c->OnClick = [this](TControl& sender) { CheckBoxClick(sender); };
 }
 
@@ -171,8 +171,10 @@ void TForm1::CheckArchiver() {
     } else {
         CheckBox2->SetChecked(false);
         CheckBox4->SetChecked(false);
-        GroupBox1->Hint = "UnLha32.dll が見つかりませんので\r「" + WithoutAccel(CheckBox2->Caption()) + "」は使用できません";
-        GroupBox2->Hint = "UnLha32.dll が見つかりませんので\r「" + WithoutAccel(CheckBox4->Caption()) + "」は使用できません";
+        GroupBox1->Hint =
+            "UnLha32.dll が見つかりませんので\r「" + WithoutAccel(CheckBox2->Caption()) + "」は使用できません";
+        GroupBox2->Hint =
+            "UnLha32.dll が見つかりませんので\r「" + WithoutAccel(CheckBox4->Caption()) + "」は使用できません";
     }
 }
 
@@ -186,8 +188,9 @@ void TForm1::SetFixedTexts() {
     ComboBox1->Hint = "暗号化対象ﾌｧｲﾙ名を指定下さい";
     ComboBox2->Hint = "暗号化対象ﾌｧｲﾙ名を指定すると自動的に登録されます！\r　　( 基本拡張子：.&* )";
     ComboBox3->Hint = "復号化対象ﾌｧｲﾙ名を指定下さい";
-    Edit1->Hint = "ﾊﾟｽﾜｰﾄﾞは、4 - 255 Byte範囲にして下さい！\r　　（記号,数字,全角,英字大小区別有り）\r"
-                  "　　※文章をﾊﾟｽﾜｰﾄﾞに出来ます";
+    Edit1->Hint =
+        "ﾊﾟｽﾜｰﾄﾞは、4 - 255 Byte範囲にして下さい！\r　　（記号,数字,全角,英字大小区別有り）\r"
+        "　　※文章をﾊﾟｽﾜｰﾄﾞに出来ます";
     Label6->SetCaption("出力先は復号化対象ﾌｧｲﾙと同じ場所です。\r\r出力ﾌｧｲﾙ名は、自動的に暗号化前の名前が付けられます");
     Label6->AutoSize();
     CheckBox6->Hint = "ﾊﾟｽﾜｰﾄﾞを読めない様にします。\rその場合、ﾊﾟｽﾜｰﾄﾞ作成が出来なくなります";
@@ -355,7 +358,8 @@ void TForm1::SetPasswordMasked(bool masked) {
     Edit1->SetPasswordChar(masked ? '*' : '\0');
     Button4->SetEnabled(!masked);
     GroupBox3->SetEnabled(!masked);
-    for (TControl* c : GroupBox3->Controls()) c->SetEnabled(!masked);
+    for (TControl* c : GroupBox3->Controls())
+        c->SetEnabled(!masked);
     GroupBox3->Invalidate();
 }
 

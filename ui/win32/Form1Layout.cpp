@@ -67,12 +67,12 @@ void TForm1::CreateEncryptTab() {
     Button4 = std::make_unique<TButton>(sheet, IdButton4, TBounds{148, 103, 98, 25}, "&M.ﾊﾟｽﾜｰﾄﾞ作成");
 
     GroupBox1 = std::make_unique<TGroupBox>(sheet, IdGroupBox1, TBounds{125, 156, 210, 76}, "オプション");
-    CheckBox1 = std::make_unique<TCheckBox>(GroupBox1.get(), IdCheckBox1, TBounds{5, 14, 180, 17},
-                                            "&E.実行ファイルにする");
+    CheckBox1 =
+        std::make_unique<TCheckBox>(GroupBox1.get(), IdCheckBox1, TBounds{5, 14, 180, 17}, "&E.実行ファイルにする");
     CheckBox1->Tag = 1;
     CheckBox1->Hint = "暗号化ﾌｧｲﾙを実行ﾌｧｲﾙにします";
-    CheckBox2 = std::make_unique<TCheckBox>(GroupBox1.get(), IdCheckBox2, TBounds{5, 34, 180, 17},
-                                            "&L.暗号化前に圧縮する");
+    CheckBox2 =
+        std::make_unique<TCheckBox>(GroupBox1.get(), IdCheckBox2, TBounds{5, 34, 180, 17}, "&L.暗号化前に圧縮する");
     CheckBox2->Tag = 2;
     CheckBox3 = std::make_unique<TCheckBox>(GroupBox1.get(), IdCheckBox3, TBounds{5, 53, 180, 17},
                                             "&D.作成後対象ﾌｧｲﾙを削除する");
@@ -93,8 +93,8 @@ void TForm1::CreateDecryptTab() {
     Label5 = std::make_unique<TLabel>(sheet, IdLabel5, 5, 112, "&P.パスワード：");
 
     GroupBox2 = std::make_unique<TGroupBox>(sheet, IdGroupBox2, TBounds{125, 156, 210, 44}, "オプション");
-    CheckBox4 = std::make_unique<TCheckBox>(GroupBox2.get(), IdCheckBox4, TBounds{6, 17, 165, 17},
-                                            "&U.圧縮ﾌｧｲﾙならば解凍する");
+    CheckBox4 =
+        std::make_unique<TCheckBox>(GroupBox2.get(), IdCheckBox4, TBounds{6, 17, 165, 17}, "&U.圧縮ﾌｧｲﾙならば解凍する");
     CheckBox4->Tag = 4;
     Button5 = std::make_unique<TButton>(sheet, IdButton5, TBounds{175, 206, 115, 25}, "&C.出力ﾌｧｲﾙ名確認");
 }
@@ -105,15 +105,14 @@ void TForm1::CreateSettingsTab() {
     CheckBox5 = std::make_unique<TCheckBox>(GroupBox4.get(), IdCheckBox5, TBounds{7, 16, 120, 17}, "ヒントの非表示");
     CheckBox5->Tag = 5;
     CheckBox5->Hint = "ヒントを表示しない様にします";
-    CheckBox6 = std::make_unique<TCheckBox>(GroupBox4.get(), IdCheckBox6, TBounds{7, 35, 120, 17},
-                                            "ﾊﾟｽﾜｰﾄﾞの非表示");
+    CheckBox6 = std::make_unique<TCheckBox>(GroupBox4.get(), IdCheckBox6, TBounds{7, 35, 120, 17}, "ﾊﾟｽﾜｰﾄﾞの非表示");
     CheckBox6->Tag = 6;
 
     // The container format, below the environment box and beside the
     // password options.
     GroupBox5 = std::make_unique<TGroupBox>(sheet, IdGroupBox5, TBounds{23, 64, 157, 43}, "暗号化形式");
-    CheckBox7 = std::make_unique<TCheckBox>(GroupBox5.get(), IdCheckBox7, TBounds{7, 17, 146, 17},
-                                            "新形式で暗号化(推奨)");
+    CheckBox7 =
+        std::make_unique<TCheckBox>(GroupBox5.get(), IdCheckBox7, TBounds{7, 17, 146, 17}, "新形式で暗号化(推奨)");
     CheckBox7->Tag = 7;
     CheckBox7->Hint = "改ざんも見破る強固な新形式で暗号化します。\r旧バージョンの KagiRoku では開けません";
 

@@ -24,7 +24,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     std::vector<std::string> files;
     int count = 0;
     if (LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &count)) {
-        for (int i = 1; i < count; ++i) files.push_back(NarrowZ(args[i]));
+        for (int i = 1; i < count; ++i)
+            files.push_back(NarrowZ(args[i]));
         LocalFree(args);
     }
     TForm1 form(files);

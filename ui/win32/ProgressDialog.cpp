@@ -181,10 +181,10 @@ void RegisterDialogClass() {
     registered = true;
 }
 
-HWND MakeChild(HWND parent, const char* className, const std::string& text, DWORD style, int id, int left,
-               int top, int width, int height, HFONT font) {
-    HWND child = CreateWindowExW(0, Wide(className).c_str(), Wide(text).c_str(), WS_CHILD | WS_VISIBLE | style, left, top, width,
-                                 height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+HWND MakeChild(HWND parent, const char* className, const std::string& text, DWORD style, int id, int left, int top,
+               int width, int height, HFONT font) {
+    HWND child = CreateWindowExW(0, Wide(className).c_str(), Wide(text).c_str(), WS_CHILD | WS_VISIBLE | style, left,
+                                 top, width, height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                  GetModuleHandleW(nullptr), nullptr);
     SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     return child;
@@ -199,13 +199,15 @@ HWND CreateDialogWindow(HWND owner, const std::string& fileName, const std::stri
     AdjustWindowRectEx(&frame, style, FALSE, exStyle);
     const int width = frame.right - frame.left, height = frame.bottom - frame.top;
     RECT over = {};
-    if (owner) GetWindowRect(owner, &over);
-    else SystemParametersInfoW(SPI_GETWORKAREA, 0, &over, 0);
+    if (owner)
+        GetWindowRect(owner, &over);
+    else
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &over, 0);
     const int left = over.left + (over.right - over.left - width) / 2;
     const int top = over.top + (over.bottom - over.top - height) / 2;
     const std::string title = Application ? Application->Title : std::string("KagiRoku");
-    HWND dialog = CreateWindowExW(exStyle, Wide(ProgressDialogClass).c_str(), Wide(title).c_str(), style, left, top, width, height,
-                                  owner, nullptr, GetModuleHandleW(nullptr), nullptr);
+    HWND dialog = CreateWindowExW(exStyle, Wide(ProgressDialogClass).c_str(), Wide(title).c_str(), style, left, top,
+                                  width, height, owner, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!dialog) return nullptr;
     HFONT font = UiFont("ＭＳ Ｐゴシック", 12);
     MakeChild(dialog, "STATIC", fileName, SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS, IdProgressFile, 12, 12, 276, 16,
@@ -288,8 +290,7 @@ void TProgressDialog::Run(void* ownerHandle, const std::string& fileName, const 
     SetWindowLongPtrW(state.dialog, GWLP_USERDATA, 0);
     DestroyWindow(state.dialog);
     // The thread's notice, if the loop ended without taking it.
-    while (PeekMessageW(&msg, nullptr, WmWorkDone, WmWorkDone, PM_REMOVE)) {
-    }
+    while (PeekMessageW(&msg, nullptr, WmWorkDone, WmWorkDone, PM_REMOVE)) {}
     if (quit) PostQuitMessage(static_cast<int>(quitCode));
     if (state.failure) std::rethrow_exception(state.failure);
 }

@@ -11,7 +11,8 @@ namespace {
 std::string CutToLength(std::string text, std::size_t max, const TEdit::TLengthOf& lengthOf) {
     while (!text.empty() && lengthOf(text) > max) {
         std::size_t end = text.size() - 1;
-        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            --end;
         text.resize(end);
     }
     return text;
@@ -72,8 +73,7 @@ bool TButton::DialogChar(char key) {
 
 // ---- TCheckBox
 
-TCheckBox::TCheckBox(TControl* parent, int id, const TBounds& bounds, const std::string& caption)
-    : TControl(parent) {
+TCheckBox::TCheckBox(TControl* parent, int id, const TBounds& bounds, const std::string& caption) : TControl(parent) {
     TabStop = true;
     CreateWnd("BUTTON", WS_VISIBLE | BS_AUTOCHECKBOX, 0, bounds, id, caption);
 }
@@ -212,8 +212,7 @@ HBRUSH TComboBox::CtlColor(HDC dc) {
 
 // ---- TGroupBox
 
-TGroupBox::TGroupBox(TControl* parent, int id, const TBounds& bounds, const std::string& caption)
-    : TControl(parent) {
+TGroupBox::TGroupBox(TControl* parent, int id, const TBounds& bounds, const std::string& caption) : TControl(parent) {
     CreateWnd("BUTTON", WS_VISIBLE | BS_GROUPBOX | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, bounds, id, caption);
 }
 

@@ -10,8 +10,6 @@
 
 namespace kagiroku {
 
-std::string ReleaseLine() {
-    return std::string("Version ") + KAGIROKU_VERSION + "   Release " + KAGIROKU_RELEASE_DATE;
-}
+std::string ReleaseLine() { return std::string("Version ") + KAGIROKU_VERSION + "   Release " + KAGIROKU_RELEASE_DATE; }
 
 }  // namespace kagiroku

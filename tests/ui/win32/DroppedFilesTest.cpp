@@ -18,7 +18,8 @@ namespace {
 // one more zero.
 HDROP MakeDrop(const std::vector<std::string>& names) {
     std::wstring list;
-    for (const std::string& name : names) list += Wide(name) + L'\0';
+    for (const std::string& name : names)
+        list += Wide(name) + L'\0';
     list += L'\0';
     HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + list.size() * sizeof(wchar_t));
     auto* files = static_cast<DROPFILES*>(GlobalLock(memory));
@@ -34,7 +35,8 @@ TEST(DroppedFiles, NamesOutsideShiftJisArriveWholeInUtf8) {
                                             "F:\\\xF0\x9F\x98\x80 " + std::string(300, 'n') + ".txt"};
     Win32DroppedFiles drop(MakeDrop(names));
     ASSERT_EQ(drop.Count(), static_cast<int>(names.size()));
-    for (int i = 0; i < drop.Count(); ++i) EXPECT_EQ(drop.Name(i), names[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < drop.Count(); ++i)
+        EXPECT_EQ(drop.Name(i), names[static_cast<std::size_t>(i)]);
     drop.Finish();
 }
 

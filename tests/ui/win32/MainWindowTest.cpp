@@ -73,7 +73,7 @@ int DifferingPixels(const std::vector<COLORREF>& a, const std::vector<COLORREF>&
     return differing;
 }
 
-const int AllBoxes[] = {IdCheckBox1, IdCheckBox2, IdCheckBox3, IdCheckBox4, IdCheckBox5,
+const int AllBoxes[] = {IdCheckBox1, IdCheckBox2,   IdCheckBox3,   IdCheckBox4,  IdCheckBox5,
                         IdCheckBox6, IdCheckBoxPW1, IdCheckBoxPW2, IdCheckBoxPW3};
 
 TEST(MainWindow, FirstStartWithoutSettings) {
@@ -81,7 +81,8 @@ TEST(MainWindow, FirstStartWithoutSettings) {
     ui.Start();
     ui.MainWindow();
     EXPECT_EQ(ui.ActiveTab(), 0);
-    for (int id : AllBoxes) EXPECT_FALSE(ui.Checked(id)) << id;
+    for (int id : AllBoxes)
+        EXPECT_FALSE(ui.Checked(id)) << id;
     // New users get the new format.
     EXPECT_TRUE(ui.Checked(IdCheckBox7));
     EXPECT_EQ(ui.Text(IdSpinEdit1), "8");
@@ -260,7 +261,8 @@ TEST(MainWindow, HidePasswordMasksAndDisablesGenerator) {
         EXPECT_FALSE(ui.Enabled(id)) << id;
     ui.Click(IdCheckBox6);
     EXPECT_EQ(ui.PasswordChar(IdEdit1), '\0');
-    for (int id : {IdButton4, IdGroupBox3, IdCheckBoxPW1, IdSpinEdit1}) EXPECT_TRUE(ui.Enabled(id)) << id;
+    for (int id : {IdButton4, IdGroupBox3, IdCheckBoxPW1, IdSpinEdit1})
+        EXPECT_TRUE(ui.Enabled(id)) << id;
     ui.SelectTab(0);
     EXPECT_TRUE(ui.Visible(IdEdit1));
     EXPECT_TRUE(ui.Visible(IdBitBtn1));
@@ -317,14 +319,13 @@ TEST(MainWindow, SettingsSavedAtCloseAndRestoredAtStart) {
     ui.SelectTab(2);
     ui.Click(IdCheckBoxPW3);
     ui.Type(IdSpinEdit1, "12");
-    SetWindowPos(ui.MainWindow(), nullptr, 40, 30, ui.Rect(0).right - ui.Rect(0).left + 100, 100,
-                 SWP_NOZORDER);
+    SetWindowPos(ui.MainWindow(), nullptr, 40, 30, ui.Rect(0).right - ui.Rect(0).left + 100, 100, SWP_NOZORDER);
     ui.Sync();
     RECT r = ui.Rect(0);
     ui.Close();
 
-    EXPECT_EQ(ui.Setting("KagiRoku", "XYWH"), "40,30," + std::to_string(r.right - r.left) + "," +
-                                                  std::to_string(r.bottom - r.top));
+    EXPECT_EQ(ui.Setting("KagiRoku", "XYWH"),
+              "40,30," + std::to_string(r.right - r.left) + "," + std::to_string(r.bottom - r.top));
     EXPECT_EQ(ui.Setting("KagiRoku", "ChkBFlg"), "0xC4");
     EXPECT_EQ(ui.Setting("KagiRoku", "MkpwFlg"), "0x07");
     EXPECT_EQ(ui.Setting("KagiRoku", "MkpwNum"), "12");
@@ -415,8 +416,8 @@ TEST(MainWindow, KeyboardOrderAndAccelerators) {
     EXPECT_EQ(ui.FocusId(), IdEdit1);
     ui.PressAlt('t');  // Label1 "&T." to the source box
     EXPECT_EQ(ui.FocusId(), IdComboBox1);
-    const int order[] = {IdButton1, IdComboBox2, IdButton2,   IdButton4, IdCheckBox1,   IdCheckBox2,
-                         IdCheckBox3, IdEdit1,   IdBitBtn1, IdPageControl1, IdComboBox1};
+    const int order[] = {IdButton1,   IdComboBox2, IdButton2, IdButton4,      IdCheckBox1, IdCheckBox2,
+                         IdCheckBox3, IdEdit1,     IdBitBtn1, IdPageControl1, IdComboBox1};
     for (int expected : order) {
         ui.PressKey(VK_TAB);
         EXPECT_EQ(ui.FocusId(), expected);
@@ -483,7 +484,8 @@ TEST(MainWindow, FormatBoxRoundTripsThroughTheSettingsFile) {
     ui.MainWindow();
     EXPECT_TRUE(ui.Checked(IdCheckBox7));
     ui.SelectTab(2);
-    EXPECT_EQ(ui.Hint(IdCheckBox7), "改ざんも見破る強固な新形式で暗号化します。\r旧バージョンの KagiRoku では開けません！");
+    EXPECT_EQ(ui.Hint(IdCheckBox7),
+              "改ざんも見破る強固な新形式で暗号化します。\r旧バージョンの KagiRoku では開けません！");
     ui.Close();
     EXPECT_EQ(ui.Setting("KagiRoku", "ChkBFlg"), "0x40");
 
@@ -541,9 +543,9 @@ TEST(MainWindow, BothFormatsThroughTheWindow) {
     };
     const Case cases[] = {
         {ui.Path("new.&xt"), "wrong", "\r\r作成パスワードが違うか、ﾍｯﾀﾞが壊れています!"},
-        {ui.Path("damaged.&xt"), "secret",
-         "\r\r作成ﾌｧｲﾙが壊れています! (" + std::to_string(firstChunk) + " ﾊﾞｲﾄ目)"},
-        {ui.Path("new.&xt"), "secret", ui.Path("new.txt") + "\r\r作成成功です！　Size : " + std::to_string(Text.size())},
+        {ui.Path("damaged.&xt"), "secret", "\r\r作成ﾌｧｲﾙが壊れています! (" + std::to_string(firstChunk) + " ﾊﾞｲﾄ目)"},
+        {ui.Path("new.&xt"), "secret",
+         ui.Path("new.txt") + "\r\r作成成功です！　Size : " + std::to_string(Text.size())},
         {old, "secret", ui.Path("old.txt") + "\r\r作成成功です！　Size : " + std::to_string(Text.size())},
     };
     for (const Case& c : cases) {
@@ -559,8 +561,8 @@ TEST(MainWindow, BothFormatsThroughTheWindow) {
     }
     EXPECT_EQ(ui.ReadFile("new.txt"), Text);
     EXPECT_EQ(ui.ReadFile("old.txt"), Text);
-    EXPECT_EQ(ui.Files(), (std::vector<std::string>{"KagiRoku.exe", "UNLHA32.DLL", "damaged.&xt",
-                                                    "new.&xt", "new.txt", "old.&xt", "old.txt"}));
+    EXPECT_EQ(ui.Files(), (std::vector<std::string>{"KagiRoku.exe", "UNLHA32.DLL", "damaged.&xt", "new.&xt", "new.txt",
+                                                    "old.&xt", "old.txt"}));
     ui.Close();
 }
 

@@ -25,8 +25,8 @@ std::string WindowText(HWND w) {
     // WM_GETTEXT crosses processes; GetWindowTextW would not for a foreign child.
     int length = static_cast<int>(SendMessageW(w, WM_GETTEXTLENGTH, 0, 0));
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    int got = static_cast<int>(SendMessageW(w, WM_GETTEXT, static_cast<WPARAM>(length + 1),
-                                            reinterpret_cast<LPARAM>(&text[0])));
+    int got = static_cast<int>(
+        SendMessageW(w, WM_GETTEXT, static_cast<WPARAM>(length + 1), reinterpret_cast<LPARAM>(&text[0])));
     return Narrow(text.data(), static_cast<std::size_t>(got > 0 ? got : 0));
 }
 
@@ -102,7 +102,9 @@ UiDriver::~UiDriver() { StopProgram(); }
 
 std::string UiDriver::Path(const std::string& name) const { return folder_ + name; }
 
-void UiDriver::WriteFile(const std::string& name, const std::string& bytes) const { test::WriteFile(Path(name), bytes); }
+void UiDriver::WriteFile(const std::string& name, const std::string& bytes) const {
+    test::WriteFile(Path(name), bytes);
+}
 
 std::string UiDriver::ReadFile(const std::string& name) const { return test::ReadFile(Path(name)); }
 
@@ -130,12 +132,13 @@ void UiDriver::WriteSetting(const std::string& section, const std::string& key, 
 
 void UiDriver::Start(const std::vector<std::string>& args) {
     std::string command = "\"" + Path("KagiRoku.exe") + "\"";
-    for (const std::string& a : args) command += " \"" + a + "\"";
+    for (const std::string& a : args)
+        command += " \"" + a + "\"";
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     std::wstring wideCommand = Wide(command);
-    if (!CreateProcessW(nullptr, &wideCommand[0], nullptr, nullptr, FALSE, 0, nullptr, Wide(folder_).c_str(),
-                        &startup, &process_))
+    if (!CreateProcessW(nullptr, &wideCommand[0], nullptr, nullptr, FALSE, 0, nullptr, Wide(folder_).c_str(), &startup,
+                        &process_))
         throw std::runtime_error("cannot start KagiRoku.exe");
     main_ = nullptr;
 }
@@ -197,8 +200,7 @@ void UiDriver::Type(int id, const std::string& text) {
         SendMessageTimeoutW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(wide.c_str()), SMTO_NORMAL, 2000,
                             &result);
     } else {
-        SendMessageTimeoutW(target, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()), SMTO_NORMAL, 2000,
-                            &result);
+        SendMessageTimeoutW(target, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()), SMTO_NORMAL, 2000, &result);
     }
     Sync();
 }
@@ -232,7 +234,8 @@ void UiDriver::SelectTab(int index) {
         WPARAM key = before < index ? VK_RIGHT : VK_LEFT;
         PostMessageA(tabs, WM_KEYDOWN, key, 0);
         PostMessageA(tabs, WM_KEYUP, key, 0);
-        for (int waited = 0; ActiveTab() == before && waited < 1000; waited += StepMs) Sleep(StepMs);
+        for (int waited = 0; ActiveTab() == before && waited < 1000; waited += StepMs)
+            Sleep(StepMs);
         Sync();
     }
 }
@@ -259,9 +262,7 @@ std::vector<std::string> UiDriver::ListItems(int id) {
     return items;
 }
 
-char UiDriver::PasswordChar(int id) {
-    return static_cast<char>(SendMessageA(Control(id), EM_GETPASSWORDCHAR, 0, 0));
-}
+char UiDriver::PasswordChar(int id) { return static_cast<char>(SendMessageA(Control(id), EM_GETPASSWORDCHAR, 0, 0)); }
 
 HWND UiDriver::WaitWindow(const std::string& className, int timeoutMs) {
     for (int waited = 0; waited < timeoutMs; waited += StepMs) {
@@ -299,7 +300,8 @@ MessageBoxSeen UiDriver::WaitBox(int timeoutMs) {
 void UiDriver::Answer(const MessageBoxSeen& box, int button) {
     HWND item = GetDlgItem(box.Handle, button);
     PostMessageA(box.Handle, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(item));
-    for (int waited = 0; IsWindow(box.Handle) && waited < 5000; waited += StepMs) Sleep(StepMs);
+    for (int waited = 0; IsWindow(box.Handle) && waited < 5000; waited += StepMs)
+        Sleep(StepMs);
     Sync();
 }
 
@@ -345,7 +347,8 @@ std::string UiDriver::Hint(int id, int timeoutMs, bool leaveShown) {
 // Keys must be posted to pass through the program's message loop, and a sent
 // message would overtake them: the focus moving is the sign they were handled.
 void UiDriver::WaitFocusChange(int before) {
-    for (int waited = 0; FocusId() == before && waited < 1000; waited += StepMs) Sleep(StepMs);
+    for (int waited = 0; FocusId() == before && waited < 1000; waited += StepMs)
+        Sleep(StepMs);
     Sync();
 }
 

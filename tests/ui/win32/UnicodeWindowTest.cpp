@@ -49,7 +49,8 @@ TEST(UnicodeWindow, ThePasswordFieldCountsShiftJisBytes) {
     ui.Start();
     ui.MainWindow();
     std::string kana;
-    for (int i = 0; i < 200; ++i) kana += "あ";
+    for (int i = 0; i < 200; ++i)
+        kana += "あ";
     ui.Type(IdEdit1, kana);
     EXPECT_EQ(ui.Text(IdEdit1), kana.substr(0, 127 * 3)) << "127 characters: 254 bytes of Shift-JIS";
     ui.Type(IdEdit1, std::string(300, 'p'));

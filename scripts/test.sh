@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Builds and runs every test: native, native with ASan/UBSan, and the Windows
-# build under Wine (the presets of CMakePresets.json), with a short run of every
-# fuzzer. Installs what it needs first.
+# Checks the sources' style, then builds and runs every test: native, native with
+# ASan/UBSan, and the Windows build under Wine (the presets of CMakePresets.json),
+# with a short run of every fuzzer. Installs what it needs first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 jobs=$(nproc)
+
+# One style for every C and C++ source (.clang-format); fails on code out of it.
+bash scripts/format.sh --check
 
 bash scripts/wine-prefix.sh
 

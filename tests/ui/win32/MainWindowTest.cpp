@@ -38,32 +38,8 @@ RECT ClientOnScreen(HWND window) {
     return r;
 }
 
-// The screen's pixels in an area, row by row.
-std::vector<COLORREF> ScreenPixels(RECT r) {
-    const int width = r.right - r.left, height = r.bottom - r.top;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-    SelectObject(memory, old);
-    BITMAPINFOHEADER info = {};
-    info.biSize = sizeof info;
-    info.biWidth = width;
-    info.biHeight = -height;
-    info.biPlanes = 1;
-    info.biBitCount = 32;
-    std::vector<COLORREF> pixels(static_cast<std::size_t>(width) * height);
-    GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(), reinterpret_cast<BITMAPINFO*>(&info),
-              DIB_RGB_COLORS);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    return pixels;
-}
-
 // How many pixels of area differ between two pictures of it, outside `skip`.
-int DifferingPixels(const std::vector<COLORREF>& a, const std::vector<COLORREF>& b, RECT area, RECT skip) {
+int DifferingPixels(const std::vector<DWORD>& a, const std::vector<DWORD>& b, RECT area, RECT skip) {
     const int width = area.right - area.left;
     int differing = 0;
     for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
@@ -580,7 +556,8 @@ TEST(MainWindow, CancelOnTheProgressDialogLeavesNothing) {
     ui.MainWindow();
     ui.Type(IdEdit1, "secret");
     const RECT client = ClientOnScreen(ui.MainWindow());
-    const std::vector<COLORREF> idle = ScreenPixels(client);
+    const std::vector<DWORD> idle = ScreenPixels(client);
+    ASSERT_FALSE(idle.empty());
     ui.Click(IdBitBtn1);
     MessageBoxSeen ask = ui.WaitBox();
     ASSERT_TRUE(ask.Handle);
@@ -606,7 +583,9 @@ TEST(MainWindow, CancelOnTheProgressDialogLeavesNothing) {
     EXPECT_TRUE(SendMessageTimeoutA(ui.MainWindow(), WM_NULL, 0, 0, SMTO_NORMAL, 500, &result));
     RECT dialogRect;
     GetWindowRect(dialog, &dialogRect);
-    EXPECT_LT(DifferingPixels(idle, ScreenPixels(client), client, dialogRect), 100);
+    const std::vector<DWORD> during = ScreenPixels(client);
+    ASSERT_EQ(during.size(), idle.size());
+    EXPECT_LT(DifferingPixels(idle, during, client, dialogRect), 100);
     EXPECT_FALSE(IsWindowEnabled(ui.MainWindow()));
 
     const DWORD pressed = GetTickCount();

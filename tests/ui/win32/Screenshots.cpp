@@ -15,13 +15,19 @@ namespace {
 
 // Writes a screen area as a 24-bit bottom-up BMP file.
 bool SaveScreenImage(RECT r, const std::string& path) {
-    int width = r.right - r.left, height = r.bottom - r.top;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-    SelectObject(memory, old);
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    const std::vector<DWORD> screen = ScreenPixels(r);
+    if (screen.empty()) return false;
+    const int stride = (width * 3 + 3) & ~3;
+    std::vector<char> pixels(static_cast<std::size_t>(stride) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const DWORD p = screen[static_cast<std::size_t>(y) * width + x];
+            char* out = &pixels[static_cast<std::size_t>(height - 1 - y) * stride + x * 3];
+            out[0] = static_cast<char>(p & 0xFF);
+            out[1] = static_cast<char>((p >> 8) & 0xFF);
+            out[2] = static_cast<char>((p >> 16) & 0xFF);
+        }
 
     BITMAPINFOHEADER info = {};
     info.biSize = sizeof info;
@@ -29,15 +35,6 @@ bool SaveScreenImage(RECT r, const std::string& path) {
     info.biHeight = height;
     info.biPlanes = 1;
     info.biBitCount = 24;
-    int stride = (width * 3 + 3) & ~3;
-    std::vector<char> pixels(static_cast<std::size_t>(stride) * height);
-    int lines = GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(),
-                          reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    if (lines != height) return false;
-
     BITMAPFILEHEADER file = {};
     file.bfType = 0x4D42;
     file.bfOffBits = sizeof file + sizeof info;

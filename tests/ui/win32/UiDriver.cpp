@@ -8,6 +8,7 @@
 #include "engine/WideText.h"
 #include "tests/support/TestSupport.h"
 #include "ui/win32/ControlIds.h"
+#include "ui/win32/ScopedGdi.h"
 
 namespace kagiroku {
 namespace {
@@ -364,6 +365,28 @@ void UiDriver::PressAlt(char letter) {
     int before = FocusId();
     PostMessageA(MainWindow(), WM_SYSCHAR, static_cast<WPARAM>(letter), 0x20000001);
     WaitFocusChange(before);
+}
+
+std::vector<DWORD> ScreenPixels(RECT area) {
+    const int width = area.right - area.left, height = area.bottom - area.top;
+    const ScopedGetDC screen(nullptr);
+    const ScopedMemoryDC memory(screen);
+    const ScopedBitmap bitmap(CreateCompatibleBitmap(screen, width, height));
+    {
+        const ScopedSelect selected(memory, bitmap);
+        BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+    }
+    BITMAPINFOHEADER info = {};
+    info.biSize = sizeof info;
+    info.biWidth = width;
+    info.biHeight = -height;
+    info.biPlanes = 1;
+    info.biBitCount = 32;
+    std::vector<DWORD> pixels(static_cast<std::size_t>(width) * height);
+    if (GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(), reinterpret_cast<BITMAPINFO*>(&info),
+                  DIB_RGB_COLORS) != height)
+        pixels.clear();
+    return pixels;
 }
 
 }  // namespace kagiroku

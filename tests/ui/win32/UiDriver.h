@@ -113,4 +113,8 @@ private:
 // The folder of the running driver, with a trailing "\\".
 std::string DriverFolder();
 
+// The screen's pixels in an area, row by row from the top, as 32-bit values
+// with blue in the low byte (what a 32-bit DIB holds).
+std::vector<DWORD> ScreenPixels(RECT area);
+
 }  // namespace kagiroku

@@ -3,7 +3,6 @@
 
 #include <cstdio>
 
-#include "app/SystemRandom.h"
 #include "archiver/Archiver.h"
 #include "engine/Container.h"
 #include "engine/Crypto.h"
@@ -19,7 +18,7 @@ namespace {
 
 std::string RandomSuffix() {
     uint32_t value = 0;
-    FillSystemRandom(&value, sizeof value);
+    crypto::RandomBytes(&value, sizeof value);
     char text[9];
     std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(value));
     return text;

@@ -2,14 +2,10 @@
 // table on Windows, iconv on Linux).
 #include "engine/TextCodec.h"
 
-#include <cstdint>
-
 #include "engine/Crypto.h"
 
 #ifdef _WIN32
 #include <windows.h>
-
-#include "engine/WideText.h"
 #else
 #include <iconv.h>
 
@@ -18,33 +14,6 @@
 #endif
 
 namespace kagiroku {
-
-bool IsValidUtf8(const std::string& text) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* end = p + text.size();
-    while (p < end) {
-        const unsigned char c = *p++;
-        if (c < 0x80) continue;
-        int more;
-        std::uint32_t value, least;
-        if ((c & 0xE0) == 0xC0)
-            more = 1, value = c & 0x1F, least = 0x80;
-        else if ((c & 0xF0) == 0xE0)
-            more = 2, value = c & 0x0F, least = 0x800;
-        else if ((c & 0xF8) == 0xF0)
-            more = 3, value = c & 0x07, least = 0x10000;
-        else
-            return false;
-        if (end - p < more) return false;
-        for (int i = 0; i < more; ++i) {
-            if ((p[i] & 0xC0) != 0x80) return false;
-            value = (value << 6) | (p[i] & 0x3F);
-        }
-        p += more;
-        if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
-    }
-    return true;
-}
 
 #ifdef _WIN32
 

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "engine/WideText.h"  // IsValidUtf8
+
 namespace kagiroku {
 
 // The program's text is UTF-8 on every platform (Windows converts to UTF-16
@@ -19,7 +21,5 @@ bool FromContainerText(const std::string& cp932, std::string& text);
 // check that the text is well-formed UTF-8 and copy it; false when it is not.
 bool ToUtf8Text(const std::string& text, std::string& utf8);
 bool FromUtf8Text(const std::string& utf8, std::string& text);
-// Well-formed UTF-8: no overlong forms, surrogates or values above U+10FFFF.
-bool IsValidUtf8(const std::string& text);
 
 }  // namespace kagiroku

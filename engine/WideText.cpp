@@ -65,6 +65,19 @@ void AppendUtf8(std::string& out, std::uint32_t value) {
 
 }  // namespace
 
+bool IsValidUtf8(const std::string& text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    std::size_t left = text.size();
+    while (left > 0) {
+        std::uint32_t value = 0;
+        const int n = Decode(p, left, value);
+        if (n == 0 || (value >= 0xD800 && value <= 0xDFFF)) return false;
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 namespace {
 
 template <class Wide16>

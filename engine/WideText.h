@@ -11,8 +11,10 @@ namespace kagiroku {
 // way through a std::string.
 std::u16string Utf8ToUtf16(const std::string& utf8);
 // UTF-16 to UTF-8. A surrogate without its partner is kept as three bytes, in
-// the form above; IsValidUtf8 refuses such text (TextCodec.h).
+// the form above; IsValidUtf8 refuses such text.
 std::string Utf16ToUtf8(const std::u16string& utf16);
+// Well-formed UTF-8: no overlong forms, surrogates or values above U+10FFFF.
+bool IsValidUtf8(const std::string& text);
 
 #ifdef _WIN32
 // The same, for the wide calls: text as wchar_t (UTF-16 on Windows).

@@ -607,7 +607,8 @@ TEST(MainWindow, CancelOnTheProgressDialogLeavesNothing) {
 // cancelled and says so, nothing is left, and the window stays.
 TEST(MainWindow, CloseDuringARunCancelsIt) {
     UiDriver ui("CloseDuringRun");
-    ui.WriteFile("a.txt", Text);
+    // Large enough that the run is still going when the close arrives.
+    ui.WriteFile("a.txt", std::string(64 << 20, 't'));
     const std::vector<std::string> before = ui.Files();
     ui.Start({ui.Path("a.txt")});
     ui.MainWindow();

@@ -78,7 +78,6 @@ public:
         if (object_) DeleteObject(object_);
         object_ = object;
     }
-    Handle Get() const { return object_; }
     operator Handle() const { return object_; }
 
 private:

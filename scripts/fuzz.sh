@@ -6,7 +6,9 @@
 #   scripts/fuzz.sh long SECONDS [NAME...]  each harness (or the named ones) for SECONDS, one
 #                                           after the other; what a run finds is kept in
 #                                           build-fuzz/work/NAME/ and the next run goes on from it;
-#                                           with FUZZ_RUNS=N a harness also stops after N executions
+#                                           with FUZZ_RUNS=N a harness also stops after N executions;
+#                                           with FUZZ_WORKER=K (while another run of the harness goes on)
+#                                           a second process on the same corpus, logged in NAME-K.log
 #   scripts/fuzz.sh build                   only build
 #
 # The harnesses are built in build-fuzz with clang, libFuzzer, ASan and UBSan (the
@@ -59,7 +61,7 @@ max_len() {
 # run NAME SECONDS WORKDIR: one harness; prints its execution count.
 run() {
   local name=$1 seconds=$2 work=$3
-  local log="$build/logs/$name.log"
+  local log="$build/logs/$name${FUZZ_WORKER:+-$FUZZ_WORKER}.log"
   mkdir -p "$work" "$build/artifacts/$name" "$build/logs"
   local corpus=()
   for dir in "fuzz/corpus/$name" "$build/seeds/$name"; do

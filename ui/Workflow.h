@@ -26,14 +26,15 @@ enum class FieldError {
 };
 
 // The window (TForm1) owns one Workflow and forwards its events to it:
-//   BitBtn1Click        -> Run()                    (the run button)
-//   Button5Click        -> CheckContainerPassword() (the check button)
+//   RunButtonClick      -> Run()                    (the run button)
+//   CheckButtonClick    -> CheckContainerPassword() (the check button)
 //   ComboBoxChange      -> FileNameChanged(Field::Source or Field::Container)
 //   ButtonClick         -> Browse(field of the button's tag: Source, Output, Container)
 //   WMDropFiles         -> DropFiles(drop)
-//   CheckBoxClick       -> OptionBoxClicked(tag)    (CheckBox1/5/6, CheckBoxPW1..3;
+//   CheckBoxClick       -> OptionBoxClicked(tag)    (executable, hide hints, hide password,
+//                                                    the generator's three boxes;
 //                                                    also when ticked from code)
-//   Button4Click        -> GeneratePassword()       (the generator button)
+//   GenerateButtonClick -> GeneratePassword()       (the generator button)
 //   command-line file names at show -> RouteFile(name) until one is placed
 //   FormCreate -> LoadOptions()   FormShow -> ShowOptions()   close -> SaveOptions()
 // An IoError from the engine leaves every handler untouched; the window's
@@ -47,8 +48,8 @@ enum class FieldError {
 // has ended.
 //
 // The workflow owns the option words the window works on: the check-box
-// flags (ChkBFlg: CheckBox1..CheckBox7 are bits 0 to 6, bit 7 belongs to no
-// box) and the password flags (MkpwFlg: CheckBoxPW1..CheckBoxPW3 are bits 0
+// flags (ChkBFlg: ExecutableBox..NewFormatBox are bits 0 to 6, bit 7 belongs to no
+// box) and the password flags (MkpwFlg: SymbolsBox..UpperBox are bits 0
 // to 2, bits 3 to 7 belong to no box). Bits of no box keep what was loaded.
 class Workflow {
 public:

@@ -64,7 +64,7 @@ TEST(Screenshots, ThreeTabs) {
     ui.Start({folder + "報告書.txt"});
     HWND window = ui.MainWindow();
     SetWindowPos(window, HWND_TOP, 40, 40, 0, 0, SWP_NOSIZE);
-    ui.Type(IdEdit1, "Kagi-2024");
+    ui.Type(IdPasswordEdit, "Kagi-2024");
     const char* names[] = {"encrypt", "decrypt", "settings"};
     for (int tab = 0; tab < 3; ++tab) {
         ui.SelectTab(tab);
@@ -73,7 +73,7 @@ TEST(Screenshots, ThreeTabs) {
     }
     // The password field's hint over the window: blue, broken at "\r".
     ui.SelectTab(0);
-    std::string hint = ui.Hint(IdEdit1, 3000, true);
+    std::string hint = ui.Hint(IdPasswordEdit, 3000, true);
     EXPECT_FALSE(hint.empty());
     RECT area, hintRect = ui.LastHintRect();
     GetWindowRect(window, &area);
@@ -92,8 +92,8 @@ TEST(Screenshots, ProgressDialog) {
     ui.Start({ui.Path("議事録.txt")});
     HWND window = ui.MainWindow();
     SetWindowPos(window, HWND_TOP, 40, 40, 0, 0, SWP_NOSIZE);
-    ui.Type(IdEdit1, "Kagi-2024");
-    ui.Click(IdBitBtn1);
+    ui.Type(IdPasswordEdit, "Kagi-2024");
+    ui.Click(IdRunButton);
     HWND dialog = ui.WaitWindow(ProgressDialogClass);
     ASSERT_TRUE(dialog);
     for (int waited = 0; waited < 60000; waited += 20) {

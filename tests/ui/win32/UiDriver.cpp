@@ -226,10 +226,10 @@ RECT UiDriver::Rect(int id) {
     return r;
 }
 
-int UiDriver::ActiveTab() { return static_cast<int>(SendMessageA(Control(IdPageControl1), TCM_GETCURSEL, 0, 0)); }
+int UiDriver::ActiveTab() { return static_cast<int>(SendMessageA(Control(IdPages), TCM_GETCURSEL, 0, 0)); }
 
 void UiDriver::SelectTab(int index) {
-    HWND tabs = Control(IdPageControl1);
+    HWND tabs = Control(IdPages);
     for (int tries = 0; ActiveTab() != index && tries < 6; ++tries) {
         int before = ActiveTab();
         WPARAM key = before < index ? VK_RIGHT : VK_LEFT;

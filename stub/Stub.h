@@ -75,7 +75,7 @@ uint32_t ExtractDir(const char* path, char* dir);
    byte outside double-byte characters, well-formed Shift-JIS, not "." or "..". */
 int StoredNameIsSafe(const unsigned char* name, uint32_t n);
 
-/* Console and flow. */
+/* Console and flow (StubIo.c). */
 void Say(const char* text);
 void SayNumber(uint64_t value);
 void SayBytes(const char* bytes, uint32_t n);
@@ -95,6 +95,8 @@ int32_t Checked(int32_t result);
 void ReadExactly(StubFile file, unsigned char* buffer, uint32_t n);
 /* Overwrites a secret with zeros. */
 void Wipe(void* secret, uint32_t n);
+/* Has StubExit wipe a secret held in static memory (up to four of them). */
+void WipeAtExit(void* secret, uint32_t n);
 
 /* The output. */
 /* The path of the output for a name (in the platform's encoding of paths)

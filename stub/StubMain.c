@@ -13,112 +13,10 @@ static unsigned char block[STUB_IO_BLOCKS * KR1_BLOCK_SIZE] __attribute__((align
 static StubPassword runPassword;
 static StubKey key;
 
-static uint32_t TextLength(const char* text) {
-    uint32_t n = 0;
-    while (text[n])
-        ++n;
-    return n;
-}
-
 static int SameBytes(const unsigned char* a, const unsigned char* b, uint32_t n) {
     for (uint32_t i = 0; i < n; ++i)
         if (a[i] != b[i]) return 0;
     return 1;
-}
-
-void SayBytes(const char* bytes, uint32_t n) { PlatformWrite(bytes, n); }
-
-void Say(const char* text) { PlatformWrite(text, TextLength(text)); }
-
-void SayLine(const char* text) {
-    Say(text);
-    Say("\r\n");
-}
-
-void SayPath(const char* path) {
-    static const char kHex[] = "0123456789abcdef";
-    const unsigned char* p = (const unsigned char*)path;
-    uint32_t i = 0, start = 0;
-    while (p[i]) {
-        unsigned char b = p[i];
-        uint32_t step = 1, escaped = b < 0x20 || b == 0x7F;
-        if (PlatformShiftJisPaths && IsLeadByte(b)) {
-            if (IsTrailByte(p[i + 1]))
-                step = 2;
-            else
-                escaped = 1;
-        } else if (!PlatformShiftJisPaths && b == 0xC2 && p[i + 1] >= 0x80 && p[i + 1] <= 0x9F) {
-            escaped = step = 2; /* a C1 control (U+0080 to U+009F) in UTF-8 */
-        }
-        if (escaped) {
-            PlatformWritePath(path + start, i - start);
-            for (uint32_t k = 0; k < escaped; ++k) {
-                char text[4] = {'\\', 'x', kHex[p[i + k] >> 4], kHex[p[i + k] & 15]};
-                SayBytes(text, 4);
-            }
-            start = i + escaped;
-        }
-        i += step;
-    }
-    PlatformWritePath(path + start, i - start);
-}
-
-void SayNumber(uint64_t value) {
-    /* Divided by 10 in 16-bit pieces: a 32-bit system has no 64-bit divide
-       without the compiler's run-time library. */
-    char digits[20];
-    uint32_t at = sizeof digits;
-    do {
-        uint32_t high = (uint32_t)(value >> 32), low = (uint32_t)value;
-        uint32_t rest = high % 10, upper = ((rest << 16) | (low >> 16));
-        uint32_t lower = ((upper % 10) << 16) | (low & 0xFFFF);
-        value = ((uint64_t)(high / 10) << 32) | ((upper / 10) << 16) | (lower / 10);
-        digits[--at] = (char)('0' + lower % 10);
-    } while (value);
-    SayBytes(digits + at, sizeof digits - at);
-}
-
-void Wipe(void* secret, uint32_t n) {
-    /* A word at a time where it can: scrypt's memory is a gigabyte at most. */
-    volatile unsigned char* at = secret;
-    for (; n && ((uintptr_t)at & 3); --n)
-        *at++ = 0;
-    volatile uint32_t* word = (volatile uint32_t*)at;
-    for (; n >= 4; n -= 4)
-        *word++ = 0;
-    for (at = (volatile unsigned char*)word; n; --n)
-        *at++ = 0;
-}
-
-void StubExit(int status) {
-    DropPending();
-#ifndef STUB_NO_FORMAT2
-    ForgetSealedKey();
-#endif
-    Wipe(&key, sizeof key);
-    Wipe(&runPassword, sizeof runPassword);
-    PlatformExit(status);
-}
-
-void StubFail(const char* text, int status) {
-    SayLine(text);
-    StubExit(status);
-}
-
-void IoFailure(int32_t code) {
-    Say("I/O Error! (");
-    SayNumber((uint32_t)code);
-    SayLine(")");
-    StubExit(STUB_EXIT_IO_FAILURE);
-}
-
-int32_t Checked(int32_t result) {
-    if (result < 0) IoFailure(-result);
-    return result;
-}
-
-void ReadExactly(StubFile file, unsigned char* buffer, uint32_t n) {
-    if ((uint32_t)Checked(PlatformRead(file, buffer, n)) != n) IoFailure(STUB_READ_BEYOND_END);
 }
 
 int ReplaceAgreed(const char* tail) {
@@ -270,6 +168,8 @@ void DecryptSelf(const char* ownPath, const StubPassword* password, int replaceA
 }
 
 int StubMain(void) {
+    WipeAtExit(&key, sizeof key);
+    WipeAtExit(&runPassword, sizeof runPassword);
     SayLine(kBanner);
     const char* ownPath = PlatformOwnPath();
     if (!ownPath) StubFail("Own Path Too Long!", STUB_EXIT_IO_FAILURE);

@@ -219,7 +219,7 @@ bool Workflow::CheckOutputName() {
     }
     const std::string question =
         output + "\r" + "暗号化出力ファイル名" + "が既に存在します！" + "\r" + "書き換えて宜しいですか？";
-    if (AskYesNo(FBoxes, FWindow.Handle(), question)) return true;
+    if (AskYesNoDefaultNo(FBoxes, FWindow.Handle(), question)) return true;
     FWindow.Focus(Field::Output);
     return false;
 }

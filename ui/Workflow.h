@@ -26,7 +26,7 @@ enum class FieldError {
 };
 
 // The window (TForm1) owns one Workflow and forwards its events to it:
-//   RunButtonClick      -> Run()                    (the run button)
+//   RunButtonClick      -> Run()                    (the run button, or Enter in the password)
 //   CheckButtonClick    -> CheckContainerPassword() (the check button)
 //   ComboBoxChange      -> FileNameChanged(Field::Source or Field::Container)
 //   ButtonClick         -> Browse(field of the button's tag: Source, Output, Container)

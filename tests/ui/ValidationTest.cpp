@@ -182,7 +182,7 @@ TEST_F(ValidateRun, ExistingOutputAsksBeforeOverwriting) {
     EXPECT_FALSE(wf.ValidateRun());
     EXPECT_EQ(OnlyBox().text, output + "\r" + Out + "が既に存在します！\r書き換えて宜しいですか？");
     EXPECT_EQ(OnlyBox().caption, "《 確認 》");
-    EXPECT_EQ(OnlyBox().style, 36u);
+    EXPECT_EQ(OnlyBox().style, BoxStyle::IconQuestion | BoxStyle::YesNo | BoxStyle::DefaultSecond);
     EXPECT_TRUE(w.LastFocusIs(Field::Output));
 
     w.focus.clear();

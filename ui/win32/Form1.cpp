@@ -107,6 +107,10 @@ void TForm1::WireEvents() {
     GenerateButton->OnClick = [this](TControl&) { GenerateButtonClick(); };
     CheckButton->OnClick = [this](TControl&) { CheckButtonClick(); };
     RunButton->OnClick = [this](TControl&) { RunButtonClick(); };
+    // Enter in the password runs as the run button does.
+    PasswordEdit->OnReturn = [this](TControl&) {
+        if (RunButton->Showing() && RunButton->Enabled()) RunButtonClick();
+    };
     for (TCheckBox* c : {ExecutableBox.get(), HideHintsBox.get(), HidePasswordBox.get(), SymbolsBox.get(),
                          DigitsBox.get(), UpperBox.get()})
         c->OnClick = [this](TControl& sender) { CheckBoxClick(sender); };
@@ -344,6 +348,8 @@ std::string TForm1::PasswordHint() const { return PasswordEdit->Hint; }
 void TForm1::Focus(Field field) {
     TControl* target = field == Field::Password ? static_cast<TControl*>(PasswordEdit.get()) : Box(field);
     SetActiveControl(target);
+    // A password to be typed again is selected, so that typing replaces it.
+    if (field == Field::Password) PasswordEdit->SelectAll();
 }
 
 bool TForm1::Checked(int tag) const {

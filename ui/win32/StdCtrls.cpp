@@ -119,6 +119,21 @@ void TEdit::SetPasswordChar(char c) {
     Invalidate();
 }
 
+void TEdit::SelectAll() { SendMessageW(Handle(), EM_SETSEL, 0, -1); }
+
+LRESULT TEdit::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (OnReturn && wParam == VK_RETURN) {
+        // The key runs the handler; its character is swallowed (a one-line
+        // edit would beep at it).
+        if (msg == WM_KEYDOWN) {
+            OnReturn(*this);
+            return 0;
+        }
+        if (msg == WM_CHAR || msg == WM_KEYUP) return 0;
+    }
+    return TControl::WndProc(msg, wParam, lParam);
+}
+
 void TEdit::CommandNotify(WORD code) {
     // The system counts the limit in characters; the text is held to the
     // limit in bytes here, so a password never exceeds what the engine takes.

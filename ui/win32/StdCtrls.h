@@ -55,10 +55,16 @@ public:
     char PasswordChar() const { return passwordChar_; }
     void SetPasswordChar(char c);
     bool WantsChars() const override { return true; }
+    // Selects the whole text.
+    void SelectAll();
     TNotifyEvent OnExit;
+    // Runs on Enter in the edit (as a dialog's default button would); without
+    // it Enter does nothing.
+    TNotifyEvent OnReturn;
 
 protected:
     TEdit(TControl* parent, int id, const TBounds& bounds, DWORD style);
+    LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
     void CommandNotify(WORD code) override;
     HBRUSH CtlColor(HDC dc) override;
 

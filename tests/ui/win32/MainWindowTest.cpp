@@ -158,20 +158,31 @@ TEST(MainWindow, ExecutableContainerRoundTripThroughTheWindow) {
     ui.Close();
 }
 
-TEST(MainWindow, WrongPasswordShowsResultTextAndFocusesPassword) {
+// Enter in the password runs as the run button does; after a wrong password
+// the field has the focus and its whole text is selected, to be typed over.
+TEST(MainWindow, WrongPasswordShowsResultTextAndSelectsPassword) {
     UiDriver ui("WrongPassword");
     std::string container = MakeContainer(ui, "memo", "secret");
     ui.Remove("memo.txt");
     ui.Start({container});
     ui.MainWindow();
     ui.Type(IdPasswordEdit, "wrong!");
-    ui.Click(IdRunButton);
+    ui.PressEnter(IdPasswordEdit);
     MessageBoxSeen box = ui.WaitBox();
     ASSERT_TRUE(box.Handle);
     EXPECT_EQ(box.Text, "\r\r作成" + ContainerErrorText(-2));
     ui.Answer(box, IDOK);
     EXPECT_EQ(ui.FocusId(), IdPasswordEdit);
+    EXPECT_EQ(ui.Selection(IdPasswordEdit), std::make_pair(0, 6));
     EXPECT_FALSE(ui.Exists("memo.txt"));
+    // The right one, typed over the selection and entered, restores.
+    ui.Type(IdPasswordEdit, "secret");
+    ui.PressEnter(IdPasswordEdit);
+    box = ui.WaitBox();
+    ASSERT_TRUE(box.Handle);
+    EXPECT_NE(box.Text.find("作成成功です！"), std::string::npos) << box.Text;
+    ui.Answer(box, IDOK);
+    EXPECT_EQ(ui.ReadFile("memo.txt"), Text);
     ui.Close();
 }
 
@@ -193,7 +204,7 @@ TEST(MainWindow, TooShortPasswordIsAFieldError) {
     ui.Close();
 }
 
-TEST(MainWindow, OverwriteQuestionNoKeepsYesReplaces) {
+TEST(MainWindow, OverwriteQuestionEnterKeepsYesReplaces) {
     UiDriver ui("Overwrite");
     ui.WriteFile("a.txt", Text);
     ui.WriteFile("a.&xt", "old");
@@ -203,14 +214,16 @@ TEST(MainWindow, OverwriteQuestionNoKeepsYesReplaces) {
     const std::string question =
         ui.Path("a.&xt") + "\r暗号化出力ファイル名が既に存在します！\r書き換えて宜しいですか？";
 
+    // Enter answers No: the question's default keeps the file.
     ui.Click(IdRunButton);
     MessageBoxSeen ask = ui.WaitBox();
     ASSERT_TRUE(ask.Handle);
     EXPECT_TRUE(ask.HasYesNo);
     EXPECT_EQ(ask.Text, question);
-    ui.Answer(ask, IDNO);
+    ui.AnswerWithEnter(ask);
     EXPECT_EQ(ui.FocusId(), IdOutputBox);
     EXPECT_EQ(ui.ReadFile("a.&xt"), "old");
+    EXPECT_FALSE(ui.WaitBox(500).Handle);
 
     ui.Click(IdRunButton);
     ask = ui.WaitBox();
@@ -221,6 +234,27 @@ TEST(MainWindow, OverwriteQuestionNoKeepsYesReplaces) {
     EXPECT_NE(done.Text.find("作成成功です！"), std::string::npos) << done.Text;
     ui.Answer(done, IDOK);
     EXPECT_NE(ui.ReadFile("a.&xt"), "old");
+    ui.Close();
+}
+
+// Restoring over a file of the stored name: Enter on the question keeps it.
+TEST(MainWindow, RestoreOverAnExistingFileEnterKeepsIt) {
+    UiDriver ui("RestoreOverExisting");
+    const std::string container = MakeContainer(ui, "memo", "secret");
+    ui.WriteFile("memo.txt", "mine");
+    ui.Start({container});
+    ui.MainWindow();
+    ui.Type(IdPasswordEdit, "secret");
+    ui.Click(IdRunButton);
+    MessageBoxSeen ask = ui.WaitBox();
+    ASSERT_TRUE(ask.Handle);
+    EXPECT_TRUE(ask.HasYesNo);
+    EXPECT_EQ(ask.Text.rfind(ui.Path("memo.txt") + "\r復号化ファイルが既に存在します！", 0), 0u) << ask.Text;
+    ui.AnswerWithEnter(ask);
+    MessageBoxSeen result = ui.WaitBox();
+    ASSERT_TRUE(result.Handle);
+    ui.Answer(result, IDOK);
+    EXPECT_EQ(ui.ReadFile("memo.txt"), "mine");
     ui.Close();
 }
 

@@ -214,6 +214,23 @@ void UiDriver::Click(int id) {
     Sync();
 }
 
+std::pair<int, int> UiDriver::Selection(int id) {
+    DWORD start = 0, end = 0;
+    const auto packed = static_cast<DWORD>(SendMessageA(Control(id), EM_GETSEL, 0, 0));
+    start = LOWORD(packed);
+    end = HIWORD(packed);
+    return {static_cast<int>(start), static_cast<int>(end)};
+}
+
+void UiDriver::PressEnter(int id) {
+    HWND control = Control(id);
+    DWORD_PTR result = 0;
+    SendMessageTimeoutA(control, WM_KEYDOWN, VK_RETURN, 1, SMTO_NORMAL, 1000, &result);
+    PostMessageA(control, WM_CHAR, '\r', 1);
+    PostMessageA(control, WM_KEYUP, VK_RETURN, 0xC0000001);
+    Sync();
+}
+
 bool UiDriver::Checked(int id) { return SendMessageA(Control(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 bool UiDriver::Enabled(int id) { return IsWindowEnabled(Control(id)) != FALSE; }
@@ -301,6 +318,18 @@ MessageBoxSeen UiDriver::WaitBox(int timeoutMs) {
 void UiDriver::Answer(const MessageBoxSeen& box, int button) {
     HWND item = GetDlgItem(box.Handle, button);
     PostMessageA(box.Handle, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(item));
+    for (int waited = 0; IsWindow(box.Handle) && waited < 5000; waited += StepMs)
+        Sleep(StepMs);
+    Sync();
+}
+
+void UiDriver::AnswerWithEnter(const MessageBoxSeen& box) {
+    // The key goes where the keyboard would send it: the box's focused button.
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    HWND target = GetGUIThreadInfo(process_.dwThreadId, &info) && info.hwndFocus ? info.hwndFocus : box.Handle;
+    PostMessageA(target, WM_KEYDOWN, VK_RETURN, 1);
+    PostMessageA(target, WM_KEYUP, VK_RETURN, 0xC0000001);
     for (int waited = 0; IsWindow(box.Handle) && waited < 5000; waited += StepMs)
         Sleep(StepMs);
     Sync();

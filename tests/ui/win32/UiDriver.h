@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kagiroku {
@@ -66,6 +67,11 @@ public:
     int FocusId();
     std::vector<std::string> ListItems(int id);
     char PasswordChar(int id);
+    // The selection of an edit: first and one past the last character.
+    std::pair<int, int> Selection(int id);
+    // Presses Enter in a control as the keyboard does; returns once the
+    // program is idle or shows a box.
+    void PressEnter(int id);
 
     // --- other windows of the program ---
     // Waits for a shown top-level window of the program of this class (up to
@@ -81,6 +87,9 @@ public:
     MessageBoxSeen WaitBox(int timeoutMs = 10000);
     // Presses IDOK, IDYES or IDNO on the box and waits until it is gone.
     void Answer(const MessageBoxSeen& box, int button);
+    // Presses Enter on the box as the keyboard does (its default button
+    // answers) and waits until it is gone.
+    void AnswerWithEnter(const MessageBoxSeen& box);
     // In an open-file dialog (found as a box): types the file name and presses Open.
     void ChooseFile(const MessageBoxSeen& dialog, const std::string& path);
 

@@ -16,6 +16,9 @@ enum class Field {
     Output = 2,     // OutputBox: the container to write
     Container = 3,  // ContainerBox: the container to decrypt
     Password = 4,   // PasswordEdit
+    // ConfirmEdit: the password typed again, on the encrypt tab while the
+    // password is masked (hidden otherwise).
+    Confirmation = 5,
 };
 
 // Check boxes are named by their Tag.
@@ -69,7 +72,8 @@ public:
     virtual void SetChecked(int tag, bool checked) = 0;
     // HideHintsBox: the window's hints are shown exactly when `shown`.
     virtual void SetHintsShown(bool shown) = 0;
-    // HidePasswordBox: masked: PasswordEdit shows "*" for every character, GenerateButton,
+    // HidePasswordBox: masked: PasswordEdit shows "*" for every character,
+    // the confirmation field shows on the encrypt tab, GenerateButton,
     // GeneratorGroup and every control in GeneratorGroup are disabled; not masked: the
     // text shows plainly and all of them are enabled. Repaints GeneratorGroup.
     virtual void SetPasswordMasked(bool masked) = 0;

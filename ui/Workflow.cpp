@@ -17,6 +17,7 @@
 #include "settings/SettingsStore.h"
 #include "ui/ContainerKind.h"
 #include "ui/History.h"
+#include "ui/NewWindowTexts.h"
 
 namespace kagiroku {
 
@@ -50,6 +51,7 @@ std::string FieldErrorReason(FieldError error, const std::string& passwordHint) 
     case FieldError::NameOutsideCp932:
         return std::string("に従来形式では保存できない文字 (Shift-JIS 以外) が有ります") + ChooseNewFormat;
     case FieldError::PasswordOutsideCp932: return "従来形式のﾊﾟｽﾜｰﾄﾞには Shift-JIS 以外の文字は使えません";
+    case FieldError::PasswordMismatch: return NewWindowTexts::PasswordMismatch;
     }
     return std::string();
 }
@@ -180,6 +182,12 @@ bool Workflow::ValidateRun() {
         ReportFieldError(Field::Password, std::string(), FieldError::PasswordLength);
         return false;
     }
+    // A masked password is typed twice when it makes a container.
+    if (encrypt && FWindow.Checked(CheckTag::HidePassword) &&
+        FWindow.Text(Field::Confirmation) != FWindow.Text(Field::Password)) {
+        ReportFieldError(Field::Confirmation, std::string(), FieldError::PasswordMismatch);
+        return false;
+    }
     return encrypt ? CheckOutputName() : true;
 }
 
@@ -237,6 +245,12 @@ void Workflow::ReportFieldError(Field field, const std::string& labelCaption, Fi
     // The password itself is never shown: one "*" per byte stands for it
     // (bytes of the format the run writes or reads).
     std::string shown;
+    if (field == Field::Confirmation) {
+        // Neither password is shown.
+        ShowErrorBox(FBoxes, FWindow.Handle(), FieldErrorReason(error, std::string()));
+        FWindow.Focus(field);
+        return;
+    }
     if (field == Field::Password) {
         const std::string password = FWindow.Text(field);
         const int length = PasswordByteLength(password, RunFormat());
@@ -484,7 +498,9 @@ void Workflow::OptionBoxClicked(int tag) {
 
 void Workflow::GeneratePassword() {
     const int length = std::clamp(FWindow.PasswordLengthSetting(), 0, 255);
-    FWindow.SetText(Field::Password, kagiroku::GeneratePassword(static_cast<uint8_t>(length), FOptions.PasswordFlags));
+    const std::string password = kagiroku::GeneratePassword(static_cast<uint8_t>(length), FOptions.PasswordFlags);
+    FWindow.SetText(Field::Password, password);
+    FWindow.SetText(Field::Confirmation, password);
 }
 
 // --- option words ------------------------------------------------------------------
@@ -493,7 +509,7 @@ void Workflow::LoadOptions() {
     std::string file;
     const bool firstStart = !ResolveSettingsFile(file);
     LoadFlags(FOptions);
-    if (firstStart) FOptions.CheckBoxFlags |= NewFormatFlag;
+    if (firstStart) FOptions.CheckBoxFlags |= NewFormatFlag | HidePasswordFlag;
 }
 
 void Workflow::ShowOptions() {

@@ -23,6 +23,7 @@ enum class FieldError {
     SameAsSource,          // the output is the source itself
     NameOutsideCp932,      // format 1 keeps names in Shift-JIS (CP932)
     PasswordOutsideCp932,  // format 1 keeps passwords in Shift-JIS (CP932)
+    PasswordMismatch,      // the confirmation differs from the password
 };
 
 // The window (TForm1) owns one Workflow and forwards its events to it:
@@ -83,8 +84,9 @@ public:
 
     // --- option words ---
     // At create: reads the option words; at a first start (no settings file
-    // yet) the new-format box is to come up ticked, so that new users get the
-    // strong format. A file from before the new format keeps format 1.
+    // yet) the new-format and the hide-password boxes are to come up ticked,
+    // so that new users get the strong format and a password typed twice. A
+    // file from before the new format keeps format 1.
     void LoadOptions();
     // At show: ticks the option boxes by the bits of the flags, running the
     // click handling of each box whose state changes (the password flags

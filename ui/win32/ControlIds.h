@@ -50,6 +50,8 @@ enum ControlId : int {
     // on the form, over the tab area
     IdPasswordEdit = 160,
     IdRunButton = 161,
+    IdConfirmLabel = 162,
+    IdConfirmEdit = 163,
 };
 
 // Window class names that a driver looks for.

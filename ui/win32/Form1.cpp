@@ -11,6 +11,7 @@
 #include "engine/TextCodec.h"
 #include "settings/OptionWords.h"
 #include "settings/SettingsStore.h"
+#include "ui/NewWindowTexts.h"
 #include "ui/win32/ControlIds.h"
 #include "ui/win32/Fonts.h"
 
@@ -85,7 +86,7 @@ std::string WithoutAccel(const std::string& caption) { return caption.size() > 3
 }  // namespace
 
 TForm1::TForm1(std::vector<std::string> commandLineFiles)
-    : TForm(MainWindowClass, "KagiRoku", 199, 90, 352, 263),
+    : TForm(MainWindowClass, "KagiRoku", 199, 90, 352, 289),
       FCommandLineFiles(std::move(commandLineFiles)),
       FWorkflow(*this, FBoxes, FileDialog, FProgress) {
     SetFont(UiFont("ＭＳ Ｐゴシック", 12));
@@ -108,9 +109,10 @@ void TForm1::WireEvents() {
     CheckButton->OnClick = [this](TControl&) { CheckButtonClick(); };
     RunButton->OnClick = [this](TControl&) { RunButtonClick(); };
     // Enter in the password runs as the run button does.
-    PasswordEdit->OnReturn = [this](TControl&) {
-        if (RunButton->Showing() && RunButton->Enabled()) RunButtonClick();
-    };
+    for (TEdit* e : {PasswordEdit.get(), ConfirmEdit.get()})
+        e->OnReturn = [this](TControl&) {
+            if (RunButton->Showing() && RunButton->Enabled()) RunButtonClick();
+        };
     for (TCheckBox* c : {ExecutableBox.get(), HideHintsBox.get(), HidePasswordBox.get(), SymbolsBox.get(),
                          DigitsBox.get(), UpperBox.get()})
         c->OnClick = [this](TControl& sender) { CheckBoxClick(sender); };
@@ -195,6 +197,7 @@ void TForm1::SetFixedTexts() {
     PasswordEdit->Hint =
         "ﾊﾟｽﾜｰﾄﾞは、4 - 255 Byte範囲にして下さい！\r　　（記号,数字,全角,英字大小区別有り）\r"
         "　　※文章をﾊﾟｽﾜｰﾄﾞに出来ます";
+    ConfirmEdit->Hint = NewWindowTexts::ConfirmHint;
     RestoreNoteLabel->SetCaption(
         "出力先は復号化対象ﾌｧｲﾙと同じ場所です。\r\r出力ﾌｧｲﾙ名は、自動的に暗号化前の名前が付けられます");
     RestoreNoteLabel->AutoSize();
@@ -222,6 +225,7 @@ void TForm1::FormResize() {
     OutputBox->SetWidth(width);
     ContainerBox->SetWidth(width);
     PasswordEdit->SetWidth(width - 2);
+    ConfirmEdit->SetWidth(PasswordEdit->Left() + PasswordEdit->Width() - ConfirmEdit->Left());
 }
 
 bool TForm1::WMGetMinMaxInfo(MINMAXINFO& info) {
@@ -269,10 +273,18 @@ void TForm1::PagesChange() {
     case Tab::Settings:
         PasswordEdit->SetVisible(false);
         RunButton->SetVisible(false);
+        ShowConfirmation();
         return;
     }
     PasswordEdit->SetVisible(true);
     RunButton->SetVisible(true);
+    ShowConfirmation();
+}
+
+void TForm1::ShowConfirmation() {
+    const bool shown = FPasswordMasked && ActiveTab() == Tab::Encrypt;
+    ConfirmLabel->SetVisible(shown);
+    ConfirmEdit->SetVisible(shown);
 }
 
 void TForm1::AppShowHint(std::string& hintText, bool& /*canShow*/, THintInfo& info) {
@@ -322,14 +334,22 @@ void TForm1::SetActiveTab(Tab tab) { Pages->SetActivePageIndex(static_cast<int>(
 
 void TForm1::UpdateForActiveTab() { PagesChange(); }
 
+TEdit* TForm1::Edit(Field field) const {
+    switch (field) {
+    case Field::Password: return PasswordEdit.get();
+    case Field::Confirmation: return ConfirmEdit.get();
+    default: return nullptr;
+    }
+}
+
 std::string TForm1::Text(Field field) const {
-    if (field == Field::Password) return PasswordEdit->Text();
+    if (TEdit* edit = Edit(field)) return edit->Text();
     return Box(field)->Text();
 }
 
 void TForm1::SetText(Field field, const std::string& text) {
-    if (field == Field::Password)
-        PasswordEdit->SetText(text);
+    if (TEdit* edit = Edit(field))
+        edit->SetText(text);
     else
         Box(field)->SetText(text);
 }
@@ -346,10 +366,10 @@ std::string TForm1::LabelCaption(Field box) const {
 std::string TForm1::PasswordHint() const { return PasswordEdit->Hint; }
 
 void TForm1::Focus(Field field) {
-    TControl* target = field == Field::Password ? static_cast<TControl*>(PasswordEdit.get()) : Box(field);
-    SetActiveControl(target);
+    TEdit* edit = Edit(field);
+    SetActiveControl(edit ? static_cast<TControl*>(edit) : Box(field));
     // A password to be typed again is selected, so that typing replaces it.
-    if (field == Field::Password) PasswordEdit->SelectAll();
+    if (edit) edit->SelectAll();
 }
 
 bool TForm1::Checked(int tag) const {
@@ -363,6 +383,8 @@ void TForm1::SetHintsShown(bool shown) {
 }
 
 void TForm1::SetPasswordMasked(bool masked) {
+    FPasswordMasked = masked;
+    ShowConfirmation();
     PasswordEdit->SetPasswordChar(masked ? '*' : '\0');
     GenerateButton->SetEnabled(!masked);
     GeneratorGroup->SetEnabled(!masked);

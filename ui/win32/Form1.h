@@ -36,6 +36,8 @@ public:
     std::unique_ptr<TSpinEdit> LengthEdit;
     std::unique_ptr<TPanel> AboutPanel;
     std::unique_ptr<TEdit> PasswordEdit;
+    std::unique_ptr<TLabel> ConfirmLabel;
+    std::unique_ptr<TEdit> ConfirmEdit;
     std::unique_ptr<TBitBtn> RunButton;
     TOpenDialog FileDialog;
 
@@ -90,10 +92,14 @@ private:
     void SetFixedTexts();
     void RouteCommandLineFiles();
     TComboBox* Box(Field field) const;
+    TEdit* Edit(Field field) const;
+    // The confirmation shows on the encrypt tab while the password is masked.
+    void ShowConfirmation();
     TCheckBox* CheckBoxByTag(int tag) const;
 
     int FInitialWidth = 0;
     bool FShown = false;
+    bool FPasswordMasked = false;
     std::vector<std::string> FCommandLineFiles;
     Win32MessageBoxes FBoxes;
     TProgressDialog FProgress;

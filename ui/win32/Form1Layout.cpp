@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/RunSteps.h"
+#include "ui/NewWindowTexts.h"
 #include "ui/win32/ControlIds.h"
 #include "ui/win32/Fonts.h"
 #include "ui/win32/Version.h"
@@ -24,10 +25,11 @@ std::size_t PasswordMeasure(const std::string& text) {
 
 }  // namespace
 
-// Places and sizes are pixels at 96 dpi; the form is not scaled. Controls are
+// Places and sizes are pixels at 96 dpi; the form is not scaled. The row
+// below the password holds its confirmation on the encrypt tab. Controls are
 // created in keyboard order within each parent.
 void TForm1::CreateControls() {
-    Pages = std::make_unique<TPageControl>(this, IdPages, TBounds{0, 0, 352, 263});
+    Pages = std::make_unique<TPageControl>(this, IdPages, TBounds{0, 0, 352, 289});
     Pages->Align = TAlign::alClient;
     EncryptTab = std::make_unique<TTabSheet>(Pages.get(), IdEncryptTab, " 暗号化 ");
     DecryptTab = std::make_unique<TTabSheet>(Pages.get(), IdDecryptTab, " 復号化 ");
@@ -39,11 +41,20 @@ void TForm1::CreateControls() {
     PasswordEdit = std::make_unique<TEdit>(this, IdPasswordEdit, TBounds{9, 154, 335, 21});
     PasswordEdit->SetMaxLength(255, PasswordMeasure);
     PasswordEdit->SetFont(UiFont("ＭＳ ゴシック", 13));
-    RunButton = std::make_unique<TBitBtn>(this, IdRunButton, TBounds{23, 188, 85, 61}, "&R.実行");
+    // The password typed again, below it, while it is masked on the encrypt tab.
+    ConfirmLabel = std::make_unique<TLabel>(this, IdConfirmLabel, 9, 183, NewWindowTexts::ConfirmCaption);
+    const int confirmLeft = ConfirmLabel->Left() + ConfirmLabel->Width() + 4;
+    ConfirmEdit = std::make_unique<TEdit>(this, IdConfirmEdit, TBounds{confirmLeft, 180, 9 + 335 - confirmLeft, 21});
+    ConfirmEdit->SetMaxLength(255, PasswordMeasure);
+    ConfirmEdit->SetFont(UiFont("ＭＳ ゴシック", 13));
+    ConfirmEdit->SetPasswordChar('*');
+    ConfirmLabel->FocusControl = ConfirmEdit.get();
+    RunButton = std::make_unique<TBitBtn>(this, IdRunButton, TBounds{23, 214, 85, 61}, "&R.実行");
     RunButton->Spacing = 2;
-    // Both lie over the tab area and are drawn above it.
-    SetWindowPos(PasswordEdit->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    SetWindowPos(RunButton->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    // They lie over the tab area and are drawn above it.
+    for (TControl* c : {static_cast<TControl*>(PasswordEdit.get()), static_cast<TControl*>(ConfirmLabel.get()),
+                        static_cast<TControl*>(ConfirmEdit.get()), static_cast<TControl*>(RunButton.get())})
+        SetWindowPos(c->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 
     EncryptPasswordLabel->FocusControl = PasswordEdit.get();
     DecryptPasswordLabel->FocusControl = PasswordEdit.get();
@@ -67,7 +78,7 @@ void TForm1::CreateEncryptTab() {
     GenerateButton = std::make_unique<TButton>(sheet, IdGenerateButton, TBounds{148, 103, 98, 25}, "&M.ﾊﾟｽﾜｰﾄﾞ作成");
 
     EncryptOptionsGroup =
-        std::make_unique<TGroupBox>(sheet, IdEncryptOptionsGroup, TBounds{125, 156, 210, 76}, "オプション");
+        std::make_unique<TGroupBox>(sheet, IdEncryptOptionsGroup, TBounds{125, 182, 210, 76}, "オプション");
     ExecutableBox = std::make_unique<TCheckBox>(EncryptOptionsGroup.get(), IdExecutableBox, TBounds{5, 14, 180, 17},
                                                 "&E.実行ファイルにする");
     ExecutableBox->Tag = 1;
@@ -95,11 +106,11 @@ void TForm1::CreateDecryptTab() {
     DecryptPasswordLabel = std::make_unique<TLabel>(sheet, IdDecryptPasswordLabel, 5, 112, "&P.パスワード：");
 
     DecryptOptionsGroup =
-        std::make_unique<TGroupBox>(sheet, IdDecryptOptionsGroup, TBounds{125, 156, 210, 44}, "オプション");
+        std::make_unique<TGroupBox>(sheet, IdDecryptOptionsGroup, TBounds{125, 182, 210, 44}, "オプション");
     ExtractBox = std::make_unique<TCheckBox>(DecryptOptionsGroup.get(), IdExtractBox, TBounds{6, 17, 165, 17},
                                              "&U.圧縮ﾌｧｲﾙならば解凍する");
     ExtractBox->Tag = 4;
-    CheckButton = std::make_unique<TButton>(sheet, IdCheckButton, TBounds{175, 206, 115, 25}, "&C.出力ﾌｧｲﾙ名確認");
+    CheckButton = std::make_unique<TButton>(sheet, IdCheckButton, TBounds{175, 232, 115, 25}, "&C.出力ﾌｧｲﾙ名確認");
 }
 
 void TForm1::CreateSettingsTab() {
@@ -140,7 +151,7 @@ void TForm1::CreateSettingsTab() {
     LengthEdit->SetValue(8);
     LengthEdit->Hint = "ﾊﾟｽﾜｰﾄﾞの文字数( 4 - 255 Byte範囲)を指定します";
 
-    AboutPanel = std::make_unique<TPanel>(sheet, IdAboutPanel, TBounds{3, 113, 337, 118});
+    AboutPanel = std::make_unique<TPanel>(sheet, IdAboutPanel, TBounds{3, 113, 337, 144});
     AboutPanel->BevelInner = TBevelCut::bvRaised;
     AboutPanel->BevelOuter = TBevelCut::bvNone;
     AboutPanel->BevelWidth = 4;

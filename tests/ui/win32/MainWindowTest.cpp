@@ -57,10 +57,13 @@ TEST(MainWindow, FirstStartWithoutSettings) {
     ui.Start();
     ui.MainWindow();
     EXPECT_EQ(ui.ActiveTab(), 0);
+    // New users get the new format and a masked password typed twice.
     for (int id : AllBoxes)
-        EXPECT_FALSE(ui.Checked(id)) << id;
-    // New users get the new format.
+        EXPECT_EQ(ui.Checked(id), id == IdHidePasswordBox) << id;
     EXPECT_TRUE(ui.Checked(IdNewFormatBox));
+    EXPECT_EQ(ui.PasswordChar(IdPasswordEdit), '*');
+    EXPECT_TRUE(ui.Visible(IdConfirmEdit));
+    EXPECT_EQ(ui.PasswordChar(IdConfirmEdit), '*');
     EXPECT_EQ(ui.Text(IdLengthEdit), "8");
     EXPECT_TRUE(ui.Visible(IdPasswordEdit));
     EXPECT_TRUE(ui.Visible(IdRunButton));
@@ -133,7 +136,7 @@ TEST(MainWindow, ExecutableContainerRoundTripThroughTheWindow) {
     ui.MainWindow();
     ui.Click(IdExecutableBox);
     EXPECT_EQ(ui.Text(IdOutputBox), ui.Path("plan.exe"));
-    ui.Type(IdPasswordEdit, "pass word");
+    ui.TypePassword("pass word");
     ui.Click(IdRunButton);
     MessageBoxSeen done = ui.WaitBox();
     ASSERT_TRUE(done.Handle);
@@ -166,7 +169,7 @@ TEST(MainWindow, WrongPasswordShowsResultTextAndSelectsPassword) {
     ui.Remove("memo.txt");
     ui.Start({container});
     ui.MainWindow();
-    ui.Type(IdPasswordEdit, "wrong!");
+    ui.TypePassword("wrong!");
     ui.PressEnter(IdPasswordEdit);
     MessageBoxSeen box = ui.WaitBox();
     ASSERT_TRUE(box.Handle);
@@ -176,7 +179,7 @@ TEST(MainWindow, WrongPasswordShowsResultTextAndSelectsPassword) {
     EXPECT_EQ(ui.Selection(IdPasswordEdit), std::make_pair(0, 6));
     EXPECT_FALSE(ui.Exists("memo.txt"));
     // The right one, typed over the selection and entered, restores.
-    ui.Type(IdPasswordEdit, "secret");
+    ui.TypePassword("secret");
     ui.PressEnter(IdPasswordEdit);
     box = ui.WaitBox();
     ASSERT_TRUE(box.Handle);
@@ -186,12 +189,40 @@ TEST(MainWindow, WrongPasswordShowsResultTextAndSelectsPassword) {
     ui.Close();
 }
 
+// A mistyped confirmation refuses to run: a field error naming both fields,
+// the confirmation selected for typing again, nothing written.
+TEST(MainWindow, MistypedConfirmationRunsNothing) {
+    UiDriver ui("Confirmation");
+    ui.WriteFile("a.txt", Text);
+    ui.Start({ui.Path("a.txt")});
+    ui.MainWindow();
+    ui.Type(IdPasswordEdit, "secret");
+    ui.Type(IdConfirmEdit, "secreT");
+    ui.PressEnter(IdConfirmEdit);
+    MessageBoxSeen box = ui.WaitBox();
+    ASSERT_TRUE(box.Handle);
+    EXPECT_EQ(box.Caption, "《 エラー 》");
+    EXPECT_EQ(box.Text, "「パスワード」と「確認」が一致しません！\r同じﾊﾟｽﾜｰﾄﾞを二度入力して下さい");
+    ui.Answer(box, IDOK);
+    EXPECT_EQ(ui.FocusId(), IdConfirmEdit);
+    EXPECT_EQ(ui.Selection(IdConfirmEdit), std::make_pair(0, 6));
+    EXPECT_FALSE(ui.Exists("a.&xt"));
+    ui.Type(IdConfirmEdit, "secret");
+    ui.Click(IdRunButton);
+    box = ui.WaitBox();
+    ASSERT_TRUE(box.Handle);
+    EXPECT_NE(box.Text.find("作成成功です！"), std::string::npos) << box.Text;
+    ui.Answer(box, IDOK);
+    EXPECT_TRUE(ui.Exists("a.&xt"));
+    ui.Close();
+}
+
 TEST(MainWindow, TooShortPasswordIsAFieldError) {
     UiDriver ui("ShortPassword");
     ui.WriteFile("a.txt", Text);
     ui.Start({ui.Path("a.txt")});
     ui.MainWindow();
-    ui.Type(IdPasswordEdit, "abc");
+    ui.TypePassword("abc");
     ui.Click(IdRunButton);
     MessageBoxSeen box = ui.WaitBox();
     ASSERT_TRUE(box.Handle);
@@ -210,7 +241,7 @@ TEST(MainWindow, OverwriteQuestionEnterKeepsYesReplaces) {
     ui.WriteFile("a.&xt", "old");
     ui.Start({ui.Path("a.txt")});
     ui.MainWindow();
-    ui.Type(IdPasswordEdit, "secret");
+    ui.TypePassword("secret");
     const std::string question =
         ui.Path("a.&xt") + "\r暗号化出力ファイル名が既に存在します！\r書き換えて宜しいですか？";
 
@@ -244,7 +275,7 @@ TEST(MainWindow, RestoreOverAnExistingFileEnterKeepsIt) {
     ui.WriteFile("memo.txt", "mine");
     ui.Start({container});
     ui.MainWindow();
-    ui.Type(IdPasswordEdit, "secret");
+    ui.TypePassword("secret");
     ui.Click(IdRunButton);
     MessageBoxSeen ask = ui.WaitBox();
     ASSERT_TRUE(ask.Handle);
@@ -264,19 +295,28 @@ TEST(MainWindow, HidePasswordMasksAndDisablesGenerator) {
     ui.MainWindow();
     ui.SelectTab(2);
     EXPECT_FALSE(ui.Visible(IdPasswordEdit));
+    EXPECT_FALSE(ui.Visible(IdConfirmEdit));
     EXPECT_FALSE(ui.Visible(IdRunButton));
-    ui.Click(IdHidePasswordBox);
-    EXPECT_EQ(ui.PasswordChar(IdPasswordEdit), '*');
-    for (int id :
-         {IdGenerateButton, IdGeneratorGroup, IdSymbolsBox, IdDigitsBox, IdUpperBox, IdLengthLabel, IdLengthEdit})
-        EXPECT_FALSE(ui.Enabled(id)) << id;
     ui.Click(IdHidePasswordBox);
     EXPECT_EQ(ui.PasswordChar(IdPasswordEdit), '\0');
     for (int id : {IdGenerateButton, IdGeneratorGroup, IdSymbolsBox, IdLengthEdit})
         EXPECT_TRUE(ui.Enabled(id)) << id;
     ui.SelectTab(0);
     EXPECT_TRUE(ui.Visible(IdPasswordEdit));
+    EXPECT_FALSE(ui.Visible(IdConfirmEdit));
     EXPECT_TRUE(ui.Visible(IdRunButton));
+    ui.SelectTab(2);
+    ui.Click(IdHidePasswordBox);
+    EXPECT_EQ(ui.PasswordChar(IdPasswordEdit), '*');
+    for (int id :
+         {IdGenerateButton, IdGeneratorGroup, IdSymbolsBox, IdDigitsBox, IdUpperBox, IdLengthLabel, IdLengthEdit})
+        EXPECT_FALSE(ui.Enabled(id)) << id;
+    ui.SelectTab(0);
+    EXPECT_TRUE(ui.Visible(IdConfirmEdit));
+    // The decrypt tab asks for the password once.
+    ui.SelectTab(1);
+    EXPECT_TRUE(ui.Visible(IdPasswordEdit));
+    EXPECT_FALSE(ui.Visible(IdConfirmEdit));
     ui.Close();
 }
 
@@ -285,7 +325,8 @@ TEST(MainWindow, GeneratorFillsPasswordWithTheSetLength) {
     ui.Start();
     ui.MainWindow();
     ui.SelectTab(2);
-    ui.Click(IdDigitsBox);  // digits
+    ui.Click(IdHidePasswordBox);  // the generator works on a password in clear
+    ui.Click(IdDigitsBox);        // digits
     ui.Type(IdLengthEdit, "12");
     ui.SelectTab(0);
     EXPECT_EQ(ui.Hint(IdGenerateButton), "ﾗﾝﾀﾞﾑに12文字のﾊﾟｽﾜｰﾄﾞを作ります！");
@@ -294,6 +335,8 @@ TEST(MainWindow, GeneratorFillsPasswordWithTheSetLength) {
     ASSERT_EQ(password.size(), 12u);
     EXPECT_TRUE(std::isalpha(static_cast<unsigned char>(password[0]))) << password;
     EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(password[2]))) << password;
+    // Masked afterwards, it needs no typing again.
+    EXPECT_EQ(ui.Text(IdConfirmEdit), password);
     ui.Close();
 }
 
@@ -306,7 +349,7 @@ TEST(MainWindow, HideHintsSuppressesHints) {
     ui.SelectTab(0);
     EXPECT_EQ(ui.Hint(IdRunButton, 1500), "");
     ui.Close();
-    EXPECT_EQ(ui.Setting("KagiRoku", "ChkBFlg"), "0x50");
+    EXPECT_EQ(ui.Setting("KagiRoku", "ChkBFlg"), "0x70");
 }
 
 TEST(MainWindow, SettingsSavedAtCloseAndRestoredAtStart) {
@@ -321,7 +364,7 @@ TEST(MainWindow, SettingsSavedAtCloseAndRestoredAtStart) {
     EXPECT_TRUE(ui.Checked(IdSymbolsBox));
     EXPECT_TRUE(ui.Checked(IdDigitsBox));
     EXPECT_FALSE(ui.Checked(IdUpperBox));
-    ui.Type(IdPasswordEdit, "secret");
+    ui.TypePassword("secret");
     ui.Click(IdRunButton);
     MessageBoxSeen done = ui.WaitBox();
     ASSERT_TRUE(done.Handle);
@@ -427,9 +470,13 @@ TEST(MainWindow, KeyboardOrderAndAccelerators) {
     EXPECT_EQ(ui.FocusId(), IdPasswordEdit);
     ui.PressAlt('t');  // SourceLabel "&T." to the source box
     EXPECT_EQ(ui.FocusId(), IdSourceBox);
-    const int order[] = {IdBrowseSourceButton, IdOutputBox,   IdBrowseOutputButton, IdGenerateButton,
-                         IdExecutableBox,      IdCompressBox, IdDeleteSourceBox,    IdPasswordEdit,
-                         IdRunButton,          IdPages,       IdSourceBox};
+    ui.PressAlt('k');  // ConfirmLabel "&K." to the confirmation
+    EXPECT_EQ(ui.FocusId(), IdConfirmEdit);
+    ui.PressAlt('t');
+    // The generator is off while the password is masked (as at a first start).
+    const int order[] = {IdBrowseSourceButton, IdOutputBox,       IdBrowseOutputButton, IdExecutableBox,
+                         IdCompressBox,        IdDeleteSourceBox, IdPasswordEdit,       IdConfirmEdit,
+                         IdRunButton,          IdPages,           IdSourceBox};
     for (int expected : order) {
         ui.PressKey(VK_TAB);
         EXPECT_EQ(ui.FocusId(), expected);
@@ -467,7 +514,7 @@ TEST(MainWindow, CompressThenExtractThroughTheWindow) {
     std::string hint = ui.Hint(IdCompressBox);
     EXPECT_EQ(hint.rfind("暗号化の前に Lha 圧縮 (UnLha32.dll v", 0), 0u) << hint;
     ui.Click(IdCompressBox);
-    ui.Type(IdPasswordEdit, "secret");
+    ui.TypePassword("secret");
     ui.Click(IdRunButton);
     MessageBoxSeen done = ui.WaitBox();
     ASSERT_TRUE(done.Handle);
@@ -499,7 +546,8 @@ TEST(MainWindow, FormatBoxRoundTripsThroughTheSettingsFile) {
     EXPECT_EQ(ui.Hint(IdNewFormatBox),
               "改ざんも見破る強固な新形式で暗号化します。\r旧バージョンの KagiRoku では開けません！");
     ui.Close();
-    EXPECT_EQ(ui.Setting("KagiRoku", "ChkBFlg"), "0x40");
+    // (Bit 5: the password is masked at a first start too.)
+    EXPECT_EQ(ui.Setting("KagiRoku", "ChkBFlg"), "0x60");
 
     ui.Start();
     ui.MainWindow();
@@ -507,7 +555,7 @@ TEST(MainWindow, FormatBoxRoundTripsThroughTheSettingsFile) {
     ui.SelectTab(2);
     ui.Click(IdNewFormatBox);
     ui.Close();
-    EXPECT_EQ(ui.Setting("KagiRoku", "ChkBFlg"), "0x00");
+    EXPECT_EQ(ui.Setting("KagiRoku", "ChkBFlg"), "0x20");
 
     ui.Start();
     ui.MainWindow();
@@ -531,7 +579,7 @@ TEST(MainWindow, BothFormatsThroughTheWindow) {
     ui.WriteFile("new.txt", Text);
     ui.Start({ui.Path("new.txt")});
     ui.MainWindow();
-    ui.Type(IdPasswordEdit, "secret");
+    ui.TypePassword("secret");
     ui.Click(IdRunButton);
     MessageBoxSeen done = ui.WaitBox(30000);
     ASSERT_TRUE(done.Handle);
@@ -564,7 +612,7 @@ TEST(MainWindow, BothFormatsThroughTheWindow) {
         SCOPED_TRACE(c.container);
         ui.Type(IdSourceBox, c.container);  // routed to the decrypt tab by its content
         EXPECT_EQ(ui.ActiveTab(), 1);
-        ui.Type(IdPasswordEdit, c.password);
+        ui.TypePassword(c.password);
         ui.Click(IdRunButton);
         MessageBoxSeen box = ui.WaitBox(30000);
         ASSERT_TRUE(box.Handle);
@@ -590,7 +638,7 @@ TEST(MainWindow, CancelOnTheProgressDialogLeavesNothing) {
     const std::vector<std::string> before = ui.Files();
     ui.Start({ui.Path("big.bin")});
     ui.MainWindow();
-    ui.Type(IdPasswordEdit, "secret");
+    ui.TypePassword("secret");
     const RECT client = ClientOnScreen(ui.MainWindow());
     const std::vector<DWORD> idle = ScreenPixels(client);
     ASSERT_FALSE(idle.empty());
@@ -648,7 +696,7 @@ TEST(MainWindow, CloseDuringARunCancelsIt) {
     const std::vector<std::string> before = ui.Files();
     ui.Start({ui.Path("a.txt")});
     ui.MainWindow();
-    ui.Type(IdPasswordEdit, "secret");
+    ui.TypePassword("secret");
     ui.Click(IdRunButton);
     HWND dialog = ui.WaitWindow(ProgressDialogClass);
     ASSERT_TRUE(dialog);

@@ -64,7 +64,7 @@ TEST(Screenshots, ThreeTabs) {
     ui.Start({folder + "報告書.txt"});
     HWND window = ui.MainWindow();
     SetWindowPos(window, HWND_TOP, 40, 40, 0, 0, SWP_NOSIZE);
-    ui.Type(IdPasswordEdit, "Kagi-2024");
+    ui.TypePassword("Kagi-2024");
     const char* names[] = {"encrypt", "decrypt", "settings"};
     for (int tab = 0; tab < 3; ++tab) {
         ui.SelectTab(tab);
@@ -92,7 +92,7 @@ TEST(Screenshots, ProgressDialog) {
     ui.Start({ui.Path("議事録.txt")});
     HWND window = ui.MainWindow();
     SetWindowPos(window, HWND_TOP, 40, 40, 0, 0, SWP_NOSIZE);
-    ui.Type(IdPasswordEdit, "Kagi-2024");
+    ui.TypePassword("Kagi-2024");
     ui.Click(IdRunButton);
     HWND dialog = ui.WaitWindow(ProgressDialogClass);
     ASSERT_TRUE(dialog);

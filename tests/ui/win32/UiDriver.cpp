@@ -206,6 +206,11 @@ void UiDriver::Type(int id, const std::string& text) {
     Sync();
 }
 
+void UiDriver::TypePassword(const std::string& text) {
+    Type(IdPasswordEdit, text);
+    if (Visible(IdConfirmEdit)) Type(IdConfirmEdit, text);
+}
+
 void UiDriver::Click(int id) {
     // Sent, so that it is handled before anything the driver asks next; a
     // click that opens a box returns at the time-out while the box is up.

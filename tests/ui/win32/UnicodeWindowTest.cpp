@@ -31,7 +31,7 @@ TEST(UnicodeWindow, TextsReadAsJapaneseOnThisCodePage) {
     EXPECT_EQ(ui.Text(IdDeleteSourceBox), "&D.作成後対象ﾌｧｲﾙを削除する");
     EXPECT_EQ(ui.Hint(IdBrowseSourceButton), "暗号化対象ﾌｧｲﾙ参照ダイアログを開きます！");
     // A field error in a message box of the program's own.
-    ui.Type(IdPasswordEdit, "secret");
+    ui.TypePassword("secret");
     ui.Click(IdRunButton);
     MessageBoxSeen box = ui.WaitBox();
     ASSERT_TRUE(box.Handle);
@@ -84,7 +84,7 @@ TEST(UnicodeWindow, NamesOutsideShiftJisGoThroughFormatTwoAndBack) {
         if (c.compress) ui.Click(IdCompressBox);
         if (c.executable) ui.Click(IdExecutableBox);
         const std::string output = ui.Text(IdOutputBox);
-        ui.Type(IdPasswordEdit, "clé secrète");
+        ui.TypePassword("clé secrète");
         ui.Click(IdRunButton);
         MessageBoxSeen done = ui.WaitBox(30000);
         ASSERT_TRUE(done.Handle);
@@ -115,7 +115,7 @@ TEST(UnicodeWindow, FormatOneRefusesANameOutsideShiftJis) {
     ui.SelectTab(2);
     ui.Click(IdNewFormatBox);
     ui.SelectTab(0);
-    ui.Type(IdPasswordEdit, "secret");
+    ui.TypePassword("secret");
     const std::vector<std::string> before = ui.Files();
     ui.Click(IdRunButton);
     MessageBoxSeen box = ui.WaitBox();
@@ -142,7 +142,7 @@ TEST(UnicodeWindow, AnOldShiftJisSettingsFileLoadsAndKeepsItsHistory) {
     ui.MainWindow();
     EXPECT_EQ(ui.ListItems(IdSourceBox), (std::vector<std::string>{"C:\\データ\\表.txt", "D:\\b.txt"}));
     EXPECT_EQ(ui.Text(IdLengthEdit), "12");
-    ui.Type(IdPasswordEdit, "secret");
+    ui.TypePassword("secret");
     ui.Click(IdRunButton);
     MessageBoxSeen done = ui.WaitBox(30000);
     ASSERT_TRUE(done.Handle);

@@ -3,6 +3,45 @@
    its secrets wiped. */
 #include "stub/Stub.h"
 
+int StubEnglish;
+
+/* Japanese in Shift-JIS (the build's execution character set), as MS-DOS
+   shows it; English for a Windows of another language. */
+static const char* const kJapanese[TEXT_COUNT] = {
+    "<<< KagiRoku: 復号化 v1.15 (c) KagiRoku project >>>",
+    "作成 File: ",
+    "既存 File: ",
+    "上書きしません。上書きするには パスワードの後に /Y を付けます。",
+    "上書きしますか？ (Y/N) ",
+    "上書きしません。",
+    "使い方: ",
+    " [パスワード [/Y]]\r\n"
+    "  パスワードを省くと入力を求めます (3 回まで)。\r\n"
+    "  /Y  同じ名前のファイルを確認せずに置き換えます。\r\n"
+    "終了コード: 0 復元した  1 入出力エラー  2 出力できない\r\n"
+    "  3 壊れている (名前が不正)  4 置き換えなかった  5 Windows が必要\r\n"
+    "  6 新しい版  7 パスワードが違う  8 この説明  255 中断\r\n",
+    "何かキーを押すと閉じます。",
+};
+static const char* const kEnglish[TEXT_COUNT] = {
+    "<<< KagiRoku: decrypt v1.15 (c) KagiRoku project >>>",
+    "Created File: ",
+    "Existing File: ",
+    "Not replaced. To replace it, put /Y after the password.",
+    "Replace it? (Y/N) ",
+    "Not replaced.",
+    "Usage: ",
+    " [password [/Y]]\r\n"
+    "  Without a password it asks for one (three tries).\r\n"
+    "  /Y  replaces a file of the stored name without asking.\r\n"
+    "Exit status: 0 restored, 1 I/O error, 2 output not written,\r\n"
+    "  3 damaged (or an unsafe name), 4 not replaced, 5 needs Windows,\r\n"
+    "  6 newer version, 7 wrong password, 8 this help, 255 interrupted\r\n",
+    "Press any key to close.",
+};
+
+const char* StubText(StubTextId id) { return (StubEnglish ? kEnglish : kJapanese)[id]; }
+
 /* The secrets the run keeps in static memory, wiped wherever it ends. */
 enum { kMaxSecrets = 4 };
 static struct {

@@ -2,8 +2,6 @@
    into the folder that holds the stub's own file. */
 #include "stub/Stub.h"
 
-static const char kBanner[] = "<<< KagiRoku: 復号化 v1.15 (c) KagiRoku project >>>";
-
 /* Blocks read and written at once: one on MS-DOS, whose program has a single
    64 KiB segment, more where memory is plenty, for fewer system calls. */
 #ifndef STUB_IO_BLOCKS
@@ -43,14 +41,40 @@ int PasswordFromTail(const char* tail, StubPassword* password) {
     return 1;
 }
 
-void PasswordFromPrompt(StubPassword* password, int utf8) {
+int UsageAsked(const char* tail) {
+    static const char* const kWords[] = {"/?", "-h", "--help"};
+    while (*tail && (unsigned char)*tail <= 0x20)
+        ++tail;
+    for (uint32_t w = 0; w < sizeof kWords / sizeof kWords[0]; ++w) {
+        const char* word = kWords[w];
+        uint32_t n = 0;
+        while (word[n] && tail[n] == word[n])
+            ++n;
+        if (!word[n] && (unsigned char)tail[n] <= 0x20) return 1;
+    }
+    return 0;
+}
+
+int PasswordFromPrompt(StubPassword* password, int utf8) {
+    /* A line that ended at CR may have its LF still to come. */
+    static int afterCr;
     /* Echo goes off before the prompt shows, so keys typed ahead stay hidden. */
     int console = PlatformBeginKeys();
     Say("PassWord = ");
     password->length = 0;
-    for (;;) {
+    int ended;
+    for (int first = 1;; first = 0) {
         int c = PlatformReadKey();
-        if (c < 0 || c == '\r' || c == '\n' || c == 0x1A) break;
+        if (first && afterCr && c == '\n') c = PlatformReadKey();
+        afterCr = c == '\r';
+        if (c == '\r' || c == '\n') {
+            ended = 1;
+            break;
+        }
+        if (c < 0 || c == 0x1A) {
+            ended = first ? -1 : 0;
+            break;
+        }
         if (console && c == 0x03) {
             PlatformEndKeys();
             StubExit(STUB_EXIT_BREAK);
@@ -72,6 +96,7 @@ void PasswordFromPrompt(StubPassword* password, int utf8) {
     }
     PlatformEndKeys();
     Say("\r\n");
+    return ended;
 }
 
 /* Deciphers bodySize bytes block by block from own into the output. */
@@ -135,9 +160,9 @@ int SealedVersion(const char* ownPath) {
     return version;
 }
 
-void DecryptSelf(const char* ownPath, const StubPassword* password, int replaceAgreed) {
+int DecryptSelf(const char* ownPath, const StubPassword* password, int replaceAgreed) {
     StubFile own = PlatformOpenRead(ownPath);
-    if (own < 0) return;
+    if (own < 0) IoFailure(-own);
     PrepareKey(password, &key);
     int32_t size = Checked(PlatformSize(own));
     unsigned char trailer[KR1_EXE_TRAILER_SIZE];
@@ -146,10 +171,13 @@ void DecryptSelf(const char* ownPath, const StubPassword* password, int replaceA
     ReadExactly(own, trailer, KR1_EXE_TRAILER_SIZE);
     int32_t stubSize = trailer[1] | (trailer[2] << 8);
     uint32_t nameLength = 0;
-    if (stubSize == 0 || stubSize >= size)
+    int status = STUB_EXIT_SHORT_DATA;
+    if (stubSize == 0 || stubSize >= size) {
         SayLine("Size Error!");
-    else
+    } else {
         nameLength = ReadHeader(own, stubSize, password, trailer[0]);
+        if (!nameLength) status = STUB_EXIT_WRONG_PASSWORD;
+    }
     if (nameLength) {
         unsigned char name[STUB_TEXT_MAX];
         char platformName[3 * STUB_TEXT_MAX];
@@ -158,22 +186,36 @@ void DecryptSelf(const char* ownPath, const StubPassword* password, int replaceA
         if (nameRead && bodySize < 0) StubFail("Data Error!", STUB_EXIT_SHORT_DATA);
         if (nameRead && StoredNameIsSafe(name, nameRead))
             platformLength = PlatformNameFromStored(name, nameRead, platformName);
-        if (platformLength == 0)
+        if (platformLength == 0) {
             SayLine("FileName Error!");
-        else
+        } else {
             RestoreFile(own, ownPath, replaceAgreed, platformName, platformLength, bodySize);
+            status = STUB_EXIT_OK;
+        }
     }
     Checked(PlatformClose(own));
     Wipe(&key, sizeof key);
+    return status;
+}
+
+/* The usage: how to give the password and /Y, and the exit statuses. */
+static void SayUsage(const char* ownPath) {
+    Say(StubText(TEXT_USAGE_HEAD));
+    if (ownPath) SayPath(ownPath + DirPartLength(ownPath, PlatformSeparators, PlatformShiftJisPaths));
+    Say(StubText(TEXT_USAGE_BODY));
 }
 
 int StubMain(void) {
     WipeAtExit(&key, sizeof key);
     WipeAtExit(&runPassword, sizeof runPassword);
-    SayLine(kBanner);
+    SayLine(StubText(TEXT_BANNER));
     const char* ownPath = PlatformOwnPath();
-    if (!ownPath) StubFail("Own Path Too Long!", STUB_EXIT_IO_FAILURE);
     const char* tail = PlatformCommandTail();
+    if (UsageAsked(tail)) {
+        SayUsage(ownPath);
+        return STUB_EXIT_USAGE;
+    }
+    if (!ownPath) StubFail("Own Path Too Long!", STUB_EXIT_IO_FAILURE);
     int version = SealedVersion(ownPath), sealed = version >= 0;
 #ifdef STUB_NO_FORMAT2
     /* Before the password is asked for: it would be no use here. */
@@ -185,14 +227,26 @@ int StubMain(void) {
         tail = PlatformCommandTail();
     }
 #endif
-    if (!PasswordFromTail(tail, &runPassword)) PasswordFromPrompt(&runPassword, sealed);
+    /* A password given as a word gets one try; one typed at the prompt gets
+       more, until the input ends. */
+    const int given = PasswordFromTail(tail, &runPassword);
+    int status = STUB_EXIT_WRONG_PASSWORD, inputOpen = 1;
+    for (int tries = 1;; ++tries) {
+        if (!given) {
+            int line = PasswordFromPrompt(&runPassword, sealed);
+            /* The input ended: nothing more to try. */
+            if (line < 0 && tries > 1) break;
+            inputOpen = line > 0;
+        }
 #ifndef STUB_NO_FORMAT2
-    if (sealed)
-        RestoreSealed(ownPath, &runPassword, ReplaceAgreed(tail));
-    else
+        if (sealed)
+            status = RestoreSealed(ownPath, &runPassword, ReplaceAgreed(tail));
+        else
 #endif
-        DecryptSelf(ownPath, &runPassword, ReplaceAgreed(tail));
+            status = DecryptSelf(ownPath, &runPassword, ReplaceAgreed(tail));
+        if (status != STUB_EXIT_WRONG_PASSWORD || given || !inputOpen || tries == STUB_PASSWORD_TRIES) break;
+    }
     /* The password leaves no copy behind in memory. */
     Wipe(&runPassword, sizeof runPassword);
-    return STUB_EXIT_OK;
+    return status;
 }

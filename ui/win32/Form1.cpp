@@ -86,12 +86,15 @@ std::string WithoutAccel(const std::string& caption) { return caption.size() > 3
 }  // namespace
 
 TForm1::TForm1(std::vector<std::string> commandLineFiles)
-    : TForm(MainWindowClass, "KagiRoku", 199, 90, 352, 289),
+    : TForm(MainWindowClass, "KagiRoku", 199, 90, ClientWidth96, ClientHeight96),
       FCommandLineFiles(std::move(commandLineFiles)),
       FWorkflow(*this, FBoxes, FileDialog, FProgress) {
-    SetFont(UiFont("ＭＳ Ｐゴシック", 12));
+    SetFont(TFontSpec{"ＭＳ Ｐゴシック", 12});
     CreateControls();
     WireEvents();
+    // Made at 96 dpi, laid out at the window's resolution.
+    SetIcons();
+    ChangeDpi(WindowDpi(TForm::Handle()), nullptr);
     FormCreate();
 }
 
@@ -136,7 +139,6 @@ void TForm1::GenerateButtonClick() { FWorkflow.GeneratePassword(); }
 // ---- life of the window
 
 void TForm1::FormCreate() {
-    FInitialWidth = Width();
     FShown = false;
     FWorkflow.LoadOptions();
     Application->Title = Caption();
@@ -218,21 +220,44 @@ void TForm1::RouteCommandLineFiles() {
     }
 }
 
+void TForm1::FormDpiChanged(int /*oldDpi*/, int /*newDpi*/) { SetIcons(); }
+
+// The icon's entries at the sizes of this resolution, not a stretched one.
+void TForm1::SetIcons() {
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    for (const auto& [which, size] : {std::pair<WPARAM, int>{ICON_SMALL, 16}, {ICON_BIG, 32}}) {
+        const int pixels = Scale(size);
+        HANDLE icon = LoadImageW(instance, L"MAINICON", IMAGE_ICON, pixels, pixels, LR_SHARED);
+        if (icon) SendMessageW(TForm::Handle(), WM_SETICON, which, reinterpret_cast<LPARAM>(icon));
+    }
+}
+
 void TForm1::FormResize() {
-    if (!HandleAllocated() || !FShown) return;
-    int width = Pages->Width() - 4 * EncryptTab->Left();
-    SourceBox->SetWidth(width);
-    OutputBox->SetWidth(width);
-    ContainerBox->SetWidth(width);
-    PasswordEdit->SetWidth(width - 2);
-    ConfirmEdit->SetWidth(PasswordEdit->Left() + PasswordEdit->Width() - ConfirmEdit->Left());
+    if (!HandleAllocated()) return;
+    // Before the show the widths wait for the restored width.
+    if (FShown) {
+        // The boxes end 4 layout pixels before the tab sheet's right edge.
+        const int width = EncryptTab->Width() - SourceBox->Left() - Scale(4);
+        SourceBox->SetWidth(width);
+        OutputBox->SetWidth(width);
+        ContainerBox->SetWidth(width);
+        PasswordEdit->SetWidth(width - 2);
+    }
+    // The confirmation runs from behind its label to the password's right edge.
+    const int confirmLeft = ConfirmLabel->Left() + ConfirmLabel->Width() + Scale(4);
+    ConfirmEdit->SetBounds(confirmLeft, ConfirmEdit->Top(), PasswordEdit->Left() + PasswordEdit->Width() - confirmLeft,
+                           ConfirmEdit->Height());
 }
 
 bool TForm1::WMGetMinMaxInfo(MINMAXINFO& info) {
     if (!HandleAllocated() || !FShown) return false;
-    int height = Height();
-    info.ptMinTrackSize = {FInitialWidth, height};
-    info.ptMaxTrackSize = {GetSystemMetrics(SM_CXSCREEN), height};
+    // The layout's client size at this resolution with the frame around it:
+    // the width no less, the height fixed.
+    const RECT client = ClientRect();
+    const int width = Scale(ClientWidth96) + Width() - client.right;
+    const int height = Scale(ClientHeight96) + Height() - client.bottom;
+    info.ptMinTrackSize = {width, height};
+    info.ptMaxTrackSize = {std::max(GetSystemMetrics(SM_CXSCREEN), width), height};
     return true;
 }
 
@@ -299,7 +324,7 @@ void TForm1::AppShowHint(std::string& hintText, bool& /*canShow*/, THintInfo& in
         GenerateButton->Hint = text;
     }
     POINT mouse = info.HintControl->ClientToScreen(info.CursorPos);
-    info.HintPos = {mouse.x - 30, mouse.y + 20};
+    info.HintPos = {mouse.x - Scale(30), mouse.y + Scale(20)};
     if (hintText.back() != ')') hintText += "！";
 }
 

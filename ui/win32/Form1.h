@@ -18,6 +18,8 @@ namespace kagiroku {
 
 class TForm1 : public TForm, public MainWindow {
 public:
+    // The client area of the layout, at 96 dpi.
+    static constexpr int ClientWidth96 = 352, ClientHeight96 = 289;
     // Creates the window and its controls, then runs FormCreate.
     explicit TForm1(std::vector<std::string> commandLineFiles);
     ~TForm1() override;
@@ -67,6 +69,7 @@ public:
 protected:
     void FormShow() override;
     void FormResize() override;
+    void FormDpiChanged(int oldDpi, int newDpi) override;
     void FormCloseQuery(bool& canClose) override;
     bool WMGetMinMaxInfo(MINMAXINFO& info) override;
     void WMDropFiles(HDROP drop) override;
@@ -90,6 +93,7 @@ private:
     void GenerateButtonClick();
     void CheckArchiver();
     void SetFixedTexts();
+    void SetIcons();
     void RouteCommandLineFiles();
     TComboBox* Box(Field field) const;
     TEdit* Edit(Field field) const;
@@ -97,7 +101,6 @@ private:
     void ShowConfirmation();
     TCheckBox* CheckBoxByTag(int tag) const;
 
-    int FInitialWidth = 0;
     bool FShown = false;
     bool FPasswordMasked = false;
     std::vector<std::string> FCommandLineFiles;

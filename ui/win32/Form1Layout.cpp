@@ -29,7 +29,7 @@ std::size_t PasswordMeasure(const std::string& text) {
 // below the password holds its confirmation on the encrypt tab. Controls are
 // created in keyboard order within each parent.
 void TForm1::CreateControls() {
-    Pages = std::make_unique<TPageControl>(this, IdPages, TBounds{0, 0, 352, 289});
+    Pages = std::make_unique<TPageControl>(this, IdPages, TBounds{0, 0, ClientWidth96, ClientHeight96});
     Pages->Align = TAlign::alClient;
     EncryptTab = std::make_unique<TTabSheet>(Pages.get(), IdEncryptTab, " 暗号化 ");
     DecryptTab = std::make_unique<TTabSheet>(Pages.get(), IdDecryptTab, " 復号化 ");
@@ -40,13 +40,13 @@ void TForm1::CreateControls() {
 
     PasswordEdit = std::make_unique<TEdit>(this, IdPasswordEdit, TBounds{9, 154, 335, 21});
     PasswordEdit->SetMaxLength(255, PasswordMeasure);
-    PasswordEdit->SetFont(UiFont("ＭＳ ゴシック", 13));
+    PasswordEdit->SetFont(TFontSpec{"ＭＳ ゴシック", 13});
     // The password typed again, below it, while it is masked on the encrypt tab.
     ConfirmLabel = std::make_unique<TLabel>(this, IdConfirmLabel, 9, 183, NewWindowTexts::ConfirmCaption);
     const int confirmLeft = ConfirmLabel->Left() + ConfirmLabel->Width() + 4;
     ConfirmEdit = std::make_unique<TEdit>(this, IdConfirmEdit, TBounds{confirmLeft, 180, 9 + 335 - confirmLeft, 21});
     ConfirmEdit->SetMaxLength(255, PasswordMeasure);
-    ConfirmEdit->SetFont(UiFont("ＭＳ ゴシック", 13));
+    ConfirmEdit->SetFont(TFontSpec{"ＭＳ ゴシック", 13});
     ConfirmEdit->SetPasswordChar('*');
     ConfirmLabel->FocusControl = ConfirmEdit.get();
     RunButton = std::make_unique<TBitBtn>(this, IdRunButton, TBounds{23, 214, 85, 61}, "&R.実行");
@@ -157,11 +157,11 @@ void TForm1::CreateSettingsTab() {
     AboutPanel->BevelWidth = 4;
     AboutPanel->BorderWidth = 1;
     TitleLabel = std::make_unique<TLabel>(AboutPanel.get(), IdTitleLabel, 96, 8, "　KagiRoku　");
-    TitleLabel->SetFont(UiFont("ＭＳ Ｐ明朝", 27, fsBold | fsUnderline));
+    TitleLabel->SetFont(TFontSpec{"ＭＳ Ｐ明朝", 27, fsBold | fsUnderline});
     TitleLabel->FontColor = clBlue;
     TitleLabel->AutoSize();
     VersionLabel = std::make_unique<TLabel>(AboutPanel.get(), IdVersionLabel, 54, 39, ReleaseLine());
-    VersionLabel->SetFont(UiFont("Century", 15));
+    VersionLabel->SetFont(TFontSpec{"Century", 15});
     VersionLabel->FontColor = clNavy;
     VersionLabel->AutoSize();
 }

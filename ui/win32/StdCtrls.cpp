@@ -39,6 +39,11 @@ void TLabel::AutoSize() {
     SetBounds(Left(), Top(), r.right - r.left, r.bottom - r.top);
 }
 
+void TLabel::ScaleToDpi() {
+    TControl::ScaleToDpi();
+    AutoSize();
+}
+
 bool TLabel::DialogChar(char key) {
     if (!FocusControl || key != AccelOf(Caption()) || !FocusControl->CanFocus()) return false;
     FocusControl->SetFocus();

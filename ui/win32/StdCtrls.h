@@ -16,6 +16,8 @@ public:
     // Sizes the label to its caption in its font (line breaks at "\r").
     void AutoSize();
     bool DialogChar(char key) override;
+    // Placed at its scaled place and sized to its caption again.
+    void ScaleToDpi() override;
 };
 
 class TButton : public TControl {
@@ -83,7 +85,7 @@ public:
     std::string Text() const { return Caption(); }
     void SetText(const std::string& text) { SetCaption(text); }
     bool WantsChars() const override { return true; }
-    int LayoutHeight() const override { return droppedHeight_; }
+    int LayoutHeight() const override { return Scale(droppedHeight_); }
 
     int Count() const;
     std::string Item(int index) const;

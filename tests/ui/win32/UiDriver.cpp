@@ -3,6 +3,8 @@
 
 #include <commctrl.h>
 
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 #include "engine/WideText.h"
@@ -421,6 +423,45 @@ std::vector<DWORD> ScreenPixels(RECT area) {
                   DIB_RGB_COLORS) != height)
         pixels.clear();
     return pixels;
+}
+
+// Writes a screen area as a 24-bit bottom-up BMP file.
+bool SaveScreenImage(RECT r, const std::string& path) {
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    const std::vector<DWORD> screen = ScreenPixels(r);
+    if (screen.empty()) return false;
+    const int stride = (width * 3 + 3) & ~3;
+    std::vector<char> pixels(static_cast<std::size_t>(stride) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const DWORD p = screen[static_cast<std::size_t>(y) * width + x];
+            char* out = &pixels[static_cast<std::size_t>(height - 1 - y) * stride + x * 3];
+            out[0] = static_cast<char>(p & 0xFF);
+            out[1] = static_cast<char>((p >> 8) & 0xFF);
+            out[2] = static_cast<char>((p >> 16) & 0xFF);
+        }
+
+    BITMAPINFOHEADER info = {};
+    info.biSize = sizeof info;
+    info.biWidth = width;
+    info.biHeight = height;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    BITMAPFILEHEADER file = {};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof info;
+    file.bfSize = file.bfOffBits + static_cast<DWORD>(pixels.size());
+    std::ofstream out(std::filesystem::u8path(path), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&file), sizeof file);
+    out.write(reinterpret_cast<const char*>(&info), sizeof info);
+    out.write(pixels.data(), static_cast<std::streamsize>(pixels.size()));
+    return static_cast<bool>(out);
+}
+
+bool SaveWindowImage(HWND window, const std::string& path) {
+    RECT r;
+    GetWindowRect(window, &r);
+    return SaveScreenImage(r, path);
 }
 
 }  // namespace kagiroku

@@ -127,5 +127,8 @@ std::string DriverFolder();
 // The screen's pixels in an area, row by row from the top, as 32-bit values
 // with blue in the low byte (what a 32-bit DIB holds).
 std::vector<DWORD> ScreenPixels(RECT area);
+// Writes a screen area, or a window as it shows, as a 24-bit BMP file.
+bool SaveScreenImage(RECT area, const std::string& path);
+bool SaveWindowImage(HWND window, const std::string& path);
 
 }  // namespace kagiroku

@@ -25,9 +25,9 @@ std::size_t PasswordMeasure(const std::string& text) {
 
 }  // namespace
 
-// Places and sizes are pixels at 96 dpi; the form is not scaled. The row
-// below the password holds its confirmation on the encrypt tab. Controls are
-// created in keyboard order within each parent.
+// Places, sizes and fonts are pixels at 96 dpi; the form scales them to its
+// window's resolution. The row below the password holds its confirmation on
+// the encrypt tab. Controls are created in keyboard order within each parent.
 void TForm1::CreateControls() {
     Pages = std::make_unique<TPageControl>(this, IdPages, TBounds{0, 0, ClientWidth96, ClientHeight96});
     Pages->Align = TAlign::alClient;

@@ -7,8 +7,9 @@
             at the sizes of 96, 120, 144 and 192 dpi: 32-bit with
             premultiplied alpha, the larger ones' edges smoothed as the icon's
   KagiRoku.ico  the closed padlock as the application icon: 32 x 32 in 16
-                colours, and 16 x 16, 32 x 32 and 48 x 48 in true colour
-                with smoothed, partly transparent edges
+                colours, and 16, 20, 24, 32, 40, 48 and 64 pixels square in
+                true colour with smoothed, partly transparent edges (the
+                small and large icon at 96, 120, 144 and 192 dpi)
 
 The lower-left pixel is the background colour, which the button draws
 transparent. Run from anywhere: python3 resources/make-images.py
@@ -212,8 +213,12 @@ def glyph(img, scale, factor):
 def write_ico(path, img):
     entries = [palette_entry(img),
                true_colour_entry(shrink(rgba(img, 1), 2)),   # 16 x 16
+               true_colour_entry(shrink(rgba(img, 5), 8)),   # 20 x 20
+               true_colour_entry(shrink(rgba(img, 3), 4)),   # 24 x 24
                true_colour_entry(rgba(img, 1)),              # 32 x 32
-               true_colour_entry(shrink(rgba(img, 3), 2))]   # 48 x 48
+               true_colour_entry(shrink(rgba(img, 5), 4)),   # 40 x 40
+               true_colour_entry(shrink(rgba(img, 3), 2)),   # 48 x 48
+               true_colour_entry(rgba(img, 2))]              # 64 x 64
     offset = 6 + 16 * len(entries)
     directory, images = b"", b""
     for size, bits, image in entries:
@@ -259,7 +264,7 @@ def check(here):
                 print("make-images: %s differs from what this script draws; run it and commit" % name)
                 return 1
     entries = icon_entries(os.path.join(here, "KagiRoku.ico"))
-    wanted = [(32, 32, 4), (16, 16, 32), (32, 32, 32), (48, 48, 32)]
+    wanted = [(32, 32, 4)] + [(size, size, 32) for size in (16, 20, 24, 32, 40, 48, 64)]
     if entries != wanted:
         print("make-images: the icon holds %s, not %s" % (entries, wanted))
         return 1

@@ -298,7 +298,13 @@ void Workflow::EncryptRun() {
             AddToHistory(FWindow, Field::Output, FWindow.Text(Field::Output), HistoryMaximum);
             AddToHistory(FWindow, Field::Container, FWindow.Text(Field::Output), HistoryMaximum);
             result = SuccessText(run.size);
-            if (options.deleteSource) result += "\r\r" + source + "\r対象ﾌｧｲﾙを削除しました！";
+            if (run.sourceDeleted) result += "\r\r" + source + "\r対象ﾌｧｲﾙを削除しました！";
+            if (run.sourceKept == SourceKept::Replaced)
+                result += "\r\r" + source + "\r対象ﾌｧｲﾙは別のﾌｧｲﾙに置き換えられたため削除しませんでした！";
+            if (run.sourceKept == SourceKept::Changed)
+                result += "\r\r" + source + "\r対象ﾌｧｲﾙは暗号化中に変更されたため削除しませんでした！";
+            if (run.sourceKept == SourceKept::NotDeleted)
+                result += "\r\r" + source + "\r対象ﾌｧｲﾙを削除できませんでした！";
         }
     }
     const std::string head = FWindow.Text(Field::Output);
@@ -348,6 +354,9 @@ void Workflow::DecryptRun() {
             result += "\r\r" + run.restored + "\r解凍しました！";
         else if (run.extract == ExtractStatus::Failed)
             result += "\r\r" + run.restored + "\r解凍失敗です！";
+        // Named: a member that would have replaced the container (or had an unsafe name) was skipped.
+        if (run.extract == ExtractStatus::Failed && run.extraction.outcome == LhaOutcome::SkippedUnsafe)
+            result += "\r安全でない名前の書庫内ﾌｧｲﾙと、" + container + " を上書きする書庫内ﾌｧｲﾙは解凍しませんでした！";
     }
     ShowInfoBox(FBoxes, FWindow.Handle(), run.restored + "\r\r" + "作成" + result);
 }

@@ -254,6 +254,34 @@ TEST_F(PromptTest, AnInterruptMidRunLeavesNothingBehind) {
     }
 }
 
+// --delete-source keeps a source that another program replaces or writes to
+// while it is encrypted, says why, and the run still succeeds.
+TEST_F(PromptTest, DeleteSourceKeepsASourceChangedDuringTheRun) {
+    struct Case {
+        const char* what;
+        const char* meanwhile;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"appended to", "echo more >> big.bin", "big.bin was kept: it was written to while it was encrypted"},
+        {"replaced", "echo new > new.bin && mv new.bin big.bin",
+         "big.bin was kept: its name now leads to another file than the one encrypted"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeLargeFile("big.bin", 768 * 1024 * 1024);
+        std::remove((dir_ / "big.k").c_str());
+        TerminalSession run(dir_.Path(), {"encrypt", "--kdf-cost", "10", "--delete-source", "--password-file", "pw",
+                                          "-o", "big.k", "big.bin"});
+        ASSERT_TRUE(run.WaitFor("#")) << run.Shown();
+        ASSERT_EQ(std::system(("cd '" + dir_.Path() + "' && " + c.meanwhile).c_str()), 0);
+        EXPECT_EQ(run.Finish(), 0) << run.Shown();
+        EXPECT_NE(run.Shown().find("wrote big.k"), std::string::npos) << run.Shown();
+        EXPECT_NE(run.Shown().find(c.said), std::string::npos) << run.Shown();
+        EXPECT_TRUE(Exists("big.bin"));
+    }
+}
+
 // The first line of /proc/PID/status that starts with key, without the key.
 std::string StatusLine(pid_t pid, const std::string& key) {
     std::istringstream status(test::ReadFile("/proc/" + std::to_string(pid) + "/status"));

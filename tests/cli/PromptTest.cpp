@@ -303,6 +303,9 @@ int CopiesInMemory(pid_t pid, const std::string& secret) {
         unsigned long long start = 0, end = 0;
         char perms[8] = "";
         if (std::sscanf(line.c_str(), "%llx-%llx %7s", &start, &end, perms) != 3 || perms[0] != 'r') continue;
+        // Beyond this the mapping is a reservation (a sanitizer's shadow), not
+        // memory the program filled.
+        if (end - start > (1ULL << 32)) continue;
         // Chunks overlap by the secret's length less one, so that no copy is cut at a seam.
         for (unsigned long long at = start; at < end;) {
             const std::size_t want = static_cast<std::size_t>(std::min<unsigned long long>(buffer.size(), end - at));
@@ -331,7 +334,7 @@ TEST_F(PromptTest, ThePasswordIsHeldOnceInLockedMemory) {
     ASSERT_TRUE(run.WaitFor("#")) << run.Shown();
     run.Signal(SIGSTOP);
     const int copies = CopiesInMemory(run.Pid(), password);
-    const std::string locked = StatusLine(run.Pid(), "VmLck:");
+    [[maybe_unused]] const std::string locked = StatusLine(run.Pid(), "VmLck:");
     run.Signal(SIGCONT);
     run.Signal(SIGINT);
     EXPECT_EQ(run.Finish(), 130) << run.Shown();
@@ -339,7 +342,10 @@ TEST_F(PromptTest, ThePasswordIsHeldOnceInLockedMemory) {
         EXPECT_EQ(copies, 1);  // root reads any process's memory
     else
         EXPECT_EQ(copies, -1) << "another process of the same user read the program's memory";
+#ifndef __SANITIZE_ADDRESS__
+    // (AddressSanitizer makes mlock do nothing, since it would lock its shadow too.)
     EXPECT_GT(std::atoi(locked.c_str()), 0) << "VmLck:" << locked;
+#endif
 }
 
 TEST_F(PromptTest, TheProgramCannotBeDumped) {

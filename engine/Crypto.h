@@ -37,11 +37,11 @@ struct WipedBytes {
     WipedBytes& operator=(const WipedBytes&) = delete;
     ~WipedBytes();
 
-    // Reserves room for capacity bytes and keeps it locked in memory (see
-    // LockMemory) until this goes. The bytes must then stay within that room:
-    // fill them with assign, append or push_back, never by assigning another
-    // string (which would bring its own buffer).
-    void Lock(std::size_t capacity);
+    // Keeps the bytes' room, made at least capacity bytes long first, locked
+    // in memory (see LockMemory) until this goes. The bytes must then stay
+    // within that room: fill them with assign, append or push_back, never by
+    // assigning another string (which would bring its own buffer).
+    void Lock(std::size_t capacity = 0);
 
 private:
     const void* locked_ = nullptr;

@@ -95,7 +95,15 @@ WipedBytes::~WipedBytes() {
 
 void WipedBytes::Lock(std::size_t capacity) {
     if (locked_) return;
-    bytes.reserve(capacity);
+    if (capacity > bytes.capacity()) {
+        // Moved into new room; the old buffer is wiped before it goes.
+        std::string room;
+        room.reserve(capacity);
+        room.assign(bytes);
+        bytes.resize(bytes.capacity());
+        if (!bytes.empty()) Wipe(&bytes[0], bytes.size());
+        bytes.swap(room);
+    }
     locked_ = bytes.data();
     lockedSize_ = bytes.capacity() + 1;
     LockMemory(locked_, lockedSize_);

@@ -65,6 +65,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The package's folders 0755, as the install's (CMakeLists.txt).
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
 # CPack would add a postinst and a postrm running ldconfig for any library below
 # /usr/lib, though ours is private (dlopen()ed through the program's run path)
 # and ld.so.cache never holds it. Naming scripts of those names stops that;

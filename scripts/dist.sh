@@ -9,9 +9,10 @@
 #                                 with CRLF lines
 #   SHA256SUMS                    their checksums (`sha256sum -c SHA256SUMS`)
 # Two runs on one commit give the same bytes, wherever the tree is and whenever
-# they run: every time inside is the commit's (SOURCE_DATE_EPOCH), entries are
-# in a fixed order with fixed owners and modes, and the builds keep no path of
-# the machine (cmake/BuildFlags.cmake). scripts/reproduce.sh checks this.
+# they run, whatever the locale and umask: every time inside is the commit's
+# (SOURCE_DATE_EPOCH), entries are in a fixed order with fixed owners and
+# modes, and the builds keep no path of the machine (cmake/BuildFlags.cmake).
+# scripts/reproduce.sh checks this.
 #
 #   scripts/dist.sh                    build and pack everything into dist/
 #   scripts/dist.sh --pack BUILD ZIP   only pack the zip from what the Windows
@@ -25,6 +26,9 @@ if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
     { echo "dist.sh: not a git checkout; set SOURCE_DATE_EPOCH (seconds since 1970) for the artefacts' times" >&2; exit 1; }
 fi
 export SOURCE_DATE_EPOCH
+# Files and folders 0644 and 0755 (CPack takes modes from the disk), as
+# dpkg-buildpackage has it.
+umask 022
 
 # pack BUILD ZIP
 pack() {
@@ -74,7 +78,8 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-release/CMakeCache.
 rm -rf build-release/package
 mkdir -p dist
 rm -f dist/kagiroku_*.deb dist/KagiRoku-*.zip dist/SHA256SUMS
-cpack -G DEB --config build-release/CPackConfig.cmake -B build-release/package >/dev/null
+cpack -G DEB --config build-release/CPackConfig.cmake -B build-release/package >build-release/cpack.log 2>&1 ||
+  { cat build-release/cpack.log; exit 1; }
 cp build-release/package/kagiroku_"$version"_*.deb dist/
 
 # The Windows zip.

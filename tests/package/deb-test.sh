@@ -26,6 +26,8 @@ fail() {
 }
 
 # --- the package ---------------------------------------------------------------
+# Made as dpkg-buildpackage makes packages: CPack takes the modes from the disk.
+umask 022
 if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/pkg" >"$tmp/cpack.log" 2>&1; then
     cat "$tmp/cpack.log"
     echo "FAIL: cpack could not make the package"

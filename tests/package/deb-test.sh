@@ -54,8 +54,8 @@ description=$(field Description)
 [ "$(echo "$description" | wc -l)" -gt 1 ] || fail "Description has no long text: $description"
 
 # --- what Debian's tools say ---------------------------------------------------
-# lintian: no error, no warning (its notes are shown, not failed on).
-lintian_report=$(lintian --info --fail-on error,warning "$deb" 2>&1) ||
+# lintian: no error, no warning (its informational tags are shown on a failure, not failed on).
+lintian_report=$(lintian --display-info --fail-on error,warning "$deb" 2>&1) ||
     fail "lintian finds errors or warnings in the package:"$'\n'"$lintian_report"
 # No maintainer scripts: nothing runs on install or removal, and nothing stays.
 control_members=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | sed 's|^\./||' | grep -v '^$' | LC_ALL=C sort | tr '\n' ' ')

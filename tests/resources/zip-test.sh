@@ -10,7 +10,8 @@
 #    what each format protects against, and the licence;
 #  - the same bytes from every packing of one build: entries in a fixed order,
 #    with SOURCE_DATE_EPOCH's time, and no owner or time fields beside it,
-#    whatever the umask and time zone; no link time in the programs.
+#    whatever the umask and time zone; the programs' PE time stamps 0 as
+#    linked and SOURCE_DATE_EPOCH in the zip.
 #
 #   zip-test.sh BUILD_DIR VERSION_INFO_EXE VERSION
 set -uo pipefail
@@ -96,9 +97,13 @@ times=$(TZ=UTC zipinfo -T -s "$tmp/first.zip" | grep -o ' [0-9]\{8\}\.[0-9]\{6\}
 [ "$times" = 20231114.221320 ] || fail "the zip's entries' times, not SOURCE_DATE_EPOCH's: $times"
 extra=$(zipinfo -v "$tmp/first.zip" | grep -E 'length of extra field: +[1-9]')
 [ -z "$extra" ] || fail "the zip's entries have extra fields (owners, times):"$'\n'"$extra"
-# No link time in the programs: their PE time stamps are 0.
+# No link time in the programs: linked, their PE time stamp is 0; stripped for
+# the zip (strip writes a time stamp), SOURCE_DATE_EPOCH.
+pe_stamp() { TZ=UTC date -d "$(i686-w64-mingw32-objdump -p "$1" | awk -F'\t+' '$1 == "Time/Date" { print $2; exit }')" +%s; }
+mkdir "$tmp/first" && (cd "$tmp/first" && unzip -q ../first.zip) || fail "the packed zip does not unpack"
 for f in KagiRoku.exe UNLHA32.DLL; do
-    stamp=$(i686-w64-mingw32-objdump -p "$dir/$f" | awk -F'\t+' '$1 == "Time/Date" { print $2; exit }')
-    [ "$(TZ=UTC date -d "$stamp" +%s 2>/dev/null)" = 0 ] || fail "$f has the time stamp '$stamp', not 0"
+    [ "$(pe_stamp "$build/bin/$f")" = 0 ] || fail "$f is linked with the time stamp $(pe_stamp "$build/bin/$f"), not 0"
+    [ "$(pe_stamp "$tmp/first/KagiRoku/$f")" = "$epoch" ] ||
+        fail "$f in the zip has the time stamp $(pe_stamp "$tmp/first/KagiRoku/$f"), not SOURCE_DATE_EPOCH's $epoch"
 done
 exit $status

@@ -25,13 +25,28 @@ struct SealedHeaderInfo {
 // How a damaged container is damaged (the result's code is DamagedError).
 enum class Damage { None, Corrupted, Truncated, TrailingData };
 
+// The part of the clear header found damaged (the result's code is
+// HeaderDamagedError). The header check value covers every field but itself,
+// so a change it finds names no one field: Checksum.
+enum class HeaderField { None, CutShort, Version, Checksum, NameBlockSize, NameBlock };
+
 struct SealedResult {
     int32_t code = 0;        // 0, or a negative code of Container.h
     int64_t size = 0;        // plaintext bytes restored or sealed; container bytes written
-    int64_t damagedAt = -1;  // DamagedError: the byte offset in the container
+    int64_t damagedAt = -1;  // DamagedError: the offset in the file of the chunk that failed
+                             // (TrailingData: of the first byte after the last chunk)
     Damage damage = Damage::None;
     std::string name;        // the stored name (platform text) once it has been read
     std::string outputPath;  // the file written, when one was
+    // DamagedError: the offset in the file where the container's data ended,
+    // -1 when the reader stopped before the end; and the offset up to which
+    // every chunk verified, -1 when it was refused before any key (cut short
+    // before the first chunk's tag). size is then the plaintext bytes passed
+    // on (0 for a restored file, which is removed).
+    int64_t dataEnd = -1;
+    int64_t verifiedEnd = -1;
+    HeaderField headerField = HeaderField::None;  // HeaderDamagedError: where
+    int nameStatus = 0;                           // FileNameError: the KrNameStatus of the stored name, when read
 };
 
 struct SealOptions {

@@ -9,8 +9,9 @@
 // only from chunks that verified, so a damaged container passes on whole chunks
 // only and names a place inside the input; a success passes on exactly the
 // bytes the layout holds, under a plain name; the product's OpenStream agrees
-// on every refusal made by the clear header alone (it never accepts a LogN
-// below 10 either).
+// on every refusal made before a key is needed (the clear header, a stream
+// that ends before its first chunk's tag; it never accepts a LogN below 10
+// either).
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -48,8 +49,9 @@ public:
     int64_t written = 0;
 };
 
+// scrypt's output for the seeds: the key and its commitment.
 const std::uint8_t* FuzzKey() {
-    static std::uint8_t key[KR2_KEY_SIZE];
+    static std::uint8_t key[KR2_DERIVED_SIZE];
     static const bool derived = crypto::Scrypt(SealedFuzzPassword, SealedFuzzSalt, KR2_SALT_SIZE, SealedFuzzLogN,
                                                KR2_SCRYPT_R, KR2_SCRYPT_P, key, sizeof key);
     FUZZ_CHECK(derived);
@@ -58,7 +60,7 @@ const std::uint8_t* FuzzKey() {
 
 bool IsReaderCode(int32_t code) {
     return code == 0 || code == NotContainer || code == DamagedError || code == NewerFormatError ||
-           code == ParameterError || code == SealedPasswordError || code == FileNameError;
+           code == ParameterError || code == SealedPasswordError || code == FileNameError || code == HeaderDamagedError;
 }
 
 bool IsPlainName(const std::string& name) {
@@ -100,12 +102,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
         FUZZ_CHECK(result.code == DamagedError ? out.written % KR2_CHUNK_SIZE == 0 : out.written == 0);
     }
-    if (result.code == DamagedError && result.damagedAt >= 0)
-        FUZZ_CHECK(result.damagedAt <= static_cast<int64_t>(size));
+    if (result.code == DamagedError) {
+        FUZZ_CHECK(result.damagedAt >= 0 && result.damagedAt <= static_cast<int64_t>(size));
+        FUZZ_CHECK(result.dataEnd <= static_cast<int64_t>(size));
+        FUZZ_CHECK(result.verifiedEnd <= static_cast<int64_t>(size));
+    }
 
-    // Refusals of the clear header come before any key is needed: the product
-    // gives the same for every password, without running scrypt.
-    if (result.code == NotContainer || result.code == NewerFormatError || result.code == ParameterError) {
+    // Refusals that need no key (the clear header; a stream that ends before
+    // its first chunk's tag) come before scrypt: the product gives the same
+    // for every password without running it.
+    const bool beforeKey = result.code == DamagedError && result.verifiedEnd < 0;
+    if (result.code == NotContainer || result.code == NewerFormatError || result.code == ParameterError ||
+        (result.code == HeaderDamagedError && result.headerField != HeaderField::NameBlock) || beforeKey) {
         MemorySource again(data, size);
         CountingSink none;
         FUZZ_CHECK(OpenStream(again, none, "any password").code == result.code);

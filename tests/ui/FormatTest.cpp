@@ -158,7 +158,7 @@ TEST_F(Formats, FormatTwoFailuresHaveTextsOfTheirOwn) {
         bool focusesPassword;
     };
     const Case cases[] = {
-        {good, "wrong", "パスワードが違うか、ﾍｯﾀﾞが壊れています!", true},
+        {good, "wrong", "パスワードが違います!", true},
         {damagedFile, "pass", "ﾌｧｲﾙが壊れています! (" + std::to_string(secondChunk) + " ﾊﾞｲﾄ目)", false},
         {newerFile, "pass", "新しい版のKagiRokuで作られたﾌｧｲﾙです!", false},
     };

@@ -86,8 +86,7 @@ int kr_stored_name_status_cp932(const unsigned char* name, unsigned long n, unsi
     for (unsigned long i = 0; i < n; ++i) {
         unsigned char b = name[i];
         if ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) {
-            if (i + 1 == n || name[i + 1] < 0x40 || name[i + 1] > 0xFC || name[i + 1] == 0x7F)
-                return KR_NAME_ENCODING;
+            if (i + 1 == n || name[i + 1] < 0x40 || name[i + 1] > 0xFC || name[i + 1] == 0x7F) return KR_NAME_ENCODING;
             ++i;
             continue;
         }

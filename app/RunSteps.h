@@ -45,6 +45,7 @@ struct EncryptOptions {
     int format = 1;                  // 1: the original container; 2: sealed
     int kdfCost = KR2_LOGN_DEFAULT;  // format 2: scrypt's N = 2^kdfCost
     bool replaceExisting = true;     // an existing output may be replaced
+    std::string storedName;          // format 2: the name to store; "" : the source's own
 };
 
 enum class EncryptStatus { CompressFailed, Failed, Succeeded };
@@ -90,6 +91,7 @@ struct DecryptResult {
     std::string restored;          // full name of the restored file; empty when code < 0
     ExtractStatus extract = ExtractStatus::NotRun;
     LhaCommandResult extraction;  // what became of the "e" command, when it ran
+    SealedResult sealed;          // format 2: the reader's whole result
 };
 
 DecryptResult RunDecryption(const std::string& container, const std::string& password, const DecryptOptions& options,

@@ -75,6 +75,8 @@ enum {
     KR2_LOGN_MIN = 10,
     KR2_LOGN_MAX = 20,     /* 1 GiB of working memory */
     KR2_LOGN_DEFAULT = 18, /* 256 MiB, about a second */
+    KR2_LOGN_EXE_MAX = 19, /* 512 MiB: the most a self-decrypting program asks of a 32-bit Windows */
+    KR2_LOGN_WARN = 16,    /* below: cheap enough to guess at, the programs warn */
     KR2_SCRYPT_R = 8,
     KR2_SCRYPT_P = 1,
 

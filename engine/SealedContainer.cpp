@@ -254,7 +254,7 @@ public:
     // Derives the key and its commitment (scrypt) and opens the name block:
     // 0, MemoryError, SealedPasswordError (the commitment differs),
     // HeaderDamagedError (the name block, under the right key) or
-    // FileNameError (result.nameStatus).
+    // FileNameError (result.nameStatus; nameUtf8 holds the name all the same).
     int32_t OpenName(const std::string& passwordUtf8, std::string& nameUtf8, SealedResult& result) {
         Derived derived;
         if (!crypto::Scrypt(passwordUtf8, header_ + KR2_SALT_OFFSET, KR2_SALT_SIZE, header_[KR2_LOGN_OFFSET],
@@ -281,10 +281,11 @@ public:
         if (length < 1 || length > plainSize - 2) return HeaderDamaged(result, HeaderField::NameBlock);
         for (std::size_t i = 2 + length; i < plainSize; ++i)
             if (p[i] != 0) return HeaderDamaged(result, HeaderField::NameBlock);
-        result.nameStatus = kr_stored_name_status(p + 2, length, KR2_MAX_NAME);
-        if (result.nameStatus != KR_NAME_OK) return FileNameError;
+        // An unsafe name is kept, for a caller that writes under a name of
+        // the user's and may show this one escaped.
         nameUtf8.assign(plain.bytes, 2, length);
-        return 0;
+        result.nameStatus = kr_stored_name_status(p + 2, length, KR2_MAX_NAME);
+        return result.nameStatus == KR_NAME_OK ? 0 : FileNameError;
     }
 
     // Opens the chunks that follow the name block into out, each passed on
@@ -483,16 +484,26 @@ int32_t PlatformName(const std::string& utf8, std::string& name) {
     return 0;
 }
 
-// OpenFile with the password, and the name as the platform's text.
-void OpenFileToName(const std::string& path, const std::string& password, OpenedFile& f, SealedResult& result) {
+// OpenFile with the password, and the name as the platform's text. named:
+// whether the stored name is to be written; when it is not (the output is the
+// user's), an unsafe stored name is no refusal (result.nameStatus tells it).
+void OpenFileToName(const std::string& path, const std::string& password, OpenedFile& f, SealedResult& result,
+                    bool named = true) {
     OpenFile(path, &password, f, result);
+    if (result.code == FileNameError && result.nameStatus != KR_NAME_OK) {
+        result.name = f.nameUtf8;
+        if (!named) result.code = 0;
+        return;
+    }
     if (result.code == 0) result.code = PlatformName(f.nameUtf8, result.name);
+    if (result.code == FileNameError && !named) result.code = 0;
 }
 
 // The chunks' result, with what was found before them.
 SealedResult WithName(SealedResult chunks, const SealedResult& opened) {
     chunks.name = opened.name;
     chunks.outputPath = opened.outputPath;
+    chunks.nameStatus = opened.nameStatus;
     return chunks;
 }
 
@@ -507,11 +518,12 @@ bool IsSealedContainer(const std::string& path, bool& executable) {
     return true;
 }
 
-int32_t ReadSealedHeader(const std::string& path, SealedHeaderInfo& info) {
+int32_t ReadSealedHeader(const std::string& path, SealedHeaderInfo& info, SealedResult* detail) {
     OpenedFile f;
     SealedResult result;
     OpenFile(path, nullptr, f, result);
     info = f.info;
+    if (detail) *detail = result;
     return result.code;
 }
 
@@ -532,6 +544,7 @@ SealedResult EncryptSealedWith(const std::string& sourcePath, const std::string&
     const std::string name = options.storedName.empty() ? ExtractFileName(sourcePath) : options.storedName;
     result.code = CheckSealInputs(password, name, options.logN, passwordUtf8, nameUtf8, result);
     if (result.code == 0 && SameFile(sourcePath, outputPath)) result.code = SameFileError;
+    if (result.code == 0 && options.executable && options.logN > KR2_LOGN_EXE_MAX) result.code = ParameterError;
     std::string stub;
     if (result.code == 0 && options.executable && (!LoadStubImage(stub) || stub.size() > 0xFFFF))
         result.code = SizeError;
@@ -587,7 +600,7 @@ SealedResult DecryptSealed(const std::string& path, const std::string& password,
                            bool replace, const ProgressCallback& progress) {
     SealedResult result;
     OpenedFile f;
-    OpenFileToName(path, password, f, result);
+    OpenFileToName(path, password, f, result, targetPath.empty());
     if (result.code < 0) return result;
     const std::string target = targetPath.empty() ? ExtractFilePath(path) + result.name : targetPath;
     result.outputPath = target;
@@ -616,7 +629,7 @@ SealedResult DecryptSealedTo(const std::string& path, const std::string& passwor
                              const ProgressCallback& progress) {
     SealedResult result;
     OpenedFile f;
-    OpenFileToName(path, password, f, result);
+    OpenFileToName(path, password, f, result, false);
     if (result.code < 0) return result;
     SealedResult chunks = WithName(f.opener->OpenChunks(*f.source, out, f.info.plainSize, progress), result);
     if (chunks.code < 0) chunks.dataEnd = f.span.end;
@@ -635,6 +648,7 @@ SealedResult OpenStream(ByteSource& sealed, ByteSink& out, const std::string& pa
     SealedHeaderInfo info;
     result.code = opener.ReadUpToKey(sealed, info, result);
     if (result.code == 0) result.code = opener.OpenName(passwordUtf8.bytes, result.name, result);
+    if (result.code == FileNameError) result.code = 0;  // the stream's output is the caller's
     if (result.code < 0) return result;
     return WithName(opener.OpenChunks(sealed, out, -1, progress), result);
 }
@@ -645,6 +659,7 @@ SealedResult OpenStreamWithKey(ByteSource& sealed, ByteSink& out, const std::uin
     Opener opener;
     result.code = opener.ReadUpToKey(sealed, info, result);
     if (result.code == 0) result.code = opener.OpenNameWith(derived, result.name, result);
+    if (result.code == FileNameError) result.code = 0;
     if (result.code < 0) return result;
     return WithName(opener.OpenChunks(sealed, out, -1, progress), result);
 }

@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(info.version == KR2_VERSION && info.flags == 0);
         FUZZ_CHECK(info.logN >= KR2_LOGN_MIN && info.logN <= KR2_LOGN_MAX);
         FUZZ_CHECK(info.r == KR2_SCRYPT_R && info.p == KR2_SCRYPT_P);
-        FUZZ_CHECK(IsPlainName(result.name));
+        FUZZ_CHECK(result.nameStatus != 0 || IsPlainName(result.name));
         FUZZ_CHECK(result.size == out.written);
         const std::size_t nameBlock = data[KR2_NAME_BLOCK_SIZE_OFFSET] | (data[KR2_NAME_BLOCK_SIZE_OFFSET + 1] << 8);
         FUZZ_CHECK(LayoutSize(nameBlock, result.size) == static_cast<int64_t>(size));

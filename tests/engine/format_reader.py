@@ -4,11 +4,13 @@ docs/FORMAT.md alone: it rebuilds every test vector there from its inputs,
 compares the bytes, and opens each container again.
 
 usage: format_reader.py FORMAT.md
-       format_reader.py seal1 NAME PASSWORD PLAINFILE OUTFILE
-                        (a format-1 container with any stored name, even one
-                        our writers refuse: tests of the readers use it)
+       format_reader.py seal1|seal2 NAME PASSWORD PLAINFILE OUTFILE
+                        (a format-1 or format-2 container with any stored
+                        name, even one our writers refuse: tests of the
+                        readers use it; format 2 at LogN 10)
 """
 import hashlib
+import os
 import re
 import struct
 import sys
@@ -210,10 +212,12 @@ def check_refusals(v):
 
 
 def main():
-    if sys.argv[1] == "seal1":
+    if sys.argv[1] in ("seal1", "seal2"):
         plain = open(sys.argv[4], "rb").read()
         v = {"name": sys.argv[2], "password": sys.argv[3], "plaintext": plain.hex()}
-        open(sys.argv[5], "wb").write(seal1(v))
+        if sys.argv[1] == "seal2":
+            v.update({"logN": "10", "salt": os.urandom(16).hex(), "nonce-prefix": os.urandom(7).hex(), "stub": ""})
+        open(sys.argv[5], "wb").write(seal1(v) if sys.argv[1] == "seal1" else seal2(v))
         return
     text = open(sys.argv[1], encoding="utf-8").read()
     count = 0

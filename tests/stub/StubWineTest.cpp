@@ -108,7 +108,10 @@ TEST(StubWineTest, RestoresFormat2ThroughCng) {
     test::WriteFile(wine.Drive("S5.EXE"), SealedBytes(newer));
     wine.Add("S5", "S5.EXE pass");
     // The format's ceiling: 1 GiB of scrypt memory in the 32-bit process.
-    MakeSealed(wine.Drive("S7.EXE"), "S7.BIN", "at the ceiling", "pass", KR2_LOGN_MAX);
+    // Our writers stop executable containers at 2^19; another may go to the ceiling.
+    SealedPlan ceiling{"S7.BIN", "at the ceiling"};
+    ceiling.logN = KR2_LOGN_MAX;
+    test::WriteFile(wine.Drive("S7.EXE"), SealedBytes(ceiling));
     wine.Add("S7", "S7.EXE pass");
     MakeSealed(wine.Drive("S6.EXE"), "S6.TXT", "new", "pass");
     test::WriteFile(wine.Drive("S6.TXT"), "old");

@@ -260,6 +260,8 @@ std::string DamageText(const SealedResult& result) {
         std::string text = "the container is cut short: its data ends at byte " + std::to_string(result.dataEnd);
         if (result.verifiedEnd > result.damagedAt)
             text += ", after a whole chunk that verified but is not the last";
+        else if (result.dataEnd <= result.damagedAt)
+            text += ", where a chunk should start";
         else
             text += ", inside the chunk at byte " + at;
         return text;

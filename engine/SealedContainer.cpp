@@ -636,6 +636,66 @@ SealedResult DecryptSealedTo(const std::string& path, const std::string& passwor
     return chunks;
 }
 
+namespace {
+
+// Bytes already read, then the rest of a stream, with the stream's last
+// `holdBack` bytes kept back (an executable container's StubSize).
+class HeldSource : public ByteSource {
+public:
+    HeldSource(std::vector<std::uint8_t> first, ByteSource& rest, std::size_t holdBack)
+        : pending_(std::move(first)), rest_(rest), holdBack_(holdBack) {}
+    std::size_t Read(std::uint8_t* buffer, std::size_t count) override {
+        if (pending_.size() - at_ < count + holdBack_ && !ended_) {
+            pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(at_));
+            at_ = 0;
+            const std::size_t have = pending_.size();
+            pending_.resize(std::max(have, count + holdBack_));
+            const std::size_t got = ReadFull(rest_, pending_.data() + have, pending_.size() - have);
+            ended_ = have + got < pending_.size();
+            pending_.resize(have + got);
+        }
+        const std::size_t left = pending_.size() - at_;
+        const std::size_t give = left > holdBack_ ? std::min(count, left - holdBack_) : 0;
+        std::copy_n(pending_.begin() + static_cast<std::ptrdiff_t>(at_), give, buffer);
+        at_ += give;
+        return give;
+    }
+    // What was kept back, once the stream has ended: exactly holdBack bytes.
+    bool Held(std::vector<std::uint8_t>& held) const {
+        if (!ended_ || pending_.size() - at_ != holdBack_) return false;
+        held.assign(pending_.begin() + static_cast<std::ptrdiff_t>(at_), pending_.end());
+        return true;
+    }
+
+private:
+    std::vector<std::uint8_t> pending_;
+    std::size_t at_ = 0;
+    ByteSource& rest_;
+    std::size_t holdBack_;
+    bool ended_ = false;
+};
+
+bool StartsWithMagic(const std::uint8_t* bytes) { return std::equal(bytes, bytes + KR2_MAGIC_SIZE, KR2_MAGIC); }
+
+// Where a container starts in a stream's first bytes: 0 when they start with
+// the magic; for a program in front ("MZ"), the first offset below 64 KiB
+// where a header passes its version and check value; -1 for none.
+int64_t FindStreamContainer(const std::vector<std::uint8_t>& head) {
+    if (head.size() >= KR2_MAGIC_SIZE && StartsWithMagic(head.data())) return 0;
+    if (head.size() < 2 || head[0] != 'M' || head[1] != 'Z') return -1;
+    for (std::size_t t = 1; t <= 0xFFFF && t + HeaderSize <= head.size(); ++t) {
+        const std::uint8_t* h = head.data() + t;
+        if (!StartsWithMagic(h) || h[KR2_VERSION_OFFSET] != KR2_VERSION) continue;
+        const unsigned long check = h[KR2_HEADER_CHECK_OFFSET] | (h[KR2_HEADER_CHECK_OFFSET + 1] << 8) |
+                                    (h[KR2_HEADER_CHECK_OFFSET + 2] << 16) |
+                                    (static_cast<unsigned long>(h[KR2_HEADER_CHECK_OFFSET + 3]) << 24);
+        if (check == kr_crc32(h, KR2_HEADER_CHECK_OFFSET)) return static_cast<int64_t>(t);
+    }
+    return -1;
+}
+
+}  // namespace
+
 SealedResult OpenStream(ByteSource& sealed, ByteSink& out, const std::string& password,
                         const ProgressCallback& progress) {
     SealedResult result;
@@ -644,13 +704,39 @@ SealedResult OpenStream(ByteSource& sealed, ByteSink& out, const std::string& pa
         result.code = TextEncodingError;
         return result;
     }
-    Opener opener;
+    // The plain variant starts with the magic; the executable one with the
+    // stub, whose size only its last two bytes tell: the header is found by
+    // content in the first 64 KiB, and those two bytes are held back.
+    std::vector<std::uint8_t> head(KR2_MAGIC_SIZE);
+    head.resize(ReadFull(sealed, head.data(), head.size()));
+    if (head.size() == KR2_MAGIC_SIZE && !StartsWithMagic(head.data()) && head[0] == 'M' && head[1] == 'Z') {
+        head.resize(0xFFFF + HeaderSize);
+        head.resize(KR2_MAGIC_SIZE + ReadFull(sealed, head.data() + KR2_MAGIC_SIZE, head.size() - KR2_MAGIC_SIZE));
+    }
+    const int64_t start = FindStreamContainer(head);
+    if (start < 0) {
+        result.code = NotContainer;
+        return result;
+    }
+    head.erase(head.begin(), head.begin() + start);
+    HeldSource source(std::move(head), sealed, start > 0 ? KR2_STUB_SIZE_SIZE : 0);
+    Opener opener(start);
     SealedHeaderInfo info;
-    result.code = opener.ReadUpToKey(sealed, info, result);
+    result.code = opener.ReadUpToKey(source, info, result);
     if (result.code == 0) result.code = opener.OpenName(passwordUtf8.bytes, result.name, result);
     if (result.code == FileNameError) result.code = 0;  // the stream's output is the caller's
     if (result.code < 0) return result;
-    return WithName(opener.OpenChunks(sealed, out, -1, progress), result);
+    SealedResult chunks = WithName(opener.OpenChunks(source, out, -1, progress), result);
+    std::vector<std::uint8_t> trailer;
+    if (chunks.code == 0 && start > 0 &&
+        (!source.Held(trailer) || (trailer[0] | (trailer[1] << 8)) != static_cast<int>(start))) {
+        // The chunks ended where the stream's last two bytes do not name the stub.
+        chunks.code = DamagedError;
+        chunks.damage = Damage::TrailingData;
+        const int64_t pieces = std::max<int64_t>(1, (chunks.size + ChunkSize - 1) / static_cast<int64_t>(ChunkSize));
+        chunks.damagedAt = opener.FirstChunk() + chunks.size + pieces * static_cast<int64_t>(TagSize);
+    }
+    return chunks;
 }
 
 SealedResult OpenStreamWithKey(ByteSource& sealed, ByteSink& out, const std::uint8_t* derived, SealedHeaderInfo& info,

@@ -120,6 +120,40 @@ TEST_F(SealedContainer, StreamsGiveTheSameBytesAsFiles) {
     EXPECT_EQ(restored.bytes, plain);
 }
 
+// An executable container through a pipe: the header is found by content
+// (not fooled by the magic inside the program), the trailer is checked.
+TEST_F(SealedContainer, StreamsTakeExecutableContainers) {
+    const Bytes plain = test::PatternBytes(KR2_CHUNK_SIZE + 5, 4);
+    std::string stub = "MZ program that names KAGIROKU";
+    stub += std::string(1, '\x02') + std::string(100, 'x');
+    VectorSource in(plain);
+    VectorSink sealed;
+    ASSERT_EQ(SealStreamWith(in, sealed, Password, "p.bin", TestLogN, FixedSalt, FixedPrefix, stub).code, 0);
+    struct Case {
+        const char* what;
+        std::function<void(Bytes&)> change;
+        int32_t code;
+    } cases[] = {
+        {"as written", [](Bytes&) {}, 0},
+        {"trailer naming another size", [](Bytes& b) { b.back() ^= 1; }, DamagedError},
+        {"no program in front", [](Bytes& b) { b[0] = 'X'; }, NotContainer},
+        {"header damaged", [&](Bytes& b) { b[stub.size() + KR2_SALT_OFFSET] ^= 1; }, NotContainer},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes bytes = sealed.bytes;
+        c.change(bytes);
+        VectorSource back(bytes);
+        VectorSink restored;
+        const SealedResult r = OpenStream(back, restored, Password);
+        EXPECT_EQ(r.code, c.code);
+        if (c.code == 0) {
+            EXPECT_EQ(r.name, "p.bin");
+            EXPECT_EQ(restored.bytes, plain);
+        }
+    }
+}
+
 // Offsets inside a plain container of two full chunks and a short third.
 struct Tamper {
     const char* what;

@@ -188,11 +188,12 @@ SealedResult Seal(ByteSource& plain, ByteSink& sink, const SealInputs& in, int64
 
 // The checks before anything is written; 0 or a negative code.
 int32_t CheckSealInputs(const std::string& password, const std::string& name, int logN, WipedBytes& passwordUtf8,
-                        std::string& nameUtf8, SealedResult& result) {
+                        std::string& nameUtf8, SealedResult& result, bool nameRule = true) {
     if (!PasswordBytes(password, passwordUtf8) || !ToUtf8Text(name, nameUtf8)) return TextEncodingError;
     if (passwordUtf8.bytes.empty() || passwordUtf8.bytes.size() > KR2_MAX_PASSWORD) return PasswordError;
     result.nameStatus = NameStatus(nameUtf8);
-    if (result.nameStatus != KR_NAME_OK) return FileNameError;
+    const bool fits = !nameUtf8.empty() && nameUtf8.size() <= KR2_MAX_NAME;
+    if (nameRule ? result.nameStatus != KR_NAME_OK : !fits) return FileNameError;
     if (logN < KR2_LOGN_MIN || logN > KR2_LOGN_MAX) return ParameterError;
     return 0;
 }
@@ -574,18 +575,37 @@ SealedResult SealStream(ByteSource& plain, ByteSink& out, const std::string& pas
     return SealStreamWith(plain, out, password, storedName, logN, salt, prefix, std::string(), progress);
 }
 
-SealedResult SealStreamWith(ByteSource& plain, ByteSink& out, const std::string& password,
-                            const std::string& storedName, int logN, const std::uint8_t* salt,
-                            const std::uint8_t* prefix, const std::string& stub, const ProgressCallback& progress) {
+namespace {
+
+SealedResult SealStreamChecked(ByteSource& plain, ByteSink& out, const std::string& password,
+                               const std::string& storedName, int logN, const std::uint8_t* salt,
+                               const std::uint8_t* prefix, const std::string& stub, const ProgressCallback& progress,
+                               bool nameRule) {
     SealedResult result;
     WipedBytes passwordUtf8;
     std::string nameUtf8;
-    result.code = CheckSealInputs(password, storedName, logN, passwordUtf8, nameUtf8, result);
+    result.code = CheckSealInputs(password, storedName, logN, passwordUtf8, nameUtf8, result, nameRule);
     if (result.code < 0) return result;
     const SealInputs in{&passwordUtf8.bytes, &nameUtf8, logN, salt, prefix, stub.empty() ? nullptr : &stub};
     result = Seal(plain, out, in, -1, progress);
     result.name = storedName;
     return result;
+}
+
+}  // namespace
+
+SealedResult SealStreamWith(ByteSource& plain, ByteSink& out, const std::string& password,
+                            const std::string& storedName, int logN, const std::uint8_t* salt,
+                            const std::uint8_t* prefix, const std::string& stub, const ProgressCallback& progress) {
+    return SealStreamChecked(plain, out, password, storedName, logN, salt, prefix, stub, progress, true);
+}
+
+SealedResult SealStreamWithAnyName(ByteSource& plain, ByteSink& out, const std::string& password,
+                                   const std::string& storedName, int logN) {
+    std::uint8_t salt[KR2_SALT_SIZE], prefix[KR2_NONCE_PREFIX_SIZE];
+    crypto::RandomBytes(salt, sizeof salt);
+    crypto::RandomBytes(prefix, sizeof prefix);
+    return SealStreamChecked(plain, out, password, storedName, logN, salt, prefix, std::string(), {}, false);
 }
 
 SealedResult ProbeSealed(const std::string& path, const std::string& password) {

@@ -17,6 +17,12 @@ SealedResult SealStreamWith(ByteSource& plain, ByteSink& out, const std::string&
                             const std::string& storedName, int logN, const std::uint8_t* salt,
                             const std::uint8_t* prefix, const std::string& stub, const ProgressCallback& progress = {});
 
+// A plain container whose stored name skips the stored-name rule (any name
+// of 1 to 1024 bytes of UTF-8), as another writer may make one: for the tests
+// of the readers' refusals.
+SealedResult SealStreamWithAnyName(ByteSource& plain, ByteSink& out, const std::string& password,
+                                   const std::string& storedName, int logN);
+
 // OpenStream with scrypt's output given instead of derived from a password,
 // so that a fuzzer reaches the name block and the chunks without paying for
 // scrypt on every input. The clear header is read and checked exactly as

@@ -716,14 +716,13 @@ int64_t FindStreamContainer(const std::vector<std::uint8_t>& head) {
 
 }  // namespace
 
-SealedResult OpenStream(ByteSource& sealed, ByteSink& out, const std::string& password,
-                        const ProgressCallback& progress) {
+namespace {
+
+// A stream's container, plain or executable, with the password's bytes or
+// scrypt's output given (one of the two).
+SealedResult OpenAnyStream(ByteSource& sealed, ByteSink& out, const std::string* passwordUtf8,
+                           const std::uint8_t* derived, SealedHeaderInfo& info, const ProgressCallback& progress) {
     SealedResult result;
-    WipedBytes passwordUtf8;
-    if (!PasswordBytes(password, passwordUtf8)) {
-        result.code = TextEncodingError;
-        return result;
-    }
     // The plain variant starts with the magic; the executable one with the
     // stub, whose size only its last two bytes tell: the header is found by
     // content in the first 64 KiB, and those two bytes are held back.
@@ -741,9 +740,11 @@ SealedResult OpenStream(ByteSource& sealed, ByteSink& out, const std::string& pa
     head.erase(head.begin(), head.begin() + start);
     HeldSource source(std::move(head), sealed, start > 0 ? KR2_STUB_SIZE_SIZE : 0);
     Opener opener(start);
-    SealedHeaderInfo info;
+    info.executable = start > 0;
     result.code = opener.ReadUpToKey(source, info, result);
-    if (result.code == 0) result.code = opener.OpenName(passwordUtf8.bytes, result.name, result);
+    if (result.code == 0)
+        result.code = passwordUtf8 ? opener.OpenName(*passwordUtf8, result.name, result)
+                                   : opener.OpenNameWith(derived, result.name, result);
     if (result.code == FileNameError) result.code = 0;  // the stream's output is the caller's
     if (result.code < 0) return result;
     SealedResult chunks = WithName(opener.OpenChunks(source, out, -1, progress), result);
@@ -759,15 +760,23 @@ SealedResult OpenStream(ByteSource& sealed, ByteSink& out, const std::string& pa
     return chunks;
 }
 
+}  // namespace
+
+SealedResult OpenStream(ByteSource& sealed, ByteSink& out, const std::string& password,
+                        const ProgressCallback& progress) {
+    WipedBytes passwordUtf8;
+    if (!PasswordBytes(password, passwordUtf8)) {
+        SealedResult result;
+        result.code = TextEncodingError;
+        return result;
+    }
+    SealedHeaderInfo info;
+    return OpenAnyStream(sealed, out, &passwordUtf8.bytes, nullptr, info, progress);
+}
+
 SealedResult OpenStreamWithKey(ByteSource& sealed, ByteSink& out, const std::uint8_t* derived, SealedHeaderInfo& info,
                                const ProgressCallback& progress) {
-    SealedResult result;
-    Opener opener;
-    result.code = opener.ReadUpToKey(sealed, info, result);
-    if (result.code == 0) result.code = opener.OpenNameWith(derived, result.name, result);
-    if (result.code == FileNameError) result.code = 0;
-    if (result.code < 0) return result;
-    return WithName(opener.OpenChunks(sealed, out, -1, progress), result);
+    return OpenAnyStream(sealed, out, nullptr, derived, info, progress);
 }
 
 std::string SealedErrorText(const SealedResult& result) {

@@ -1,7 +1,7 @@
 // Fuzzes the format-2 reader: the clear header, the sealed name block and the
 // chunks, over memory.
 //
-// Input: the container's bytes (plain variant). scrypt per input would be far
+// Input: the container's bytes (either variant). scrypt per input would be far
 // too slow, so the reader runs with the key given (OpenStreamWithKey); the key
 // is the one the seeds were sealed with (fuzz_make_seeds: SealedFuzzPassword,
 // SealedFuzzSalt, LogN 10), derived once per process.
@@ -97,8 +97,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(info.r == KR2_SCRYPT_R && info.p == KR2_SCRYPT_P);
         FUZZ_CHECK(result.nameStatus != 0 || IsPlainName(result.name));
         FUZZ_CHECK(result.size == out.written);
-        const std::size_t nameBlock = data[KR2_NAME_BLOCK_SIZE_OFFSET] | (data[KR2_NAME_BLOCK_SIZE_OFFSET + 1] << 8);
-        FUZZ_CHECK(LayoutSize(nameBlock, result.size) == static_cast<int64_t>(size));
+        // The executable variant: the stub's size in the last two bytes.
+        const std::size_t stub = info.executable ? data[size - 2] | (data[size - 1] << 8) : 0;
+        const std::size_t trailer = info.executable ? KR2_STUB_SIZE_SIZE : 0;
+        const uint8_t* header = data + stub;
+        const std::size_t nameBlock =
+            header[KR2_NAME_BLOCK_SIZE_OFFSET] | (header[KR2_NAME_BLOCK_SIZE_OFFSET + 1] << 8);
+        FUZZ_CHECK(static_cast<int64_t>(stub + trailer) + LayoutSize(nameBlock, result.size) ==
+                   static_cast<int64_t>(size));
     } else {
         FUZZ_CHECK(result.code == DamagedError ? out.written % KR2_CHUNK_SIZE == 0 : out.written == 0);
     }

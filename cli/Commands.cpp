@@ -284,7 +284,7 @@ std::string DamageText(const SealedResult& result) {
     case FileNameError:
         if (result.nameStatus != KR_NAME_OK) {
             text = "unsafe stored name \"" + result.name + "\": " + NameRuleText(result.nameStatus);
-            hint = "restore it under a name of your own with -o PATH";
+            hint = "decrypt it under a name of your own with -o PATH";
         } else {
             text = SealedErrorText(result);
             hint = ResultHint(result.code);

@@ -128,7 +128,7 @@ void AskPassword(const Options& options, bool forEncrypt, int format, bool stdin
 std::string NameRuleText(int status) {
     switch (status) {
     case KR_NAME_EMPTY: return "the name is empty";
-    case KR_NAME_TOO_LONG: return "the name is too long";
+    case KR_NAME_TOO_LONG: return "the name is longer than a file name may be here (255 bytes)";
     case KR_NAME_ENCODING: return "the name is not valid UTF-8";
     case KR_NAME_DOTS: return "the name is \".\" or \"..\"";
     case KR_NAME_SEPARATOR: return "the name holds \"/\", \"\\\" or \":\"";

@@ -264,10 +264,19 @@ std::string DamageText(const SealedResult& result) {
             text += ", where a chunk should start";
         else
             text += ", inside the chunk at byte " + at;
+        if (result.verifiedEnd >= 0 && result.verifiedEnd <= result.damagedAt)
+            text += "; verified up to byte " + std::to_string(result.verifiedEnd);
         return text;
     }
     case Damage::TrailingData: return "trailing data at byte " + at + ", after the container's last chunk";
-    default: return "the container was changed or damaged at byte " + at;
+    default: {
+        std::string text = "the container was changed or damaged at byte " + at;
+        // The final piece may have been cut rather than changed: where the
+        // data ends lets the reader judge.
+        if (result.dataEnd >= 0 && result.dataEnd - result.damagedAt <= KR2_SEALED_CHUNK_SIZE)
+            text += " (its data ends at byte " + std::to_string(result.dataEnd) + ")";
+        return text;
+    }
     }
 }
 

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "engine/ByteStream.h"
+
 namespace kagiroku {
 namespace cli {
 
@@ -19,7 +21,6 @@ namespace {
 constexpr int64_t ProgressThreshold = 64LL * 1024 * 1024;
 constexpr int BarWidth = 30;
 constexpr std::chrono::milliseconds FrameInterval(100);
-constexpr std::size_t MaxLine = 4096;
 
 void WriteAll(int fd, const std::string& text) {
     const char* p = text.data();
@@ -178,7 +179,7 @@ void NoteInterrupt(int) { g_interrupted = 1; }
 }  // namespace
 
 void CatchInterrupts() {
-    for (int sig : {SIGINT, SIGTERM}) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
         struct sigaction action {};
         action.sa_handler = NoteInterrupt;
         sigaction(sig, &action, nullptr);
@@ -186,6 +187,10 @@ void CatchInterrupts() {
 }
 
 bool Interrupted() { return g_interrupted != 0; }
+
+void StopIfInterrupted() {
+    if (Interrupted()) throw Cancelled();
+}
 
 void Note(const std::string& text) { WriteAll(STDERR_FILENO, "kagiroku: " + Printable(text) + "\n"); }
 

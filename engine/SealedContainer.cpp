@@ -69,8 +69,10 @@ int NameStatus(const std::string& utf8) {
     return kr_stored_name_status(reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size(), KR2_MAX_NAME);
 }
 
-// The UTF-8 bytes a password is keyed with; false when the text does not convert.
-bool PasswordBytes(const std::string& password, WipedBytes& utf8) { return ToUtf8Text(password, utf8.bytes); }
+// A password is keyed with its UTF-8 bytes, which the program's text already
+// is: it is checked, never copied, so that the caller's (locked) bytes stay
+// the only copy. False when it is no valid UTF-8.
+bool PasswordUsable(const std::string& password) { return IsValidUtf8(password); }
 
 // ---- Writing ---------------------------------------------------------------
 
@@ -187,10 +189,10 @@ SealedResult Seal(ByteSource& plain, ByteSink& sink, const SealInputs& in, int64
 }
 
 // The checks before anything is written; 0 or a negative code.
-int32_t CheckSealInputs(const std::string& password, const std::string& name, int logN, WipedBytes& passwordUtf8,
-                        std::string& nameUtf8, SealedResult& result, bool nameRule = true) {
-    if (!PasswordBytes(password, passwordUtf8) || !ToUtf8Text(name, nameUtf8)) return TextEncodingError;
-    if (passwordUtf8.bytes.empty() || passwordUtf8.bytes.size() > KR2_MAX_PASSWORD) return PasswordError;
+int32_t CheckSealInputs(const std::string& password, const std::string& name, int logN, std::string& nameUtf8,
+                        SealedResult& result, bool nameRule = true) {
+    if (!PasswordUsable(password) || !ToUtf8Text(name, nameUtf8)) return TextEncodingError;
+    if (password.empty() || password.size() > KR2_MAX_PASSWORD) return PasswordError;
     result.nameStatus = NameStatus(nameUtf8);
     const bool fits = !nameUtf8.empty() && nameUtf8.size() <= KR2_MAX_NAME;
     if (nameRule ? result.nameStatus != KR_NAME_OK : !fits) return FileNameError;
@@ -449,8 +451,7 @@ struct OpenedFile {
 // Locates the container and makes every check that needs no key; with a
 // password, goes on to the name. result receives the code and what it found.
 void OpenFile(const std::string& path, const std::string* password, OpenedFile& f, SealedResult& result) {
-    WipedBytes passwordUtf8;
-    if (password && !PasswordBytes(*password, passwordUtf8)) {
+    if (password && !PasswordUsable(*password)) {
         result.code = TextEncodingError;
         return;
     }
@@ -476,7 +477,7 @@ void OpenFile(const std::string& path, const std::string* password, OpenedFile& 
         result.dataEnd = f.span.end;
         return;
     }
-    if (password) result.code = f.opener->OpenName(passwordUtf8.bytes, f.nameUtf8, result);
+    if (password) result.code = f.opener->OpenName(*password, f.nameUtf8, result);
 }
 
 // The stored name as the platform's text; FileNameError when it cannot be one.
@@ -555,10 +556,9 @@ SealedResult EncryptSealedWith(const std::string& sourcePath, const std::string&
                                const std::string& password, const SealOptions& options, bool replace,
                                const std::uint8_t* salt, const std::uint8_t* prefix, const ProgressCallback& progress) {
     SealedResult result;
-    WipedBytes passwordUtf8;
     std::string nameUtf8;
     const std::string name = options.storedName.empty() ? ExtractFileName(sourcePath) : options.storedName;
-    result.code = CheckSealInputs(password, name, options.logN, passwordUtf8, nameUtf8, result);
+    result.code = CheckSealInputs(password, name, options.logN, nameUtf8, result);
     if (result.code == 0 && SameFile(sourcePath, outputPath)) result.code = SameFileError;
     if (result.code == 0 && options.executable && options.logN > KR2_LOGN_EXE_MAX) result.code = ParameterError;
     std::string stub;
@@ -572,11 +572,10 @@ SealedResult EncryptSealedWith(const std::string& sourcePath, const std::string&
     FileSource plain(source, INT64_MAX);
     PendingFile pending(outputPath);
     FileSink sink(pending.File());
-    const SealInputs in{
-        &passwordUtf8.bytes, &nameUtf8, options.logN, salt, prefix, options.executable ? &stub : nullptr};
+    const SealInputs in{&password, &nameUtf8, options.logN, salt, prefix, options.executable ? &stub : nullptr};
     result = Seal(plain, sink, in, total, progress);
     if (result.code < 0) return result;
-    pending.Commit(replace);
+    pending.Commit(replace, FinalReport(progress, total, total));
     result.outputPath = outputPath;
     result.name = name;
     return result;
@@ -597,11 +596,10 @@ SealedResult SealStreamChecked(ByteSource& plain, ByteSink& out, const std::stri
                                const std::uint8_t* prefix, const std::string& stub, const ProgressCallback& progress,
                                bool nameRule) {
     SealedResult result;
-    WipedBytes passwordUtf8;
     std::string nameUtf8;
-    result.code = CheckSealInputs(password, storedName, logN, passwordUtf8, nameUtf8, result, nameRule);
+    result.code = CheckSealInputs(password, storedName, logN, nameUtf8, result, nameRule);
     if (result.code < 0) return result;
-    const SealInputs in{&passwordUtf8.bytes, &nameUtf8, logN, salt, prefix, stub.empty() ? nullptr : &stub};
+    const SealInputs in{&password, &nameUtf8, logN, salt, prefix, stub.empty() ? nullptr : &stub};
     result = Seal(plain, out, in, -1, progress);
     result.name = storedName;
     return result;
@@ -661,7 +659,7 @@ SealedResult DecryptSealed(const std::string& path, const std::string& password,
         chunks.dataEnd = f.span.end;
         return chunks;
     }
-    pending.Commit(replace);
+    pending.Commit(replace, FinalReport(progress, chunks.size, f.info.plainSize < 0 ? chunks.size : f.info.plainSize));
     return chunks;
 }
 
@@ -784,14 +782,13 @@ SealedResult OpenAnyStream(ByteSource& sealed, ByteSink& out, const std::string*
 
 SealedResult OpenStream(ByteSource& sealed, ByteSink& out, const std::string& password,
                         const ProgressCallback& progress) {
-    WipedBytes passwordUtf8;
-    if (!PasswordBytes(password, passwordUtf8)) {
+    if (!PasswordUsable(password)) {
         SealedResult result;
         result.code = TextEncodingError;
         return result;
     }
     SealedHeaderInfo info;
-    return OpenAnyStream(sealed, out, &passwordUtf8.bytes, nullptr, info, progress);
+    return OpenAnyStream(sealed, out, &password, nullptr, info, progress);
 }
 
 SealedResult OpenStreamWithKey(ByteSource& sealed, ByteSink& out, const std::uint8_t* derived, SealedHeaderInfo& info,

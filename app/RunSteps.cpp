@@ -134,6 +134,7 @@ EncryptResult RunEncryption(const std::string& source, const std::string& output
         SealOptions sealing;
         sealing.logN = options.kdfCost;
         sealing.executable = options.makeExecutable;
+        sealing.storedName = options.storedName;
         const SealedResult sealed = EncryptSealed(toEncrypt, output, password, sealing, options.replaceExisting,
                                                   ForStage(progress, RunStage::Enciphering));
         result.size = sealed.code < 0 ? sealed.code : sealed.size;
@@ -164,6 +165,7 @@ DecryptResult RunDecryption(const std::string& container, const std::string& pas
         result.code = sealed.code < 0 ? sealed.code : sealed.size;
         result.damagedAt = sealed.damagedAt;
         result.damage = sealed.damage;
+        result.sealed = sealed;
         result.restored = sealed.outputPath;
         if (result.code < 0 && result.code != TargetExistsError) result.restored.clear();
     } else {

@@ -51,6 +51,7 @@ struct EncryptOptions {
     int format = 1;                  // 1: the original container; 2: sealed
     int kdfCost = KR2_LOGN_DEFAULT;  // format 2: scrypt's N = 2^kdfCost
     bool replaceExisting = true;     // an existing output may be replaced
+    std::string storedName;          // format 2: the name to store; "" : the source's own
 };
 
 enum class EncryptStatus { CompressFailed, Failed, Succeeded };
@@ -110,6 +111,7 @@ struct DecryptResult {
     ExtractStatus extract = ExtractStatus::NotRun;
     LhaCommandResult extraction;      // what became of the "e" command, when it ran
     std::vector<std::string> inputs;  // the container and the other inputs: never an extracted member's target
+    SealedResult sealed;              // format 2: the reader's whole result
 };
 
 DecryptResult RunDecryption(const std::string& container, const std::string& password, const DecryptOptions& options,

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -25,6 +26,7 @@
 #include "engine/IoError.h"
 #include "engine/PendingFile.h"
 #include "engine/SealedContainer.h"
+#include "engine/StoredName.h"
 #include "engine/TextCodec.h"
 
 namespace kagiroku {
@@ -124,13 +126,65 @@ void AskPassword(const Options& options, bool forEncrypt, int format, bool stdin
 
 // Format 1 keeps the name in CP932; a name it cannot hold is refused before
 // the password is asked. Format 2 keeps any name as UTF-8.
-void RequireStorableName(const std::string& source, int format) {
-    std::string bytes;
-    if (format == 1 && !ToContainerText(ExtractFileName(source), bytes))
-        Fail(source + ": the name holds characters that a format-1 container cannot keep",
-             "format 1 keeps names in Shift-JIS (CP932); use format 2 (the default), or rename the file");
-    if (format == 2 && !IsValidUtf8(ExtractFileName(source)))
-        Fail(source + ": the name is not valid UTF-8", "rename the file");
+// Why the stored-name rule refuses a name.
+std::string NameRuleText(int status) {
+    switch (status) {
+    case KR_NAME_EMPTY: return "the name is empty";
+    case KR_NAME_TOO_LONG: return "the name is longer than a file name may be here (255 bytes)";
+    case KR_NAME_ENCODING: return "the name is not valid UTF-8";
+    case KR_NAME_DOTS: return "the name is \".\" or \"..\"";
+    case KR_NAME_SEPARATOR: return "the name holds \"/\", \"\\\" or \":\"";
+    case KR_NAME_CONTROL: return "the name holds a control character";
+    case KR_NAME_BIDI: return "the name holds a character that reorders the text around it";
+    case KR_NAME_BOM: return "the name holds a byte order mark";
+    case KR_NAME_TRAILING: return "the name ends in a dot or a space, which Windows drops";
+    case KR_NAME_DEVICE: return "the name is a Windows device (CON, PRN, AUX, NUL, COM1-9, LPT1-9, CONIN$, CONOUT$)";
+    default: return "the name is unsafe";
+    }
+}
+
+// The name a run stores: --name, or the source's own; refused before the
+// password is asked when a reader would refuse it.
+std::string RequireStorableName(const std::string& source, int format, const Options& options) {
+    const bool given = options.hasName;
+    const std::string name = given ? options.name : ExtractFileName(source);
+    const std::string what = given ? "--name " + name : source;
+    const auto bytes = [](const std::string& text) { return reinterpret_cast<const unsigned char*>(text.data()); };
+    int status = KR_NAME_OK;
+    if (format == 1) {
+        std::string stored;
+        if (!ToContainerText(name, stored))
+            Fail(what + ": the name holds characters that a format-1 container cannot keep",
+                 "format 1 keeps names in Shift-JIS (CP932); use format 2 (the default), or rename the file");
+        status = kr_stored_name_status_cp932(bytes(stored), stored.size(), KR1_MAX_NAME);
+    } else {
+        status = kr_stored_name_status(bytes(name), name.size(), KR2_MAX_NAME);
+    }
+    if (status == KR_NAME_OK) return name;
+    if (status == KR_NAME_ENCODING && given)
+        FailUsage("--name: the name is not valid UTF-8", "give the name to store in UTF-8");
+    Fail(what + ": " + NameRuleText(status) + "; no reader would restore it under that name",
+         given ? "give another name with --name" : "give the name to store with --name, or rename the file");
+}
+
+// A cost that is cheap to attack, or too dear for the self-decrypting program.
+void CheckKdfCost(const Options& options, bool executable) {
+    if (options.format != 2) return;
+    if (executable && options.kdfCost > KR2_LOGN_EXE_MAX)
+        Fail("--kdf-cost " + std::to_string(options.kdfCost) + ": a self-decrypting program asks at most 2^" +
+                 std::to_string(KR2_LOGN_EXE_MAX) + " (512 MiB) of Windows",
+             "a 32-bit Windows may not find 1 GiB in one piece; use --kdf-cost 19 or less, or leave out -x");
+    if (options.kdfCost >= KR2_LOGN_WARN) return;
+    // One guess at this cost, timed here: what a guesser gets from one core.
+    const std::uint8_t salt[KR2_SALT_SIZE] = {};
+    std::uint8_t out[KR2_DERIVED_SIZE];
+    const auto start = std::chrono::steady_clock::now();
+    crypto::Scrypt("a guess", salt, sizeof salt, options.kdfCost, KR2_SCRYPT_R, KR2_SCRYPT_P, out, sizeof out);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const long perSecond = seconds > 0 ? static_cast<long>(1 / seconds) : 0;
+    Warn("--kdf-cost " + std::to_string(options.kdfCost) + " is cheap to attack: about " + std::to_string(perSecond) +
+         " password guesses a second on one core of this computer (the default, " + std::to_string(KR2_LOGN_DEFAULT) +
+         ", allows about " + std::to_string(perSecond >> (KR2_LOGN_DEFAULT - options.kdfCost)) + ")");
 }
 
 bool HasStubImage() {
@@ -191,25 +245,81 @@ ProgressCallback StreamProgress() {
     throw Failure{toStdout ? "interrupted" : "interrupted; nothing was written", "", ExitInterrupted};
 }
 
-// A format-2 result's failure, with the offset where the container is damaged.
-[[noreturn]] void FailSealed(const std::string& path, const SealedResult& result) {
-    std::string hint;
+// Where a failing format-2 run's plaintext was going.
+enum class SealedOutput { None, File, Stdout };
+
+std::string HeaderDamageText(HeaderField field) {
+    switch (field) {
+    case HeaderField::CutShort: return "the header is cut short";
+    case HeaderField::Version: return "the header is damaged (its version byte)";
+    case HeaderField::NameBlockSize: return "the header is damaged (its name block size)";
+    case HeaderField::NameBlock: return "the name block is damaged (the password is right)";
+    default: return "the header is damaged (its check value does not match)";
+    }
+}
+
+std::string DamageText(const SealedResult& result) {
+    const std::string at = std::to_string(result.damagedAt);
+    switch (result.damage) {
+    case Damage::Truncated: {
+        std::string text = "the container is cut short: its data ends at byte " + std::to_string(result.dataEnd);
+        if (result.verifiedEnd > result.damagedAt)
+            text += ", after a whole chunk that verified but is not the last";
+        else if (result.dataEnd <= result.damagedAt)
+            text += ", where a chunk should start";
+        else
+            text += ", inside the chunk at byte " + at;
+        if (result.verifiedEnd >= 0 && result.verifiedEnd <= result.damagedAt)
+            text += "; verified up to byte " + std::to_string(result.verifiedEnd);
+        return text;
+    }
+    case Damage::TrailingData: return "trailing data at byte " + at + ", after the container's last chunk";
+    default: {
+        std::string text = "the container was changed or damaged at byte " + at;
+        // The final piece may have been cut rather than changed: where the
+        // data ends lets the reader judge.
+        if (result.dataEnd >= 0 && result.dataEnd - result.damagedAt <= KR2_SEALED_CHUNK_SIZE)
+            text += " (its data ends at byte " + std::to_string(result.dataEnd) + ")";
+        return text;
+    }
+    }
+}
+
+// A format-2 result's failure, in words: what was found, where, and what
+// became of the output.
+[[noreturn]] void FailSealed(const std::string& path, const SealedResult& result,
+                             SealedOutput output = SealedOutput::None) {
+    std::string text, hint;
     switch (result.code) {
-    case SealedPasswordError: hint = "wrong password, or the container's header is damaged"; break;
-    case DamagedError:
-        hint = result.damage == Damage::Truncated      ? "the container is cut short"
-               : result.damage == Damage::TrailingData ? "data follows the container's end"
-                                                       : "the container was changed or damaged";
-        hint += " at byte " + std::to_string(result.damagedAt) + "; nothing was restored";
+    case SealedPasswordError: text = "wrong password"; break;
+    case HeaderDamagedError: text = HeaderDamageText(result.headerField); break;
+    case DamagedError: text = DamageText(result); break;
+    case NotContainer: text = "not a container"; break;
+    case FileNameError:
+        if (result.nameStatus != KR_NAME_OK) {
+            text = "unsafe stored name \"" + result.name + "\": " + NameRuleText(result.nameStatus);
+            hint = "decrypt it under a name of your own with -o PATH";
+        } else {
+            text = SealedErrorText(result);
+            hint = ResultHint(result.code);
+        }
         break;
     case ParameterError: hint = "the key derivation's parameters are outside what this program accepts"; break;
     case NewerFormatError: hint = "made by a newer version of kagiroku; update to open it"; break;
     case MemoryError: hint = "scrypt's working memory could not be had"; break;
-    case TargetExistsError: hint = "add --force to replace it"; break;
+    case TargetExistsError: Fail(result.outputPath + ": file exists", "add --force to replace it");
     default: hint = ResultHint(result.code); break;
     }
-    if (result.code == TargetExistsError) Fail(result.outputPath + ": file exists", hint);
-    Fail(path + ": " + SealedErrorText(result), hint);
+    if (text.empty()) text = SealedErrorText(result);
+    const bool damaged = result.code == DamagedError || result.code == HeaderDamagedError;
+    if (output == SealedOutput::Stdout && result.size > 0)
+        hint = std::to_string(result.size) +
+               " verified bytes were written to standard output before the failure; the rest was not";
+    else if (output == SealedOutput::Stdout && damaged)
+        hint = "nothing was written to standard output";
+    else if (output == SealedOutput::File && damaged)
+        hint = "nothing was restored";
+    Fail(path + ": " + text, hint);
 }
 
 int EncryptFromStdin(const Options& options) {
@@ -218,6 +328,8 @@ int EncryptFromStdin(const Options& options) {
         FailUsage("reading standard input needs --name NAME, the name to store", "see 'kagiroku encrypt --help'");
     if (options.compress || options.deleteSource || options.makeExecutable)
         Fail("-z, -x and --delete-source need a source file, not standard input");
+    RequireStorableName("", 2, options);
+    CheckKdfCost(options, false);
     const bool toStdout = options.hasOutput && options.output == "-";
     if (!options.hasOutput) FailUsage("reading standard input needs -o OUT or -o -", "see 'kagiroku encrypt --help'");
     if (!toStdout) RefuseExisting(options.output, options.force);
@@ -255,14 +367,14 @@ int EncryptToStdout(const Options& options) {
     if (options.format == 1) Fail("format 1 cannot be written to standard output", "use format 2 (the default)");
     if (options.compress || options.deleteSource || options.makeExecutable)
         Fail("-z, -x and --delete-source need an output file, not standard output");
-    RequireStorableName(source, 2);
+    const std::string name = RequireStorableName(source, 2, options);
+    CheckKdfCost(options, false);
     crypto::WipedBytes password;
     AskPassword(options, true, 2, false, password);
     const int fd = open(source.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) Fail(source + ": " + std::strerror(errno));
     FdSource in(fd);
     FdSink out(STDOUT_FILENO);
-    const std::string name = options.hasName ? options.name : ExtractFileName(source);
     SealedResult result;
     try {
         result = Step("encrypting " + source,
@@ -306,7 +418,8 @@ int Encrypt(const Options& options) {
     int64_t size = RequireFile(source);
     std::string output = options.hasOutput ? options.output : MakeOutputName(source, options.makeExecutable);
     CheckOutputName(source, output, options);
-    RequireStorableName(source, options.format);
+    const std::string storedName = RequireStorableName(source, options.format, options);
+    CheckKdfCost(options, options.makeExecutable);
     RequireTools(options.compress, options.makeExecutable);
     if (options.deleteSource) RequireDeletableSource(source);
     // Format 1 holds no empty file; format 2 does.
@@ -317,8 +430,13 @@ int Encrypt(const Options& options) {
     AskPassword(options, true, options.format, false, password);
 
     ProgressBar bar(size, StageLabel(RunStage::Enciphering));
-    EncryptOptions run{options.makeExecutable, options.compress, options.deleteSource,
-                       options.format,         options.kdfCost,  options.force};
+    EncryptOptions run{options.makeExecutable,
+                       options.compress,
+                       options.deleteSource,
+                       options.format,
+                       options.kdfCost,
+                       options.force,
+                       options.hasName ? storedName : std::string()};
     EncryptResult result;
     try {
         result = Step("encrypting " + source,
@@ -347,6 +465,25 @@ int Encrypt(const Options& options) {
         Warn(source + " was kept: it was written to while it was encrypted, so the container may not hold all of it");
     if (result.sourceKept == SourceKept::NotDeleted) Fail(source + ": could not delete the source");
     return ExitSuccess;
+}
+
+// An empty file, or one shorter than the shortest container of either
+// format that does not even start as one, is none: said before any password
+// is asked. (A cut container that starts as one reads on, to say so.)
+void RefuseTooShort(const std::string& container) {
+    const int64_t size = RequireFile(container);
+    if (size >= KR1_FIXED_SIZE + 2) return;
+    std::string start(KR1_MAGIC_SIZE, '\0');
+    if (size >= KR1_MAGIC_SIZE) {
+        BinaryFile file;
+        Step("reading " + container, [&] {
+            file.OpenRead(container);
+            file.ReadExact(reinterpret_cast<std::uint8_t*>(&start[0]), KR1_MAGIC_SIZE);
+        });
+        if (start == KR1_MAGIC) return;
+    }
+    Fail(container + ": not a container",
+         size == 0 ? "the file is empty" : "the file is too short to be a container of either format");
 }
 
 // The probe in test mode ignores the password, so it cannot check this one.
@@ -405,7 +542,9 @@ int DecryptSealedOutput(const Options& options) {
     } catch (const Cancelled&) {
         FailInterrupted(toStdout);
     }
-    if (result.code < 0) FailSealed(fromStdin ? "standard input" : container, result);
+    if (result.code < 0)
+        FailSealed(fromStdin ? "standard input" : container, result,
+                   toStdout ? SealedOutput::Stdout : SealedOutput::File);
     if (!toStdout) Note("restored " + options.output + " (" + std::to_string(result.size) + " bytes)");
     return ExitSuccess;
 }
@@ -423,6 +562,7 @@ int Decrypt(const Options& options) {
     if (options.hasOutput)
         Fail(container + ": a format-1 container restores beside itself under its stored name; leave out -o");
     int64_t size = RequireFile(container);
+    if (!sealed) RefuseTooShort(container);
     RequireTools(options.extract, false);
     crypto::WipedBytes password;
     AskPassword(options, false, sealed ? 2 : 1, false, password);
@@ -457,14 +597,7 @@ int Decrypt(const Options& options) {
         FailInterrupted();
     }
     bar.Remove();
-    if (result.code < 0 && sealed) {
-        SealedResult failed;
-        failed.code = static_cast<int32_t>(result.code);
-        failed.damagedAt = result.damagedAt;
-        failed.damage = result.damage;
-        failed.outputPath = result.restored;
-        FailSealed(container, failed);
-    }
+    if (result.code < 0 && sealed) FailSealed(container, result.sealed, SealedOutput::File);
     if (result.code < 0) FailResult(container, static_cast<int32_t>(result.code));
     Note("restored " + result.restored + " (" + std::to_string(result.code) + " bytes)");
     ReportExtraction(options, result);
@@ -476,6 +609,7 @@ int Check(const Options& options) {
     RequireFile(container);
     bool executable = false;
     const bool sealed = Step("reading " + container, [&] { return IsSealedContainer(container, executable); });
+    if (!sealed) RefuseTooShort(container);
     crypto::WipedBytes password;
     AskPassword(options, false, sealed ? 2 : 1, false, password);
     if (sealed) {
@@ -500,13 +634,12 @@ int Info(const Options& options) {
     const std::string& container = options.operand;
     RequireFile(container);
     SealedHeaderInfo info;
-    const int32_t sealed = Step("reading " + container, [&] { return ReadSealedHeader(container, info); });
+    SealedResult failed;
+    const int32_t sealed = Step("reading " + container, [&] { return ReadSealedHeader(container, info, &failed); });
     if (sealed != NotContainer) {
         std::cout << "format: 2 (scrypt, AES-256-GCM)\n";
         std::cout << "variant: " << (info.executable ? "executable container" : "plain container") << "\n";
         if (sealed < 0) {
-            SealedResult failed;
-            failed.code = sealed;
             std::cout << std::flush;
             FailSealed(container, failed);
         }
@@ -516,6 +649,7 @@ int Info(const Options& options) {
         std::cout << std::flush;
         return ExitSuccess;
     }
+    RefuseTooShort(container);
     std::uint8_t format = 0;
     std::string name;
     int32_t code =

@@ -10,12 +10,29 @@ namespace kagiroku {
 namespace {
 // Beyond this many taken names something is wrong with the folder.
 constexpr int MaxTempTries = 100;
+// The longest file name (one path component) in bytes that Linux takes; on
+// Windows 255 UTF-16 units, which 255 bytes of UTF-8 never exceed.
+constexpr std::size_t MaxNameBytes = 255;
+
+// The temporary name: the final one with its extension replaced by suffix,
+// its stem shortened (at a character's start) when the whole would be longer
+// than a file name may be, so that a final name of any legal length has one.
+std::string TempName(const std::string& finalPath, const std::string& suffix) {
+    const std::string folder = ExtractFilePath(finalPath);
+    std::string stem = ExtractFileName(ChangeFileExt(finalPath, ""));
+    if (stem.size() + suffix.size() > MaxNameBytes) {
+        std::size_t keep = MaxNameBytes - suffix.size();
+        while (keep > 0 && (static_cast<unsigned char>(stem[keep]) & 0xC0) == 0x80)
+            --keep;
+        stem.resize(keep);
+    }
+    return folder + stem + suffix;
+}
 }  // namespace
 
 PendingFile::PendingFile(const std::string& finalPath) : finalPath_(finalPath) {
     for (int n = 0;; ++n) {
-        tempPath_ =
-            n == 0 ? ChangeFileExt(finalPath, ".~@@") : ChangeFileExt(finalPath, "") + "~" + std::to_string(n) + ".~@@";
+        tempPath_ = TempName(finalPath, n == 0 ? std::string(".~@@") : "~" + std::to_string(n) + ".~@@");
         try {
             file_.CreateNew(tempPath_);
             return;

@@ -93,8 +93,10 @@ uint32_t DirPartLength(const char* path, const char* separators, int shiftJis);
 /* Copies the directory part of path (the platform's rules) into dir, which has
    room for STUB_PATH_ROOM bytes; returns its length. */
 uint32_t ExtractDir(const char* path, char* dir);
-/* Nonzero when a stored name is safe to restore: no "\", ":", "/" or control
-   byte outside double-byte characters, well-formed Shift-JIS, not "." or "..". */
+/* Nonzero when a format-1 stored name is safe to restore: the stored-name
+   rule of engine/StoredName.h for Shift-JIS (well-formed, no "\", ":", "/"
+   or control byte, not "." or "..", no trailing dot or space, no device
+   name). */
 int StoredNameIsSafe(const unsigned char* name, uint32_t n);
 
 /* Console and flow (StubIo.c). */

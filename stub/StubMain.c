@@ -141,8 +141,8 @@ static void RestoreFile(StubFile own, const char* ownPath, int replaceAgreed, co
 }
 
 int SealedVersion(const char* ownPath) {
-    /* "KAGIROKU", the version, the rest of the clear header, and StubSize. */
-    enum { kMinimum = KR2_CLEAR_HEADER_SIZE + KR2_STUB_SIZE_SIZE, kUpToVersion = KR2_VERSION_OFFSET + 1 };
+    /* "KAGIROKU", the version, and StubSize; the sealed reader checks the rest. */
+    enum { kUpToVersion = KR2_VERSION_OFFSET + 1, kMinimum = kUpToVersion + KR2_STUB_SIZE_SIZE };
     unsigned char bytes[kUpToVersion];
     int version = -1;
     StubFile own = PlatformOpenRead(ownPath);

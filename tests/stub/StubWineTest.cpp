@@ -109,7 +109,10 @@ TEST(StubWineTest, RestoresFormat2ThroughCng) {
     test::WriteFile(wine.Drive("S5.EXE"), SealedBytes(newer));
     wine.Add("S5", "S5.EXE pass");
     // The format's ceiling: 1 GiB of scrypt memory in the 32-bit process.
-    MakeSealed(wine.Drive("S7.EXE"), "S7.BIN", "at the ceiling", "pass", KR2_LOGN_MAX);
+    // Our writers stop executable containers at 2^19; another may go to the ceiling.
+    SealedPlan ceiling{"S7.BIN", "at the ceiling"};
+    ceiling.logN = KR2_LOGN_MAX;
+    test::WriteFile(wine.Drive("S7.EXE"), SealedBytes(ceiling));
     wine.Add("S7", "S7.EXE pass");
     MakeSealed(wine.Drive("S6.EXE"), "S6.TXT", "new", "pass");
     test::WriteFile(wine.Drive("S6.TXT"), "old");
@@ -142,6 +145,59 @@ TEST(StubWineTest, RestoresFormat2ThroughCng) {
         EXPECT_FALSE(fs::exists(wine.Drive(name))) << name;
     for (const std::string& name : test::ListFolder(wine.Drive("").string()))
         EXPECT_NE(fs::path(name).extension(), ".~@@") << name;
+}
+
+// Under Windows, the names Windows would alter or take for a device are
+// refused like the rest of the stored-name rule, and nothing is written (not
+// "victim.txt" for "victim.txt.", nothing at CON); a header damaged in a byte
+// is told from a wrong password, and a file of header and name block alone
+// is refused before scrypt.
+TEST(StubWineTest, UnsafeNamesAndDamagedHeadersAreRefusedUnderWindows) {
+    WineSession wine;
+    const std::string names[] = {"victim.txt.",
+                                 "victim.txt ",
+                                 "CON",
+                                 "NUL.txt",
+                                 "com1.log",
+                                 "CONIN$",
+                                 "a\xc2\x9b"
+                                 "2J",
+                                 "evil\xe2\x80\xaetxt.exe",
+                                 "\xef\xbb\xbf"
+                                 "bom.txt"};
+    for (size_t i = 0; i < std::size(names); ++i) {
+        const std::string tag = "N" + std::to_string(i);
+        test::WriteFile(wine.Drive(tag + ".EXE"), SealedBytes({names[i], "hello"}));
+        wine.Add(tag, tag + ".EXE pass");
+    }
+    SealedPlan plan{"H.BIN", test::PatternText(1000, 3)};
+    std::string header = SealedBytes(plan);
+    header[StubImage().size() + KR2_SALT_OFFSET] ^= 1;
+    test::WriteFile(wine.Drive("H1.EXE"), header);
+    wine.Add("H1", "H1.EXE pass");
+    std::string cut = SealedBytes(plan);
+    cut.erase(SealedFirstChunk(plan), cut.size() - SealedFirstChunk(plan) - KR2_STUB_SIZE_SIZE);
+    test::WriteFile(wine.Drive("H2.EXE"), cut);
+    wine.Add("H2", "H2.EXE pass");
+    wine.Run();
+
+    for (size_t i = 0; i < std::size(names); ++i) {
+        const std::string tag = "N" + std::to_string(i);
+        SCOPED_TRACE(tag);
+        EXPECT_EQ(wine.Output(tag), wine.Text(kBanner + "FileName Error!\r\n"));
+        EXPECT_EQ(wine.Status(tag), 3);
+    }
+    EXPECT_EQ(wine.Output("H1"), wine.Text(kBanner + "Header Error!\r\n"));
+    EXPECT_EQ(wine.Status("H1"), 3);
+    EXPECT_EQ(wine.Output("H2"),
+              wine.Text(kBanner + "Data Error! (offset " + std::to_string(SealedFirstChunk(plan)) + ")\r\n"));
+    EXPECT_EQ(wine.Status("H2"), 3);
+    // Nothing but the programs themselves (and the session's own files).
+    for (const std::string& name : test::ListFolder(wine.Drive("").string())) {
+        const std::string ext = fs::path(name).extension().string();
+        EXPECT_TRUE(ext == ".EXE" || ext == ".BAT" || ext == ".OUT" || ext == ".ST") << name;
+    }
+    EXPECT_FALSE(fs::exists(wine.Drive("victim.txt")));
 }
 
 // Stored names are Shift-JIS whatever the ANSI code page: on a Windows whose

@@ -618,7 +618,7 @@ TEST(MainWindow, BothFormatsThroughTheWindow) {
         std::string container, password, text;
     };
     const Case cases[] = {
-        {ui.Path("new.&xt"), "wrong", "\r\r作成パスワードが違うか、ﾍｯﾀﾞが壊れています!"},
+        {ui.Path("new.&xt"), "wrong", "\r\r作成パスワードが違います!"},
         {ui.Path("damaged.&xt"), "secret", "\r\r作成ﾌｧｲﾙが壊れています! (" + std::to_string(firstChunk) + " ﾊﾞｲﾄ目)"},
         {ui.Path("new.&xt"), "secret",
          ui.Path("new.txt") + "\r\r作成成功です！　Size : " + std::to_string(Text.size())},

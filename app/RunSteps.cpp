@@ -36,16 +36,16 @@ public:
         if (!folder_.empty()) os::RemoveFolder(folder_);
     }
 
-    // Makes the folder beside source and returns the archive's name in it:
+    // Makes the folder beside output and returns the archive's name in it:
     // the source's own name with ".lzh".
-    std::string Create(const std::string& source) {
-        const std::string base = ExtractFilePath(source) + "~kagiroku-";
+    std::string Create(const std::string& source, const std::string& output) {
+        const std::string where = ExtractFilePath(ExpandFileName(output));
         for (int attempt = 0; folder_.empty(); ++attempt) {
-            const std::string candidate = base + RandomSuffix();
+            const std::string candidate = where + "~kagiroku-" + RandomSuffix();
             if (os::CreateFolder(candidate))
                 folder_ = candidate;
             else if (attempt == 99)
-                throw IoError(IoAccessDenied);
+                throw IoError(IoNamesTaken, where);
         }
         archive_ = folder_ + os::PathSeparator() + ChangeFileExt(ExtractFileName(source), ".lzh");
         return archive_;
@@ -85,7 +85,7 @@ EncryptResult RunEncryption(const std::string& source, const std::string& output
     CompressFolder compressed;
     std::string toEncrypt = source;
     if (options.compressFirst) {
-        const std::string archive = compressed.Create(source);
+        const std::string archive = compressed.Create(source, output);
         result.compress = LhaRunCommand(owner, "u", archive, source, ForStage(progress, RunStage::Compressing));
         if (result.compress.outcome != LhaOutcome::Succeeded) {
             result.status = EncryptStatus::CompressFailed;
@@ -143,10 +143,19 @@ DecryptResult RunDecryption(const std::string& container, const std::string& pas
 void ExtractRestored(DecryptResult& result, bool replaceExtracted, void* owner, const RunProgress& progress) {
     const std::string command = replaceExtracted ? "e -o" : "e";
     const std::string folder = ExtractFilePath(ExpandFileName(result.restored));
-    result.extraction =
-        LhaRunCommand(owner, command, result.restored, folder, ForStage(progress, RunStage::Extracting));
-    result.extract =
-        result.extraction.outcome == LhaOutcome::Succeeded ? ExtractStatus::Extracted : ExtractStatus::Failed;
+    try {
+        result.extraction =
+            LhaRunCommand(owner, command, result.restored, folder, ForStage(progress, RunStage::Extracting));
+    } catch (const Cancelled&) {
+        result.extraction.outcome = LhaOutcome::Cancelled;
+        result.extract = ExtractStatus::Cancelled;
+        return;
+    }
+    switch (result.extraction.outcome) {
+    case LhaOutcome::Succeeded: result.extract = ExtractStatus::Extracted; break;
+    case LhaOutcome::Cancelled: result.extract = ExtractStatus::Cancelled; break;
+    default: result.extract = ExtractStatus::Failed; break;
+    }
 }
 
 int PasswordByteLength(const std::string& password, int format) {

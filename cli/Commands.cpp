@@ -292,7 +292,7 @@ std::string LhaFailureHint(const LhaCommandResult& result, bool extracting) {
         std::string names;
         for (const LhaMemberNote& note : result.notes)
             if (LhaOutcomeOf(note.code) == LhaOutcome::NoRoom) names += (names.empty() ? "" : ", ") + note.name;
-        return "not begun, larger than the free space of the disk: " + (names.empty() ? "some members" : names) +
+        return "larger than the disk's free space, not begun: " + (names.empty() ? "some members" : names) +
                "; the other members were extracted";
     }
     case LhaOutcome::NamesTaken:

@@ -74,7 +74,9 @@ EncryptResult RunEncryption(const std::string& source, const std::string& output
 // any letter case, the LHA command "e <restored> <its full folder + separator>"
 // follows; the library never replaces an existing member silently: with a
 // window handle it asks the user, without one it keeps the file and fails.
-// replaceExtracted adds the switch "-o" (replace without asking).
+// replaceExtracted adds the switch "-o" (replace without asking). A Cancelled
+// from progress while extracting ends the extraction only: the restored file
+// stays, and result.extract is ExtractStatus::Cancelled.
 struct DecryptOptions {
     bool extract = false;
     bool replaceExisting = false;

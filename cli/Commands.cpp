@@ -72,6 +72,8 @@ auto Step(const std::string& what, Operation operation) -> decltype(operation())
     try {
         return operation();
     } catch (const IoError& error) {
+        // A write that failed because a signal came (SIGPIPE) is the signal's end.
+        if (Interrupted()) throw Cancelled();
         // The file that failed, when it is not the one the step is about.
         const std::string& file = error.Path();
         const bool aboutIt =
@@ -187,7 +189,10 @@ ProgressCallback StreamProgress() {
     };
 }
 
-[[noreturn]] void FailInterrupted() { throw Failure{"interrupted; nothing was written", "", ExitInterrupted}; }
+// What went to standard output before the signal stays with its reader.
+[[noreturn]] void FailInterrupted(bool toStdout = false) {
+    throw Failure{toStdout ? "interrupted" : "interrupted; nothing was written", "", ExitInterrupted};
+}
 
 // A format-2 result's failure, with the offset where the container is damaged.
 [[noreturn]] void FailSealed(const std::string& path, const SealedResult& result) {
@@ -235,12 +240,12 @@ int EncryptFromStdin(const Options& options) {
             FileSink out(pending.File());
             result = Step("writing " + options.output, [&] {
                 SealedResult r = seal(out);
-                if (r.code == 0) pending.Commit(options.force);
+                if (r.code == 0) pending.Commit(options.force, StopIfInterrupted);
                 return r;
             });
         }
     } catch (const Cancelled&) {
-        FailInterrupted();
+        FailInterrupted(toStdout);
     }
     if (result.code < 0) FailSealed(options.name, result);
     if (!toStdout) Note("wrote " + options.output + " (" + std::to_string(result.size) + " bytes)");
@@ -267,7 +272,7 @@ int EncryptToStdout(const Options& options) {
                       [&] { return SealStream(in, out, password.bytes, name, options.kdfCost, StreamProgress()); });
     } catch (const Cancelled&) {
         close(fd);
-        FailInterrupted();
+        FailInterrupted(true);
     }
     close(fd);
     if (result.code < 0) FailSealed(source, result);
@@ -347,7 +352,12 @@ int Encrypt(const Options& options) {
 
     Note("wrote " + output + " (" + std::to_string(result.size) + " bytes)");
     if (options.deleteSource && result.sourceDeleted) Note("deleted " + source);
-    if (options.deleteSource && !result.sourceDeleted) Fail(source + ": could not delete the source");
+    // A source that is no longer the file that was read stays: the container holds only what was read.
+    if (result.sourceKept == SourceKept::Replaced)
+        Warn(source + " was kept: its name now leads to another file than the one encrypted");
+    if (result.sourceKept == SourceKept::Changed)
+        Warn(source + " was kept: it was written to while it was encrypted, so the container may not hold all of it");
+    if (result.sourceKept == SourceKept::NotDeleted) Fail(source + ": could not delete the source");
     return ExitSuccess;
 }
 
@@ -358,6 +368,14 @@ void ReportExtraction(const Options& options, const DecryptResult& result) {
     if (!options.extract) return;
     if (result.extract == ExtractStatus::Extracted) Note("extracted " + result.restored);
     if (result.extract == ExtractStatus::NotRun) Warn(result.restored + " is no .lzh archive; nothing to extract");
+    if (result.extract == ExtractStatus::Failed && result.extraction.outcome == LhaOutcome::SkippedUnsafe) {
+        std::string inputs;
+        for (const std::string& input : result.inputs)
+            inputs += (inputs.empty() ? "" : ", ") + input;
+        Fail(result.restored + ": extraction failed",
+             "members with unsafe names, or that would replace the archive or an input of this run (" + inputs +
+                 "), were skipped, with --force too; the others were extracted");
+    }
     if (result.extract == ExtractStatus::Failed)
         Fail(result.restored + ": extraction failed", LhaFailureHint(result.extraction, true));
     if (result.extract == ExtractStatus::Cancelled)
@@ -388,7 +406,7 @@ int DecryptSealedOutput(const Options& options) {
             FileSink out(pending.File());
             result = Step("restoring to " + options.output, [&] {
                 SealedResult r = OpenStream(in, out, password.bytes, StreamProgress());
-                if (r.code == 0) pending.Commit(options.force);
+                if (r.code == 0) pending.Commit(options.force, StopIfInterrupted);
                 return r;
             });
         } else if (toStdout) {
@@ -401,7 +419,7 @@ int DecryptSealedOutput(const Options& options) {
             });
         }
     } catch (const Cancelled&) {
-        FailInterrupted();
+        FailInterrupted(toStdout);
     }
     if (result.code < 0) FailSealed(fromStdin ? "standard input" : container, result);
     if (!toStdout) Note("restored " + options.output + " (" + std::to_string(result.size) + " bytes)");
@@ -444,7 +462,8 @@ int Decrypt(const Options& options) {
     }
 
     ProgressBar bar(size, StageLabel(RunStage::Restoring));
-    DecryptOptions run{options.extract, options.force, options.force};
+    DecryptOptions run{options.extract, options.force, options.force, {}};
+    if (options.hasPasswordFile) run.otherInputs.push_back(options.passwordFile);
     DecryptResult result;
     try {
         result = Step("restoring from " + container,

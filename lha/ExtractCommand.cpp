@@ -63,17 +63,18 @@ bool Fits(const std::string& folder, const MemberHeader& h) {
     return !FreeSpace(folder, free) || h.originalSize <= free;
 }
 
-// Whether `target` is the archive being read, under this name or another (a hard link, a
-// symbolic link, another letter case on Windows): replacing it would destroy the archive.
-bool IsTheArchive(const std::string& target, const FileIdentity& archive) {
+// Whether `target` is the archive being read or a file to keep, under this name or another (a
+// hard link, a symbolic link, another letter case on Windows): replacing it would destroy it.
+bool IsTheArchive(const std::string& target, const std::vector<FileIdentity>& kept) {
     FileIdentity id;
-    return PathIdentity(target, id) && id == archive;
+    return PathIdentity(target, id) && std::find(kept.begin(), kept.end(), id) != kept.end();
 }
 
 // Handles the member whose header was just read; the caller moves on to the next header. `name`
 // receives the name the member goes under (its stored name when it has none here).
-int HandleMember(FileReader& in, const MemberHeader& h, const ExtractRequest& request, const FileIdentity& archive,
-                 std::vector<bool>& found, ProgressMeter& meter, std::string& name) {
+int HandleMember(FileReader& in, const MemberHeader& h, const ExtractRequest& request,
+                 const std::vector<FileIdentity>& archive, std::vector<bool>& found, ProgressMeter& meter,
+                 std::string& name) {
     name = h.name;
     if (h.IsDirectoryOrLink()) return kLhaOk;
     std::string safe;
@@ -130,6 +131,13 @@ int ExtractArchive(const ExtractRequest& request) {
     if (file.Size() == 0) return kLhaNotArchive;
     if (!PrepareFolder(request.folder)) return kLhaMakeDirectory;
 
+    // The archive and the files to keep: never a member's target.
+    std::vector<FileIdentity> kept{archive};
+    for (const std::string& path : request.keep) {
+        FileIdentity id;
+        if (PathIdentity(path, id)) kept.push_back(id);
+    }
+
     FileReader in(file);
     ResultKeeper result;
     std::vector<bool> found(request.names.size(), false);
@@ -152,7 +160,7 @@ int ExtractArchive(const ExtractRequest& request) {
         }
         const uint64_t dataStart = start + h.headerSize;
         std::string name;
-        const int code = HandleMember(in, h, request, archive, found, meter, name);
+        const int code = HandleMember(in, h, request, kept, found, meter, name);
         result.Note(code);
         if (code != kLhaOk && request.notes != nullptr) request.notes->push_back({code, name});
         in.Seek(dataStart + h.dataSize);

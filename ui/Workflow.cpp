@@ -10,6 +10,7 @@
 #include "app/PasswordGenerator.h"
 #include "app/RunSteps.h"
 #include "engine/Container.h"
+#include "engine/Crypto.h"
 #include "engine/FileNames.h"
 #include "engine/IoError.h"
 #include "engine/SealedContainer.h"
@@ -182,7 +183,8 @@ bool Workflow::ValidateRun() {
         ReportFieldError(input, FWindow.LabelCaption(input), FieldError::NameOutsideCp932);
         return false;
     }
-    const int length = PasswordByteLength(FWindow.Text(Field::Password), format);
+    const crypto::WipedBytes password(FWindow.Text(Field::Password));
+    const int length = PasswordByteLength(password.bytes, format);
     if (length < 0) {
         ReportFieldError(Field::Password, std::string(), FieldError::PasswordOutsideCp932);
         return false;
@@ -249,9 +251,9 @@ void Workflow::ReportFieldError(Field field, const std::string& labelCaption, Fi
     // (bytes of the format the run writes or reads).
     std::string shown;
     if (field == Field::Password) {
-        const std::string password = FWindow.Text(field);
-        const int length = PasswordByteLength(password, RunFormat());
-        shown.assign(length < 0 ? password.size() : static_cast<std::size_t>(length), '*');
+        const crypto::WipedBytes password(FWindow.Text(field));
+        const int length = PasswordByteLength(password.bytes, RunFormat());
+        shown.assign(length < 0 ? password.bytes.size() : static_cast<std::size_t>(length), '*');
     } else {
         shown = FWindow.Text(field);
     }
@@ -275,7 +277,9 @@ void Workflow::Run() {
 void Workflow::EncryptRun() {
     const std::string source = FWindow.Text(Field::Source);
     const std::string output = FWindow.Text(Field::Output);
-    const std::string password = FWindow.Text(Field::Password);
+    // Wiped when the run ends, and kept out of the page file meanwhile.
+    crypto::WipedBytes password(FWindow.Text(Field::Password));
+    password.Lock();
     EncryptOptions options;
     options.makeExecutable = FWindow.Checked(CheckTag::MakeExecutable);
     options.compressFirst = FWindow.Checked(CheckTag::CompressFirst);
@@ -289,7 +293,7 @@ void Workflow::EncryptRun() {
     std::string result;
     try {
         FProgress.Run(FWindow.Handle(), source, firstStatus, [&](ProgressReport& report) {
-            run = RunEncryption(source, output, password, options, report.Owner(),
+            run = RunEncryption(source, output, password.bytes, options, report.Owner(),
                                 DialogProgress(report, options.format));
         });
     } catch (const Cancelled&) {
@@ -309,7 +313,13 @@ void Workflow::EncryptRun() {
             AddToHistory(FWindow, Field::Output, FWindow.Text(Field::Output), HistoryMaximum);
             AddToHistory(FWindow, Field::Container, FWindow.Text(Field::Output), HistoryMaximum);
             result = SuccessText(run.size);
-            if (options.deleteSource) result += "\r\r" + source + "\r対象ﾌｧｲﾙを削除しました！";
+            if (run.sourceDeleted) result += "\r\r" + source + "\r対象ﾌｧｲﾙを削除しました！";
+            if (run.sourceKept == SourceKept::Replaced)
+                result += "\r\r" + source + "\r対象ﾌｧｲﾙは別のﾌｧｲﾙに置き換えられたため削除しませんでした！";
+            if (run.sourceKept == SourceKept::Changed)
+                result += "\r\r" + source + "\r対象ﾌｧｲﾙは暗号化中に変更されたため削除しませんでした！";
+            if (run.sourceKept == SourceKept::NotDeleted)
+                result += "\r\r" + source + "\r対象ﾌｧｲﾙを削除できませんでした！";
         }
     }
     const std::string head = FWindow.Text(Field::Output);
@@ -318,7 +328,8 @@ void Workflow::EncryptRun() {
 
 void Workflow::DecryptRun() {
     const std::string container = FWindow.Text(Field::Container);
-    const std::string password = FWindow.Text(Field::Password);
+    crypto::WipedBytes password(FWindow.Text(Field::Password));
+    password.Lock();
     const ContainerKind kind = RecogniseContainer(container);
     if (kind.outOfRange) {
         // Not even readable as a container: too short, or too large for format 1.
@@ -330,7 +341,7 @@ void Workflow::DecryptRun() {
     const std::string firstStatus = kind.format == 2 ? KeyStatus : StageStatus(RunStage::Restoring);
     DecryptResult run;
     auto restore = [&](ProgressReport& report) {
-        run = RunDecryption(container, password, options, report.Owner(), DialogProgress(report, kind.format));
+        run = RunDecryption(container, password.bytes, options, report.Owner(), DialogProgress(report, kind.format));
         if (run.code < 0 || !extract || !IsLzhName(run.restored)) return;
         // The restored file is in place: a Cancel from here on stops the
         // extraction only (an outcome in run.extract), and the file stays.
@@ -362,6 +373,9 @@ void Workflow::DecryptRun() {
             result += "\r\r" + run.restored + "\r解凍失敗です！" + NoRoomText(run.extraction);
         else if (run.extract == ExtractStatus::Cancelled)
             result += "\r\r" + run.restored + "\r解凍を中止しました！" + ExtractCancelledText;
+        // Named: a member that would have replaced the container (or had an unsafe name) was skipped.
+        if (run.extract == ExtractStatus::Failed && run.extraction.outcome == LhaOutcome::SkippedUnsafe)
+            result += "\r安全でない名前の書庫内ﾌｧｲﾙと、" + container + " を上書きする書庫内ﾌｧｲﾙは解凍しませんでした！";
     }
     ShowInfoBox(FBoxes, FWindow.Handle(), run.restored + "\r\r" + "作成" + result);
 }
@@ -380,7 +394,8 @@ void Workflow::CheckContainerPassword() {
     } else {
         std::string name = container;
         uint8_t format = 0;
-        const int32_t code = ProbeContainer(container, FWindow.Text(Field::Password), format, name);
+        const crypto::WipedBytes password(FWindow.Text(Field::Password));
+        const int32_t code = ProbeContainer(container, password.bytes, format, name);
         if (code < 0) {
             text = ContainerErrorText(code);
             if (code == PasswordError) FWindow.Focus(Field::Password);
@@ -394,12 +409,13 @@ void Workflow::CheckContainerPassword() {
 // The check of a format-2 container: the key derivation takes about a
 // second, so it runs under the progress view.
 void Workflow::CheckSealed(const std::string& container) {
-    const std::string password = FWindow.Text(Field::Password);
+    crypto::WipedBytes password(FWindow.Text(Field::Password));
+    password.Lock();
     SealedResult probe;
     std::string text;
     try {
         FProgress.Run(FWindow.Handle(), container, CheckStatus, [&](ProgressReport& report) {
-            probe = ProbeSealed(container, password);
+            probe = ProbeSealed(container, password.bytes);
             // The probe cannot be stopped half-way; a Cancel meanwhile is
             // honoured here.
             report.Report(CheckStatus, 1, 1);
@@ -450,10 +466,10 @@ void Workflow::FileNameChanged(Field box) {
     }
     // Short as the run would count it; the container's own format is not
     // looked at here, so the decrypt tab counts as format 1 does.
-    const std::string password = FWindow.Text(Field::Password);
+    const crypto::WipedBytes password(FWindow.Text(Field::Password));
     const bool newFormat = FWindow.ActiveTab() == Tab::Encrypt && FWindow.Checked(CheckTag::NewFormat);
-    int length = PasswordByteLength(password, newFormat ? 2 : 1);
-    if (length < 0) length = static_cast<int>(password.size());
+    int length = PasswordByteLength(password.bytes, newFormat ? 2 : 1);
+    if (length < 0) length = static_cast<int>(password.bytes.size());
     if (length < MinPasswordBytes) FWindow.Focus(Field::Password);
 }
 

@@ -184,7 +184,7 @@ void ExtractRestored(DecryptResult& result, bool replaceExtracted, void* owner, 
     for (const std::string& input : result.inputs) {
         // A name the command line cannot carry cannot be kept: nothing is extracted.
         if (input.find('"') != std::string::npos) {
-            result.extraction = LhaCommandResult{LhaOutcome::Refused, -1};
+            result.extraction = LhaCommandResult{LhaOutcome::Refused, -1, {}};
             result.extract = ExtractStatus::Failed;
             return;
         }

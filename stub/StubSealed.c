@@ -141,9 +141,9 @@ static uint64_t OpenChunks(StubFile own, int64_t at, int64_t payloadEnd) {
     }
 }
 
-void RestoreSealed(const char* ownPath, const StubPassword* password, int replaceAgreed) {
+int RestoreSealed(const char* ownPath, const StubPassword* password, int replaceAgreed) {
     StubFile own = PlatformOpenRead(ownPath);
-    if (own < 0) return;
+    if (own < 0) IoFailure(-own);
     int64_t size = PlatformSize64(own);
     if (size < 0) IoFailure((int32_t)-size);
     unsigned char trailer[KR2_STUB_SIZE_SIZE];
@@ -152,9 +152,11 @@ void RestoreSealed(const char* ownPath, const StubPassword* password, int replac
     int64_t start = Le16(trailer), payloadEnd = size - KR2_STUB_SIZE_SIZE;
     uint32_t sealedName = ReadSealedHeader(own, start, payloadEnd);
     uint32_t nameLength = OpenName(own, sealedName, password);
+    int status = nameLength ? STUB_EXIT_OK : STUB_EXIT_WRONG_PASSWORD;
     if (nameLength) {
         if (!SealedNameIsSafe(nameBlock + 2, nameLength)) {
             SayLine("FileName Error!");
+            status = STUB_EXIT_SHORT_DATA;
         } else {
             int replace;
             const char* path = ChooseOutput(ownPath, (const char*)nameBlock + 2, nameLength, replaceAgreed, &replace);
@@ -166,4 +168,5 @@ void RestoreSealed(const char* ownPath, const StubPassword* password, int replac
     }
     ForgetSealedKey();
     Checked(PlatformClose(own));
+    return status;
 }

@@ -18,6 +18,7 @@
 #include "settings/SettingsStore.h"
 #include "ui/ContainerKind.h"
 #include "ui/History.h"
+#include "ui/NewWindowTexts.h"
 
 namespace kagiroku {
 
@@ -51,6 +52,7 @@ std::string FieldErrorReason(FieldError error, const std::string& passwordHint) 
     case FieldError::NameOutsideCp932:
         return std::string("に従来形式では保存できない文字 (Shift-JIS 以外) が有ります") + ChooseNewFormat;
     case FieldError::PasswordOutsideCp932: return "従来形式のﾊﾟｽﾜｰﾄﾞには Shift-JIS 以外の文字は使えません";
+    case FieldError::PasswordMismatch: return NewWindowTexts::PasswordMismatch;
     }
     return std::string();
 }
@@ -193,6 +195,14 @@ bool Workflow::ValidateRun() {
         ReportFieldError(Field::Password, std::string(), FieldError::PasswordLength);
         return false;
     }
+    // A masked password is typed twice when it makes a container.
+    if (encrypt && FWindow.Checked(CheckTag::HidePassword)) {
+        const crypto::WipedBytes confirmation(FWindow.Text(Field::Confirmation));
+        if (confirmation.bytes != password.bytes) {
+            ReportFieldError(Field::Confirmation, std::string(), FieldError::PasswordMismatch);
+            return false;
+        }
+    }
     return encrypt ? CheckOutputName() : true;
 }
 
@@ -232,7 +242,7 @@ bool Workflow::CheckOutputName() {
     }
     const std::string question =
         output + "\r" + "暗号化出力ファイル名" + "が既に存在します！" + "\r" + "書き換えて宜しいですか？";
-    if (AskYesNo(FBoxes, FWindow.Handle(), question)) return true;
+    if (AskYesNoDefaultNo(FBoxes, FWindow.Handle(), question)) return true;
     FWindow.Focus(Field::Output);
     return false;
 }
@@ -250,6 +260,12 @@ void Workflow::ReportFieldError(Field field, const std::string& labelCaption, Fi
     // The password itself is never shown: one "*" per byte stands for it
     // (bytes of the format the run writes or reads).
     std::string shown;
+    if (field == Field::Confirmation) {
+        // Neither password is shown.
+        ShowErrorBox(FBoxes, FWindow.Handle(), FieldErrorReason(error, std::string()));
+        FWindow.Focus(field);
+        return;
+    }
     if (field == Field::Password) {
         const crypto::WipedBytes password(FWindow.Text(field));
         const int length = PasswordByteLength(password.bytes, RunFormat());
@@ -514,7 +530,9 @@ void Workflow::OptionBoxClicked(int tag) {
 
 void Workflow::GeneratePassword() {
     const int length = std::clamp(FWindow.PasswordLengthSetting(), 0, 255);
-    FWindow.SetText(Field::Password, kagiroku::GeneratePassword(static_cast<uint8_t>(length), FOptions.PasswordFlags));
+    const crypto::WipedBytes password(kagiroku::GeneratePassword(static_cast<uint8_t>(length), FOptions.PasswordFlags));
+    FWindow.SetText(Field::Password, password.bytes);
+    FWindow.SetText(Field::Confirmation, password.bytes);
 }
 
 // --- option words ------------------------------------------------------------------
@@ -523,7 +541,7 @@ void Workflow::LoadOptions() {
     std::string file;
     const bool firstStart = !ResolveSettingsFile(file);
     LoadFlags(FOptions);
-    if (firstStart) FOptions.CheckBoxFlags |= NewFormatFlag;
+    if (firstStart) FOptions.CheckBoxFlags |= NewFormatFlag | HidePasswordFlag;
 }
 
 void Workflow::ShowOptions() {

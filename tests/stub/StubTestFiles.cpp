@@ -31,10 +31,27 @@ const std::string kKeptLine = ToShiftJis("上書きしません。") + "\r\n";
 const std::string kKeptRedirectedLine =
     ToShiftJis("上書きしません。上書きするには パスワードの後に /Y を付けます。") + "\r\n";
 
+std::string UsageLines(const std::string& name) {
+    return ToShiftJis("使い方: ") + name +
+           ToShiftJis(
+               " [パスワード [/Y]]\r\n"
+               "  パスワードを省くと入力を求めます (3 回まで)。\r\n"
+               "  /Y  同じ名前のファイルを確認せずに置き換えます。\r\n"
+               "終了コード: 0 復元した  1 入出力エラー  2 出力できない\r\n"
+               "  3 壊れている (名前が不正)  4 置き換えなかった  5 Windows が必要\r\n"
+               "  6 新しい版  7 パスワードが違う  8 この説明  255 中断\r\n");
+}
+
 std::string ToShiftJis(const std::string& utf8) {
     std::string cp932;
     EXPECT_TRUE(ToContainerText(utf8, cp932)) << utf8;
     return cp932;
+}
+
+std::string FromShiftJis(const std::string& cp932) {
+    std::string utf8;
+    EXPECT_TRUE(FromContainerText(cp932, utf8));
+    return utf8;
 }
 
 std::string WinePath(const fs::path& path) {

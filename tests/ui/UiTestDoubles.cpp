@@ -28,7 +28,7 @@ std::string FakeWindow::LabelCaption(Field box) const {
     case Field::Source: return Label1Caption;
     case Field::Output: return Label2Caption;
     case Field::Container: return Label3Caption;
-    default: throw std::logic_error("no label for Edit1");
+    default: throw std::logic_error("no label for PasswordEdit");
     }
 }
 

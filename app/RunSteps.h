@@ -24,8 +24,9 @@ enum class RunStage { Compressing, Enciphering, Restoring, Extracting };
 using RunProgress = std::function<void(RunStage stage, int64_t done, int64_t total)>;
 
 // Encryption, in this order:
-//  1. compress first: make a new, uniquely named folder beside the source
-//     ("~kagiroku-" + 8 hex digits), and run the LHA command
+//  1. compress first: make a new, uniquely named folder (owner only) beside
+//     the output, where the run must write anyway, never beside a source that
+//     may be read-only ("~kagiroku-" + 8 random hex digits), and run the LHA command
 //     "u <folder>/<source name>.lzh <source>" into it. The archive is thus
 //     stored under the source's name with ".lzh", and no file that existed
 //     before the run is touched, whatever the source's own extension.
@@ -92,7 +93,9 @@ EncryptResult RunEncryption(const std::string& source, const std::string& output
 // replaceExtracted adds the switch "-o" (replace without asking). A member
 // never replaces one of the run's inputs, with "-o" too: the restored archive
 // (the library keeps it), the container and otherInputs (each passed as
-// "-k<file>"); such a member is skipped (LhaOutcome::SkippedUnsafe).
+// "-k<file>"); such a member is skipped (LhaOutcome::SkippedUnsafe). A
+// Cancelled from progress while extracting ends the extraction only: the
+// restored file stays, and result.extract is ExtractStatus::Cancelled.
 struct DecryptOptions {
     bool extract = false;
     bool replaceExisting = false;
@@ -100,7 +103,10 @@ struct DecryptOptions {
     std::vector<std::string> otherInputs;  // files the run read besides the container (a password file)
 };
 
-enum class ExtractStatus { NotRun, Extracted, Failed };
+// Cancelled: the progress stopped the extraction (Cancelled); the restored
+// archive stays, whole, with the members extracted before; what was written of
+// the member at hand is gone.
+enum class ExtractStatus { NotRun, Extracted, Failed, Cancelled };
 
 struct DecryptResult {
     int64_t code = 0;              // restored size (>= 0) or a container result code (< 0)
@@ -120,7 +126,9 @@ DecryptResult RunDecryption(const std::string& container, const std::string& pas
 // The extraction step of RunDecryption on its own, for callers that report
 // it themselves: "e <restored> <its full folder + separator>" ("e -o" with
 // replaceExtracted, and "-k<file>" for each of result's inputs); sets
-// result's extract and extraction.
+// result's extract and extraction. The file is restored by then, so a
+// Cancelled from progress is an outcome here (ExtractStatus::Cancelled), not
+// an exception.
 void ExtractRestored(DecryptResult& result, bool replaceExtracted, void* owner, const RunProgress& progress = {});
 
 // True when the name's extension, lower-cased, is ".lzh".

@@ -44,6 +44,8 @@ std::string IoHint(int32_t code) {
     case IoDiskFull: return "the disk is full";
     case IoFileTooLarge: return "format 1 holds files below 2 GiB; format 2 (the default) has no such limit";
     case IoFileExists: return "a file of that name appeared meanwhile; it was kept";
+    case IoNamesTaken:
+        return "every fresh temporary name tried in that folder was taken by someone else as it was made";
     default: return "";
     }
 }
@@ -78,7 +80,8 @@ auto Step(const std::string& what, Operation operation) -> decltype(operation())
         const std::string& file = error.Path();
         const bool aboutIt =
             what.size() >= file.size() && what.compare(what.size() - file.size(), file.size(), file) == 0;
-        Fail(what + ": " + (aboutIt ? "" : Printable(file) + ": ") + error.what(), IoHint(error.Code()));
+        const std::string text = error.Code() == IoNamesTaken ? "no temporary file could be made" : error.what();
+        Fail(what + ": " + (aboutIt ? "" : Printable(file) + ": ") + text, IoHint(error.Code()));
     }
 }
 
@@ -402,6 +405,15 @@ std::string LhaFailureHint(const LhaCommandResult& result, bool extracting) {
     case LhaOutcome::SkippedUnsafe:
         return "members with unsafe names, or named like the archive itself, were skipped; the others were extracted";
     case LhaOutcome::Damaged: return "the archive is damaged, or no LHA archive";
+    case LhaOutcome::NoRoom: {
+        std::string names;
+        for (const LhaMemberNote& note : result.notes)
+            if (LhaOutcomeOf(note.code) == LhaOutcome::NoRoom) names += (names.empty() ? "" : ", ") + note.name;
+        return "larger than the disk's free space, not begun: " + (names.empty() ? "some members" : names) +
+               "; the other members were extracted";
+    }
+    case LhaOutcome::NamesTaken:
+        return "every fresh temporary name tried was taken by someone else as it was made; nothing was written";
     default: break;
     }
     char code[16];
@@ -503,6 +515,10 @@ void ReportExtraction(const Options& options, const DecryptResult& result) {
     }
     if (result.extract == ExtractStatus::Failed)
         Fail(result.restored + ": extraction failed", LhaFailureHint(result.extraction, true));
+    if (result.extract == ExtractStatus::Cancelled)
+        throw Failure{"interrupted while extracting; " + result.restored + " is kept, whole",
+                      "members extracted before are whole; what was written of the one at hand was removed",
+                      ExitInterrupted};
 }
 
 // A format-2 container to standard output or to a path of the user's.

@@ -242,7 +242,8 @@ bool ReadSecretLine(const std::string& prompt, std::string& line) {
 }
 
 ProgressBar::ProgressBar(int64_t fileSize, const std::string& firstLabel) {
-    if (fileSize <= ProgressThreshold || !isatty(STDERR_FILENO)) return;
+    canShow_ = isatty(STDERR_FILENO) != 0;
+    if (fileSize <= ProgressThreshold || !canShow_) return;
     active_ = true;
     label_ = firstLabel;
     Draw(Bar(firstLabel, 0, 0));
@@ -251,6 +252,13 @@ ProgressBar::ProgressBar(int64_t fileSize, const std::string& firstLabel) {
 ProgressBar::~ProgressBar() { Remove(); }
 
 void ProgressBar::Show(const std::string& label, int64_t done, int64_t total) {
+    // A stage larger than its input (an archive's members unpacked) brings the bar out.
+    if (!active_ && canShow_ && total > ProgressThreshold) {
+        active_ = true;
+        Draw(Bar(label, done, total));
+        label_ = label;
+        return;
+    }
     if (!active_) return;
     const bool mustShow = label != label_ || done >= total;
     if (!mustShow && Clock::now() - lastDraw_ < FrameInterval) return;
@@ -260,6 +268,7 @@ void ProgressBar::Show(const std::string& label, int64_t done, int64_t total) {
 }
 
 void ProgressBar::Remove() {
+    canShow_ = false;
     if (!active_) return;
     active_ = false;
     WriteAll(STDERR_FILENO, "\r\033[K");

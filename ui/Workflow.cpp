@@ -90,6 +90,17 @@ RunProgress DialogProgress(ProgressReport& report, int format) {
 // What a cancelled run says instead of its result.
 const char* const CancelledText = "中止しました！";
 const char* const NothingWrittenText = "\rﾌｧｲﾙは作成していません";
+// A cancelled extraction keeps the restored archive and what was extracted whole.
+const char* const ExtractCancelledText = "\r復号化したﾌｧｲﾙと解凍済みのﾌｧｲﾙは残っています";
+
+// The members an extraction did not begin for want of disk space.
+std::string NoRoomText(const LhaCommandResult& extraction) {
+    std::string text;
+    for (const LhaMemberNote& note : extraction.notes)
+        if (LhaOutcomeOf(note.code) == LhaOutcome::NoRoom) text += "\r" + note.name;
+    return text.empty() ? text : "\rﾃﾞｨｽｸの空きが足りないため解凍しなかったﾌｧｲﾙ:" + text;
+}
+
 // Format 1 counts in 32 bits; format 2 has no such limit.
 const char* const Format1LimitText =
     "\r\r従来形式で暗号化できるのは 2 GB 未満のﾌｧｲﾙです！"
@@ -348,9 +359,10 @@ void Workflow::DecryptRun() {
     auto restore = [&](ProgressReport& report) {
         run = RunDecryption(container, password.bytes, options, report.Owner(), DialogProgress(report, kind.format));
         if (run.code < 0 || !extract || !IsLzhName(run.restored)) return;
-        // The restored file is in place: from here on Cancel would lose it.
+        // The restored file is in place: a Cancel from here on stops the
+        // extraction only (an outcome in run.extract), and the file stays.
         report.Report(ExtractStatusText, 0, 0, false);
-        ExtractRestored(run, false, report.Owner());
+        ExtractRestored(run, false, report.Owner(), DialogProgress(report, kind.format));
     };
     try {
         FProgress.Run(FWindow.Handle(), container, firstStatus, restore);
@@ -374,7 +386,9 @@ void Workflow::DecryptRun() {
         if (run.extract == ExtractStatus::Extracted)
             result += "\r\r" + run.restored + "\r解凍しました！";
         else if (run.extract == ExtractStatus::Failed)
-            result += "\r\r" + run.restored + "\r解凍失敗です！";
+            result += "\r\r" + run.restored + "\r解凍失敗です！" + NoRoomText(run.extraction);
+        else if (run.extract == ExtractStatus::Cancelled)
+            result += "\r\r" + run.restored + "\r解凍を中止しました！" + ExtractCancelledText;
         // Named: a member that would have replaced the container (or had an unsafe name) was skipped.
         if (run.extract == ExtractStatus::Failed && run.extraction.outcome == LhaOutcome::SkippedUnsafe)
             result += "\r安全でない名前の書庫内ﾌｧｲﾙと、" + container + " を上書きする書庫内ﾌｧｲﾙは解凍しませんでした！";

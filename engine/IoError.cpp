@@ -15,8 +15,6 @@ std::string IoErrorText(int32_t code) {
     case IoReadBeyondEnd: return "ﾌｧｲﾙの末尾以降を読み込みました";
     case IoDiskFull: return "ﾃﾞｨｽｸがいっぱいです";
     case IoNotNumeric: return "入力値が数値ではありません";
-    // Every random temporary name tried was taken: someone else is making them.
-    case IoNamesTaken: return "一時ﾌｧｲﾙを作れません (名前がすべて使用中です)";
     default: return "I/O ｴﾗｰ (" + std::to_string(code) + ")";
     }
 }

@@ -173,8 +173,6 @@ std::string ContainerErrorText(int32_t code) {
     case SizeError: text = "サイズ エラー!"; break;
     case PasswordError: text = "パスワ－ド エラー!"; break;
     case FileNameError: text = "ﾌｧｲﾙ名 エラー!"; break;
-    case SealedPasswordError: text = "パスワードが違います!"; break;
-    case HeaderDamagedError: text = "ﾍｯﾀﾞが壊れています!"; break;
     case DamagedError: text = "ﾌｧｲﾙが壊れています!"; break;
     case ParameterError: text = "鍵の導出ﾊﾟﾗﾒｰﾀが範囲外です!"; break;
     case NewerFormatError: text = "新しい版のKagiRokuで作られたﾌｧｲﾙです!"; break;

@@ -109,6 +109,8 @@ const char* const Format1LimitText =
 // The text of a failed decryption or check: the code's text, and for a
 // damaged format-2 container where the damage is.
 std::string FailureText(int32_t code, int64_t damagedAt) {
+    if (code == SealedPasswordError) return "パスワードが違います!";
+    if (code == HeaderDamagedError) return "ﾍｯﾀﾞが壊れています!";
     SealedResult sealed;
     sealed.code = code;
     sealed.damagedAt = damagedAt;

@@ -103,7 +103,7 @@ void TControl::CreateWnd(const char* className, DWORD style, DWORD exStyle, cons
     oldProc_ = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TControl::Dispatch)));
     visible_ = (style & WS_VISIBLE) != 0 || !parent_;
-    if (parent_ && parent_->font_) SetFont(parent_->fontSpec_);
+    if (parent_ && parent_->font_) SetFont(parent_->fontLook_);
 }
 
 LRESULT CALLBACK TControl::Dispatch(HWND handle, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -278,9 +278,9 @@ bool TControl::CanFocus() const {
 
 void TControl::SetFocus() { ::SetFocus(handle_); }
 
-void TControl::SetFont(const TFontSpec& spec) {
-    fontSpec_ = spec;
-    ApplyFont(UiFontAt(spec, Dpi()));
+void TControl::SetFont(const TFontLook& look) {
+    fontLook_ = look;
+    ApplyFont(UiFontAt(look, Dpi()));
 }
 
 void TControl::ApplyFont(HFONT font) {
@@ -297,7 +297,7 @@ int TControl::Dpi() const {
 }
 
 void TControl::ScaleToDpi() {
-    if (font_) ApplyFont(UiFontAt(fontSpec_, Dpi()));
+    if (font_) ApplyFont(UiFontAt(fontLook_, Dpi()));
     if (parent_ && Align != TAlign::alClient)
         SetBounds(Scale(design_.Left), Scale(design_.Top), Scale(design_.Width), Scale(design_.Height));
     for (TControl* child : controls_)

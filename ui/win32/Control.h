@@ -81,7 +81,7 @@ public:
     // The font as the layout names it (96 dpi); the control makes it at the
     // form's resolution, now and whenever that changes. Children created
     // later take their parent's.
-    void SetFont(const TFontSpec& spec);
+    void SetFont(const TFontLook& look);
     HFONT Font() const { return font_; }
     void Invalidate();
 
@@ -130,7 +130,7 @@ private:
     std::vector<TControl*> controls_;
     void ApplyFont(HFONT font);
     HFONT font_ = nullptr;
-    TFontSpec fontSpec_;
+    TFontLook fontLook_;
     TBounds design_;
     bool showHint_ = false;
     bool visible_ = true;

@@ -76,7 +76,7 @@ int PointsToPixels(int points) {
     return MulDiv(points, dpi, 72);
 }
 
-HFONT UiFontAt(const TFontSpec& spec, int dpi) { return UiFont(spec.Face, MulDiv(spec.Pixels, dpi, 96), spec.Style); }
+HFONT UiFontAt(const TFontLook& look, int dpi) { return UiFont(look.Face, MulDiv(look.Pixels, dpi, 96), look.Style); }
 
 HFONT UiFont(const std::string& face, int pixels, int style) {
     static std::map<std::tuple<std::string, int, int>, HFONT> fonts;

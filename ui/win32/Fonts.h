@@ -15,14 +15,14 @@ enum FontStyle : int { fsNone = 0, fsBold = 1, fsUnderline = 2 };
 HFONT UiFont(const std::string& face, int pixels, int style = fsNone);
 
 // A font as the layout names it: its height in pixels at 96 dpi.
-struct TFontSpec {
+struct TFontLook {
     std::string Face;
     int Pixels = 0;
     int Style = fsNone;
 };
 
-// The font of the spec at a resolution (dots per inch).
-HFONT UiFontAt(const TFontSpec& spec, int dpi);
+// The font of the look at a resolution (dots per inch).
+HFONT UiFontAt(const TFontLook& look, int dpi);
 
 // Points to pixels at the screen's resolution.
 int PointsToPixels(int points);

@@ -89,7 +89,7 @@ TForm1::TForm1(std::vector<std::string> commandLineFiles)
     : TForm(MainWindowClass, "KagiRoku", 199, 90, ClientWidth96, ClientHeight96),
       FCommandLineFiles(std::move(commandLineFiles)),
       FWorkflow(*this, FBoxes, FileDialog, FProgress) {
-    SetFont(TFontSpec{"ＭＳ Ｐゴシック", 12});
+    SetFont(TFontLook{"ＭＳ Ｐゴシック", 12});
     CreateControls();
     WireEvents();
     // Made at 96 dpi, laid out at the window's resolution.

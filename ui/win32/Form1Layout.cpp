@@ -40,13 +40,13 @@ void TForm1::CreateControls() {
 
     PasswordEdit = std::make_unique<TEdit>(this, IdPasswordEdit, TBounds{9, 154, 335, 21});
     PasswordEdit->SetMaxLength(255, PasswordMeasure);
-    PasswordEdit->SetFont(TFontSpec{"ＭＳ ゴシック", 13});
+    PasswordEdit->SetFont(TFontLook{"ＭＳ ゴシック", 13});
     // The password typed again, below it, while it is masked on the encrypt tab.
     ConfirmLabel = std::make_unique<TLabel>(this, IdConfirmLabel, 9, 183, NewWindowTexts::ConfirmCaption);
     const int confirmLeft = ConfirmLabel->Left() + ConfirmLabel->Width() + 4;
     ConfirmEdit = std::make_unique<TEdit>(this, IdConfirmEdit, TBounds{confirmLeft, 180, 9 + 335 - confirmLeft, 21});
     ConfirmEdit->SetMaxLength(255, PasswordMeasure);
-    ConfirmEdit->SetFont(TFontSpec{"ＭＳ ゴシック", 13});
+    ConfirmEdit->SetFont(TFontLook{"ＭＳ ゴシック", 13});
     ConfirmEdit->SetPasswordChar('*');
     ConfirmLabel->FocusControl = ConfirmEdit.get();
     RunButton = std::make_unique<TBitBtn>(this, IdRunButton, TBounds{23, 214, 85, 61}, "&R.実行");
@@ -157,11 +157,11 @@ void TForm1::CreateSettingsTab() {
     AboutPanel->BevelWidth = 4;
     AboutPanel->BorderWidth = 1;
     TitleLabel = std::make_unique<TLabel>(AboutPanel.get(), IdTitleLabel, 96, 8, "　KagiRoku　");
-    TitleLabel->SetFont(TFontSpec{"ＭＳ Ｐ明朝", 27, fsBold | fsUnderline});
+    TitleLabel->SetFont(TFontLook{"ＭＳ Ｐ明朝", 27, fsBold | fsUnderline});
     TitleLabel->FontColor = clBlue;
     TitleLabel->AutoSize();
     VersionLabel = std::make_unique<TLabel>(AboutPanel.get(), IdVersionLabel, 54, 39, ReleaseLine());
-    VersionLabel->SetFont(TFontSpec{"Century", 15});
+    VersionLabel->SetFont(TFontLook{"Century", 15});
     VersionLabel->FontColor = clNavy;
     VersionLabel->AutoSize();
 }

@@ -126,11 +126,11 @@ std::string ClassOf(HWND window) {
 
 // The size a caption takes in the window's font at this resolution.
 SIZE TextSize(int id, const std::string& caption, int dpi) {
-    TFontSpec spec{"ＭＳ Ｐゴシック", 12};
-    if (id == IdTitleLabel) spec = {"ＭＳ Ｐ明朝", 27, fsBold | fsUnderline};
-    if (id == IdVersionLabel) spec = {"Century", 15};
+    TFontLook look{"ＭＳ Ｐゴシック", 12};
+    if (id == IdTitleLabel) look = {"ＭＳ Ｐ明朝", 27, fsBold | fsUnderline};
+    if (id == IdVersionLabel) look = {"Century", 15};
     const ScopedGetDC dc(nullptr);
-    const ScopedSelect font(dc, UiFontAt(spec, dpi));
+    const ScopedSelect font(dc, UiFontAt(look, dpi));
     RECT r = {0, 0, 0, 0};
     const std::wstring wide = Wide(caption);
     DrawTextW(dc, wide.c_str(), -1, &r, DT_CALCRECT | DT_LEFT | DT_EXPANDTABS);

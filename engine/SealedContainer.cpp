@@ -20,6 +20,15 @@ namespace kagiroku {
 
 namespace {
 
+// Whether a whole clear header's stored check value is the CRC-32 of the
+// bytes before it.
+bool HeaderCheckHolds(const std::uint8_t* header) {
+    const unsigned long check = header[KR2_HEADER_CHECK_OFFSET] | (header[KR2_HEADER_CHECK_OFFSET + 1] << 8) |
+                                (header[KR2_HEADER_CHECK_OFFSET + 2] << 16) |
+                                (static_cast<unsigned long>(header[KR2_HEADER_CHECK_OFFSET + 3]) << 24);
+    return check == kr_crc32(header, KR2_HEADER_CHECK_OFFSET);
+}
+
 constexpr std::size_t ChunkSize = KR2_CHUNK_SIZE;
 constexpr std::size_t SealedChunkSize = KR2_SEALED_CHUNK_SIZE;
 constexpr std::size_t TagSize = KR2_TAG_SIZE;
@@ -221,10 +230,7 @@ public:
         if (info.version > KR2_VERSION) return NewerFormatError;
         if (info.version != KR2_VERSION) return HeaderDamaged(result, HeaderField::Version);
         if (got < HeaderSize) return HeaderDamaged(result, HeaderField::CutShort);
-        const unsigned long check = header_[KR2_HEADER_CHECK_OFFSET] | (header_[KR2_HEADER_CHECK_OFFSET + 1] << 8) |
-                                    (header_[KR2_HEADER_CHECK_OFFSET + 2] << 16) |
-                                    (static_cast<unsigned long>(header_[KR2_HEADER_CHECK_OFFSET + 3]) << 24);
-        if (check != kr_crc32(header_, KR2_HEADER_CHECK_OFFSET)) return HeaderDamaged(result, HeaderField::Checksum);
+        if (!HeaderCheckHolds(header_)) return HeaderDamaged(result, HeaderField::Checksum);
         info.flags = header_[KR2_FLAGS_OFFSET];
         info.logN = header_[KR2_LOGN_OFFSET];
         info.r = header_[KR2_R_OFFSET];
@@ -723,11 +729,8 @@ int64_t FindStreamContainer(const std::vector<std::uint8_t>& head) {
     if (head.size() < 2 || head[0] != 'M' || head[1] != 'Z') return -1;
     for (std::size_t t = 1; t <= 0xFFFF && t + HeaderSize <= head.size(); ++t) {
         const std::uint8_t* h = head.data() + t;
-        if (!StartsWithMagic(h) || h[KR2_VERSION_OFFSET] != KR2_VERSION) continue;
-        const unsigned long check = h[KR2_HEADER_CHECK_OFFSET] | (h[KR2_HEADER_CHECK_OFFSET + 1] << 8) |
-                                    (h[KR2_HEADER_CHECK_OFFSET + 2] << 16) |
-                                    (static_cast<unsigned long>(h[KR2_HEADER_CHECK_OFFSET + 3]) << 24);
-        if (check == kr_crc32(h, KR2_HEADER_CHECK_OFFSET)) return static_cast<int64_t>(t);
+        if (StartsWithMagic(h) && h[KR2_VERSION_OFFSET] == KR2_VERSION && HeaderCheckHolds(h))
+            return static_cast<int64_t>(t);
     }
     return -1;
 }

@@ -118,7 +118,8 @@ DecryptResult RunDecryption(const std::string& container, const std::string& pas
                             void* owner, const RunProgress& progress) {
     DecryptResult result;
     bool executable = false;
-    if (IsSealedContainer(container, executable)) {
+    const bool sealed = options.knownFormat != 0 ? options.knownFormat == 2 : IsSealedContainer(container, executable);
+    if (sealed) {
         result.format = 2;
         const SealedResult sealed =
             DecryptSealed(container, password, "", options.replaceExisting, ForStage(progress, RunStage::Restoring));
@@ -147,12 +148,6 @@ void ExtractRestored(DecryptResult& result, bool replaceExtracted, void* owner, 
         LhaRunCommand(owner, command, result.restored, folder, ForStage(progress, RunStage::Extracting));
     result.extract =
         result.extraction.outcome == LhaOutcome::Succeeded ? ExtractStatus::Extracted : ExtractStatus::Failed;
-}
-
-int PasswordByteLength(const std::string& password, int format) {
-    if (format == 2) return static_cast<int>(password.size());
-    crypto::WipedBytes cp932;
-    return ToContainerText(password, cp932.bytes) ? static_cast<int>(cp932.bytes.size()) : -1;
 }
 
 }  // namespace kagiroku

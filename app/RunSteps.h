@@ -1,26 +1,17 @@
 // Run steps: the file work of one encryption or decryption, with plain
-// arguments, shared by the window's run command and the command line.
+// arguments, beneath the container service (Containers.h).
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
 
+#include "app/Containers.h"
 #include "archiver/Archiver.h"
 #include "engine/ContainerLayout.h"
 #include "engine/SealedContainer.h"
 
 namespace kagiroku {
-
-// The steps of a run that report how far they are: compressing and
-// enciphering (encryption), restoring the stored file and extracting the
-// restored archive (decryption).
-enum class RunStage { Compressing, Enciphering, Restoring, Extracting };
-
-// Called from a run's long steps with the stage, the bytes done so far and the
-// stage's total; never changes a result, but may stop the run by throwing
-// (Cancelled): what the step was writing is removed first. May be empty.
-using RunProgress = std::function<void(RunStage stage, int64_t done, int64_t total)>;
 
 // Encryption, in this order:
 //  1. compress first: make a new, uniquely named folder beside the source
@@ -78,9 +69,8 @@ struct DecryptOptions {
     bool extract = false;
     bool replaceExisting = false;
     bool replaceExtracted = false;
+    int knownFormat = 0;  // the container's format when the caller knows it; 0: recognise it here
 };
-
-enum class ExtractStatus { NotRun, Extracted, Failed };
 
 struct DecryptResult {
     int64_t code = 0;              // restored size (>= 0) or a container result code (< 0)
@@ -99,13 +89,5 @@ DecryptResult RunDecryption(const std::string& container, const std::string& pas
 // it themselves: "e <restored> <its full folder + separator>" ("e -o" with
 // replaceExtracted); sets result's extract and extraction.
 void ExtractRestored(DecryptResult& result, bool replaceExtracted, void* owner, const RunProgress& progress = {});
-
-// True when the name's extension, lower-cased, is ".lzh".
-bool IsLzhName(const std::string& name);
-
-// The password's length as a container of that format counts it: the bytes
-// of its CP932 form (format 1) or of its UTF-8 form (format 2); -1 when
-// format 1 cannot hold it (a character CP932 does not have).
-int PasswordByteLength(const std::string& password, int format);
 
 }  // namespace kagiroku

@@ -12,56 +12,26 @@
 
 #include <iostream>
 
+#include "app/Containers.h"
 #include "app/OutputName.h"
 #include "app/PasswordGenerator.h"
-#include "app/RunSteps.h"
 #include "archiver/Archiver.h"
+#include "cli/Messages.h"
 #include "cli/Password.h"
 #include "cli/Streams.h"
 #include "cli/Terminal.h"
-#include "engine/Container.h"
 #include "engine/Crypto.h"
 #include "engine/FileNames.h"
 #include "engine/IoError.h"
-#include "engine/PendingFile.h"
-#include "engine/SealedContainer.h"
-#include "engine/TextCodec.h"
 
 namespace kagiroku {
 namespace cli {
 
 namespace {
 
-std::string IoHint(int32_t code) {
-    switch (code) {
-    case IoFileNotFound: return "no such file or folder";
-    case IoInvalidName: return "invalid file name";
-    case IoAccessDenied: return "permission denied";
-    case IoReadBeyondEnd: return "the file is too short or truncated: not a container";
-    case IoNegativeSeek: return "the file is empty or too short: not a container";
-    case IoDiskFull: return "the disk is full";
-    case IoFileTooLarge: return "format 1 holds files below 2 GiB; format 2 (the default) has no such limit";
-    case IoFileExists: return "a file of that name appeared meanwhile; it was kept";
-    default: return "";
-    }
-}
-
-std::string ResultHint(int32_t code) {
-    switch (code) {
-    case FileNameError: return "the stored file name is missing or unsafe to restore";
-    case PasswordError: return "wrong password";
-    case SizeError: return "not a container: an .exe whose last two bytes are no stub size";
-    case NotContainer: return "not a container";
-    case TextEncodingError: return "a name or password holds characters that Shift-JIS (CP932) cannot keep";
-    case SameFileError: return "the output would replace one of the run's own inputs";
-    default: return "";
-    }
-}
-
-std::string RunFailedText() { return GenericFailureText(); }
-
-[[noreturn]] void FailResult(const std::string& path, int32_t code) {
-    Fail(path + ": " + ContainerErrorText(code), ResultHint(code));
+// Ends the command with what the outcome says, unless it is a success.
+void Require(const Outcome& outcome, const std::string& subject) {
+    if (!outcome.Ok()) throw Explain(outcome, subject);
 }
 
 // Runs one engine step; a file error becomes a failure that names the step.
@@ -70,11 +40,7 @@ auto Step(const std::string& what, Operation operation) -> decltype(operation())
     try {
         return operation();
     } catch (const IoError& error) {
-        // The file that failed, when it is not the one the step is about.
-        const std::string& file = error.Path();
-        const bool aboutIt =
-            what.size() >= file.size() && what.compare(what.size() - file.size(), file.size(), file) == 0;
-        Fail(what + ": " + (aboutIt ? "" : Printable(file) + ": ") + error.what(), IoHint(error.Code()));
+        throw ExplainIo({error.Code(), error.Path(), error.Operation()}, what);
     }
 }
 
@@ -101,7 +67,7 @@ void CheckOutputName(const std::string& source, const std::string& output, const
     if (ExtractFileName(output).empty() || ExtractFileExt(output).empty())
         Fail(output + ": the output name needs a file name and an extension",
              "for example " + MakeOutputName(source, options.makeExecutable));
-    bool exe = IsExecutableContainerName(output);
+    bool exe = IsExecutableName(output);
     if (options.makeExecutable && !exe) Fail(output + ": with --exe the output name must end in .exe");
     if (!options.makeExecutable && exe)
         Fail(output + ": a container named .exe is read as a self-decrypting program",
@@ -120,25 +86,18 @@ void AskPassword(const Options& options, bool forEncrypt, int format, bool stdin
         password);
 }
 
-// Format 1 keeps the name in CP932; a name it cannot hold is refused before
-// the password is asked. Format 2 keeps any name as UTF-8.
+// A name the format cannot keep is refused before the password is asked.
 void RequireStorableName(const std::string& source, int format) {
-    std::string bytes;
-    if (format == 1 && !ToContainerText(ExtractFileName(source), bytes))
+    if (NameFits(ExtractFileName(source), format)) return;
+    if (PasswordRuleOf(format).shiftJis)
         Fail(source + ": the name holds characters that a format-1 container cannot keep",
              "format 1 keeps names in Shift-JIS (CP932); use format 2 (the default), or rename the file");
-    if (format == 2 && !IsValidUtf8(ExtractFileName(source)))
-        Fail(source + ": the name is not valid UTF-8", "rename the file");
-}
-
-bool HasStubImage() {
-    std::string image;
-    return LoadStubImage(image);
+    Fail(source + ": the name is not valid UTF-8", "rename the file");
 }
 
 // Checks what a run needs beyond its files before the password is asked.
 void RequireTools(bool lha, bool stub) {
-    if (stub && !HasStubImage())
+    if (stub && !StubImageAvailable())
         Fail("this kagiroku has no self-decrypting stub image built in", "encrypt without --exe");
     if (lha && !LhaAvailable())
         Fail("the LHA library cannot be loaded",
@@ -178,37 +137,14 @@ RunProgress BarProgress(ProgressBar& bar) {
     };
 }
 
-ProgressCallback StreamProgress() {
-    return [](int64_t, int64_t) {
+RunProgress StreamProgress() {
+    return [](RunStage, int64_t, int64_t) {
         if (Interrupted()) throw Cancelled();
     };
 }
 
-[[noreturn]] void FailInterrupted() { throw Failure{"interrupted; nothing was written", "", ExitInterrupted}; }
-
-// A format-2 result's failure, with the offset where the container is damaged.
-[[noreturn]] void FailSealed(const std::string& path, const SealedResult& result) {
-    std::string hint;
-    switch (result.code) {
-    case SealedPasswordError: hint = "wrong password, or the container's header is damaged"; break;
-    case DamagedError:
-        hint = result.damage == Damage::Truncated      ? "the container is cut short"
-               : result.damage == Damage::TrailingData ? "data follows the container's end"
-                                                       : "the container was changed or damaged";
-        hint += " at byte " + std::to_string(result.damagedAt) + "; nothing was restored";
-        break;
-    case ParameterError: hint = "the key derivation's parameters are outside what this program accepts"; break;
-    case NewerFormatError: hint = "made by a newer version of kagiroku; update to open it"; break;
-    case MemoryError: hint = "scrypt's working memory could not be had"; break;
-    case TargetExistsError: hint = "add --force to replace it"; break;
-    default: hint = ResultHint(result.code); break;
-    }
-    if (result.code == TargetExistsError) Fail(result.outputPath + ": file exists", hint);
-    Fail(path + ": " + SealedErrorText(result), hint);
-}
-
 int EncryptFromStdin(const Options& options) {
-    if (options.format == 1) Fail("format 1 cannot read standard input", "use format 2 (the default)");
+    if (!FormatStreams(options.format)) Fail("format 1 cannot read standard input", "use format 2 (the default)");
     if (!options.hasName)
         FailUsage("reading standard input needs --name NAME, the name to store", "see 'kagiroku encrypt --help'");
     if (options.compress || options.deleteSource || options.makeExecutable)
@@ -216,81 +152,42 @@ int EncryptFromStdin(const Options& options) {
     const bool toStdout = options.hasOutput && options.output == "-";
     if (!options.hasOutput) FailUsage("reading standard input needs -o OUT or -o -", "see 'kagiroku encrypt --help'");
     if (!toStdout) RefuseExisting(options.output, options.force);
-    crypto::WipedBytes password;
-    AskPassword(options, true, 2, true, password);
+    EncryptRequest request;
+    AskPassword(options, true, options.format, true, request.password);
     FdSource in(STDIN_FILENO);
-    SealedResult result;
-    auto seal = [&](ByteSink& out) {
-        return SealStream(in, out, password.bytes, options.name, options.kdfCost, StreamProgress());
-    };
-    try {
-        if (toStdout) {
-            FdSink out(STDOUT_FILENO);
-            result = Step("writing to standard output", [&] { return seal(out); });
-        } else {
-            PendingFile pending(options.output);
-            FileSink out(pending.File());
-            result = Step("writing " + options.output, [&] {
-                SealedResult r = seal(out);
-                if (r.code == 0) pending.Commit(options.force);
-                return r;
-            });
-        }
-    } catch (const Cancelled&) {
-        FailInterrupted();
-    }
-    if (result.code < 0) FailSealed(options.name, result);
-    if (!toStdout) Note("wrote " + options.output + " (" + std::to_string(result.size) + " bytes)");
+    FdSink out(STDOUT_FILENO);
+    request.input = &in;
+    request.sink = toStdout ? &out : nullptr;
+    request.output = toStdout ? std::string() : options.output;
+    request.storedName = options.name;
+    request.format = options.format;
+    request.kdfCost = options.kdfCost;
+    request.replace = options.force;
+    const Outcome outcome = Encrypt(request, StreamProgress());
+    Require(outcome, toStdout ? "standard output" : options.output);
+    if (!toStdout) Note("wrote " + options.output + " (" + std::to_string(outcome.size) + " bytes)");
     return ExitSuccess;
 }
 
 // A source file sealed to standard output.
 int EncryptToStdout(const Options& options) {
     const std::string& source = options.operand;
-    if (options.format == 1) Fail("format 1 cannot be written to standard output", "use format 2 (the default)");
+    if (!FormatStreams(options.format))
+        Fail("format 1 cannot be written to standard output", "use format 2 (the default)");
     if (options.compress || options.deleteSource || options.makeExecutable)
         Fail("-z, -x and --delete-source need an output file, not standard output");
-    RequireStorableName(source, 2);
-    crypto::WipedBytes password;
-    AskPassword(options, true, 2, false, password);
-    const int fd = open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) Fail(source + ": " + std::strerror(errno));
-    FdSource in(fd);
+    RequireFile(source);
+    RequireStorableName(source, options.format);
+    EncryptRequest request;
+    AskPassword(options, true, options.format, false, request.password);
     FdSink out(STDOUT_FILENO);
-    const std::string name = options.hasName ? options.name : ExtractFileName(source);
-    SealedResult result;
-    try {
-        result = Step("encrypting " + source,
-                      [&] { return SealStream(in, out, password.bytes, name, options.kdfCost, StreamProgress()); });
-    } catch (const Cancelled&) {
-        close(fd);
-        FailInterrupted();
-    }
-    close(fd);
-    if (result.code < 0) FailSealed(source, result);
+    request.source = source;
+    request.sink = &out;
+    request.storedName = options.hasName ? options.name : ExtractFileName(source);
+    request.format = options.format;
+    request.kdfCost = options.kdfCost;
+    Require(Encrypt(request, StreamProgress()), source);
     return ExitSuccess;
-}
-
-// Why the LHA library's "u" (compressing) or "e" (extracting) failed, for the hint line.
-std::string LhaFailureHint(const LhaCommandResult& result, bool extracting) {
-    switch (result.outcome) {
-    case LhaOutcome::Unavailable: return "the LHA library cannot be loaded";
-    case LhaOutcome::DiskFull:
-        return extracting ? "the disk is full; members extracted before it are whole, the rest were not written"
-                          : "the disk is full; no archive was made";
-    case LhaOutcome::CannotWrite:
-        return extracting ? "the files could not be written in the archive's folder (is it read-only?)"
-                          : "the archive could not be written beside the source (is the folder read-only?)";
-    case LhaOutcome::KeptExisting: return "files that exist are kept; add --force to replace them";
-    case LhaOutcome::SkippedUnsafe:
-        return "members with unsafe names, or named like the archive itself, were skipped; the others were extracted";
-    case LhaOutcome::Damaged: return "the archive is damaged, or no LHA archive";
-    default: break;
-    }
-    char code[16];
-    std::snprintf(code, sizeof code, "0x%04X", static_cast<unsigned>(result.code));
-    return std::string("the LHA library could not ") + (extracting ? "extract the archive" : "make the archive") +
-           (result.code > 0 ? std::string(" (result ") + code + ")" : std::string());
 }
 
 int Encrypt(const Options& options) {
@@ -304,34 +201,23 @@ int Encrypt(const Options& options) {
     RequireStorableName(source, options.format);
     RequireTools(options.compress, options.makeExecutable);
     if (options.deleteSource) RequireDeletableSource(source);
-    // Format 1 holds no empty file; format 2 does.
-    if (size == 0 && !options.compress && options.format == 1)
-        Fail(source + ": " + RunFailedText(), "the file is empty; format 1 cannot hold an empty file");
 
-    crypto::WipedBytes password;
-    AskPassword(options, true, options.format, false, password);
+    EncryptRequest request;
+    AskPassword(options, true, options.format, false, request.password);
+    request.source = source;
+    request.output = output;
+    request.format = options.format;
+    request.kdfCost = options.kdfCost;
+    request.executable = options.makeExecutable;
+    request.compress = options.compress;
+    request.deleteSource = options.deleteSource;
+    request.replace = options.force;
 
     ProgressBar bar(size, StageLabel(RunStage::Enciphering));
-    EncryptOptions run{options.makeExecutable, options.compress, options.deleteSource,
-                       options.format,         options.kdfCost,  options.force};
-    EncryptResult result;
-    try {
-        result = Step("encrypting " + source,
-                      [&] { return RunEncryption(source, output, password.bytes, run, nullptr, BarProgress(bar)); });
-    } catch (const Cancelled&) {
-        bar.Remove();
-        FailInterrupted();
-    }
+    const Outcome result = Encrypt(request, BarProgress(bar));
     bar.Remove();
-    if (result.status == EncryptStatus::CompressFailed)
-        Fail(source + ": compression failed", LhaFailureHint(result.compress, false));
-    if (result.status == EncryptStatus::Failed && result.size < 0) {
-        SealedResult sealed;
-        sealed.code = static_cast<int32_t>(result.size);
-        if (options.format == 2) FailSealed(output, sealed);
-        FailResult(output, sealed.code);
-    }
-    if (result.status == EncryptStatus::Failed) Fail(output + ": " + RunFailedText());
+    const bool aboutSource = result.status == Status::CompressFailed || result.status == Status::EmptySource;
+    Require(result, aboutSource ? source : output);
 
     Note("wrote " + output + " (" + std::to_string(result.size) + " bytes)");
     if (options.deleteSource && result.sourceDeleted) Note("deleted " + source);
@@ -339,171 +225,113 @@ int Encrypt(const Options& options) {
     return ExitSuccess;
 }
 
-// The probe in test mode ignores the password, so it cannot check this one.
-bool IsTestModePassword(const crypto::WipedBytes& password) { return password.bytes == TestModePassword; }
-
-void ReportExtraction(const Options& options, const DecryptResult& result) {
+void ReportExtraction(const Options& options, const Outcome& result) {
     if (!options.extract) return;
-    if (result.extract == ExtractStatus::Extracted) Note("extracted " + result.restored);
-    if (result.extract == ExtractStatus::NotRun) Warn(result.restored + " is no .lzh archive; nothing to extract");
+    if (result.extract == ExtractStatus::Extracted) Note("extracted " + result.output);
+    if (result.extract == ExtractStatus::NotRun) Warn(result.output + " is no .lzh archive; nothing to extract");
     if (result.extract == ExtractStatus::Failed)
-        Fail(result.restored + ": extraction failed", LhaFailureHint(result.extraction, true));
+        Fail(result.output + ": extraction failed", LhaFailureHint(result.lha, true));
 }
 
 // A format-2 container to standard output or to a path of the user's.
-int DecryptSealedOutput(const Options& options) {
+int DecryptToOutput(const Options& options, int format) {
     const std::string& container = options.operand;
     const bool fromStdin = container == "-";
     const bool toStdout = options.output == "-";
     if (options.extract) Fail("--extract needs the restored file beside the container; leave out -o");
     if (!toStdout) RefuseExisting(options.output, options.force);
-    crypto::WipedBytes password;
-    AskPassword(options, false, 2, fromStdin, password);
-    SealedResult result;
-    try {
-        if (fromStdin && toStdout) {
-            FdSource in(STDIN_FILENO);
-            FdSink out(STDOUT_FILENO);
-            result =
-                Step("reading standard input", [&] { return OpenStream(in, out, password.bytes, StreamProgress()); });
-        } else if (fromStdin) {
-            PendingFile pending(options.output);
-            FdSource in(STDIN_FILENO);
-            FileSink out(pending.File());
-            result = Step("restoring to " + options.output, [&] {
-                SealedResult r = OpenStream(in, out, password.bytes, StreamProgress());
-                if (r.code == 0) pending.Commit(options.force);
-                return r;
-            });
-        } else if (toStdout) {
-            FdSink out(STDOUT_FILENO);
-            result = Step("reading " + container,
-                          [&] { return DecryptSealedTo(container, password.bytes, out, StreamProgress()); });
-        } else {
-            result = Step("restoring from " + container, [&] {
-                return DecryptSealed(container, password.bytes, options.output, options.force, StreamProgress());
-            });
-        }
-    } catch (const Cancelled&) {
-        FailInterrupted();
-    }
-    if (result.code < 0) FailSealed(fromStdin ? "standard input" : container, result);
-    if (!toStdout) Note("restored " + options.output + " (" + std::to_string(result.size) + " bytes)");
+    DecryptRequest request;
+    AskPassword(options, false, format, fromStdin, request.password);
+    FdSource in(STDIN_FILENO);
+    FdSink out(STDOUT_FILENO);
+    request.container = fromStdin ? std::string() : container;
+    request.format = format;
+    request.input = fromStdin ? &in : nullptr;
+    request.sink = toStdout ? &out : nullptr;
+    request.output = toStdout ? std::string() : options.output;
+    request.replace = options.force;
+    const Outcome outcome = Decrypt(request, StreamProgress());
+    Require(outcome, fromStdin ? "standard input" : container);
+    if (!toStdout) Note("restored " + options.output + " (" + std::to_string(outcome.size) + " bytes)");
     return ExitSuccess;
+}
+
+// What the operand is; a file that is no container ends the command.
+ContainerInfo RequireContainer(const std::string& container) {
+    RequireFile(container);
+    const ContainerInfo info = Step("reading " + container, [&] { return Inspect(container); });
+    if (!info.IsContainer()) {
+        Outcome outcome;
+        outcome.status = info.status;
+        Require(outcome, container);
+    }
+    return info;
 }
 
 int Decrypt(const Options& options) {
     const std::string& container = options.operand;
     if (container == "-" && !options.hasOutput)
         FailUsage("reading standard input needs -o PATH or -o -", "see 'kagiroku decrypt --help'");
-    bool executable = false;
-    const bool sealed = container == "-" || Step("reading " + container, [&] {
-                            RequireFile(container);
-                            return IsSealedContainer(container, executable);
-                        });
-    if (sealed && options.hasOutput) return DecryptSealedOutput(options);
+    const int format = container == "-" ? SealedFormat : RequireContainer(container).format;
+    if (options.hasOutput && FormatStreams(format)) return DecryptToOutput(options, format);
     if (options.hasOutput)
         Fail(container + ": a format-1 container restores beside itself under its stored name; leave out -o");
     int64_t size = RequireFile(container);
     RequireTools(options.extract, false);
-    crypto::WipedBytes password;
-    AskPassword(options, false, sealed ? 2 : 1, false, password);
-
-    if (!sealed) {
-        std::uint8_t format = 0;
-        std::string name;
-        if (IsTestModePassword(password) && !options.force)
-            Fail("the password \"_nyci_\" cannot be checked before decrypting",
-                 "add --force to decrypt anyway (a file of the stored name is replaced)");
-        int32_t code =
-            Step("reading " + container, [&] { return ProbeContainer(container, password.bytes, format, name); });
-        if (code < 0) FailResult(container, code);
-        // A name no reader restores is refused before anything is said about
-        // a file of that name.
-        std::string stored;
-        if (!IsTestModePassword(password)) {
-            if (!ToContainerText(name, stored) || !IsSafeStoredName(stored)) FailResult(container, FileNameError);
-            RefuseExisting(ExtractFilePath(container) + name, options.force);
-        }
-    }
+    DecryptRequest request;
+    AskPassword(options, false, format, false, request.password);
+    request.container = container;
+    request.format = format;
+    request.replace = options.force;
+    request.extract = options.extract;
+    request.replaceExtracted = options.force;
 
     ProgressBar bar(size, StageLabel(RunStage::Restoring));
-    DecryptOptions run{options.extract, options.force, options.force};
-    DecryptResult result;
-    try {
-        result = Step("restoring from " + container,
-                      [&] { return RunDecryption(container, password.bytes, run, nullptr, BarProgress(bar)); });
-    } catch (const Cancelled&) {
-        bar.Remove();
-        FailInterrupted();
-    }
+    const Outcome result = Decrypt(request, BarProgress(bar));
     bar.Remove();
-    if (result.code < 0 && sealed) {
-        SealedResult failed;
-        failed.code = static_cast<int32_t>(result.code);
-        failed.damagedAt = result.damagedAt;
-        failed.damage = result.damage;
-        failed.outputPath = result.restored;
-        FailSealed(container, failed);
-    }
-    if (result.code < 0) FailResult(container, static_cast<int32_t>(result.code));
-    Note("restored " + result.restored + " (" + std::to_string(result.code) + " bytes)");
+    Require(result, container);
+    Note("restored " + result.output + " (" + std::to_string(result.size) + " bytes)");
     ReportExtraction(options, result);
     return ExitSuccess;
 }
 
 int Check(const Options& options) {
     const std::string& container = options.operand;
-    RequireFile(container);
-    bool executable = false;
-    const bool sealed = Step("reading " + container, [&] { return IsSealedContainer(container, executable); });
-    crypto::WipedBytes password;
-    AskPassword(options, false, sealed ? 2 : 1, false, password);
-    if (sealed) {
-        const SealedResult result =
-            Step("reading " + container, [&] { return ProbeSealed(container, password.bytes); });
-        if (result.code < 0) FailSealed(container, result);
-        std::cout << "name: " << Printable(result.name) << "\nsize: " << result.size << std::endl;
-        return ExitSuccess;
-    }
-    if (IsTestModePassword(password)) Fail("the password \"_nyci_\" cannot be checked without decrypting");
-
-    std::uint8_t format = 0;
-    std::string name;
-    int32_t code =
-        Step("reading " + container, [&] { return ProbeContainer(container, password.bytes, format, name); });
-    if (code < 0) FailResult(container, code);
-    std::cout << "name: " << Printable(name) << "\nsize: " << code << std::endl;
+    int64_t size = RequireFile(container);
+    const ContainerInfo info = RequireContainer(container);
+    CheckRequest request;
+    AskPassword(options, false, info.format, false, request.password);
+    request.container = container;
+    ProgressBar bar(size, "checking");
+    const Outcome result = Check(request, BarProgress(bar));
+    bar.Remove();
+    Require(result, container);
+    std::cout << "name: " << Printable(result.storedName) << "\nsize: " << result.size << std::endl;
+    if (!CheckVerifiesData(result.format)) Note(Format1CheckNote);
     return ExitSuccess;
 }
 
 int Info(const Options& options) {
     const std::string& container = options.operand;
-    RequireFile(container);
-    SealedHeaderInfo info;
-    const int32_t sealed = Step("reading " + container, [&] { return ReadSealedHeader(container, info); });
-    if (sealed != NotContainer) {
+    const ContainerInfo info = RequireContainer(container);
+    const char* variant = info.executable ? "executable container" : "plain container";
+    if (CheckVerifiesData(info.format)) {
         std::cout << "format: 2 (scrypt, AES-256-GCM)\n";
-        std::cout << "variant: " << (info.executable ? "executable container" : "plain container") << "\n";
-        if (sealed < 0) {
-            SealedResult failed;
-            failed.code = sealed;
+        std::cout << "variant: " << variant << "\n";
+        if (info.status != Status::Success) {
+            Outcome refused;
+            refused.status = info.status;
             std::cout << std::flush;
-            FailSealed(container, failed);
+            Require(refused, container);
         }
-        std::cout << "kdf: scrypt N=2^" << info.logN << " r=" << info.r << " p=" << info.p << "\n";
+        std::cout << "kdf: scrypt N=2^" << info.kdfCost << " r=" << info.kdfR << " p=" << info.kdfP << "\n";
         std::cout << "name: hidden until the password is given\n";
-        if (info.plainSize >= 0) std::cout << "size: " << info.plainSize << "\n";
+        if (info.storedSize >= 0) std::cout << "size: " << info.storedSize << "\n";
         std::cout << std::flush;
         return ExitSuccess;
     }
-    std::uint8_t format = 0;
-    std::string name;
-    int32_t code =
-        Step("reading " + container, [&] { return ProbeContainer(container, TestModePassword, format, name); });
-    if (code < 0) FailResult(container, code);
     std::cout << "format: 1 (not secure: obscures only, nothing authenticated)\n";
-    std::cout << "variant: " << (code == 1 ? "executable container" : "plain container") << std::endl;
+    std::cout << "variant: " << variant << std::endl;
     return ExitSuccess;
 }
 

@@ -7,6 +7,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
+#include "cli/Messages.h"
 #include "cli/Terminal.h"
 #include "engine/IoError.h"
 
@@ -23,7 +24,7 @@ int main(int argc, char** argv) {
         ReportFailure(failure);
         return failure.status;
     } catch (const IoError& error) {
-        ReportFailure({error.what(), "", ExitFailure});
+        ReportFailure(ExplainIo({error.Code(), error.Path(), error.Operation()}, std::string()));
         return ExitFailure;
     } catch (const std::bad_alloc&) {
         ReportFailure({"out of memory", "", ExitFailure});

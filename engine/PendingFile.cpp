@@ -20,7 +20,8 @@ PendingFile::PendingFile(const std::string& finalPath) : finalPath_(finalPath) {
             file_.CreateNew(tempPath_);
             return;
         } catch (const IoError& error) {
-            if (error.Code() != IoFileExists || n + 1 >= MaxTempTries) throw IoError(error.Code(), finalPath_);
+            if (error.Code() != IoFileExists || n + 1 >= MaxTempTries)
+                throw IoError(error.Code(), finalPath_, IoOperation::Create);
         }
     }
 }
@@ -37,7 +38,8 @@ void PendingFile::Commit(bool replace) {
     try {
         file_.Sync();
         file_.Close();
-        NamingFile(finalPath_, [&] { os::Rename(tempPath_, finalPath_, replace); });
+        NamingFile(
+            finalPath_, [&] { os::Rename(tempPath_, finalPath_, replace); }, IoOperation::Rename);
     } catch (...) {
         Abandon();
         throw;

@@ -603,11 +603,4 @@ SealedResult OpenStreamWithKey(ByteSource& sealed, ByteSink& out, const std::uin
     return OpenStreamChunks(opener, sealed, out, result, progress);
 }
 
-std::string SealedErrorText(const SealedResult& result) {
-    std::string text = ContainerErrorText(result.code);
-    if (result.code == DamagedError && result.damagedAt >= 0)
-        text += " (" + std::to_string(result.damagedAt) + " ﾊﾞｲﾄ目)";
-    return text;
-}
-
 }  // namespace kagiroku

@@ -8,31 +8,22 @@
 
 #include "app/OutputName.h"
 #include "app/PasswordGenerator.h"
-#include "app/RunSteps.h"
-#include "engine/Container.h"
+#include "app/Containers.h"
+#include "engine/Crypto.h"
 #include "engine/FileNames.h"
 #include "engine/IoError.h"
-#include "engine/SealedContainer.h"
-#include "engine/TextCodec.h"
 #include "settings/SettingsStore.h"
-#include "ui/ContainerKind.h"
 #include "ui/History.h"
+#include "ui/Texts.h"
 
 namespace kagiroku {
 
 namespace {
 
-constexpr int MinPasswordBytes = 4;
-constexpr int MaxPasswordBytes = 255;
-
-// Format 1 keeps names and passwords in Shift-JIS (CP932): the way out of a
-// character outside it.
-const char* const ChooseNewFormat = "\r環境設定で「新形式で暗号化」を選んで下さい";
-
 // A label caption is "&T." + field name + full-width colon; the colon is two
 // bytes in Shift-JIS (and three in UTF-8).
 constexpr std::size_t AcceleratorBytes = 3;
-constexpr std::size_t ColonBytes = sizeof("：") - 1;
+constexpr std::size_t ColonBytes = sizeof("\xEF\xBC\x9A") - 1;
 
 std::string FieldName(const std::string& caption) {
     if (caption.size() <= AcceleratorBytes + ColonBytes) return std::string();
@@ -41,32 +32,26 @@ std::string FieldName(const std::string& caption) {
 
 std::string FieldErrorReason(FieldError error, const std::string& passwordHint) {
     switch (error) {
-    case FieldError::Missing: return "が有りません";
-    case FieldError::Invalid: return "が不正です";
-    case FieldError::NeedsExe: return "を .EXE にして下さい";
-    case FieldError::MustNotBeExe: return "を .EXE 以外にして下さい";
+    case FieldError::Missing: return Text(Msg::FieldMissing);
+    case FieldError::Invalid: return Text(Msg::FieldInvalid);
+    case FieldError::NeedsExe: return Text(Msg::FieldNeedsExe);
+    case FieldError::MustNotBeExe: return Text(Msg::FieldMustNotBeExe);
     case FieldError::PasswordLength: return passwordHint;
-    case FieldError::SameAsSource: return std::string("と") + "暗号化対象ファイル名" + "を別名にして下さい";
-    case FieldError::NameOutsideCp932:
-        return std::string("に従来形式では保存できない文字 (Shift-JIS 以外) が有ります") + ChooseNewFormat;
-    case FieldError::PasswordOutsideCp932: return "従来形式のﾊﾟｽﾜｰﾄﾞには Shift-JIS 以外の文字は使えません";
+    case FieldError::SameAsSource: return Text(Msg::FieldSameAsSource);
+    case FieldError::NameOutsideCp932: return std::string(Text(Msg::FieldNameNotStorable)) + Text(Msg::ChooseNewFormat);
+    case FieldError::PasswordOutsideCp932: return Text(Msg::PasswordNotStorable);
     }
     return std::string();
 }
 
-std::string SuccessText(int64_t size) { return "成功です！　Size : " + std::to_string(size); }
-
-// The status line of the progress dialog.
-const char* const KeyStatus = "ﾊﾟｽﾜｰﾄﾞから鍵を作成中...";
-const char* const CheckStatus = "ﾊﾟｽﾜｰﾄﾞ確認中...";
-const char* const ExtractStatusText = "解凍中...";
+std::string SuccessText(int64_t size) { return Format(Msg::Success, {std::to_string(size)}); }
 
 std::string StageStatus(RunStage stage) {
     switch (stage) {
-    case RunStage::Compressing: return "圧縮中...";
-    case RunStage::Enciphering: return "暗号化中...";
-    case RunStage::Restoring: return "復号化中...";
-    case RunStage::Extracting: return ExtractStatusText;
+    case RunStage::Compressing: return Text(Msg::StatusCompress);
+    case RunStage::Enciphering: return Text(Msg::StatusEncipher);
+    case RunStage::Restoring: return Text(Msg::StatusRestore);
+    case RunStage::Extracting: return Text(Msg::StatusExtract);
     }
     return std::string();
 }
@@ -74,34 +59,50 @@ std::string StageStatus(RunStage stage) {
 // The run's reports as the dialog shows them. Format 2 derives its key
 // (about a second) before the first enciphered byte: once compression is
 // over (its last report), or from the start, the dialog says so.
-RunProgress DialogProgress(ProgressReport& report, int format) {
-    return [&report, format](RunStage stage, int64_t done, int64_t total) {
-        if (stage == RunStage::Compressing && format == 2 && done >= total) {
-            report.Report(KeyStatus, 0, 0);
+RunProgress DialogProgress(ProgressReport& report, bool derivesKey) {
+    return [&report, derivesKey](RunStage stage, int64_t done, int64_t total) {
+        if (stage == RunStage::Compressing && derivesKey && done >= total) {
+            report.Report(Text(Msg::StatusKey), 0, 0);
             return;
         }
         report.Report(StageStatus(stage), done, total);
     };
 }
 
-// What a cancelled run says instead of its result.
-const char* const CancelledText = "中止しました！";
-const char* const NothingWrittenText = "\rﾌｧｲﾙは作成していません";
-// Format 1 counts in 32 bits; format 2 has no such limit.
-const char* const Format1LimitText =
-    "\r\r従来形式で暗号化できるのは 2 GB 未満のﾌｧｲﾙです！"
-    "\r環境設定で「新形式で暗号化」を選べばｻｲｽﾞの制限はありません";
-
-// The text of a failed decryption or check: the code's text, and for a
-// damaged format-2 container where the damage is.
-std::string FailureText(int32_t code, int64_t damagedAt) {
-    SealedResult sealed;
-    sealed.code = code;
-    sealed.damagedAt = damagedAt;
-    return SealedErrorText(sealed);
+// The text of a failed run or check: the status's text, and for damage
+// where it lies.
+std::string FailureText(const Outcome& outcome) {
+    switch (outcome.status) {
+    case Status::WrongPassword: return Text(Msg::WrongPassword);
+    case Status::WrongPasswordOrHeader: return Text(Msg::WrongPasswordOrHeader);
+    case Status::Damaged:
+    case Status::CutShort:
+    case Status::TrailingData: {
+        std::string text = Text(Msg::Damaged);
+        if (outcome.offset >= 0) text += Format(Msg::DamagedAt, {std::to_string(outcome.offset)});
+        return text;
+    }
+    case Status::LengthMismatch:
+    case Status::NotContainerProgram: return Text(Msg::LengthError);
+    case Status::NotContainer: return Text(Msg::NotContainer);
+    case Status::UnsafeStoredName: return Text(Msg::StoredNameError);
+    case Status::NewerVersion: return Text(Msg::NewerVersion);
+    case Status::UnsupportedParameters: return Text(Msg::UnsupportedParameters);
+    case Status::OutOfMemory: return Text(Msg::OutOfMemory);
+    case Status::OutputExists: return Text(Msg::OutputExists);
+    default: return Text(Msg::Failed);
+    }
 }
 
-bool IsPasswordFailure(int64_t code) { return code == PasswordError || code == SealedPasswordError; }
+bool IsPasswordFailure(Status status) {
+    return status == Status::WrongPassword || status == Status::WrongPasswordOrHeader;
+}
+
+// A file failure the service reported: raised again, so that the window's
+// one place for them shows it as it shows every other.
+void RaiseIoFailure(const Outcome& outcome) {
+    if (outcome.status == Status::IoFailure) throw IoError(outcome.io.code, outcome.io.file, outcome.io.operation);
+}
 
 // The option boxes in the order of their bits: CheckBox1..CheckBox7 in the
 // check-box flags (bit 6: encrypt in the new format), CheckBoxPW1..3 in the
@@ -153,7 +154,7 @@ private:
 }  // namespace
 
 Workflow::Workflow(MainWindow& window, MessageBoxApi& boxes, OpenFileDialog& dialog, ProgressView& progress)
-    : FWindow(window), FBoxes(boxes), FDialog(dialog), FProgress(progress), FKdfCost(KR2_LOGN_DEFAULT) {}
+    : FWindow(window), FBoxes(boxes), FDialog(dialog), FProgress(progress), FKdfCost(DefaultKdfCost()) {}
 
 // --- validation -------------------------------------------------------------
 
@@ -161,24 +162,28 @@ bool Workflow::ValidateRun() {
     const bool encrypt = FWindow.ActiveTab() == Tab::Encrypt;
     const Field input = encrypt ? Field::Source : Field::Container;
     const std::string inputName = FWindow.Text(input);
+    FInspected.reset();
     if (!FileExists(inputName)) {
         ReportFieldError(input, FWindow.LabelCaption(input), FieldError::Missing);
         return false;
     }
+    // The one look at the container this run takes; the run goes on with it.
+    if (!encrypt) FInspected = Inspect(inputName);
     const int format = RunFormat();
-    std::string cp932;
-    if (encrypt && format == 1 && !ToContainerText(ExtractFileName(inputName), cp932)) {
+    if (encrypt && !NameFits(ExtractFileName(inputName), format)) {
         ReportFieldError(input, FWindow.LabelCaption(input), FieldError::NameOutsideCp932);
         return false;
     }
-    const int length = PasswordByteLength(FWindow.Text(Field::Password), format);
-    if (length < 0) {
+    crypto::WipedBytes password(FWindow.Text(Field::Password));
+    switch (FitPassword(password.bytes, format, true)) {
+    case PasswordFit::NotStorable:
         ReportFieldError(Field::Password, std::string(), FieldError::PasswordOutsideCp932);
         return false;
-    }
-    if (length < MinPasswordBytes || length > MaxPasswordBytes) {
+    case PasswordFit::TooShort:
+    case PasswordFit::TooLong:
         ReportFieldError(Field::Password, std::string(), FieldError::PasswordLength);
         return false;
+    case PasswordFit::Fits: break;
     }
     return encrypt ? CheckOutputName() : true;
 }
@@ -187,9 +192,10 @@ bool Workflow::ValidateRun() {
 // the encrypt tab, the container's own on the decrypt tab (format 1 for a
 // file that is no container: the run will say so).
 int Workflow::RunFormat() {
-    if (FWindow.ActiveTab() == Tab::Encrypt) return FWindow.Checked(CheckTag::NewFormat) ? 2 : 1;
-    const ContainerKind kind = RecogniseContainer(FWindow.Text(Field::Container));
-    return kind.format == 2 ? 2 : 1;
+    if (FWindow.ActiveTab() == Tab::Encrypt)
+        return FWindow.Checked(CheckTag::NewFormat) ? SealedFormat : OriginalFormat;
+    if (!FInspected) FInspected = Inspect(FWindow.Text(Field::Container));
+    return FInspected->format == SealedFormat ? SealedFormat : OriginalFormat;
 }
 
 // The output-name half of the validation, on the encrypt tab.
@@ -217,8 +223,7 @@ bool Workflow::CheckOutputName() {
         ReportFieldError(Field::Output, caption, FieldError::SameAsSource);
         return false;
     }
-    const std::string question =
-        output + "\r" + "暗号化出力ファイル名" + "が既に存在します！" + "\r" + "書き換えて宜しいですか？";
+    const std::string question = Format(Msg::AskReplaceOutput, {output});
     if (AskYesNo(FBoxes, FWindow.Handle(), question)) return true;
     FWindow.Focus(Field::Output);
     return false;
@@ -227,9 +232,9 @@ bool Workflow::CheckOutputName() {
 bool Workflow::AskReplaceRestored(const std::string& restored) {
     int64_t size = 0;
     std::string modified;
-    std::string question = restored + "\r" + "復号化ファイル" + "が既に存在します！";
-    if (FileStamp(restored, size, modified)) question += "\r" + std::to_string(size) + " ﾊﾞｲﾄ  " + modified;
-    question += "\r\r書き換えて宜しいですか？";
+    std::string question = Format(Msg::AskReplaceRestored, {restored});
+    if (FileStamp(restored, size, modified)) question += Format(Msg::RestoredStamp, {std::to_string(size), modified});
+    question += Text(Msg::AskReplace);
     return AskYesNoDefaultNo(FBoxes, FWindow.Handle(), question);
 }
 
@@ -238,15 +243,16 @@ void Workflow::ReportFieldError(Field field, const std::string& labelCaption, Fi
     // (bytes of the format the run writes or reads).
     std::string shown;
     if (field == Field::Password) {
-        const std::string password = FWindow.Text(field);
-        const int length = PasswordByteLength(password, RunFormat());
-        shown.assign(length < 0 ? password.size() : static_cast<std::size_t>(length), '*');
+        const crypto::WipedBytes password(FWindow.Text(field));
+        const int length = PasswordByteLength(password.bytes, RunFormat());
+        shown.assign(length < 0 ? password.bytes.size() : static_cast<std::size_t>(length), '*');
     } else {
         shown = FWindow.Text(field);
     }
     std::string reason = FieldErrorReason(error, FWindow.PasswordHint());
-    if (error == FieldError::PasswordOutsideCp932 && FWindow.ActiveTab() == Tab::Encrypt) reason += ChooseNewFormat;
-    const std::string text = shown + "\r\r" + FieldName(labelCaption) + reason + "！";
+    if (error == FieldError::PasswordOutsideCp932 && FWindow.ActiveTab() == Tab::Encrypt)
+        reason += Text(Msg::ChooseNewFormat);
+    const std::string text = Format(Msg::FieldErrorBox, {shown, FieldName(labelCaption), reason});
     ShowErrorBox(FBoxes, FWindow.Handle(), text);
     FWindow.Focus(field);
 }
@@ -262,156 +268,161 @@ void Workflow::Run() {
 }
 
 void Workflow::EncryptRun() {
-    const std::string source = FWindow.Text(Field::Source);
-    const std::string output = FWindow.Text(Field::Output);
-    const std::string password = FWindow.Text(Field::Password);
-    EncryptOptions options;
-    options.makeExecutable = FWindow.Checked(CheckTag::MakeExecutable);
-    options.compressFirst = FWindow.Checked(CheckTag::CompressFirst);
-    options.deleteSource = FWindow.Checked(CheckTag::DeleteSource);
-    options.format = FWindow.Checked(CheckTag::NewFormat) ? 2 : 1;
-    options.kdfCost = FKdfCost;
-    const std::string firstStatus = options.compressFirst ? StageStatus(RunStage::Compressing)
-                                    : options.format == 2 ? KeyStatus
-                                                          : StageStatus(RunStage::Enciphering);
-    EncryptResult run;
-    std::string result;
-    try {
-        FProgress.Run(FWindow.Handle(), source, firstStatus, [&](ProgressReport& report) {
-            run = RunEncryption(source, output, password, options, report.Owner(),
-                                DialogProgress(report, options.format));
-        });
-    } catch (const Cancelled&) {
-        ShowInfoBox(FBoxes, FWindow.Handle(), output + "\r\r" + CancelledText + NothingWrittenText);
+    EncryptRequest request;
+    request.source = FWindow.Text(Field::Source);
+    request.output = FWindow.Text(Field::Output);
+    request.password.bytes = FWindow.Text(Field::Password);
+    request.executable = FWindow.Checked(CheckTag::MakeExecutable);
+    request.compress = FWindow.Checked(CheckTag::CompressFirst);
+    request.deleteSource = FWindow.Checked(CheckTag::DeleteSource);
+    request.format = RunFormat();
+    request.kdfCost = FKdfCost;
+    // The user was asked before an existing output is replaced.
+    request.replace = true;
+    const bool derivesKey = request.format == SealedFormat;
+    const std::string firstStatus = request.compress ? StageStatus(RunStage::Compressing)
+                                    : derivesKey     ? Text(Msg::StatusKey)
+                                                     : StageStatus(RunStage::Enciphering);
+    Outcome run;
+    RunUnderProgress(request.source, firstStatus, run, [&](ProgressReport& report) {
+        request.owner = report.Owner();
+        run = Encrypt(request, DialogProgress(report, derivesKey));
+    });
+    RaiseIoFailure(run);
+    if (run.status == Status::Cancelled) {
+        ShowInfoBox(FBoxes, FWindow.Handle(),
+                    request.output + "\r\r" + Text(Msg::Cancelled) + Text(Msg::NothingWritten));
         return;
-    } catch (const IoError& error) {
-        // Refused before anything was written.
-        if (options.format != 1 || error.Code() != IoFileTooLarge) throw;
-        result = std::string("失敗です！") + Format1LimitText;
     }
-    if (result.empty()) {
-        if (run.status == EncryptStatus::CompressFailed) return;
-        if (run.status == EncryptStatus::Failed) {
-            result = "失敗です！";
-        } else {
-            AddToHistory(FWindow, Field::Source, FWindow.Text(Field::Source), HistoryMaximum);
-            AddToHistory(FWindow, Field::Output, FWindow.Text(Field::Output), HistoryMaximum);
-            AddToHistory(FWindow, Field::Container, FWindow.Text(Field::Output), HistoryMaximum);
-            result = SuccessText(run.size);
-            if (options.deleteSource) result += "\r\r" + source + "\r対象ﾌｧｲﾙを削除しました！";
-        }
+    // The LHA library has told the user itself.
+    if (run.status == Status::CompressFailed) return;
+    std::string result;
+    if (run.status == Status::FileTooLarge) {
+        result = std::string(Text(Msg::Failed)) + Text(Msg::Format1Limit);
+    } else if (!run.Ok()) {
+        result = Text(Msg::Failed);
+    } else {
+        AddToHistory(FWindow, Field::Source, FWindow.Text(Field::Source), HistoryMaximum);
+        AddToHistory(FWindow, Field::Output, FWindow.Text(Field::Output), HistoryMaximum);
+        AddToHistory(FWindow, Field::Container, FWindow.Text(Field::Output), HistoryMaximum);
+        result = SuccessText(run.size);
+        if (request.deleteSource) result += Format(Msg::SourceDeleted, {request.source});
     }
-    const std::string head = FWindow.Text(Field::Output);
-    ShowInfoBox(FBoxes, FWindow.Handle(), head + "\r\r" + "作成" + result);
+    ShowInfoBox(FBoxes, FWindow.Handle(), Format(Msg::ResultBox, {FWindow.Text(Field::Output), result}));
 }
 
 void Workflow::DecryptRun() {
-    const std::string container = FWindow.Text(Field::Container);
-    const std::string password = FWindow.Text(Field::Password);
-    const ContainerKind kind = RecogniseContainer(container);
+    const ContainerInfo kind = FInspected ? *FInspected : Inspect(FWindow.Text(Field::Container));
+    DecryptRequest request;
+    request.container = FWindow.Text(Field::Container);
+    request.password.bytes = FWindow.Text(Field::Password);
+    request.format = kind.format;
     if (kind.outOfRange) {
         // Not even readable as a container: too short, or too large for format 1.
-        ShowInfoBox(FBoxes, FWindow.Handle(), "\r\r作成" + ContainerErrorText(NotContainer));
+        ShowInfoBox(FBoxes, FWindow.Handle(), Format(Msg::ResultBox, {"", Text(Msg::NotContainer)}));
         return;
     }
-    DecryptOptions options;
     const bool extract = FWindow.Checked(CheckTag::ExtractResult);
-    const std::string firstStatus = kind.format == 2 ? KeyStatus : StageStatus(RunStage::Restoring);
-    DecryptResult run;
+    const std::string firstStatus = kind.derivesKey ? Text(Msg::StatusKey) : StageStatus(RunStage::Restoring);
+    Outcome run;
     auto restore = [&](ProgressReport& report) {
-        run = RunDecryption(container, password, options, report.Owner(), DialogProgress(report, kind.format));
-        if (run.code < 0 || !extract || !IsLzhName(run.restored)) return;
+        request.owner = report.Owner();
+        run = Decrypt(request, DialogProgress(report, kind.derivesKey));
+        if (!run.Ok() || !extract || !IsLzhName(run.output)) return;
         // The restored file is in place: from here on Cancel would lose it.
-        report.Report(ExtractStatusText, 0, 0, false);
+        report.Report(Text(Msg::StatusExtract), 0, 0, false);
         ExtractRestored(run, false, report.Owner());
     };
-    try {
-        FProgress.Run(FWindow.Handle(), container, firstStatus, restore);
-        // A file of the stored name is replaced only when the user says so;
-        // the run wrote nothing before asking.
-        if (run.code == TargetExistsError && AskReplaceRestored(run.restored)) {
-            options.replaceExisting = true;
-            FProgress.Run(FWindow.Handle(), container, firstStatus, restore);
-        }
-    } catch (const Cancelled&) {
-        ShowInfoBox(FBoxes, FWindow.Handle(), container + "\r\r" + CancelledText + NothingWrittenText);
+    RunUnderProgress(request.container, firstStatus, run, restore);
+    // A file of the stored name is replaced only when the user says so;
+    // the run wrote nothing before asking.
+    if (run.status == Status::OutputExists && AskReplaceRestored(run.output)) {
+        request.replace = true;
+        RunUnderProgress(request.container, firstStatus, run, restore);
+    }
+    RaiseIoFailure(run);
+    if (run.status == Status::Cancelled) {
+        ShowInfoBox(FBoxes, FWindow.Handle(),
+                    request.container + "\r\r" + Text(Msg::Cancelled) + Text(Msg::NothingWritten));
         return;
     }
     std::string result;
-    if (run.code < 0) {
-        result = FailureText(static_cast<int32_t>(run.code), run.damagedAt);
-        if (IsPasswordFailure(run.code)) FWindow.Focus(Field::Password);
+    if (!run.Ok()) {
+        result = FailureText(run);
+        if (IsPasswordFailure(run.status)) FWindow.Focus(Field::Password);
     } else {
         AddToHistory(FWindow, Field::Container, FWindow.Text(Field::Container), HistoryMaximum);
-        result = SuccessText(run.code);
+        result = SuccessText(run.size);
         if (run.extract == ExtractStatus::Extracted)
-            result += "\r\r" + run.restored + "\r解凍しました！";
+            result += Format(Msg::Extracted, {run.output});
         else if (run.extract == ExtractStatus::Failed)
-            result += "\r\r" + run.restored + "\r解凍失敗です！";
+            result += Format(Msg::ExtractFailed, {run.output});
     }
-    ShowInfoBox(FBoxes, FWindow.Handle(), run.restored + "\r\r" + "作成" + result);
+    // A failure restored nothing: no file heads the box (OutputExists names the one that is taken).
+    const std::string head = run.Ok() || run.status == Status::OutputExists ? run.output : std::string();
+    ShowInfoBox(FBoxes, FWindow.Handle(), Format(Msg::ResultBox, {head, result}));
+}
+
+void Workflow::RunUnderProgress(const std::string& fileName, const std::string& status, Outcome& outcome,
+                                const std::function<void(ProgressReport&)>& work) {
+    try {
+        FProgress.Run(FWindow.Handle(), fileName, status, work);
+    } catch (const Cancelled&) {
+        // A Cancel the work saw only after the service had returned.
+        outcome.status = Status::Cancelled;
+    }
 }
 
 void Workflow::CheckContainerPassword() {
     if (!ValidateRun()) return;
-    const std::string container = FWindow.Text(Field::Container);
-    const ContainerKind kind = RecogniseContainer(container);
-    if (kind.format == 2) {
-        CheckSealed(container);
-        return;
-    }
+    CheckRequest request;
+    request.container = FWindow.Text(Field::Container);
+    request.password.bytes = FWindow.Text(Field::Password);
+    const ContainerInfo kind = FInspected ? *FInspected : Inspect(request.container);
     std::string text;
     if (kind.outOfRange) {
-        text = ContainerErrorText(NotContainer);
-    } else {
-        std::string name = container;
-        uint8_t format = 0;
-        const int32_t code = ProbeContainer(container, FWindow.Text(Field::Password), format, name);
-        if (code < 0) {
-            text = ContainerErrorText(code);
-            if (code == PasswordError) FWindow.Focus(Field::Password);
-        } else {
-            text = "ﾌｧｲﾙ名： " + name + "\r\rﾌｧｲﾙSize： " + std::to_string(code);
-        }
+        ShowInfoBox(FBoxes, FWindow.Handle(), Text(Msg::NotContainer), Text(Msg::CheckCaption));
+        return;
     }
-    ShowInfoBox(FBoxes, FWindow.Handle(), text, "復号化ﾌｧｲﾙ名");
-}
-
-// The check of a format-2 container: the key derivation takes about a
-// second, so it runs under the progress view.
-void Workflow::CheckSealed(const std::string& container) {
-    const std::string password = FWindow.Text(Field::Password);
-    SealedResult probe;
-    std::string text;
-    try {
-        FProgress.Run(FWindow.Handle(), container, CheckStatus, [&](ProgressReport& report) {
-            probe = ProbeSealed(container, password);
-            // The probe cannot be stopped half-way; a Cancel meanwhile is
-            // honoured here.
-            report.Report(CheckStatus, 1, 1);
+    Outcome checked;
+    if (CheckVerifiesData(kind.format) || kind.derivesKey) {
+        // A check that reads every chunk (and first derives the key) runs
+        // under the progress view, with Cancel.
+        RunUnderProgress(request.container, Text(Msg::StatusCheck), checked, [&](ProgressReport& report) {
+            checked = Check(request, [&report](RunStage, int64_t done, int64_t total) {
+                report.Report(Text(Msg::StatusCheck), done, total);
+            });
+            // A Cancel while the key was derived is honoured here.
+            if (checked.Ok()) report.Report(Text(Msg::StatusCheck), 1, 1);
         });
-        if (probe.code < 0) {
-            text = FailureText(probe.code, probe.damagedAt);
-            if (IsPasswordFailure(probe.code)) FWindow.Focus(Field::Password);
-        } else {
-            text = "ﾌｧｲﾙ名： " + probe.name + "\r\rﾌｧｲﾙSize： " + std::to_string(probe.size);
-        }
-    } catch (const Cancelled&) {
-        text = CancelledText;
+    } else {
+        checked = Check(request);
     }
-    ShowInfoBox(FBoxes, FWindow.Handle(), text, "復号化ﾌｧｲﾙ名");
+    RaiseIoFailure(checked);
+    if (checked.status == Status::Cancelled) {
+        text = Text(Msg::Cancelled);
+    } else if (checked.status == Status::PasswordUncheckable) {
+        // The probe's test mode: it tells the variant only.
+        text = Format(Msg::CheckResult, {request.container, std::to_string(checked.size)});
+    } else if (!checked.Ok()) {
+        text = FailureText(checked);
+        if (IsPasswordFailure(checked.status)) FWindow.Focus(Field::Password);
+    } else {
+        text = Format(Msg::CheckResult, {checked.storedName, std::to_string(checked.size)});
+    }
+    ShowInfoBox(FBoxes, FWindow.Handle(), text, Text(Msg::CheckCaption));
 }
 
 // --- file selection -------------------------------------------------------------
 
 bool Workflow::RouteFile(const std::string& name) {
-    const int32_t code = RecogniseContainer(name).code;
-    if (code == NotContainer) {
+    const ContainerInfo kind = Inspect(name);
+    if (!kind.IsContainer() && kind.status == Status::NotContainer) {
         FWindow.SetActiveTab(Tab::Encrypt);
         FWindow.SetText(Field::Source, name);
         FWindow.SetText(Field::Container, std::string());
         if (!FInChange) FileNameChanged(Field::Source);
-    } else if (code == 0 || code == 1) {
+    } else if (kind.IsContainer()) {
         FWindow.SetActiveTab(Tab::Decrypt);
         FWindow.SetText(Field::Source, std::string());
         FWindow.SetText(Field::Output, std::string());
@@ -436,11 +447,12 @@ void Workflow::FileNameChanged(Field box) {
     }
     // Short as the run would count it; the container's own format is not
     // looked at here, so the decrypt tab counts as format 1 does.
-    const std::string password = FWindow.Text(Field::Password);
+    const crypto::WipedBytes password(FWindow.Text(Field::Password));
     const bool newFormat = FWindow.ActiveTab() == Tab::Encrypt && FWindow.Checked(CheckTag::NewFormat);
-    int length = PasswordByteLength(password, newFormat ? 2 : 1);
-    if (length < 0) length = static_cast<int>(password.size());
-    if (length < MinPasswordBytes) FWindow.Focus(Field::Password);
+    const int format = newFormat ? SealedFormat : OriginalFormat;
+    int length = PasswordByteLength(password.bytes, format);
+    if (length < 0) length = static_cast<int>(password.bytes.size());
+    if (length < PasswordRuleOf(format).minBytes) FWindow.Focus(Field::Password);
 }
 
 void Workflow::Browse(Field box) {

@@ -2,8 +2,11 @@
 // drop, option boxes, password button), written against MainWindow.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 
+#include "app/Containers.h"
 #include "settings/OptionWords.h"
 #include "ui/FileDrop.h"
 #include "ui/MainWindow.h"
@@ -108,7 +111,10 @@ private:
     void DecryptRun();
     bool CheckOutputName();
     int RunFormat();
-    void CheckSealed(const std::string& container);
+    // Runs work under the progress view; a Cancel that reaches the view
+    // once the service has returned becomes the outcome's status.
+    void RunUnderProgress(const std::string& fileName, const std::string& status, Outcome& outcome,
+                          const std::function<void(ProgressReport&)>& work);
     // Shows one field error and gives the field the focus.
     void ReportFieldError(Field field, const std::string& labelCaption, FieldError error);
     // Asks before a restored file replaces one of the same name (default No).
@@ -123,6 +129,8 @@ private:
     ProgressView& FProgress;
     bool FInChange = false;
     int FKdfCost;
+    // What the container on the decrypt tab is, once a run or check looked.
+    std::optional<ContainerInfo> FInspected;
     OptionWords FOptions;
 };
 

@@ -3,7 +3,9 @@
 
 #include <commctrl.h>
 
+#include "engine/IoError.h"
 #include "engine/WideText.h"
+#include "ui/Texts.h"
 #include "ui/win32/Form.h"
 
 namespace kagiroku {
@@ -82,7 +84,9 @@ void TApplication::Run() {
 
 void TApplication::HandleException(const std::exception& error) {
     CancelHint();
-    std::string text = std::string(error.what()) + ".";
+    // A file failure in the window's words; anything else as it says itself.
+    const auto* io = dynamic_cast<const IoError*>(&error);
+    std::string text = (io ? IoText(io->Code()) : std::string(error.what())) + ".";
     HWND owner = GetActiveWindow();
     MessageBoxW(owner, Wide(text).c_str(), Wide(Title).c_str(), MB_OK | MB_ICONERROR);
 }

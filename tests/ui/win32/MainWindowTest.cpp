@@ -110,7 +110,7 @@ TEST(MainWindow, MissingFileThenContainerShowsErrorAndStaysOnEncryptTab) {
     MessageBoxSeen box = ui.WaitBox();
     ASSERT_TRUE(box.Handle);
     EXPECT_EQ(box.Caption, "KagiRoku");
-    EXPECT_EQ(box.Text, IoErrorText(IoFileNotFound) + ".");
+    EXPECT_EQ(box.Text, "ﾌｧｲﾙが見つかりません.");
     ui.Answer(box, IDOK);
     ui.MainWindow();
     EXPECT_EQ(ui.ActiveTab(), 0);
@@ -168,7 +168,7 @@ TEST(MainWindow, WrongPasswordShowsResultTextAndFocusesPassword) {
     ui.Click(IdBitBtn1);
     MessageBoxSeen box = ui.WaitBox();
     ASSERT_TRUE(box.Handle);
-    EXPECT_EQ(box.Text, "\r\r作成" + ContainerErrorText(-2));
+    EXPECT_EQ(box.Text, "\r\r作成パスワ－ド エラー!");
     ui.Answer(box, IDOK);
     EXPECT_EQ(ui.FocusId(), IdEdit1);
     EXPECT_FALSE(ui.Exists("memo.txt"));

@@ -119,8 +119,7 @@ bool RefusedInputs(const EncryptRequest& request, Outcome& outcome) {
         outcome.status = Status::PasswordNotStorable;
         return true;
     }
-    const std::string name =
-        request.storedName.empty() ? ExtractFileName(request.source) : request.storedName;
+    const std::string name = request.storedName.empty() ? ExtractFileName(request.source) : request.storedName;
     if (!name.empty() && !NameFits(name, request.format)) {
         outcome.status = Status::NameNotStorable;
         return true;
@@ -352,7 +351,7 @@ Outcome Decrypt(const DecryptRequest& request, const RunProgress& progress) {
     outcome.container = request.container;
     if (request.input || request.sink || !request.output.empty()) {
         Guarded(outcome, [&] {
-            const int format = request.input ? SealedFormat
+            const int format = request.input         ? SealedFormat
                                : request.format != 0 ? request.format
                                                      : Inspect(request.container).format;
             outcome.format = format;

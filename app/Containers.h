@@ -73,15 +73,15 @@ enum class ExtractStatus { NotRun, Extracted, Failed };
 // The one answer to every run.
 struct Outcome {
     Status status = Status::Failed;
-    int format = 0;           // the container's format, when known
-    int64_t offset = -1;      // Damaged, CutShort, TrailingData: the byte in the container
-    int64_t size = 0;         // success: container bytes written, or plaintext bytes restored or checked
-    std::string container;    // the container read or written ("" for a pipe)
-    std::string output;       // the file written (OutputExists: the name that is taken)
-    std::string storedName;   // the name the container keeps, once it was read
-    IoFailure io;             // IoFailure
-    bool sourceDeleted = false;          // encryption: delete source asked and the file is gone
-    LhaCommandResult lha;                // CompressFailed, and the extraction when it ran
+    int format = 0;              // the container's format, when known
+    int64_t offset = -1;         // Damaged, CutShort, TrailingData: the byte in the container
+    int64_t size = 0;            // success: container bytes written, or plaintext bytes restored or checked
+    std::string container;       // the container read or written ("" for a pipe)
+    std::string output;          // the file written (OutputExists: the name that is taken)
+    std::string storedName;      // the name the container keeps, once it was read
+    IoFailure io;                // IoFailure
+    bool sourceDeleted = false;  // encryption: delete source asked and the file is gone
+    LhaCommandResult lha;        // CompressFailed, and the extraction when it ran
     ExtractStatus extract = ExtractStatus::NotRun;
 
     bool Ok() const { return status == Status::Success; }
@@ -93,12 +93,12 @@ struct ContainerInfo {
     // NotContainerProgram, or for a format-2 header NewerVersion,
     // UnsupportedParameters or Damaged.
     Status status = Status::NotContainer;
-    int format = 0;             // 1 or 2 for a container (also with a refused header), else 0
-    bool executable = false;    // behind a self-decrypting stub
-    bool outOfRange = false;    // no container by its size alone
-    int64_t storedSize = -1;    // format 2: the plaintext's size, when the file's length fits a chunk layout
+    int format = 0;                       // 1 or 2 for a container (also with a refused header), else 0
+    bool executable = false;              // behind a self-decrypting stub
+    bool outOfRange = false;              // no container by its size alone
+    int64_t storedSize = -1;              // format 2: the plaintext's size, when the file's length fits a chunk layout
     int kdfCost = 0, kdfR = 0, kdfP = 0;  // format 2: scrypt's parameters
-    bool derivesKey = false;    // opening it first derives a key (a second or so)
+    bool derivesKey = false;              // opening it first derives a key (a second or so)
 
     bool IsContainer() const { return format != 0; }
 };
@@ -110,7 +110,7 @@ ContainerInfo Inspect(const std::string& path);
 // ---- Format rules -------------------------------------------------------
 
 struct PasswordRule {
-    int minBytes = 4;    // for a new container
+    int minBytes = 4;  // for a new container
     int maxBytes = 255;
     bool shiftJis = false;  // counted in Shift-JIS (CP932) bytes; otherwise UTF-8 bytes
 };
@@ -146,16 +146,16 @@ enum class RunStage { Compressing, Enciphering, Restoring, Extracting };
 using RunProgress = std::function<void(RunStage stage, int64_t done, int64_t total)>;
 
 struct EncryptRequest {
-    std::string source;     // the file to protect ("" with input)
-    std::string output;     // the container to write ("" with sink)
+    std::string source;           // the file to protect ("" with input)
+    std::string output;           // the container to write ("" with sink)
     crypto::WipedBytes password;  // wiped when the request goes
     int format = SealedFormat;
-    int kdfCost = 0;        // format 2: 0 for the default
+    int kdfCost = 0;  // format 2: 0 for the default
     bool executable = false;
-    bool compress = false;      // compress first (LHA)
-    bool deleteSource = false;  // only once the container is on disk
-    bool replace = false;       // an existing output may be replaced
-    std::string storedName;     // format 2: the name to keep ("" : the source's)
+    bool compress = false;        // compress first (LHA)
+    bool deleteSource = false;    // only once the container is on disk
+    bool replace = false;         // an existing output may be replaced
+    std::string storedName;       // format 2: the name to keep ("" : the source's)
     ByteSource* input = nullptr;  // format 2: read the plaintext from here instead of source
     ByteSink* sink = nullptr;     // format 2: write the container here instead of output
     void* owner = nullptr;        // window handle for the LHA library
@@ -167,12 +167,12 @@ struct EncryptRequest {
 Outcome Encrypt(const EncryptRequest& request, const RunProgress& progress = {});
 
 struct DecryptRequest {
-    std::string container;        // the container ("" with input)
-    int format = 0;               // the container's format when the caller inspected it; 0: not known
+    std::string container;  // the container ("" with input)
+    int format = 0;         // the container's format when the caller inspected it; 0: not known
     crypto::WipedBytes password;
-    std::string output;           // format 2: where to restore; "" beside the container under its stored name
-    bool replace = false;         // a file at the restored name may be replaced
-    bool extract = false;         // extract a restored ".lzh" beside it
+    std::string output;    // format 2: where to restore; "" beside the container under its stored name
+    bool replace = false;  // a file at the restored name may be replaced
+    bool extract = false;  // extract a restored ".lzh" beside it
     bool replaceExtracted = false;
     ByteSource* input = nullptr;  // format 2: read the container from here (a pipe)
     ByteSink* sink = nullptr;     // format 2: pass the plaintext here, chunk by chunk as each verifies

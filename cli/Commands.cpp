@@ -59,7 +59,42 @@ void RefuseExisting(const std::string& path, bool force) {
     struct stat info;
     if (!Exists(path, info)) return;
     if (S_ISDIR(info.st_mode)) Fail(path + ": is a folder");
+    // A device is written into as a stream (format 2) or not at all; it is
+    // never replaced by a file.
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
+        Fail(path + ": is a device, not a file", "format 2 writes into a character device such as /dev/null");
     if (!force) Fail(path + ": file exists", "add --force to replace it");
+}
+
+// A character device given as the output (/dev/null, /dev/stdout) is
+// written into as standard output is, never replaced.
+bool IsCharacterDevice(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
+}
+
+// The descriptor a stream goes to: standard output for "-", the device
+// otherwise (opened for writing, never created or truncated).
+class StreamOutput {
+public:
+    explicit StreamOutput(const std::string& output) {
+        if (output == "-") return;
+        fd_ = open(output.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd_ < 0) Fail("opening " + output + ": " + IoReason(IoCodeFromErrno(errno)));
+    }
+    ~StreamOutput() {
+        if (fd_ != STDOUT_FILENO) close(fd_);
+    }
+    StreamOutput(const StreamOutput&) = delete;
+    StreamOutput& operator=(const StreamOutput&) = delete;
+    int Fd() const { return fd_; }
+
+private:
+    int fd_ = STDOUT_FILENO;
+};
+
+bool IsStreamOutput(const Options& options) {
+    return options.hasOutput && (options.output == "-" || IsCharacterDevice(options.output));
 }
 
 // The window's checks on the output name, in its order, plus the temp name.
@@ -149,13 +184,14 @@ int EncryptFromStdin(const Options& options) {
         FailUsage("reading standard input needs --name NAME, the name to store", "see 'kagiroku encrypt --help'");
     if (options.compress || options.deleteSource || options.makeExecutable)
         Fail("-z, -x and --delete-source need a source file, not standard input");
-    const bool toStdout = options.hasOutput && options.output == "-";
+    const bool toStdout = IsStreamOutput(options);
     if (!options.hasOutput) FailUsage("reading standard input needs -o OUT or -o -", "see 'kagiroku encrypt --help'");
     if (!toStdout) RefuseExisting(options.output, options.force);
     EncryptRequest request;
     AskPassword(options, true, options.format, true, request.password);
     FdSource in(STDIN_FILENO);
-    FdSink out(STDOUT_FILENO);
+    const StreamOutput device(toStdout ? options.output : "-");
+    FdSink out(device.Fd());
     request.input = &in;
     request.sink = toStdout ? &out : nullptr;
     request.output = toStdout ? std::string() : options.output;
@@ -164,7 +200,7 @@ int EncryptFromStdin(const Options& options) {
     request.kdfCost = options.kdfCost;
     request.replace = options.force;
     const Outcome outcome = Encrypt(request, StreamProgress());
-    Require(outcome, toStdout ? "standard output" : options.output);
+    Require(outcome, options.output == "-" ? "standard output" : options.output);
     if (!toStdout) Note("wrote " + options.output + " (" + std::to_string(outcome.size) + " bytes)");
     return ExitSuccess;
 }
@@ -180,7 +216,8 @@ int EncryptToStdout(const Options& options) {
     RequireStorableName(source, options.format);
     EncryptRequest request;
     AskPassword(options, true, options.format, false, request.password);
-    FdSink out(STDOUT_FILENO);
+    const StreamOutput device(options.output);
+    FdSink out(device.Fd());
     request.source = source;
     request.sink = &out;
     request.storedName = options.hasName ? options.name : ExtractFileName(source);
@@ -193,7 +230,7 @@ int EncryptToStdout(const Options& options) {
 int Encrypt(const Options& options) {
     const std::string& source = options.operand;
     if (source == "-") return EncryptFromStdin(options);
-    if (options.hasOutput && options.output == "-") return EncryptToStdout(options);
+    if (IsStreamOutput(options)) return EncryptToStdout(options);
     if (options.hasName && options.format == 1) Fail("format 1 stores the source's own name; --name needs format 2");
     int64_t size = RequireFile(source);
     std::string output = options.hasOutput ? options.output : MakeOutputName(source, options.makeExecutable);
@@ -237,13 +274,14 @@ void ReportExtraction(const Options& options, const Outcome& result) {
 int DecryptToOutput(const Options& options, int format) {
     const std::string& container = options.operand;
     const bool fromStdin = container == "-";
-    const bool toStdout = options.output == "-";
+    const bool toStdout = IsStreamOutput(options);
     if (options.extract) Fail("--extract needs the restored file beside the container; leave out -o");
     if (!toStdout) RefuseExisting(options.output, options.force);
     DecryptRequest request;
     AskPassword(options, false, format, fromStdin, request.password);
     FdSource in(STDIN_FILENO);
-    FdSink out(STDOUT_FILENO);
+    const StreamOutput device(toStdout ? options.output : "-");
+    FdSink out(device.Fd());
     request.container = fromStdin ? std::string() : container;
     request.format = format;
     request.input = fromStdin ? &in : nullptr;

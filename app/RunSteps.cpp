@@ -118,8 +118,9 @@ DecryptResult RunDecryption(const std::string& container, const std::string& pas
                             void* owner, const RunProgress& progress) {
     DecryptResult result;
     bool executable = false;
-    const bool sealed = options.knownFormat != 0 ? options.knownFormat == 2 : IsSealedContainer(container, executable);
-    if (sealed) {
+    const bool isSealed =
+        options.knownFormat != 0 ? options.knownFormat == 2 : IsSealedContainer(container, executable);
+    if (isSealed) {
         result.format = 2;
         const SealedResult sealed =
             DecryptSealed(container, password, "", options.replaceExisting, ForStage(progress, RunStage::Restoring));

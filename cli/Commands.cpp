@@ -375,9 +375,9 @@ int Info(const Options& options) {
 
 int Genpass(const Options& options) {
     std::uint8_t flags = 0;
-    if (options.symbols) flags |= PasswordFlag::Symbols;
-    if (options.digits) flags |= PasswordFlag::Digits;
-    if (options.upper) flags |= PasswordFlag::Upper;
+    if (options.symbols) flags |= SymbolsFlag;
+    if (options.digits) flags |= DigitsFlag;
+    if (options.upper) flags |= UpperCaseFlag;
     crypto::WipedBytes password;
     password.bytes = Step("drawing random numbers",
                           [&] { return GeneratePassword(static_cast<std::uint8_t>(options.length), flags); });

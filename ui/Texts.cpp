@@ -42,14 +42,14 @@ std::string Format(Msg id, std::initializer_list<std::string> values) {
 
 std::string IoText(int32_t code) {
     switch (code) {
-    case IoFileNotFound: return Text(Msg::IoFileNotFound);
-    case IoInvalidName: return Text(Msg::IoInvalidName);
-    case IoTooManyOpenFiles: return Text(Msg::IoTooManyOpenFiles);
-    case IoAccessDenied: return Text(Msg::IoAccessDenied);
-    case IoReadBeyondEnd: return Text(Msg::IoReadBeyondEnd);
-    case IoDiskFull: return Text(Msg::IoDiskFull);
-    case IoNotNumeric: return Text(Msg::IoNotNumeric);
-    default: return Format(Msg::IoOther, {std::to_string(code)});
+    case IoFileNotFound: return Text(Msg::FileNotFound);
+    case IoInvalidName: return Text(Msg::FileInvalidName);
+    case IoTooManyOpenFiles: return Text(Msg::FileTooManyOpenFiles);
+    case IoAccessDenied: return Text(Msg::FileAccessDenied);
+    case IoReadBeyondEnd: return Text(Msg::FileReadBeyondEnd);
+    case IoDiskFull: return Text(Msg::FileDiskFull);
+    case IoNotNumeric: return Text(Msg::FileNotNumeric);
+    default: return Format(Msg::FileOther, {std::to_string(code)});
     }
 }
 

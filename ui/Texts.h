@@ -54,14 +54,14 @@ enum class Msg {
     NewerVersion,
     OutOfMemory,
     OutputExists,
-    IoFileNotFound,
-    IoInvalidName,
-    IoTooManyOpenFiles,
-    IoAccessDenied,
-    IoReadBeyondEnd,
-    IoDiskFull,
-    IoNotNumeric,
-    IoOther,
+    FileNotFound,
+    FileInvalidName,
+    FileTooManyOpenFiles,
+    FileAccessDenied,
+    FileReadBeyondEnd,
+    FileDiskFull,
+    FileNotNumeric,
+    FileOther,
     Count  // not a message: the size of every table
 };
 

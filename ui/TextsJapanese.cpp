@@ -62,15 +62,15 @@ Catalogue JapaneseTexts = {
     "ﾒﾓﾘが足りません!",                       // OutOfMemory
     "同じ名前のﾌｧｲﾙがあります!",              // OutputExists
     // file failures, shown with a closing "."
-    "ﾌｧｲﾙが見つかりません",            // IoFileNotFound
-    "不正なﾌｧｲﾙ名です",                // IoInvalidName
-    "ｵｰﾌﾟﾝしたﾌｧｲﾙが多すぎます",       // IoTooManyOpenFiles
-    "ﾌｧｲﾙへのｱｸｾｽが拒否されました",    // IoAccessDenied
-    "ﾌｧｲﾙの末尾以降を読み込みました",  // IoReadBeyondEnd
-    "ﾃﾞｨｽｸがいっぱいです",             // IoDiskFull
-    "入力値が数値ではありません",      // IoNotNumeric
+    "ﾌｧｲﾙが見つかりません",            // FileNotFound
+    "不正なﾌｧｲﾙ名です",                // FileInvalidName
+    "ｵｰﾌﾟﾝしたﾌｧｲﾙが多すぎます",       // FileTooManyOpenFiles
+    "ﾌｧｲﾙへのｱｸｾｽが拒否されました",    // FileAccessDenied
+    "ﾌｧｲﾙの末尾以降を読み込みました",  // FileReadBeyondEnd
+    "ﾃﾞｨｽｸがいっぱいです",             // FileDiskFull
+    "入力値が数値ではありません",      // FileNotNumeric
     // any other code
-    "I/O ｴﾗｰ ({0})",  // IoOther
+    "I/O ｴﾗｰ ({0})",  // FileOther
 };
 
 }  // namespace kagiroku

@@ -111,7 +111,6 @@ constexpr int CheckBoxFlagTags[] = {CheckTag::MakeExecutable, CheckTag::Compress
                                     CheckTag::ExtractResult,  CheckTag::HideHints,     CheckTag::HidePassword,
                                     CheckTag::NewFormat};
 constexpr int PasswordFlagTags[] = {CheckTag::PwSymbols, CheckTag::PwDigits, CheckTag::PwUpper};
-constexpr uint8_t NewFormatFlag = 0x40;
 
 // The word with the bits of the boxes (bit i for tags[i]) set from their
 // states; its other bits stay.

@@ -64,8 +64,8 @@ TEST_F(Containers, InspectTellsWhatAFileIs) {
         {File("empty.k", ""), Status::NotContainer, 0, true},
         {File("short.k", "0123456789"), Status::NotContainer, 0, true},
         {File("text.k", "a text file long enough to be read as a header\n"), Status::NotContainer, 0, false},
-        {File("zero.exe", std::string("MZ program whose stub size is zero") + '\0' + '\0'),
-         Status::NotContainerProgram, 0, false},
+        {File("zero.exe", std::string("MZ program whose stub size is zero") + '\0' + '\0'), Status::NotContainerProgram,
+         0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);

@@ -193,6 +193,7 @@ bool IsLzhName(const std::string& name);
 
 struct CheckRequest {
     std::string container;
+    int format = 0;  // the container's format when the caller inspected it; 0: not known
     crypto::WipedBytes password;
 };
 

@@ -340,6 +340,7 @@ int Check(const Options& options) {
     CheckRequest request;
     AskPassword(options, false, info.format, false, request.password);
     request.container = container;
+    request.format = info.format;
     ProgressBar bar(size, "checking");
     const Outcome result = Check(request, BarProgress(bar));
     bar.Remove();

@@ -378,6 +378,7 @@ void Workflow::CheckContainerPassword() {
     request.container = FWindow.Text(Field::Container);
     request.password.bytes = FWindow.Text(Field::Password);
     const ContainerInfo kind = FInspected ? *FInspected : Inspect(request.container);
+    request.format = kind.format;
     std::string text;
     if (kind.outOfRange) {
         ShowInfoBox(FBoxes, FWindow.Handle(), Text(Msg::NotContainer), Text(Msg::CheckCaption));

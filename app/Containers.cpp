@@ -200,7 +200,7 @@ ContainerInfo Inspect(const std::string& path) {
     if (IsSealedContainer(path, executable)) {
         info.format = SealedFormat;
         info.executable = executable;
-        info.derivesKey = true;
+        info.derivesKey = FormatDerivesKey(SealedFormat);
         SealedHeaderInfo header;
         const int32_t code = ReadSealedHeader(path, header);
         info.status = code == 0 ? Status::Success : StatusOf(code, Way::Reading);
@@ -288,6 +288,10 @@ bool NameFits(const std::string& name, int format) {
 bool IsExecutableName(const std::string& path) { return IsExecutableContainerName(path); }
 
 bool FormatStreams(int format) { return format == SealedFormat; }
+
+bool StoresChosenName(int format) { return format == SealedFormat; }
+
+bool FormatDerivesKey(int format) { return format == SealedFormat; }
 
 bool StubImageAvailable() {
     std::string image;

@@ -130,8 +130,13 @@ bool NameFits(const std::string& name, int format);
 // True when the path's extension, ASCII lower-cased, is ".exe": the name of
 // a self-decrypting container.
 bool IsExecutableName(const std::string& path);
-// Whether format 1 may be written to or read from a pipe (it may not).
+// Whether the format may be written to or read from a pipe (format 1 may not).
 bool FormatStreams(int format);
+// Whether the format can keep a name other than the source's own (format 1 cannot).
+bool StoresChosenName(int format);
+// Whether writing or opening the format first derives a key from the password
+// (format 2: about a second at the default cost).
+bool FormatDerivesKey(int format);
 // Whether this program carries the self-decrypting stub image.
 bool StubImageAvailable();
 

@@ -231,7 +231,8 @@ int Encrypt(const Options& options) {
     const std::string& source = options.operand;
     if (source == "-") return EncryptFromStdin(options);
     if (IsStreamOutput(options)) return EncryptToStdout(options);
-    if (options.hasName && options.format == 1) Fail("format 1 stores the source's own name; --name needs format 2");
+    if (options.hasName && !StoresChosenName(options.format))
+        Fail("format 1 stores the source's own name; --name needs format 2");
     int64_t size = RequireFile(source);
     std::string output = options.hasOutput ? options.output : MakeOutputName(source, options.makeExecutable);
     CheckOutputName(source, output, options);

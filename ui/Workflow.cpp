@@ -194,7 +194,7 @@ int Workflow::RunFormat() {
     if (FWindow.ActiveTab() == Tab::Encrypt)
         return FWindow.Checked(CheckTag::NewFormat) ? SealedFormat : OriginalFormat;
     if (!FInspected) FInspected = Inspect(FWindow.Text(Field::Container));
-    return FInspected->format == SealedFormat ? SealedFormat : OriginalFormat;
+    return FInspected->IsContainer() ? FInspected->format : OriginalFormat;
 }
 
 // The output-name half of the validation, on the encrypt tab.
@@ -278,7 +278,7 @@ void Workflow::EncryptRun() {
     request.kdfCost = FKdfCost;
     // The user was asked before an existing output is replaced.
     request.replace = true;
-    const bool derivesKey = request.format == SealedFormat;
+    const bool derivesKey = FormatDerivesKey(request.format);
     const std::string firstStatus = request.compress ? StageStatus(RunStage::Compressing)
                                     : derivesKey     ? Text(Msg::StatusKey)
                                                      : StageStatus(RunStage::Enciphering);

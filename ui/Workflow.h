@@ -39,9 +39,10 @@ enum class FieldError {
 //   Button4Click        -> GeneratePassword()       (the generator button)
 //   command-line file names at show -> RouteFile(name) until one is placed
 //   FormCreate -> LoadOptions()   FormShow -> ShowOptions()   close -> SaveOptions()
-// An IoError from the engine leaves every handler untouched; the window's
-// message loop reports it (error box, caption = application title) and goes
-// on. The engine removes what it was writing.
+// A file failure (an IoError from Inspect, or an outcome's IoFailure, raised
+// again as an IoError) leaves every handler untouched; the window's message
+// loop reports it (error box, caption = application title, the catalogue's
+// text for its code) and goes on. The service removes what it was writing.
 //
 // The run command and the check of a format-2 container work under the
 // progress view: the engine and the archiver run away from the window's
@@ -62,7 +63,9 @@ public:
     // tab) with the options of the window, and reports the outcome.
     void Run();
     // Tells the name and size of the file the container would restore under
-    // the password, writing nothing.
+    // the password, writing nothing. A format-2 container is read whole (each
+    // chunk verified, under the progress view with Cancel), and its damage is
+    // told as a decryption tells it.
     void CheckContainerPassword();
     // True when a run may go on; on false the user was told and the focus moved.
     bool ValidateRun();

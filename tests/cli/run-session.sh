@@ -28,7 +28,7 @@
 # refuse too), through the reader written from the format document.
 #
 # Arguments are split as the shell splits them, quotes included. Any exit
-# status other than 0, 1 and 2 from kagiroku (a crash) fails the session.
+# status other than 0 to 4 from kagiroku (a crash) fails the session.
 set -uo pipefail
 
 program=$(realpath "$1")

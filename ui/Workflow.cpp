@@ -496,7 +496,8 @@ void Workflow::OptionBoxClicked(int tag) {
 
 void Workflow::GeneratePassword() {
     const int length = std::clamp(FWindow.PasswordLengthSetting(), 0, 255);
-    FWindow.SetText(Field::Password, kagiroku::GeneratePassword(static_cast<uint8_t>(length), FOptions.PasswordFlags));
+    const crypto::WipedBytes password(kagiroku::GeneratePassword(static_cast<uint8_t>(length), FOptions.PasswordFlags));
+    FWindow.SetText(Field::Password, password.bytes);
 }
 
 // --- option words ------------------------------------------------------------------

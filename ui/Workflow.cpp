@@ -153,27 +153,27 @@ private:
 }  // namespace
 
 Workflow::Workflow(MainWindow& window, MessageBoxApi& boxes, OpenFileDialog& dialog, ProgressView& progress)
-    : FWindow(window), FBoxes(boxes), FDialog(dialog), FProgress(progress), FKdfCost(DefaultKdfCost()) {}
+    : window_(window), boxes_(boxes), dialog_(dialog), progress_(progress), kdfCost_(DefaultKdfCost()) {}
 
 // --- validation -------------------------------------------------------------
 
 bool Workflow::ValidateRun() {
-    const bool encrypt = FWindow.ActiveTab() == Tab::Encrypt;
+    const bool encrypt = window_.ActiveTab() == Tab::Encrypt;
     const Field input = encrypt ? Field::Source : Field::Container;
-    const std::string inputName = FWindow.Text(input);
-    FInspected.reset();
+    const std::string inputName = window_.Text(input);
+    inspected_.reset();
     if (!FileExists(inputName)) {
-        ReportFieldError(input, FWindow.LabelCaption(input), FieldError::Missing);
+        ReportFieldError(input, window_.LabelCaption(input), FieldError::Missing);
         return false;
     }
     // The one look at the container this run takes; the run goes on with it.
-    if (!encrypt) FInspected = Inspect(inputName);
+    if (!encrypt) inspected_ = Inspect(inputName);
     const int format = RunFormat();
     if (encrypt && !NameFits(ExtractFileName(inputName), format)) {
-        ReportFieldError(input, FWindow.LabelCaption(input), FieldError::NameOutsideCp932);
+        ReportFieldError(input, window_.LabelCaption(input), FieldError::NameOutsideCp932);
         return false;
     }
-    crypto::WipedBytes password(FWindow.Text(Field::Password));
+    crypto::WipedBytes password(window_.Text(Field::Password));
     switch (FitPassword(password.bytes, format, true)) {
     case PasswordFit::NotStorable:
         ReportFieldError(Field::Password, std::string(), FieldError::PasswordOutsideCp932);
@@ -191,18 +191,18 @@ bool Workflow::ValidateRun() {
 // the encrypt tab, the container's own on the decrypt tab (format 1 for a
 // file that is no container: the run will say so).
 int Workflow::RunFormat() {
-    if (FWindow.ActiveTab() == Tab::Encrypt)
-        return FWindow.Checked(CheckTag::NewFormat) ? SealedFormat : OriginalFormat;
-    if (!FInspected) FInspected = Inspect(FWindow.Text(Field::Container));
-    return FInspected->IsContainer() ? FInspected->format : OriginalFormat;
+    if (window_.ActiveTab() == Tab::Encrypt)
+        return window_.Checked(CheckTag::NewFormat) ? SealedFormat : OriginalFormat;
+    if (!inspected_) inspected_ = Inspect(window_.Text(Field::Container));
+    return inspected_->IsContainer() ? inspected_->format : OriginalFormat;
 }
 
 // The output-name half of the validation, on the encrypt tab.
 bool Workflow::CheckOutputName() {
-    const std::string output = FWindow.Text(Field::Output);
-    const std::string caption = FWindow.LabelCaption(Field::Output);
+    const std::string output = window_.Text(Field::Output);
+    const std::string caption = window_.LabelCaption(Field::Output);
     const std::string ext = ExtractFileExt(output);
-    const bool executable = FWindow.Checked(CheckTag::MakeExecutable);
+    const bool executable = window_.Checked(CheckTag::MakeExecutable);
     std::optional<FieldError> error;
     if (ExtractFileName(output).empty() || ext.empty())
         error = FieldError::Invalid;
@@ -215,7 +215,7 @@ bool Workflow::CheckOutputName() {
         return false;
     }
     if (!FileExists(output)) return true;
-    const std::string source = FWindow.Text(Field::Source);
+    const std::string source = window_.Text(Field::Source);
     // Links and short names are caught too: writing over the source would
     // lose it (and "delete source" would then delete the container).
     if (SameFileName(source, output) || SameFile(source, output)) {
@@ -223,8 +223,8 @@ bool Workflow::CheckOutputName() {
         return false;
     }
     const std::string question = Format(Msg::AskReplaceOutput, {output});
-    if (AskYesNo(FBoxes, FWindow.Handle(), question)) return true;
-    FWindow.Focus(Field::Output);
+    if (AskYesNo(boxes_, window_.Handle(), question)) return true;
+    window_.Focus(Field::Output);
     return false;
 }
 
@@ -234,7 +234,7 @@ bool Workflow::AskReplaceRestored(const std::string& restored) {
     std::string question = Format(Msg::AskReplaceRestored, {restored});
     if (FileStamp(restored, size, modified)) question += Format(Msg::RestoredStamp, {std::to_string(size), modified});
     question += Text(Msg::AskReplace);
-    return AskYesNoDefaultNo(FBoxes, FWindow.Handle(), question);
+    return AskYesNoDefaultNo(boxes_, window_.Handle(), question);
 }
 
 void Workflow::ReportFieldError(Field field, const std::string& labelCaption, FieldError error) {
@@ -242,25 +242,25 @@ void Workflow::ReportFieldError(Field field, const std::string& labelCaption, Fi
     // (bytes of the format the run writes or reads).
     std::string shown;
     if (field == Field::Password) {
-        const crypto::WipedBytes password(FWindow.Text(field));
+        const crypto::WipedBytes password(window_.Text(field));
         const int length = PasswordByteLength(password.bytes, RunFormat());
         shown.assign(length < 0 ? password.bytes.size() : static_cast<std::size_t>(length), '*');
     } else {
-        shown = FWindow.Text(field);
+        shown = window_.Text(field);
     }
-    std::string reason = FieldErrorReason(error, FWindow.PasswordHint());
-    if (error == FieldError::PasswordOutsideCp932 && FWindow.ActiveTab() == Tab::Encrypt)
+    std::string reason = FieldErrorReason(error, window_.PasswordHint());
+    if (error == FieldError::PasswordOutsideCp932 && window_.ActiveTab() == Tab::Encrypt)
         reason += Text(Msg::ChooseNewFormat);
     const std::string text = Format(Msg::FieldErrorBox, {shown, FieldName(labelCaption), reason});
-    ShowErrorBox(FBoxes, FWindow.Handle(), text);
-    FWindow.Focus(field);
+    ShowErrorBox(boxes_, window_.Handle(), text);
+    window_.Focus(field);
 }
 
 // --- run and check ------------------------------------------------------------
 
 void Workflow::Run() {
     if (!ValidateRun()) return;
-    if (FWindow.ActiveTab() == Tab::Encrypt)
+    if (window_.ActiveTab() == Tab::Encrypt)
         EncryptRun();
     else
         DecryptRun();
@@ -268,14 +268,14 @@ void Workflow::Run() {
 
 void Workflow::EncryptRun() {
     EncryptRequest request;
-    request.source = FWindow.Text(Field::Source);
-    request.output = FWindow.Text(Field::Output);
-    request.password.bytes = FWindow.Text(Field::Password);
-    request.executable = FWindow.Checked(CheckTag::MakeExecutable);
-    request.compress = FWindow.Checked(CheckTag::CompressFirst);
-    request.deleteSource = FWindow.Checked(CheckTag::DeleteSource);
+    request.source = window_.Text(Field::Source);
+    request.output = window_.Text(Field::Output);
+    request.password.bytes = window_.Text(Field::Password);
+    request.executable = window_.Checked(CheckTag::MakeExecutable);
+    request.compress = window_.Checked(CheckTag::CompressFirst);
+    request.deleteSource = window_.Checked(CheckTag::DeleteSource);
     request.format = RunFormat();
-    request.kdfCost = FKdfCost;
+    request.kdfCost = kdfCost_;
     // The user was asked before an existing output is replaced.
     request.replace = true;
     const bool derivesKey = FormatDerivesKey(request.format);
@@ -289,7 +289,7 @@ void Workflow::EncryptRun() {
     });
     RaiseIoFailure(run);
     if (run.status == Status::Cancelled) {
-        ShowInfoBox(FBoxes, FWindow.Handle(),
+        ShowInfoBox(boxes_, window_.Handle(),
                     request.output + "\r\r" + Text(Msg::Cancelled) + Text(Msg::NothingWritten));
         return;
     }
@@ -301,27 +301,27 @@ void Workflow::EncryptRun() {
     } else if (!run.Ok()) {
         result = Text(Msg::Failed);
     } else {
-        AddToHistory(FWindow, Field::Source, FWindow.Text(Field::Source), HistoryMaximum);
-        AddToHistory(FWindow, Field::Output, FWindow.Text(Field::Output), HistoryMaximum);
-        AddToHistory(FWindow, Field::Container, FWindow.Text(Field::Output), HistoryMaximum);
+        AddToHistory(window_, Field::Source, window_.Text(Field::Source), HistoryMaximum);
+        AddToHistory(window_, Field::Output, window_.Text(Field::Output), HistoryMaximum);
+        AddToHistory(window_, Field::Container, window_.Text(Field::Output), HistoryMaximum);
         result = SuccessText(run.size);
         if (request.deleteSource) result += Format(Msg::SourceDeleted, {request.source});
     }
-    ShowInfoBox(FBoxes, FWindow.Handle(), Format(Msg::ResultBox, {FWindow.Text(Field::Output), result}));
+    ShowInfoBox(boxes_, window_.Handle(), Format(Msg::ResultBox, {window_.Text(Field::Output), result}));
 }
 
 void Workflow::DecryptRun() {
-    const ContainerInfo kind = FInspected ? *FInspected : Inspect(FWindow.Text(Field::Container));
+    const ContainerInfo kind = inspected_ ? *inspected_ : Inspect(window_.Text(Field::Container));
     DecryptRequest request;
-    request.container = FWindow.Text(Field::Container);
-    request.password.bytes = FWindow.Text(Field::Password);
+    request.container = window_.Text(Field::Container);
+    request.password.bytes = window_.Text(Field::Password);
     request.format = kind.format;
     if (kind.outOfRange) {
         // Not even readable as a container: too short, or too large for format 1.
-        ShowInfoBox(FBoxes, FWindow.Handle(), Format(Msg::ResultBox, {"", Text(Msg::NotContainer)}));
+        ShowInfoBox(boxes_, window_.Handle(), Format(Msg::ResultBox, {"", Text(Msg::NotContainer)}));
         return;
     }
-    const bool extract = FWindow.Checked(CheckTag::ExtractResult);
+    const bool extract = window_.Checked(CheckTag::ExtractResult);
     const std::string firstStatus = kind.derivesKey ? Text(Msg::StatusKey) : StageStatus(RunStage::Restoring);
     Outcome run;
     auto restore = [&](ProgressReport& report) {
@@ -341,16 +341,16 @@ void Workflow::DecryptRun() {
     }
     RaiseIoFailure(run);
     if (run.status == Status::Cancelled) {
-        ShowInfoBox(FBoxes, FWindow.Handle(),
+        ShowInfoBox(boxes_, window_.Handle(),
                     request.container + "\r\r" + Text(Msg::Cancelled) + Text(Msg::NothingWritten));
         return;
     }
     std::string result;
     if (!run.Ok()) {
         result = FailureText(run);
-        if (IsPasswordFailure(run.status)) FWindow.Focus(Field::Password);
+        if (IsPasswordFailure(run.status)) window_.Focus(Field::Password);
     } else {
-        AddToHistory(FWindow, Field::Container, FWindow.Text(Field::Container), HistoryMaximum);
+        AddToHistory(window_, Field::Container, window_.Text(Field::Container), HistoryMaximum);
         result = SuccessText(run.size);
         if (run.extract == ExtractStatus::Extracted)
             result += Format(Msg::Extracted, {run.output});
@@ -359,13 +359,13 @@ void Workflow::DecryptRun() {
     }
     // A failure restored nothing: no file heads the box (OutputExists names the one that is taken).
     const std::string head = run.Ok() || run.status == Status::OutputExists ? run.output : std::string();
-    ShowInfoBox(FBoxes, FWindow.Handle(), Format(Msg::ResultBox, {head, result}));
+    ShowInfoBox(boxes_, window_.Handle(), Format(Msg::ResultBox, {head, result}));
 }
 
 void Workflow::RunUnderProgress(const std::string& fileName, const std::string& status, Outcome& outcome,
                                 const std::function<void(ProgressReport&)>& work) {
     try {
-        FProgress.Run(FWindow.Handle(), fileName, status, work);
+        progress_.Run(window_.Handle(), fileName, status, work);
     } catch (const Cancelled&) {
         // A Cancel the work saw only after the service had returned.
         outcome.status = Status::Cancelled;
@@ -375,13 +375,13 @@ void Workflow::RunUnderProgress(const std::string& fileName, const std::string& 
 void Workflow::CheckContainerPassword() {
     if (!ValidateRun()) return;
     CheckRequest request;
-    request.container = FWindow.Text(Field::Container);
-    request.password.bytes = FWindow.Text(Field::Password);
-    const ContainerInfo kind = FInspected ? *FInspected : Inspect(request.container);
+    request.container = window_.Text(Field::Container);
+    request.password.bytes = window_.Text(Field::Password);
+    const ContainerInfo kind = inspected_ ? *inspected_ : Inspect(request.container);
     request.format = kind.format;
     std::string text;
     if (kind.outOfRange) {
-        ShowInfoBox(FBoxes, FWindow.Handle(), Text(Msg::NotContainer), Text(Msg::CheckCaption));
+        ShowInfoBox(boxes_, window_.Handle(), Text(Msg::NotContainer), Text(Msg::CheckCaption));
         return;
     }
     Outcome checked;
@@ -406,11 +406,11 @@ void Workflow::CheckContainerPassword() {
         text = Format(Msg::CheckResult, {request.container, std::to_string(checked.size)});
     } else if (!checked.Ok()) {
         text = FailureText(checked);
-        if (IsPasswordFailure(checked.status)) FWindow.Focus(Field::Password);
+        if (IsPasswordFailure(checked.status)) window_.Focus(Field::Password);
     } else {
         text = Format(Msg::CheckResult, {checked.storedName, std::to_string(checked.size)});
     }
-    ShowInfoBox(FBoxes, FWindow.Handle(), text, Text(Msg::CheckCaption));
+    ShowInfoBox(boxes_, window_.Handle(), text, Text(Msg::CheckCaption));
 }
 
 // --- file selection -------------------------------------------------------------
@@ -418,55 +418,55 @@ void Workflow::CheckContainerPassword() {
 bool Workflow::RouteFile(const std::string& name) {
     const ContainerInfo kind = Inspect(name);
     if (!kind.IsContainer() && kind.status == Status::NotContainer) {
-        FWindow.SetActiveTab(Tab::Encrypt);
-        FWindow.SetText(Field::Source, name);
-        FWindow.SetText(Field::Container, std::string());
-        if (!FInChange) FileNameChanged(Field::Source);
+        window_.SetActiveTab(Tab::Encrypt);
+        window_.SetText(Field::Source, name);
+        window_.SetText(Field::Container, std::string());
+        if (!inChange_) FileNameChanged(Field::Source);
     } else if (kind.IsContainer()) {
-        FWindow.SetActiveTab(Tab::Decrypt);
-        FWindow.SetText(Field::Source, std::string());
-        FWindow.SetText(Field::Output, std::string());
-        FWindow.SetText(Field::Container, name);
+        window_.SetActiveTab(Tab::Decrypt);
+        window_.SetText(Field::Source, std::string());
+        window_.SetText(Field::Output, std::string());
+        window_.SetText(Field::Container, name);
     } else {
         return false;
     }
-    FWindow.UpdateForActiveTab();
+    window_.UpdateForActiveTab();
     return true;
 }
 
 void Workflow::FileNameChanged(Field box) {
-    const std::string text = FWindow.Text(box);
+    const std::string text = window_.Text(box);
     if (!FileExists(text)) return;
     {
-        FlagScope inChange(FInChange);
+        FlagScope inChange(inChange_);
         RouteFile(text);
     }
-    if (FWindow.ActiveTab() == Tab::Encrypt) {
-        const bool executable = FWindow.Checked(CheckTag::MakeExecutable);
-        FWindow.SetText(Field::Output, MakeOutputName(text, executable));
+    if (window_.ActiveTab() == Tab::Encrypt) {
+        const bool executable = window_.Checked(CheckTag::MakeExecutable);
+        window_.SetText(Field::Output, MakeOutputName(text, executable));
     }
     // Short as the run would count it; the container's own format is not
     // looked at here, so the decrypt tab counts as format 1 does.
-    const crypto::WipedBytes password(FWindow.Text(Field::Password));
-    const bool newFormat = FWindow.ActiveTab() == Tab::Encrypt && FWindow.Checked(CheckTag::NewFormat);
+    const crypto::WipedBytes password(window_.Text(Field::Password));
+    const bool newFormat = window_.ActiveTab() == Tab::Encrypt && window_.Checked(CheckTag::NewFormat);
     const int format = newFormat ? SealedFormat : OriginalFormat;
     int length = PasswordByteLength(password.bytes, format);
     if (length < 0) length = static_cast<int>(password.bytes.size());
-    if (length < PasswordRuleOf(format).minBytes) FWindow.Focus(Field::Password);
+    if (length < PasswordRuleOf(format).minBytes) window_.Focus(Field::Password);
 }
 
 void Workflow::Browse(Field box) {
     if (box != Field::Source && box != Field::Output && box != Field::Container) return;
-    FDialog.SetTitle(FieldName(FWindow.LabelCaption(box)));
-    FDialog.SetOptions(true, box != Field::Output);
-    const std::string text = FWindow.Text(box);
+    dialog_.SetTitle(FieldName(window_.LabelCaption(box)));
+    dialog_.SetOptions(true, box != Field::Output);
+    const std::string text = window_.Text(box);
     const std::string folder = text.empty() ? std::string() : ExtractFilePath(ExpandFileName(text));
-    if (!folder.empty()) FDialog.SetInitialDir(folder);
+    if (!folder.empty()) dialog_.SetInitialDir(folder);
     const std::string fileName = ExtractFileName(text);
-    if (!fileName.empty()) FDialog.SetFileName(fileName);
-    FDialog.SetFilter(box == Field::Container ? ContainerFilter : DocumentFilter);
-    if (!FDialog.Execute(FWindow.Handle())) return;
-    FWindow.SetText(box, FDialog.FileName());
+    if (!fileName.empty()) dialog_.SetFileName(fileName);
+    dialog_.SetFilter(box == Field::Container ? ContainerFilter : DocumentFilter);
+    if (!dialog_.Execute(window_.Handle())) return;
+    window_.SetText(box, dialog_.FileName());
     if (box != Field::Output) FileNameChanged(box);
 }
 
@@ -483,21 +483,21 @@ void Workflow::DropFiles(DroppedFiles& drop) {
 void Workflow::OptionBoxClicked(int tag) {
     switch (tag) {
     case CheckTag::MakeExecutable: FileNameChanged(Field::Source); break;
-    case CheckTag::HideHints: FWindow.SetHintsShown(!FWindow.Checked(CheckTag::HideHints)); break;
-    case CheckTag::HidePassword: FWindow.SetPasswordMasked(FWindow.Checked(CheckTag::HidePassword)); break;
+    case CheckTag::HideHints: window_.SetHintsShown(!window_.Checked(CheckTag::HideHints)); break;
+    case CheckTag::HidePassword: window_.SetPasswordMasked(window_.Checked(CheckTag::HidePassword)); break;
     case CheckTag::PwSymbols:
     case CheckTag::PwDigits:
     case CheckTag::PwUpper:
-        FOptions.PasswordFlags = BitsFromBoxes(FWindow, PasswordFlagTags, FOptions.PasswordFlags);
+        options_.PasswordFlags = BitsFromBoxes(window_, PasswordFlagTags, options_.PasswordFlags);
         break;
     default: break;
     }
 }
 
 void Workflow::GeneratePassword() {
-    const int length = std::clamp(FWindow.PasswordLengthSetting(), 0, 255);
-    const crypto::WipedBytes password(kagiroku::GeneratePassword(static_cast<uint8_t>(length), FOptions.PasswordFlags));
-    FWindow.SetText(Field::Password, password.bytes);
+    const int length = std::clamp(window_.PasswordLengthSetting(), 0, 255);
+    const crypto::WipedBytes password(kagiroku::GeneratePassword(static_cast<uint8_t>(length), options_.PasswordFlags));
+    window_.SetText(Field::Password, password.bytes);
 }
 
 // --- option words ------------------------------------------------------------------
@@ -505,33 +505,33 @@ void Workflow::GeneratePassword() {
 void Workflow::LoadOptions() {
     std::string file;
     const bool firstStart = !ResolveSettingsFile(file);
-    LoadFlags(FOptions);
-    if (firstStart) FOptions.CheckBoxFlags |= NewFormatFlag;
+    LoadFlags(options_);
+    if (firstStart) options_.CheckBoxFlags |= NewFormatFlag;
 }
 
 void Workflow::ShowOptions() {
     for (std::size_t bit = 0; bit < std::size(CheckBoxFlagTags); ++bit)
-        Tick(CheckBoxFlagTags[bit], (FOptions.CheckBoxFlags >> bit) & 1);
+        Tick(CheckBoxFlagTags[bit], (options_.CheckBoxFlags >> bit) & 1);
     // Each password box that changes reads all three boxes into the word; the
     // loaded word is put back so that bits of boxes not yet ticked survive.
-    const uint8_t loaded = FOptions.PasswordFlags;
+    const uint8_t loaded = options_.PasswordFlags;
     for (std::size_t bit = 0; bit < std::size(PasswordFlagTags); ++bit) {
         Tick(PasswordFlagTags[bit], (loaded >> bit) & 1);
-        FOptions.PasswordFlags = loaded;
+        options_.PasswordFlags = loaded;
     }
-    FWindow.SetPasswordLengthSetting(FOptions.Value(MkpwNum));
+    window_.SetPasswordLengthSetting(options_.Value(MkpwNum));
 }
 
 void Workflow::Tick(int tag, bool checked) {
-    if (FWindow.Checked(tag) == checked) return;
-    FWindow.SetChecked(tag, checked);
+    if (window_.Checked(tag) == checked) return;
+    window_.SetChecked(tag, checked);
     OptionBoxClicked(tag);
 }
 
 void Workflow::SaveOptions() {
-    FOptions.CheckBoxFlags = BitsFromBoxes(FWindow, CheckBoxFlagTags, FOptions.CheckBoxFlags);
-    FOptions.Table[MkpwNum].Value = static_cast<uint16_t>(FWindow.PasswordLengthSetting());
-    SaveFlags(FOptions);
+    options_.CheckBoxFlags = BitsFromBoxes(window_, CheckBoxFlagTags, options_.CheckBoxFlags);
+    options_.Table[MkpwNum].Value = static_cast<uint16_t>(window_.PasswordLengthSetting());
+    SaveFlags(options_);
 }
 
 }  // namespace kagiroku

@@ -99,15 +99,15 @@ public:
     // MkpwNum, and the words into the settings file.
     void SaveOptions();
     // The option words: the hint timings for the window, and for tests.
-    const OptionWords& Options() const { return FOptions; }
-    OptionWords& Options() { return FOptions; }
+    const OptionWords& Options() const { return options_; }
+    OptionWords& Options() { return options_; }
 
     // Set while FileNameChanged runs RouteFile; clear at all other times.
-    bool InChange() const { return FInChange; }
+    bool InChange() const { return inChange_; }
 
     // The cost of format 2's key derivation (scrypt's N = 2^logN) for the
     // containers this workflow writes; the window keeps the default.
-    void SetKdfCost(int logN) { FKdfCost = logN; }
+    void SetKdfCost(int logN) { kdfCost_ = logN; }
 
 private:
     void EncryptRun();
@@ -126,15 +126,15 @@ private:
     // its state changes.
     void Tick(int tag, bool checked);
 
-    MainWindow& FWindow;
-    MessageBoxApi& FBoxes;
-    OpenFileDialog& FDialog;
-    ProgressView& FProgress;
-    bool FInChange = false;
-    int FKdfCost;
+    MainWindow& window_;
+    MessageBoxApi& boxes_;
+    OpenFileDialog& dialog_;
+    ProgressView& progress_;
+    bool inChange_ = false;
+    int kdfCost_;
     // What the container on the decrypt tab is, once a run or check looked.
-    std::optional<ContainerInfo> FInspected;
-    OptionWords FOptions;
+    std::optional<ContainerInfo> inspected_;
+    OptionWords options_;
 };
 
 }  // namespace kagiroku

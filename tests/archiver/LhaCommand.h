@@ -9,8 +9,7 @@
 namespace kagiroku {
 
 // Runs "command archive file" and returns true when the library succeeded.
-inline bool LhaCommand(void* owner, const std::string& command, const std::string& archive,
-                       const std::string& file) {
+inline bool LhaCommand(void* owner, const std::string& command, const std::string& archive, const std::string& file) {
     return LhaRunCommand(owner, command, archive, file).outcome == LhaOutcome::Succeeded;
 }
 

@@ -151,7 +151,11 @@ void EncryptStream(const EncryptRequest& request, const RunProgress& progress, O
     PendingFile pending(request.output);
     FileSink out(pending.File());
     const SealedResult sealed = SealStream(*input, out, request.password.bytes, name, KdfCostOf(request), report);
-    if (sealed.code == 0) pending.Commit(request.replace);
+    // A stop asked for while the file was synced still wins over the rename.
+    if (sealed.code == 0)
+        pending.Commit(request.replace, [&] {
+            if (progress) progress(RunStage::Enciphering, sealed.size, sealed.size);
+        });
     FromSealed(sealed, Way::Writing, outcome);
 }
 
@@ -181,7 +185,10 @@ void DecryptStream(const DecryptRequest& request, const RunProgress& progress, O
     PendingFile pending(request.output);
     FileSink out(pending.File());
     const SealedResult opened = OpenStream(*request.input, out, request.password.bytes, report);
-    if (opened.code == 0) pending.Commit(request.replace);
+    if (opened.code == 0)
+        pending.Commit(request.replace, [&] {
+            if (progress) progress(RunStage::Restoring, opened.size, opened.size);
+        });
     FromSealed(opened, Way::Reading, outcome);
     if (outcome.Ok()) outcome.output = request.output;
 }
@@ -323,13 +330,14 @@ Outcome Encrypt(const EncryptRequest& request, const RunProgress& progress) {
     options.format = request.format;
     options.kdfCost = KdfCostOf(request);
     options.replaceExisting = request.replace;
-    EncryptResult run;
+    // The run's result, when it returned one (not after a file failure or a stop).
+    std::unique_ptr<EncryptResult> ran;
     Guarded(outcome, [&] {
-        run = RunEncryption(request.source, request.output, request.password.bytes, options, request.owner, progress);
+        ran.reset(new EncryptResult(
+            RunEncryption(request.source, request.output, request.password.bytes, options, request.owner, progress)));
     });
-    if (outcome.status == Status::IoFailure || outcome.status == Status::Cancelled ||
-        outcome.status == Status::FileTooLarge)
-        return outcome;
+    if (!ran) return outcome;
+    const EncryptResult& run = *ran;
     outcome.lha = run.compress;
     if (run.status == EncryptStatus::CompressFailed) {
         outcome.status = Status::CompressFailed;
@@ -338,6 +346,7 @@ Outcome Encrypt(const EncryptRequest& request, const RunProgress& progress) {
         outcome.size = run.size;
         outcome.output = request.output;
         outcome.sourceDeleted = run.sourceDeleted;
+        outcome.sourceKept = run.sourceKept;
     } else if (run.size < 0) {
         outcome.status = StatusOf(static_cast<int32_t>(run.size), Way::Writing);
         if (outcome.status == Status::OutputExists) outcome.output = request.output;
@@ -377,10 +386,12 @@ Outcome Decrypt(const DecryptRequest& request, const RunProgress& progress) {
     options.replaceExtracted = request.replaceExtracted;
     DecryptResult run;
     options.knownFormat = request.format;
+    options.otherInputs = request.otherInputs;
     Guarded(outcome,
             [&] { run = RunDecryption(request.container, request.password.bytes, options, request.owner, progress); });
     if (outcome.status == Status::IoFailure || outcome.status == Status::Cancelled) return outcome;
     outcome.format = run.format;
+    outcome.inputs = run.inputs;
     if (run.code >= 0) {
         outcome.status = Status::Success;
         outcome.size = run.code;
@@ -403,6 +414,7 @@ Outcome Decrypt(const DecryptRequest& request, const RunProgress& progress) {
 void ExtractRestored(Outcome& outcome, bool replaceExtracted, void* owner, const RunProgress& progress) {
     DecryptResult result;
     result.restored = outcome.output;
+    result.inputs = outcome.inputs;
     ExtractRestored(result, replaceExtracted, owner, progress);
     outcome.extract = result.extract;
     outcome.lha = result.extraction;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "archiver/Archiver.h"
 #include "engine/ByteStream.h"
@@ -70,19 +71,31 @@ struct IoFailure {
 
 enum class ExtractStatus { NotRun, Extracted, Failed };
 
+// Why a source that delete source was to remove is still there.
+enum class SourceKept {
+    No,          // deleted, or not to be deleted
+    Replaced,    // its name now leads to another file than the one encrypted
+    Changed,     // written to (size or last write changed) after it was opened
+    NotDeleted,  // the system refused, or the container on disk is not whole
+};
+
 // The one answer to every run.
 struct Outcome {
     Status status = Status::Failed;
-    int format = 0;              // the container's format, when known
-    int64_t offset = -1;         // Damaged, CutShort, TrailingData: the byte in the container
-    int64_t size = 0;            // success: container bytes written, or plaintext bytes restored or checked
-    std::string container;       // the container read or written ("" for a pipe)
-    std::string output;          // the file written (OutputExists: the name that is taken)
-    std::string storedName;      // the name the container keeps, once it was read
-    IoFailure io;                // IoFailure
-    bool sourceDeleted = false;  // encryption: delete source asked and the file is gone
-    LhaCommandResult lha;        // CompressFailed, and the extraction when it ran
+    int format = 0;                          // the container's format, when known
+    int64_t offset = -1;                     // Damaged, CutShort, TrailingData: the byte in the container
+    int64_t size = 0;                        // success: container bytes written, or plaintext bytes restored or checked
+    std::string container;                   // the container read or written ("" for a pipe)
+    std::string output;                      // the file written (OutputExists: the name that is taken)
+    std::string storedName;                  // the name the container keeps, once it was read
+    IoFailure io;                            // IoFailure
+    bool sourceDeleted = false;              // encryption: delete source asked and the file is gone
+    SourceKept sourceKept = SourceKept::No;  // ... asked, the run succeeded, the file kept: why
+    LhaCommandResult lha;                    // CompressFailed, and the extraction when it ran
     ExtractStatus extract = ExtractStatus::NotRun;
+    // Decryption: the container and the other inputs, which no extracted
+    // member may replace.
+    std::vector<std::string> inputs;
 
     bool Ok() const { return status == Status::Success; }
 };
@@ -179,8 +192,9 @@ struct DecryptRequest {
     bool replace = false;  // a file at the restored name may be replaced
     bool extract = false;  // extract a restored ".lzh" beside it
     bool replaceExtracted = false;
-    ByteSource* input = nullptr;  // format 2: read the container from here (a pipe)
-    ByteSink* sink = nullptr;     // format 2: pass the plaintext here, chunk by chunk as each verifies
+    std::vector<std::string> otherInputs;  // files the run read besides the container (a password file)
+    ByteSource* input = nullptr;           // format 2: read the container from here (a pipe)
+    ByteSink* sink = nullptr;              // format 2: pass the plaintext here, chunk by chunk as each verifies
     void* owner = nullptr;
 };
 

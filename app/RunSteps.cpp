@@ -2,6 +2,7 @@
 #include "app/RunSteps.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "archiver/Archiver.h"
 #include "engine/Container.h"
@@ -63,18 +64,50 @@ ProgressCallback ForStage(const RunProgress& progress, RunStage stage) {
     return [&progress, stage](int64_t done, int64_t total) { progress(stage, done, total); };
 }
 
+// The source held open from before the first read to the end of the run,
+// when it is to be deleted: the file that was read, and its state then.
+class SourceWatch {
+public:
+    explicit SourceWatch(const std::string& source)
+        : handle_(os::OpenRead(source)), known_(os::StateOf(handle_, opened_)) {}
+    ~SourceWatch() { os::CloseFile(handle_); }
+    SourceWatch(const SourceWatch&) = delete;
+    SourceWatch& operator=(const SourceWatch&) = delete;
+
+    // Deletes the source when it is the file that was opened and nothing
+    // wrote to it since; otherwise why it stays.
+    SourceKept Delete(const std::string& source) {
+        os::FileState now;
+        if (!known_ || !os::StateOf(handle_, now)) return SourceKept::NotDeleted;
+        if (now.size != opened_.size || now.modified != opened_.modified) return SourceKept::Changed;
+        switch (os::RemoveIfUnchanged(source, now)) {
+        case os::RemoveResult::Removed: return SourceKept::No;
+        case os::RemoveResult::Replaced: return SourceKept::Replaced;
+        case os::RemoveResult::Changed: return SourceKept::Changed;
+        case os::RemoveResult::Failed: break;
+        }
+        return SourceKept::NotDeleted;
+    }
+
+private:
+    os::Handle handle_;
+    os::FileState opened_;
+    bool known_;
+};
+
 // The container is written and synced to disk: the run has succeeded, and
 // the source goes when asked, once the container on disk has the size written.
 void FinishEncryption(const std::string& source, const std::string& output, const EncryptOptions& options,
-                      EncryptResult& result) {
+                      SourceWatch* watch, EncryptResult& result) {
     result.status = EncryptStatus::Succeeded;
+    if (!options.deleteSource || !watch) return;
+    result.sourceKept = SourceKept::NotDeleted;
     int64_t onDisk = -1;
     std::string modified;
     if (!FileStamp(output, onDisk, modified) || onDisk != result.size) return;
-    if (options.deleteSource && !SameFile(source, output)) {
-        os::Remove(source);
-        result.sourceDeleted = !FileExists(source);
-    }
+    if (SameFile(source, output)) return;
+    result.sourceKept = watch->Delete(source);
+    result.sourceDeleted = result.sourceKept == SourceKept::No;
 }
 
 }  // namespace
@@ -82,6 +115,10 @@ void FinishEncryption(const std::string& source, const std::string& output, cons
 EncryptResult RunEncryption(const std::string& source, const std::string& output, const std::string& password,
                             const EncryptOptions& options, void* owner, const RunProgress& progress) {
     EncryptResult result;
+    // Opened before anything reads the source, so that what is deleted at the
+    // end can be the file that was read.
+    std::unique_ptr<SourceWatch> watch;
+    if (options.deleteSource) watch.reset(new SourceWatch(source));
     CompressFolder compressed;
     std::string toEncrypt = source;
     if (options.compressFirst) {
@@ -101,14 +138,14 @@ EncryptResult RunEncryption(const std::string& source, const std::string& output
                                                   ForStage(progress, RunStage::Enciphering));
         result.size = sealed.code < 0 ? sealed.code : sealed.size;
         if (sealed.code < 0) return result;
-        FinishEncryption(source, output, options, result);
+        FinishEncryption(source, output, options, watch.get(), result);
         return result;
     }
     const int64_t size = EncryptContainer(toEncrypt, output, password, options.makeExecutable, options.replaceExisting,
                                           ForStage(progress, RunStage::Enciphering));
     result.size = size;
     if (size <= 0) return result;
-    FinishEncryption(source, output, options, result);
+    FinishEncryption(source, output, options, watch.get(), result);
     return result;
 }
 
@@ -117,6 +154,8 @@ bool IsLzhName(const std::string& name) { return LowerAscii(ExtractFileExt(name)
 DecryptResult RunDecryption(const std::string& container, const std::string& password, const DecryptOptions& options,
                             void* owner, const RunProgress& progress) {
     DecryptResult result;
+    result.inputs.push_back(container);
+    result.inputs.insert(result.inputs.end(), options.otherInputs.begin(), options.otherInputs.end());
     bool executable = false;
     const bool isSealed =
         options.knownFormat != 0 ? options.knownFormat == 2 : IsSealedContainer(container, executable);
@@ -143,7 +182,16 @@ DecryptResult RunDecryption(const std::string& container, const std::string& pas
 }
 
 void ExtractRestored(DecryptResult& result, bool replaceExtracted, void* owner, const RunProgress& progress) {
-    const std::string command = replaceExtracted ? "e -o" : "e";
+    std::string command = replaceExtracted ? "e -o" : "e";
+    for (const std::string& input : result.inputs) {
+        // A name the command line cannot carry cannot be kept: nothing is extracted.
+        if (input.find('"') != std::string::npos) {
+            result.extraction = LhaCommandResult{LhaOutcome::Refused, -1};
+            result.extract = ExtractStatus::Failed;
+            return;
+        }
+        command += " \"-k" + ExpandFileName(input) + "\"";
+    }
     const std::string folder = ExtractFilePath(ExpandFileName(result.restored));
     result.extraction =
         LhaRunCommand(owner, command, result.restored, folder, ForStage(progress, RunStage::Extracting));

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/Containers.h"
 #include "archiver/Archiver.h"
@@ -25,7 +26,12 @@ namespace kagiroku {
 //     trailer, into a temporary file beside the output that is renamed onto
 //     it only when complete and removed on every failure.
 //  3. Only when the container was written: the user's source file goes
-//     (delete source), after the container is on disk.
+//     (delete source), after the container is on disk, and only when it is
+//     still the very file that was read, unchanged: the same file (device and
+//     inode, volume and file index, taken through a descriptor held open from
+//     before the first read), with the same size and last-write time from
+//     then until the deletion. Otherwise it stays, and sourceKept says why;
+//     the run has still succeeded.
 // The compress folder and the archive in it are removed on every way out
 // (success, failure and IoError): they hold only what this run made.
 // IoError and Cancelled (thrown by progress) propagate unchanged.
@@ -42,9 +48,10 @@ enum class EncryptStatus { CompressFailed, Failed, Succeeded };
 
 struct EncryptResult {
     EncryptStatus status = EncryptStatus::Failed;
-    int64_t size = 0;            // the container's size on success, or a negative code
-    bool sourceDeleted = false;  // delete source asked and the file is gone
-    LhaCommandResult compress;   // compress first: what became of the "u" command
+    int64_t size = 0;                        // the container's size on success, or a negative code
+    bool sourceDeleted = false;              // delete source asked and the file is gone
+    SourceKept sourceKept = SourceKept::No;  // delete source asked, run succeeded, file kept: why
+    LhaCommandResult compress;               // compress first: what became of the "u" command
 };
 
 // owner: window handle for the LHA library (null without a window). A
@@ -64,12 +71,16 @@ EncryptResult RunEncryption(const std::string& source, const std::string& output
 // any letter case, the LHA command "e <restored> <its full folder + separator>"
 // follows; the library never replaces an existing member silently: with a
 // window handle it asks the user, without one it keeps the file and fails.
-// replaceExtracted adds the switch "-o" (replace without asking).
+// replaceExtracted adds the switch "-o" (replace without asking). A member
+// never replaces one of the run's inputs, with "-o" too: the restored archive
+// (the library keeps it), the container and otherInputs (each passed as
+// "-k<file>"); such a member is skipped (LhaOutcome::SkippedUnsafe).
 struct DecryptOptions {
     bool extract = false;
     bool replaceExisting = false;
     bool replaceExtracted = false;
-    int knownFormat = 0;  // the container's format when the caller knows it; 0: recognise it here
+    int knownFormat = 0;                   // the container's format when the caller knows it; 0: recognise it here
+    std::vector<std::string> otherInputs;  // files the run read besides the container (a password file)
 };
 
 struct DecryptResult {
@@ -79,7 +90,8 @@ struct DecryptResult {
     Damage damage = Damage::None;  // ... and its kind
     std::string restored;          // full name of the restored file; empty when code < 0
     ExtractStatus extract = ExtractStatus::NotRun;
-    LhaCommandResult extraction;  // what became of the "e" command, when it ran
+    LhaCommandResult extraction;      // what became of the "e" command, when it ran
+    std::vector<std::string> inputs;  // the container and the other inputs: never an extracted member's target
 };
 
 DecryptResult RunDecryption(const std::string& container, const std::string& password, const DecryptOptions& options,
@@ -87,7 +99,8 @@ DecryptResult RunDecryption(const std::string& container, const std::string& pas
 
 // The extraction step of RunDecryption on its own, for callers that report
 // it themselves: "e <restored> <its full folder + separator>" ("e -o" with
-// replaceExtracted); sets result's extract and extraction.
+// replaceExtracted, and "-k<file>" for each of result's inputs); sets
+// result's extract and extraction.
 void ExtractRestored(DecryptResult& result, bool replaceExtracted, void* owner, const RunProgress& progress = {});
 
 }  // namespace kagiroku

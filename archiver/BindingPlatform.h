@@ -22,9 +22,10 @@ public:
     virtual void ReportMissing(const std::string& text) = 0;
 };
 
-// The real thing. On Windows the library is loaded with LoadLibraryA through the
-// usual search. Elsewhere a bare file name is tried in the program's own folder
-// first and then through dlopen's usual search; a name with a "/" is used as is.
+// The real thing. On Windows the library is loaded from the program's own
+// folder or the system folder, never the current folder. Elsewhere a bare file
+// name is tried in the program's own folder first and then through dlopen's
+// usual search (whose run path is $ORIGIN-based); a name with a "/" is used as is.
 class SystemBindingPlatform : public BindingPlatform {
 public:
     explicit SystemBindingPlatform(std::string libraryName = kLhaLibraryName);

@@ -29,9 +29,14 @@ namespace cli {
 
 namespace {
 
-// Ends the command with what the outcome says, unless it is a success.
-void Require(const Outcome& outcome, const std::string& subject) {
-    if (!outcome.Ok()) throw Explain(outcome, subject);
+// Ends the command with what the outcome says, unless it is a success. A
+// file failure that came with a signal (a pipe that closed) is the signal's
+// end; what went to standard output before it stays with its reader.
+void Require(const Outcome& outcome, const std::string& subject, bool toStdout = false) {
+    if (outcome.Ok()) return;
+    if (outcome.status == Status::Cancelled || (outcome.status == Status::IoFailure && Interrupted()))
+        throw Failure{toStdout ? "interrupted" : "interrupted; nothing was written", "", ExitInterrupted};
+    throw Explain(outcome, subject);
 }
 
 // Runs one engine step; a file error becomes a failure that names the step.
@@ -40,6 +45,8 @@ auto Step(const std::string& what, Operation operation) -> decltype(operation())
     try {
         return operation();
     } catch (const IoError& error) {
+        // A write that failed because a signal came (SIGPIPE) is the signal's end.
+        if (Interrupted()) throw Cancelled();
         throw ExplainIo({error.Code(), error.Path(), error.Operation()}, what);
     }
 }
@@ -200,7 +207,7 @@ int EncryptFromStdin(const Options& options) {
     request.kdfCost = options.kdfCost;
     request.replace = options.force;
     const Outcome outcome = Encrypt(request, StreamProgress());
-    Require(outcome, options.output == "-" ? "standard output" : options.output);
+    Require(outcome, options.output == "-" ? "standard output" : options.output, toStdout);
     if (!toStdout) Note("wrote " + options.output + " (" + std::to_string(outcome.size) + " bytes)");
     return ExitSuccess;
 }
@@ -223,7 +230,7 @@ int EncryptToStdout(const Options& options) {
     request.storedName = options.hasName ? options.name : ExtractFileName(source);
     request.format = options.format;
     request.kdfCost = options.kdfCost;
-    Require(Encrypt(request, StreamProgress()), source);
+    Require(Encrypt(request, StreamProgress()), source, true);
     return ExitSuccess;
 }
 
@@ -259,7 +266,12 @@ int Encrypt(const Options& options) {
 
     Note("wrote " + output + " (" + std::to_string(result.size) + " bytes)");
     if (options.deleteSource && result.sourceDeleted) Note("deleted " + source);
-    if (options.deleteSource && !result.sourceDeleted) Fail(source + ": could not delete the source");
+    // A source that is no longer the file that was read stays: the container holds only what was read.
+    if (result.sourceKept == SourceKept::Replaced)
+        Warn(source + " was kept: its name now leads to another file than the one encrypted");
+    if (result.sourceKept == SourceKept::Changed)
+        Warn(source + " was kept: it was written to while it was encrypted, so the container may not hold all of it");
+    if (result.sourceKept == SourceKept::NotDeleted) Fail(source + ": could not delete the source");
     return ExitSuccess;
 }
 
@@ -267,6 +279,14 @@ void ReportExtraction(const Options& options, const Outcome& result) {
     if (!options.extract) return;
     if (result.extract == ExtractStatus::Extracted) Note("extracted " + result.output);
     if (result.extract == ExtractStatus::NotRun) Warn(result.output + " is no .lzh archive; nothing to extract");
+    if (result.extract == ExtractStatus::Failed && result.lha.outcome == LhaOutcome::SkippedUnsafe) {
+        std::string inputs;
+        for (const std::string& input : result.inputs)
+            inputs += (inputs.empty() ? "" : ", ") + input;
+        Fail(result.output + ": extraction failed",
+             "members with unsafe names, or that would replace the archive or an input of this run (" + inputs +
+                 "), were skipped, with --force too; the others were extracted");
+    }
     if (result.extract == ExtractStatus::Failed)
         Fail(result.output + ": extraction failed", LhaFailureHint(result.lha, true));
 }
@@ -290,7 +310,7 @@ int DecryptToOutput(const Options& options, int format) {
     request.output = toStdout ? std::string() : options.output;
     request.replace = options.force;
     const Outcome outcome = Decrypt(request, StreamProgress());
-    Require(outcome, fromStdin ? "standard input" : container);
+    Require(outcome, fromStdin ? "standard input" : container, toStdout);
     if (!toStdout) Note("restored " + options.output + " (" + std::to_string(outcome.size) + " bytes)");
     return ExitSuccess;
 }
@@ -324,6 +344,7 @@ int Decrypt(const Options& options) {
     request.replace = options.force;
     request.extract = options.extract;
     request.replaceExtracted = options.force;
+    if (options.hasPasswordFile) request.otherInputs.push_back(options.passwordFile);
 
     ProgressBar bar(size, StageLabel(RunStage::Restoring));
     const Outcome result = Decrypt(request, BarProgress(bar));

@@ -2,9 +2,11 @@
 #include "cli/Password.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "cli/Terminal.h"
 #include "app/Containers.h"
@@ -16,9 +18,28 @@ namespace cli {
 
 namespace {
 
+// A password file is the user's own and private, as ssh wants of a key: one
+// of another user (who could change it) is refused; one that others may read
+// or write gets a warning.
+void CheckPasswordFile(int fd, const std::string& path) {
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return;
+    if (info.st_uid != geteuid()) {
+        close(fd);
+        Fail("the password file " + path + " belongs to another user", "use a password file of your own");
+    }
+    if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+        Warn("the password file " + path + " can be read or written by other users (mode " + mode +
+             "); make it private: chmod 600 " + path);
+    }
+}
+
 void ReadFromFile(const std::string& path, std::string& password) {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) Fail("cannot read the password file " + path + ": " + IoReason(IoCodeFromErrno(errno)));
+    CheckPasswordFile(fd, path);
     LineResult result = ReadLine(fd, password);
     int err = errno;
     close(fd);
@@ -40,6 +61,7 @@ void ReadFromTerminal(bool confirm, std::string& password) {
     if (!ReadSecretLine("password: ", password)) Fail("no password given");
     if (!confirm) return;
     crypto::WipedBytes again;
+    again.Lock(MaxLine);
     if (!ReadSecretLine("password again: ", again.bytes)) Fail("no password given");
     if (again.bytes != password) Fail("passwords didn't match");
 }
@@ -60,6 +82,8 @@ void CheckLength(const std::string& password, bool forEncrypt, int format) {
 }  // namespace
 
 void ReadPassword(const PasswordRequest& request, crypto::WipedBytes& password) {
+    // Read straight into locked room that holds any line: the only copy the run keeps.
+    password.Lock(MaxLine);
     if (request.file)
         ReadFromFile(*request.file, password.bytes);
     else if (isatty(STDIN_FILENO) || request.stdinIsData)

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "engine/ByteStream.h"
+
 namespace kagiroku {
 namespace cli {
 
@@ -18,7 +20,6 @@ namespace {
 constexpr int64_t ProgressThreshold = 64LL * 1024 * 1024;
 constexpr int BarWidth = 30;
 constexpr std::chrono::milliseconds FrameInterval(100);
-constexpr std::size_t MaxLine = 4096;
 
 void WriteAll(int fd, const std::string& text) {
     const char* p = text.data();
@@ -117,7 +118,7 @@ void NoteInterrupt(int) { g_interrupted = 1; }
 }  // namespace
 
 void CatchInterrupts() {
-    for (int sig : {SIGINT, SIGTERM}) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
         struct sigaction action {};
         action.sa_handler = NoteInterrupt;
         sigaction(sig, &action, nullptr);
@@ -125,6 +126,10 @@ void CatchInterrupts() {
 }
 
 bool Interrupted() { return g_interrupted != 0; }
+
+void StopIfInterrupted() {
+    if (Interrupted()) throw Cancelled();
+}
 
 void Note(const std::string& text) { WriteAll(STDERR_FILENO, "kagiroku: " + Printable(text) + "\n"); }
 

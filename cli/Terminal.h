@@ -36,10 +36,15 @@ struct Failure {
 // forge a line. Every message below passes through it.
 std::string Printable(const std::string& text);
 
-// From here on SIGINT and SIGTERM only set a flag, which the run's progress
-// reports look at; Interrupted() tells whether one came.
+// From here on SIGINT, SIGTERM, SIGHUP (the terminal closed), SIGQUIT and
+// SIGPIPE (a reader of standard output gone) only set a flag, which the run's
+// progress reports and its last step before a rename look at, so that every
+// such end removes what the run was writing. Interrupted() tells whether one
+// came.
 void CatchInterrupts();
 bool Interrupted();
+// Throws Cancelled when a signal above came: the run's checkpoint.
+void StopIfInterrupted();
 
 // "kagiroku: <text>" on standard error.
 void Note(const std::string& text);
@@ -48,6 +53,9 @@ void Warn(const std::string& text);
 void ReportFailure(const Failure& failure);
 
 enum class LineResult { Line, Empty, TooLong, Error };
+
+// The longest line ReadLine takes.
+constexpr std::size_t MaxLine = 4096;
 
 // One line from fd, read byte by byte so that nothing after it is consumed,
 // without its "\n" or "\r\n". Empty: the input ended before any byte.

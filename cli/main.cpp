@@ -1,6 +1,5 @@
 // kagiroku: the command line's entry; the one place that reports failures and exits.
-#include <signal.h>
-#include <unistd.h>
+#include <sys/prctl.h>
 
 #include <cstdio>
 #include <new>
@@ -9,23 +8,31 @@
 #include "cli/Commands.h"
 #include "cli/Messages.h"
 #include "cli/Terminal.h"
+#include "engine/ByteStream.h"
 #include "engine/IoError.h"
 
 using namespace kagiroku;
 using namespace kagiroku::cli;
 
 int main(int argc, char** argv) {
+    // A closed pipe, a closed terminal or a quit key end the run as Ctrl-C
+    // does: what it was writing goes first.
     CatchInterrupts();
-    // A closed pipe is a write error to report, not a reason to die unheard.
-    signal(SIGPIPE, SIG_IGN);
+    // No core dump and no debugger of the same user reads the password or
+    // the plaintext from this process's memory.
+    prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
     try {
         return RunCommand(ParseCommandLine(argc, argv));
     } catch (const Failure& failure) {
         ReportFailure(failure);
-        return failure.status;
+        // A write that failed because a signal came (a pipe closed) ends as the signal does.
+        return Interrupted() && failure.status == ExitFailure ? ExitInterrupted : failure.status;
+    } catch (const Cancelled&) {
+        ReportFailure({"interrupted", "", ExitInterrupted});
+        return ExitInterrupted;
     } catch (const IoError& error) {
         ReportFailure(ExplainIo({error.Code(), error.Path(), error.Operation()}, std::string()));
-        return ExitFailure;
+        return Interrupted() ? ExitInterrupted : ExitFailure;
     } catch (const std::bad_alloc&) {
         ReportFailure({"out of memory", "", ExitFailure});
         return ExitFailure;

@@ -53,6 +53,14 @@ bool IsExecutableContainerName(const std::string& path);
 // current step; never changes a result. May be empty.
 using ProgressCallback = std::function<void(int64_t done, int64_t total)>;
 
+// The last report of a step, made again right before its file takes its final
+// name (PendingFile::Commit's beforeRename): a stop asked for while the file
+// was synced still wins. Empty without a listener.
+inline std::function<void()> FinalReport(const ProgressCallback& progress, int64_t done, int64_t total) {
+    if (!progress) return {};
+    return [&progress, done, total] { progress(done, total); };
+}
+
 // Paths and passwords are the program's text (UTF-8 on every platform); the
 // container always keeps CP932. Every file failure raises IoError.
 

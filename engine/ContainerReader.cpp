@@ -85,6 +85,7 @@ bool ReadKeyCheck(BinaryFile& file, const std::string& key, const Layout& layout
 int32_t ProbeContainer(const std::string& path, const std::string& password, std::uint8_t& formatByte,
                        std::string& name) {
     crypto::WipedBytes secret;
+    secret.Lock(KR1_MAX_PASSWORD + 1);
     std::string& key = secret.bytes;
     if (!ToContainerText(password, key)) return TextEncodingError;
     BinaryFile file;
@@ -135,6 +136,7 @@ void RestoreBody(BinaryFile& container, BinaryFile& file, const std::string& key
 int32_t DecryptContainer(const std::string& path, const std::string& password, std::uint8_t& formatByte,
                          std::string& outputPath, const ProgressCallback& progress, bool replace) {
     crypto::WipedBytes secret;
+    secret.Lock(KR1_MAX_PASSWORD + 1);
     std::string& key = secret.bytes;
     if (!ToContainerText(password, key)) return TextEncodingError;
     BinaryFile container;
@@ -159,7 +161,7 @@ int32_t DecryptContainer(const std::string& path, const std::string& password, s
     RestoreBody(container, out.File(), key, bodySize, progress);
     const int32_t size = out.File().Size();
     container.Close();
-    out.Commit(replace);
+    out.Commit(replace, FinalReport(progress, bodySize, bodySize));
     return size;
 }
 

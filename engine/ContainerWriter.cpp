@@ -88,6 +88,7 @@ bool IsExecutableContainerName(const std::string& path) { return SameExtension(E
 int32_t EncryptBody(const std::string& sourcePath, const std::string& bodyTempPath, const std::string& password,
                     const ProgressCallback& progress) {
     crypto::WipedBytes secret;
+    secret.Lock(KR1_MAX_PASSWORD + 1);
     std::string& key = secret.bytes;
     if (!ToContainerText(password, key)) return TextEncodingError;
     if (key.size() > KR1_MAX_PASSWORD) return PasswordError;
@@ -141,6 +142,7 @@ int32_t AppendFile(BinaryFile& output, const std::string& sourcePath, const Prog
 int32_t WriteContainer(const std::string& stubPath, const std::string& bodyTempPath, const std::string& outputPath,
                        const std::string& sourcePath, const std::string& password, const ProgressCallback& progress) {
     crypto::WipedBytes secret;
+    secret.Lock(KR1_MAX_PASSWORD + 1);
     std::string& key = secret.bytes;
     std::string name;
     if (const int32_t bad = KeyAndName(password, sourcePath, key, name)) return bad;
@@ -175,6 +177,7 @@ int32_t WriteContainer(const std::string& stubPath, const std::string& bodyTempP
 int64_t EncryptContainer(const std::string& sourcePath, const std::string& outputPath, const std::string& password,
                          bool executable, bool replace, const ProgressCallback& progress) {
     crypto::WipedBytes key;
+    key.Lock(KR1_MAX_PASSWORD + 1);
     std::string name;
     if (const int32_t bad = KeyAndName(password, sourcePath, key.bytes, name)) return bad;
     if (SameFile(sourcePath, outputPath)) return SameFileError;
@@ -219,7 +222,7 @@ int64_t EncryptContainer(const std::string& sourcePath, const std::string& outpu
         out.Write(trailer, KR1_STUB_SIZE_SIZE);
     }
     const int64_t size = out.Size64();
-    pending.Commit(replace);
+    pending.Commit(replace, FinalReport(progress, bodySize, bodySize));
     return size;
 }
 

@@ -35,10 +35,25 @@ struct WipedBytes {
     explicit WipedBytes(std::string text) : bytes(std::move(text)) {}
     WipedBytes(const WipedBytes&) = delete;
     WipedBytes& operator=(const WipedBytes&) = delete;
-    ~WipedBytes() {
-        if (!bytes.empty()) Wipe(&bytes[0], bytes.size());
-    }
+    ~WipedBytes();
+
+    // Keeps the bytes' room, made at least capacity bytes long first, locked
+    // in memory (see LockMemory) until this goes. The bytes must then stay
+    // within that room: fill them with assign, append or push_back, never by
+    // assigning another string (which would bring its own buffer).
+    void Lock(std::size_t capacity = 0);
+
+private:
+    const void* locked_ = nullptr;
+    std::size_t lockedSize_ = 0;
 };
+
+// Keeps the pages of [data, data + size) in memory, never written to swap
+// (mlock, VirtualLock), where the system allows; a refusal (a limit on locked
+// memory) is tolerated. Pages are counted: each LockMemory needs its
+// UnlockMemory with the same range.
+void LockMemory(const void* data, std::size_t size);
+void UnlockMemory(const void* data, std::size_t size);
 
 // count bytes from the system's random generator.
 void RandomBytes(void* buffer, std::size_t count);

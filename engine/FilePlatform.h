@@ -39,6 +39,29 @@ void Rename(const std::string& from, const std::string& to, bool replace);
 // Deletes a file (a link itself, not its target); false when it could not.
 bool Remove(const std::string& path);
 
+// What tells one file from another and shows that it changed: the file itself
+// (device and inode; volume serial and file index), its size and the time of
+// its last write (as finely as the system keeps it).
+struct FileState {
+    std::uint64_t device = 0;
+    std::uint64_t file = 0;
+    int64_t size = -1;
+    int64_t modified = 0;
+};
+// The state of an open file; false when the system cannot tell.
+bool StateOf(Handle h, FileState& state);
+
+enum class RemoveResult {
+    Removed,
+    Replaced,  // the name leads to another file than `expected` (or to none)
+    Changed,   // the same file, but its size or last write changed
+    Failed,    // the system refused to delete it
+};
+// Deletes the file at path only when it is still the file `expected` was
+// taken from, unchanged. Windows checks and deletes through one handle;
+// POSIX checks the name (lstat) right before unlinking it.
+RemoveResult RemoveIfUnchanged(const std::string& path, const FileState& expected);
+
 // The separator this system puts between a folder and a name ('\\' on
 // Windows, '/' elsewhere).
 char PathSeparator();

@@ -156,6 +156,35 @@ void Rename(const std::string& from, const std::string& to, bool replace) {
 
 bool Remove(const std::string& path) { return unlink(path.c_str()) == 0; }
 
+namespace {
+
+FileState StateFromStat(const struct stat& st) {
+    FileState state;
+    state.device = static_cast<std::uint64_t>(st.st_dev);
+    state.file = static_cast<std::uint64_t>(st.st_ino);
+    state.size = static_cast<int64_t>(st.st_size);
+    state.modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return state;
+}
+
+}  // namespace
+
+bool StateOf(Handle h, FileState& state) {
+    struct stat st;
+    if (fstat(Fd(h), &st) != 0) return false;
+    state = StateFromStat(st);
+    return true;
+}
+
+RemoveResult RemoveIfUnchanged(const std::string& path, const FileState& expected) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return RemoveResult::Replaced;
+    const FileState now = StateFromStat(st);
+    if (now.device != expected.device || now.file != expected.file) return RemoveResult::Replaced;
+    if (now.size != expected.size || now.modified != expected.modified) return RemoveResult::Changed;
+    return unlink(path.c_str()) == 0 ? RemoveResult::Removed : RemoveResult::Failed;
+}
+
 char PathSeparator() { return '/'; }
 
 bool CreateFolder(const std::string& path) {

@@ -86,6 +86,52 @@ void Rename(const std::string& from, const std::string& to, bool replace) {
 
 bool Remove(const std::string& path) { return DeleteFileW(Wide(path).c_str()) != 0; }
 
+namespace {
+
+FileState StateFromInfo(const BY_HANDLE_FILE_INFORMATION& info) {
+    FileState state;
+    state.device = info.dwVolumeSerialNumber;
+    state.file = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    state.size = static_cast<int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+    state.modified = static_cast<int64_t>((static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                                          info.ftLastWriteTime.dwLowDateTime);
+    return state;
+}
+
+}  // namespace
+
+bool StateOf(Handle h, FileState& state) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(H(h), &info)) return false;
+    state = StateFromInfo(info);
+    return true;
+}
+
+RemoveResult RemoveIfUnchanged(const std::string& path, const FileState& expected) {
+    // Opened for deletion without following a link: what is checked is what goes.
+    HANDLE h = CreateFileW(Wide(path).c_str(), DELETE | FILE_READ_ATTRIBUTES, ShareAll, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_FILE_NOT_FOUND ? RemoveResult::Replaced : RemoveResult::Failed;
+    BY_HANDLE_FILE_INFORMATION info;
+    RemoveResult result = RemoveResult::Failed;
+    if (GetFileInformationByHandle(h, &info)) {
+        const FileState now = StateFromInfo(info);
+        if ((info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
+            now.device != expected.device || now.file != expected.file)
+            result = RemoveResult::Replaced;
+        else if (now.size != expected.size || now.modified != expected.modified)
+            result = RemoveResult::Changed;
+        else {
+            FILE_DISPOSITION_INFO disposition = {TRUE};
+            if (SetFileInformationByHandle(h, FileDispositionInfo, &disposition, sizeof disposition))
+                result = RemoveResult::Removed;
+        }
+    }
+    CloseHandle(h);
+    return result;
+}
+
 char PathSeparator() { return '\\'; }
 
 bool CreateFolder(const std::string& path) {

@@ -34,10 +34,11 @@ PendingFile::~PendingFile() {
     }
 }
 
-void PendingFile::Commit(bool replace) {
+void PendingFile::Commit(bool replace, const std::function<void()>& beforeRename) {
     try {
         file_.Sync();
         file_.Close();
+        if (beforeRename) beforeRename();
         NamingFile(
             finalPath_, [&] { os::Rename(tempPath_, finalPath_, replace); }, IoOperation::Rename);
     } catch (...) {

@@ -2,6 +2,7 @@
 // given the final name only when it is complete.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/BinaryFile.h"
@@ -26,7 +27,10 @@ public:
     // Syncs and closes the file and moves it onto the final name. With
     // replace, a file already there is replaced; without it, that file stays
     // and IoError(IoFileExists) is raised (the temporary file is removed).
-    void Commit(bool replace);
+    // beforeRename, when given, runs after the sync and right before the
+    // rename: what it throws (a stop asked for while the sync took its time)
+    // removes the temporary file and leaves the final name as it was.
+    void Commit(bool replace, const std::function<void()>& beforeRename = {});
     // Closes and removes the temporary file now.
     void Abandon();
 

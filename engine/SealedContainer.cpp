@@ -70,8 +70,10 @@ bool IsSafeSealedName(const std::string& utf8) {
     return true;
 }
 
-// The UTF-8 bytes a password is keyed with; false when the text does not convert.
-bool PasswordBytes(const std::string& password, WipedBytes& utf8) { return ToUtf8Text(password, utf8.bytes); }
+// A password is keyed with its UTF-8 bytes, which the program's text already
+// is: it is checked, never copied, so that the caller's (locked) bytes stay
+// the only copy. False when it is no valid UTF-8.
+bool PasswordUsable(const std::string& password) { return IsValidUtf8(password); }
 
 // ---- Writing ---------------------------------------------------------------
 
@@ -184,10 +186,9 @@ SealedResult Seal(ByteSource& plain, ByteSink& sink, const SealInputs& in, int64
 }
 
 // The checks before anything is written; 0 or a negative code.
-int32_t CheckSealInputs(const std::string& password, const std::string& name, int logN, WipedBytes& passwordUtf8,
-                        std::string& nameUtf8) {
-    if (!PasswordBytes(password, passwordUtf8) || !ToUtf8Text(name, nameUtf8)) return TextEncodingError;
-    if (passwordUtf8.bytes.empty() || passwordUtf8.bytes.size() > KR2_MAX_PASSWORD) return PasswordError;
+int32_t CheckSealInputs(const std::string& password, const std::string& name, int logN, std::string& nameUtf8) {
+    if (!PasswordUsable(password) || !ToUtf8Text(name, nameUtf8)) return TextEncodingError;
+    if (password.empty() || password.size() > KR2_MAX_PASSWORD) return PasswordError;
     if (!IsSafeSealedName(nameUtf8)) return FileNameError;
     if (logN < KR2_LOGN_MIN || logN > KR2_LOGN_MAX) return ParameterError;
     return 0;
@@ -399,8 +400,7 @@ struct OpenedFile {
 };
 
 int32_t OpenToName(const std::string& path, const std::string& password, OpenedFile& f) {
-    WipedBytes passwordUtf8;
-    if (!PasswordBytes(password, passwordUtf8)) return TextEncodingError;
+    if (!PasswordUsable(password)) return TextEncodingError;
     f.file.OpenRead(path);
     if (!Locate(f.file, f.span)) return NotContainer;
     f.file.Seek(f.span.start);
@@ -409,7 +409,7 @@ int32_t OpenToName(const std::string& path, const std::string& password, OpenedF
     f.info.executable = f.span.executable;
     const int64_t payload = f.span.end - f.span.start - static_cast<int64_t>(HeaderSize + f.opener.NameBlockSize());
     f.info.plainSize = PlainSize(payload);
-    return f.opener.OpenName(*f.source, passwordUtf8.bytes, f.nameUtf8);
+    return f.opener.OpenName(*f.source, password, f.nameUtf8);
 }
 
 // The stored name as the platform's text; FileNameError when it cannot be one.
@@ -456,10 +456,9 @@ SealedResult EncryptSealedWith(const std::string& sourcePath, const std::string&
                                const std::string& password, const SealOptions& options, bool replace,
                                const std::uint8_t* salt, const std::uint8_t* prefix, const ProgressCallback& progress) {
     SealedResult result;
-    WipedBytes passwordUtf8;
     std::string nameUtf8;
     const std::string name = options.storedName.empty() ? ExtractFileName(sourcePath) : options.storedName;
-    result.code = CheckSealInputs(password, name, options.logN, passwordUtf8, nameUtf8);
+    result.code = CheckSealInputs(password, name, options.logN, nameUtf8);
     if (result.code == 0 && SameFile(sourcePath, outputPath)) result.code = SameFileError;
     std::string stub;
     if (result.code == 0 && options.executable && (!LoadStubImage(stub) || stub.size() > 0xFFFF))
@@ -472,11 +471,10 @@ SealedResult EncryptSealedWith(const std::string& sourcePath, const std::string&
     FileSource plain(source, INT64_MAX);
     PendingFile pending(outputPath);
     FileSink sink(pending.File());
-    const SealInputs in{
-        &passwordUtf8.bytes, &nameUtf8, options.logN, salt, prefix, options.executable ? &stub : nullptr};
+    const SealInputs in{&password, &nameUtf8, options.logN, salt, prefix, options.executable ? &stub : nullptr};
     result = Seal(plain, sink, in, total, progress);
     if (result.code < 0) return result;
-    pending.Commit(replace);
+    pending.Commit(replace, FinalReport(progress, total, total));
     result.outputPath = outputPath;
     result.name = name;
     return result;
@@ -494,11 +492,10 @@ SealedResult SealStreamWith(ByteSource& plain, ByteSink& out, const std::string&
                             const std::string& storedName, int logN, const std::uint8_t* salt,
                             const std::uint8_t* prefix, const std::string& stub, const ProgressCallback& progress) {
     SealedResult result;
-    WipedBytes passwordUtf8;
     std::string nameUtf8;
-    result.code = CheckSealInputs(password, storedName, logN, passwordUtf8, nameUtf8);
+    result.code = CheckSealInputs(password, storedName, logN, nameUtf8);
     if (result.code < 0) return result;
-    const SealInputs in{&passwordUtf8.bytes, &nameUtf8, logN, salt, prefix, stub.empty() ? nullptr : &stub};
+    const SealInputs in{&password, &nameUtf8, logN, salt, prefix, stub.empty() ? nullptr : &stub};
     result = Seal(plain, out, in, -1, progress);
     result.name = storedName;
     return result;
@@ -546,7 +543,7 @@ SealedResult DecryptSealed(const std::string& path, const std::string& password,
         chunks.name = result.name;
         return chunks;
     }
-    pending.Commit(replace);
+    pending.Commit(replace, FinalReport(progress, chunks.size, f.info.plainSize < 0 ? chunks.size : f.info.plainSize));
     result.size = chunks.size;
     return result;
 }
@@ -582,15 +579,14 @@ SealedResult OpenStreamChunks(Opener& opener, ByteSource& sealed, ByteSink& out,
 SealedResult OpenStream(ByteSource& sealed, ByteSink& out, const std::string& password,
                         const ProgressCallback& progress) {
     SealedResult result;
-    WipedBytes passwordUtf8;
-    if (!PasswordBytes(password, passwordUtf8)) {
+    if (!PasswordUsable(password)) {
         result.code = TextEncodingError;
         return result;
     }
     Opener opener;
     SealedHeaderInfo info;
     result.code = opener.ReadHeader(sealed, info);
-    if (result.code == 0) result.code = opener.OpenName(sealed, passwordUtf8.bytes, result.name);
+    if (result.code == 0) result.code = opener.OpenName(sealed, password, result.name);
     return OpenStreamChunks(opener, sealed, out, result, progress);
 }
 

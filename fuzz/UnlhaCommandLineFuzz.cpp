@@ -23,6 +23,8 @@ std::string Quoted(const std::string& word) { return "\"" + word + "\""; }
 std::string Rebuilt(const UnlhaCommandLine& c) {
     std::string line(1, c.command);
     if (c.overwrite) line += " -o";
+    for (const std::string& kept : c.keep)
+        line += " " + Quoted("-k" + kept);
     line += " " + Quoted(c.archive);
     if (!c.folder.empty()) line += " " + Quoted(c.folder);
     for (const std::string& name : c.names)
@@ -31,8 +33,8 @@ std::string Rebuilt(const UnlhaCommandLine& c) {
 }
 
 bool Same(const UnlhaCommandLine& a, const UnlhaCommandLine& b) {
-    return a.command == b.command && a.overwrite == b.overwrite && a.archive == b.archive && a.folder == b.folder &&
-           a.names == b.names;
+    return a.command == b.command && a.overwrite == b.overwrite && a.keep == b.keep && a.archive == b.archive &&
+           a.folder == b.folder && a.names == b.names;
 }
 
 }  // namespace

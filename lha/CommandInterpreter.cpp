@@ -20,6 +20,7 @@ int Dispatch(const UnlhaCommandLine& c, const ReplaceQuestion& ask, const LhaPro
     request.folder = c.folder;
     request.names = c.names;
     request.overwrite = c.overwrite;
+    request.keep = c.keep;
     request.ask = ask;
     request.progress = &progress;
     return ExtractArchive(request);

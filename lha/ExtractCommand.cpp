@@ -53,16 +53,16 @@ int ExtractMember(FileReader& in, const MemberHeader& h, const LhaMethod& method
     return temp.MoveTo(target, replace);
 }
 
-// Whether `target` is the archive being read, under this name or another (a hard link, a
-// symbolic link, another letter case on Windows): replacing it would destroy the archive.
-bool IsTheArchive(const std::string& target, const FileIdentity& archive) {
+// Whether `target` is the archive being read or a file to keep, under this name or another (a
+// hard link, a symbolic link, another letter case on Windows): replacing it would destroy it.
+bool IsTheArchive(const std::string& target, const std::vector<FileIdentity>& kept) {
     FileIdentity id;
-    return PathIdentity(target, id) && id == archive;
+    return PathIdentity(target, id) && std::find(kept.begin(), kept.end(), id) != kept.end();
 }
 
 // Handles the member whose header was just read; the caller moves on to the next header.
-int HandleMember(FileReader& in, const MemberHeader& h, const ExtractRequest& request, const FileIdentity& archive,
-                 std::vector<bool>& found, ProgressMeter& meter) {
+int HandleMember(FileReader& in, const MemberHeader& h, const ExtractRequest& request,
+                 const std::vector<FileIdentity>& archive, std::vector<bool>& found, ProgressMeter& meter) {
     if (h.IsDirectoryOrLink()) return kLhaOk;
     std::string name;
     const int nameCode = ExtractionName(h, name);
@@ -99,6 +99,13 @@ int ExtractArchive(const ExtractRequest& request) {
     if (file.Size() == 0) return kLhaNotArchive;
     if (!PrepareFolder(request.folder)) return kLhaMakeDirectory;
 
+    // The archive and the files to keep: never a member's target.
+    std::vector<FileIdentity> kept{archive};
+    for (const std::string& path : request.keep) {
+        FileIdentity id;
+        if (PathIdentity(path, id)) kept.push_back(id);
+    }
+
     FileReader in(file);
     ResultKeeper result;
     std::vector<bool> found(request.names.size(), false);
@@ -119,7 +126,7 @@ int ExtractArchive(const ExtractRequest& request) {
             break;
         }
         const uint64_t dataStart = start + h.headerSize;
-        result.Note(HandleMember(in, h, request, archive, found, meter));
+        result.Note(HandleMember(in, h, request, kept, found, meter));
         in.Seek(dataStart + h.dataSize);
         meter.AdvanceTo(dataStart + h.dataSize);
     }

@@ -16,6 +16,7 @@ struct ExtractRequest {
     std::string folder;                             // "" is the current folder
     std::vector<std::string> names;                 // members to extract by name; empty: all
     bool overwrite = false;                         // replace existing files without asking
+    std::vector<std::string> keep;                  // files never written over, as the archive itself
     ReplaceQuestion ask;                            // without it (and without overwrite) existing files are kept
     const LhaProgressCallback* progress = nullptr;  // told of the archive's bytes gone through
 };

@@ -19,6 +19,12 @@ bool IsSwitch(const std::string& word) {
 
 // Applies one switch word; false for a switch this library does not know.
 bool ApplySwitch(const std::string& word, UnlhaCommandLine& out) {
+    // "-k<file>": the rest of the word is a file name.
+    if (word[1] == 'k' || word[1] == 'K') {
+        if (word.size() == 2) return false;
+        out.keep.push_back(word.substr(2));
+        return true;
+    }
     for (size_t i = 1; i < word.size(); ++i) {
         if (word[i] == 'o' || word[i] == 'O')
             out.overwrite = true;

@@ -9,6 +9,10 @@ namespace kagiroku {
 struct UnlhaCommandLine {
     char command = 0;        // 'u' or 'e'
     bool overwrite = false;  // -o: "e" replaces existing files without asking
+    // -k<file> (one switch per file): "e" never writes over these files, -o or
+    // not; a member whose target is one of them is skipped like one whose
+    // target is the archive itself. The caller's other inputs go here.
+    std::vector<std::string> keep;
     std::string archive;
     std::string folder;              // base folder of "u", output folder of "e"; "" is the current folder
     std::vector<std::string> names;  // files to add, or members to extract (none: all)

@@ -30,7 +30,9 @@ using Text = std::string;
 
 UnlhaFunction LoadUnlha() {
 #ifdef _WIN32
-    HMODULE library = LoadLibraryW(L"UNLHA32.DLL");
+    // Beside this program (or in the system folder), never from the current folder.
+    HMODULE library =
+        LoadLibraryExW(L"UNLHA32.DLL", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32 | LOAD_LIBRARY_SEARCH_APPLICATION_DIR);
     return library ? reinterpret_cast<UnlhaFunction>(reinterpret_cast<void*>(GetProcAddress(library, "UnlhaW")))
                    : nullptr;
 #else

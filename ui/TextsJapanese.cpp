@@ -40,11 +40,16 @@ Catalogue JapaneseTexts = {
     // every failure without a text of its own
     "失敗です！",  // Failed
     "\r\r従来形式で暗号化できるのは 2 GB 未満のﾌｧｲﾙです！\r環境設定で「新形式で暗号化」を選べばｻｲｽﾞの制限はありません",  // Format1Limit
-    "\r\r{0}\r対象ﾌｧｲﾙを削除しました！",  // SourceDeleted
-    "\r\r{0}\r解凍しました！",            // Extracted
-    "\r\r{0}\r解凍失敗です！",            // ExtractFailed
-    "中止しました！",                     // Cancelled
-    "\rﾌｧｲﾙは作成していません",           // NothingWritten
+    "\r\r{0}\r対象ﾌｧｲﾙを削除しました！",                                    // SourceDeleted
+    "\r\r{0}\r対象ﾌｧｲﾙは別のﾌｧｲﾙに置き換えられたため削除しませんでした！",  // SourceKeptReplaced
+    "\r\r{0}\r対象ﾌｧｲﾙは暗号化中に変更されたため削除しませんでした！",      // SourceKeptChanged
+    "\r\r{0}\r対象ﾌｧｲﾙを削除できませんでした！",                            // SourceNotDeleted
+    "\r\r{0}\r解凍しました！",                                              // Extracted
+    "\r\r{0}\r解凍失敗です！",                                              // ExtractFailed
+    // a member skipped; the container's name
+    "\r安全でない名前の書庫内ﾌｧｲﾙと、{0} を上書きする書庫内ﾌｧｲﾙは解凍しませんでした！",  // SkippedUnsafeMembers
+    "中止しました！",                                                                    // Cancelled
+    "\rﾌｧｲﾙは作成していません",                                                          // NothingWritten
     // a check: the stored name and size
     "ﾌｧｲﾙ名： {0}\r\rﾌｧｲﾙSize： {1}",  // CheckResult
     "復号化ﾌｧｲﾙ名",                    // CheckCaption

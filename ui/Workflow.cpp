@@ -270,7 +270,9 @@ void Workflow::EncryptRun() {
     EncryptRequest request;
     request.source = window_.Text(Field::Source);
     request.output = window_.Text(Field::Output);
+    // Wiped when the run ends, and kept out of the page file meanwhile.
     request.password.bytes = window_.Text(Field::Password);
+    request.password.Lock();
     request.executable = window_.Checked(CheckTag::MakeExecutable);
     request.compress = window_.Checked(CheckTag::CompressFirst);
     request.deleteSource = window_.Checked(CheckTag::DeleteSource);
@@ -305,7 +307,10 @@ void Workflow::EncryptRun() {
         AddToHistory(window_, Field::Output, window_.Text(Field::Output), HistoryMaximum);
         AddToHistory(window_, Field::Container, window_.Text(Field::Output), HistoryMaximum);
         result = SuccessText(run.size);
-        if (request.deleteSource) result += Format(Msg::SourceDeleted, {request.source});
+        if (run.sourceDeleted) result += Format(Msg::SourceDeleted, {request.source});
+        if (run.sourceKept == SourceKept::Replaced) result += Format(Msg::SourceKeptReplaced, {request.source});
+        if (run.sourceKept == SourceKept::Changed) result += Format(Msg::SourceKeptChanged, {request.source});
+        if (run.sourceKept == SourceKept::NotDeleted) result += Format(Msg::SourceNotDeleted, {request.source});
     }
     ShowInfoBox(boxes_, window_.Handle(), Format(Msg::ResultBox, {window_.Text(Field::Output), result}));
 }
@@ -315,6 +320,7 @@ void Workflow::DecryptRun() {
     DecryptRequest request;
     request.container = window_.Text(Field::Container);
     request.password.bytes = window_.Text(Field::Password);
+    request.password.Lock();
     request.format = kind.format;
     if (kind.outOfRange) {
         // Not even readable as a container: too short, or too large for format 1.
@@ -356,6 +362,9 @@ void Workflow::DecryptRun() {
             result += Format(Msg::Extracted, {run.output});
         else if (run.extract == ExtractStatus::Failed)
             result += Format(Msg::ExtractFailed, {run.output});
+        // Named: a member that would have replaced the container (or had an unsafe name) was skipped.
+        if (run.extract == ExtractStatus::Failed && run.lha.outcome == LhaOutcome::SkippedUnsafe)
+            result += Format(Msg::SkippedUnsafeMembers, {request.container});
     }
     // A failure restored nothing: no file heads the box (OutputExists names the one that is taken).
     const std::string head = run.Ok() || run.status == Status::OutputExists ? run.output : std::string();
@@ -377,6 +386,7 @@ void Workflow::CheckContainerPassword() {
     CheckRequest request;
     request.container = window_.Text(Field::Container);
     request.password.bytes = window_.Text(Field::Password);
+    request.password.Lock();
     const ContainerInfo kind = inspected_ ? *inspected_ : Inspect(request.container);
     request.format = kind.format;
     std::string text;

@@ -2,14 +2,19 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/TestSupport.h"
@@ -22,10 +27,12 @@ namespace test = kagiroku::test;
 // as a user at a shell would have it.
 class TerminalSession {
 public:
-    TerminalSession(const std::string& folder, const std::vector<std::string>& args) {
+    // runAs: a user id the program runs as instead (0: this process's own).
+    TerminalSession(const std::string& folder, const std::vector<std::string>& args, uid_t runAs = 0) {
         pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
         if (pid_ == 0) {
             if (chdir(folder.c_str()) != 0) _exit(126);
+            if (runAs != 0 && (setgid(runAs) != 0 || setuid(runAs) != 0)) _exit(126);
             std::vector<char*> argv{const_cast<char*>(KAGIROKU_PROGRAM)};
             for (const std::string& a : args)
                 argv.push_back(const_cast<char*>(a.c_str()));
@@ -75,6 +82,7 @@ public:
 
     const std::string& Shown() const { return shown_; }
     void Signal(int sig) { kill(pid_, sig); }
+    pid_t Pid() const { return pid_; }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -113,10 +121,11 @@ protected:
         run.Type(second + "\n");
     }
 
-    // A sparse file of the given size, and a password file "pw".
-    void MakeLargeFile(const std::string& name, off_t size) {
+    // A sparse file of the given size, and a password file "pw" (private, as a password file should be).
+    void MakeLargeFile(const std::string& name, off_t size, const std::string& password = "Sesame-42") {
         test::MakeLargeFile(dir_ / name, static_cast<std::uint64_t>(size));
-        test::WriteFile(dir_ / "pw", "Sesame-42\n");
+        test::WriteFile(dir_ / "pw", password + "\n");
+        chmod((dir_ / "pw").c_str(), 0600);
     }
 
     test::TempFolder dir_{"prompt"};
@@ -225,6 +234,11 @@ TEST_F(PromptTest, AnInterruptMidRunLeavesNothingBehind) {
          SIGTERM,
          {"encrypt", "--kdf-cost", "10", "-f", "--password-file", "pw", "-o", "old.k", "big.bin"}},
         {"format 1 decrypt", SIGINT, {"decrypt", "-f", "--password-file", "pw", "made.k1"}},
+        // The terminal closed, and the quit key.
+        {"format 2 encrypt, hang-up",
+         SIGHUP,
+         {"encrypt", "--kdf-cost", "10", "-f", "--password-file", "pw", "-o", "old.k", "big.bin"}},
+        {"format 1 decrypt, quit", SIGQUIT, {"decrypt", "-f", "--password-file", "pw", "made.k1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -239,6 +253,116 @@ TEST_F(PromptTest, AnInterruptMidRunLeavesNothingBehind) {
             EXPECT_FALSE(Exists(name)) << name;
         EXPECT_TRUE(Exists("big.bin"));
     }
+}
+
+// --delete-source keeps a source that another program replaces or writes to
+// while it is encrypted, says why, and the run still succeeds.
+TEST_F(PromptTest, DeleteSourceKeepsASourceChangedDuringTheRun) {
+    struct Case {
+        const char* what;
+        const char* meanwhile;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"appended to", "echo more >> big.bin", "big.bin was kept: it was written to while it was encrypted"},
+        {"replaced", "echo new > new.bin && mv new.bin big.bin",
+         "big.bin was kept: its name now leads to another file than the one encrypted"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeLargeFile("big.bin", 768 * 1024 * 1024);
+        std::remove((dir_ / "big.k").c_str());
+        TerminalSession run(dir_.Path(), {"encrypt", "--kdf-cost", "10", "--delete-source", "--password-file", "pw",
+                                          "-o", "big.k", "big.bin"});
+        ASSERT_TRUE(run.WaitFor("#")) << run.Shown();
+        ASSERT_EQ(std::system(("cd '" + dir_.Path() + "' && " + c.meanwhile).c_str()), 0);
+        EXPECT_EQ(run.Finish(), 0) << run.Shown();
+        EXPECT_NE(run.Shown().find("wrote big.k"), std::string::npos) << run.Shown();
+        EXPECT_NE(run.Shown().find(c.said), std::string::npos) << run.Shown();
+        EXPECT_TRUE(Exists("big.bin"));
+    }
+}
+
+// The first line of /proc/PID/status that starts with key, without the key.
+std::string StatusLine(pid_t pid, const std::string& key) {
+    std::istringstream status(test::ReadFile("/proc/" + std::to_string(pid) + "/status"));
+    for (std::string line; std::getline(status, line);)
+        if (line.compare(0, key.size(), key) == 0) return line.substr(key.size());
+    return "";
+}
+
+// How many times `secret` appears in the readable memory of a stopped
+// process; -1 when its memory cannot be read at all.
+int CopiesInMemory(pid_t pid, const std::string& secret) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    const int mem = open((proc + "/mem").c_str(), O_RDONLY);
+    if (mem < 0) return -1;
+    std::istringstream maps(test::ReadFile(proc + "/maps"));
+    int copies = 0;
+    std::vector<char> buffer(1 << 20);
+    for (std::string line; std::getline(maps, line);) {
+        unsigned long long start = 0, end = 0;
+        char perms[8] = "";
+        if (std::sscanf(line.c_str(), "%llx-%llx %7s", &start, &end, perms) != 3 || perms[0] != 'r') continue;
+        // Beyond this the mapping is a reservation (a sanitizer's shadow), not
+        // memory the program filled.
+        if (end - start > (1ULL << 32)) continue;
+        // Chunks overlap by the secret's length less one, so that no copy is cut at a seam.
+        for (unsigned long long at = start; at < end;) {
+            const std::size_t want = static_cast<std::size_t>(std::min<unsigned long long>(buffer.size(), end - at));
+            const ssize_t got = pread(mem, buffer.data(), want, static_cast<off_t>(at));
+            if (got <= 0) break;  // [vvar] and the like
+            const std::string_view chunk(buffer.data(), static_cast<std::size_t>(got));
+            // A copy cannot lie wholly in the overlap, so each is counted once.
+            for (std::size_t found = chunk.find(secret); found != std::string_view::npos;
+                 found = chunk.find(secret, found + 1))
+                ++copies;
+            if (at + static_cast<unsigned long long>(got) >= end) break;
+            at += static_cast<unsigned long long>(got) - (secret.size() - 1);
+        }
+    }
+    close(mem);
+    return copies;
+}
+
+// In the middle of a run the password is in memory once, in locked pages,
+// and the process cannot be dumped or read by another process of its user.
+TEST_F(PromptTest, ThePasswordIsHeldOnceInLockedMemory) {
+    const std::string password = "a-long-password-seen-only-once-" + std::to_string(getpid());
+    MakeLargeFile("big.bin", 768 * 1024 * 1024, password);
+    TerminalSession run(dir_.Path(),
+                        {"encrypt", "--kdf-cost", "10", "--password-file", "pw", "-o", "big.k", "big.bin"});
+    ASSERT_TRUE(run.WaitFor("#")) << run.Shown();
+    run.Signal(SIGSTOP);
+    const int copies = CopiesInMemory(run.Pid(), password);
+    [[maybe_unused]] const std::string locked = StatusLine(run.Pid(), "VmLck:");
+    run.Signal(SIGCONT);
+    run.Signal(SIGINT);
+    EXPECT_EQ(run.Finish(), 130) << run.Shown();
+    if (geteuid() == 0)
+        EXPECT_EQ(copies, 1);  // root reads any process's memory
+    else
+        EXPECT_EQ(copies, -1) << "another process of the same user read the program's memory";
+#ifndef __SANITIZE_ADDRESS__
+    // (AddressSanitizer makes mlock do nothing, since it would lock its shadow too.)
+    EXPECT_GT(std::atoi(locked.c_str()), 0) << "VmLck:" << locked;
+#endif
+}
+
+TEST_F(PromptTest, TheProgramCannotBeDumped) {
+    // A process that may be dumped has its /proc files owned by its user; one
+    // that may not has them owned by root. Run as another user than root, so
+    // that the two differ.
+    const uid_t user = geteuid() == 0 ? 65534 : 0;
+    TerminalSession run("/", {"encrypt", "--name", "x", "-o", "-", "-"}, user);
+    ASSERT_TRUE(run.WaitFor("password: ")) << run.Shown();
+    struct stat mem;
+    ASSERT_EQ(stat(("/proc/" + std::to_string(run.Pid()) + "/mem").c_str(), &mem), 0);
+    const std::string uid = StatusLine(run.Pid(), "Uid:");
+    run.Signal(SIGKILL);
+    run.Finish();
+    EXPECT_NE(std::atoi(uid.c_str()), 0) << "Uid:" << uid;
+    EXPECT_EQ(mem.st_uid, 0u);
 }
 
 }  // namespace

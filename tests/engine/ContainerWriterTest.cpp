@@ -146,9 +146,13 @@ TEST_F(WriterTest, ProgressIsReportedWithoutChangingTheResult) {
     const Bytes content = test::PatternBytes(3 * 1024 * 1024 + 7, 4);
     test::WriteFileBytes(dir_ / "a.bin", content);
     std::vector<int64_t> seen;
+    // Rising; only the last report may come once more, right before the
+    // finished file takes its name (where a stop still wins).
     const ProgressCallback progress = [&](int64_t done, int64_t total) {
         EXPECT_EQ(total, static_cast<int64_t>(content.size()));
-        EXPECT_TRUE(seen.empty() || done > seen.back());
+        const bool lastAgain =
+            !seen.empty() && done == seen.back() && done == total && (seen.size() < 2 || seen[seen.size() - 2] < done);
+        EXPECT_TRUE(seen.empty() || done > seen.back() || lastAgain);
         seen.push_back(done);
     };
     ASSERT_EQ(EncryptBody(dir_ / "a.bin", dir_ / "a.~@@", "pass", progress), static_cast<int32_t>(content.size()));

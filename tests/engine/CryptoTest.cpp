@@ -66,6 +66,25 @@ const ScryptVector Rfc7914[] = {
      "d5432955613f0fcf62d49705242a9af9e61e85dc0d651e40dfcf017b45575887"},
 };
 
+// Locking moves the bytes into room of the size asked for (the old buffer is
+// wiped), or locks them where they are; filling the room never moves them.
+TEST(WipedBytes, LockKeepsTheBytesAndTheirRoom) {
+    crypto::WipedBytes secret(std::string(40, 's'));
+    secret.Lock(1000);
+    EXPECT_EQ(secret.bytes, std::string(40, 's'));
+    ASSERT_GE(secret.bytes.capacity(), 1000u);
+    const char* room = secret.bytes.data();
+    secret.bytes.append(900, 't');
+    secret.bytes.assign(999, 'u');
+    EXPECT_EQ(secret.bytes.data(), room);
+
+    crypto::WipedBytes inPlace(std::string(64, 'p'));
+    const char* where = inPlace.bytes.data();
+    inPlace.Lock();
+    EXPECT_EQ(inPlace.bytes.data(), where);
+    EXPECT_EQ(inPlace.bytes, std::string(64, 'p'));
+}
+
 TEST(Crypto, ScryptGivesTheRfcVectors) {
     for (const ScryptVector& v : Rfc7914) {
         SCOPED_TRACE(v.password);

@@ -145,6 +145,7 @@ ssize_t __wrap_copy_file_range(int in, off64_t* inOffset, int out, off64_t* outO
 }
 
 int __wrap_fsync(int fd) {
+    if (S().armed && S().writing.count(fd) && S().plan.beforeSync) S().plan.beforeSync(S().writing[fd]);
     if (S().armed && S().writing.count(fd) && FailHere()) {
         errno = ENOSPC;
         return -1;

@@ -25,6 +25,9 @@ struct Plan {
     // with that path: a test may put something there first. Files the hook
     // itself makes are not reported to it again.
     std::function<void(const std::string& path)> beforeCreate;
+    // Called before each fsync of a watched file opened for writing, with its
+    // path: what happens while a finished file is pushed to the disk.
+    std::function<void(const std::string& path)> beforeSync;
 };
 
 // From the failing point on, every write point fails with ENOSPC, as on a

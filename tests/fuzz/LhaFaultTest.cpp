@@ -85,7 +85,7 @@ TEST_F(LhaFaultTest, ExtractionFailsAtEveryWritePoint) {
             const test::Snapshot before = test::TakeSnapshot(root.Path());
             int code = 0;
             {
-                Armed armed(Plan{out, point, point % 2 == 0, false, nullptr, nullptr});
+                Armed armed(Plan{out, point, point % 2 == 0, false, nullptr, nullptr, nullptr});
                 code = Extract(switches);
                 if (!Fired()) {
                     // Run through: without -o the older c.txt is kept, and the command says so.
@@ -118,7 +118,7 @@ TEST_F(LhaFaultTest, UpdateFailsAtEveryWritePointAsAFullDisk) {
     for (;; ++point) {
         int code = 0;
         {
-            Armed armed(Plan{in, point, point % 2 == 0, false, nullptr, nullptr});
+            Armed armed(Plan{in, point, point % 2 == 0, false, nullptr, nullptr, nullptr});
             code = RunUnlhaCommand("u \"" + archive + "\" \"" + in + "d.txt\"", nullptr);
             if (!Fired()) {
                 EXPECT_EQ(code, kLhaOk);

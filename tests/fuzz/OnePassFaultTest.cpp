@@ -41,7 +41,7 @@ protected:
             const test::Snapshot before = test::TakeSnapshot(root.Path());
             int32_t code = 0;
             {
-                Armed armed(Plan{out, point, partialWrite, false, nullptr, nullptr});
+                Armed armed(Plan{out, point, partialWrite, false, nullptr, nullptr, nullptr});
                 try {
                     operation();
                 } catch (const IoError& e) {

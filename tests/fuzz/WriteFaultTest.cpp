@@ -48,7 +48,7 @@ protected:
             const test::Snapshot before = test::TakeSnapshot(root.Path());
             int32_t code = 0;
             {
-                Armed armed(Plan{out, point, sweep.partialWrite, sweep.noInSystemCopy, nullptr, nullptr});
+                Armed armed(Plan{out, point, sweep.partialWrite, sweep.noInSystemCopy, nullptr, nullptr, nullptr});
                 try {
                     operation();
                 } catch (const IoError& e) {

@@ -27,6 +27,13 @@ TEST(UnlhaCommandLine, ParsesCommandsSwitchesFoldersAndNames) {
     EXPECT_TRUE(c.overwrite);
     EXPECT_EQ(c.folder, "out/");
     EXPECT_TRUE(c.names.empty());
+    EXPECT_TRUE(c.keep.empty());
+
+    // Files to keep, one switch each, blanks quoted.
+    ASSERT_EQ(ParseCommandLine("e -kbox.k \"-kmy pw\" -o arc.lzh out/", c), kLhaOk);
+    EXPECT_EQ(c.keep, (std::vector<std::string>{"box.k", "my pw"}));
+    EXPECT_TRUE(c.overwrite);
+    EXPECT_EQ(c.archive, "arc.lzh");
 #ifdef _WIN32
     ASSERT_EQ(ParseCommandLine("e /O arc.lzh", c), kLhaOk);
     EXPECT_TRUE(c.overwrite);
@@ -39,7 +46,8 @@ TEST(UnlhaCommandLine, ParsesCommandsSwitchesFoldersAndNames) {
 
 TEST(UnlhaCommandLine, RefusesWhatItCannotDo) {
     UnlhaCommandLine c;
-    for (const char* line : {"", "x a.lzh", "a a.lzh f", "ue a.lzh f", "u a.lzh", "u", "e", "e -q a.lzh", "e -o"})
+    for (const char* line :
+         {"", "x a.lzh", "a a.lzh f", "ue a.lzh f", "u a.lzh", "u", "e", "e -q a.lzh", "e -o", "e -k a.lzh"})
         EXPECT_EQ(ParseCommandLine(line, c), kLhaCommandName) << line;
 }
 

@@ -117,6 +117,25 @@ TEST_F(Compress, ExtractionNeverReplacesAnExistingFile) {
     EXPECT_EQ(ReadFile(source), Text);
 }
 
+// A member whose target is the container it came from is skipped, and the
+// box names the container.
+TEST_F(Compress, AMemberNeverReplacesItsContainer) {
+    const std::string member = File("c.&zh", "a member named like the container");
+    TempFolder other;
+    const std::string archive = other / "c.lzh";
+    ASSERT_TRUE(LhaCommand(nullptr, "u", archive, member));
+    const std::string container = Container(archive, other / "c.&zh", "pass");
+    std::remove(archive.c_str());
+    const std::string before = ReadFile(container);
+    w.Check(CheckTag::ExtractResult);
+    Decrypt(container, "pass");
+    wf.Run();
+    EXPECT_NE(OnlyBox().text.find("\r解凍失敗です！"), std::string::npos) << OnlyBox().text;
+    EXPECT_NE(OnlyBox().text.find(container + " を上書きする書庫内ﾌｧｲﾙは解凍しませんでした！"), std::string::npos)
+        << OnlyBox().text;
+    EXPECT_EQ(ReadFile(container), before);
+}
+
 TEST_F(Compress, UpperCaseLzhIsExtracted) {
     const std::string member = File("m.txt", Text);
     TempFolder other;

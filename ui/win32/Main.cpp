@@ -11,8 +11,25 @@
 #include "ui/win32/Form1.h"
 #include "ui/win32/NewHintWindow.h"
 
+namespace {
+
+// Every library loaded from here on, by us or by the system on our behalf,
+// comes from the system folder or the program's own folder, never from the
+// current folder or PATH. Looked up, since a Windows 7 without its update
+// KB2533623 lacks the call (the LHA binding then names its folder in full).
+void LoadLibrariesOnlyFromSafeFolders() {
+    using SetDirectories = BOOL(WINAPI*)(DWORD);
+    const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    const auto set = reinterpret_cast<SetDirectories>(
+        reinterpret_cast<void*>(kernel ? GetProcAddress(kernel, "SetDefaultDllDirectories") : nullptr));
+    if (set) set(LOAD_LIBRARY_SEARCH_SYSTEM32 | LOAD_LIBRARY_SEARCH_APPLICATION_DIR);
+}
+
+}  // namespace
+
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     using namespace kagiroku;
+    LoadLibrariesOnlyFromSafeFolders();
     TApplication app;
     // Hints off and on again, so that the hint window is made anew from our class.
     app.HintWindowClass = &MakeHintWindow<TNewHintWindow>;

@@ -8,6 +8,7 @@
 #include "engine/IoError.h"
 #include "engine/ContainerLayout.h"
 #include "engine/SealedContainer.h"
+#include "engine/WideText.h"
 #include "tests/ui/win32/UiDriver.h"
 #include "ui/win32/ControlIds.h"
 #include "ui/win32/ProgressDialog.h"
@@ -421,6 +422,21 @@ TEST(MainWindow, WithoutArchiverTheArchiveOptionsAreOffAndExplained) {
     EXPECT_EQ(ui.Hint(IdCheckBox2), "UnLha32.dll が見つかりませんので\r「暗号化前に圧縮する」は使用できません！");
     ui.Close();
     EXPECT_EQ(ui.Setting("KagiRoku", "ChkBFlg"), "0x20");
+}
+
+// Without the LHA library beside the program, one in the current folder is
+// not loaded (anyone may put a file there): the window works without it.
+TEST(MainWindow, ALibraryInTheCurrentFolderIsNotLoaded) {
+    UiDriver ui("PlantedArchiver", false);
+    const std::string current = ui.Path("current");
+    CreateDirectoryW(Wide(current).c_str(), nullptr);
+    ASSERT_TRUE(
+        CopyFileW(Wide(DriverFolder() + "UNLHA32.DLL").c_str(), Wide(current + "\\UNLHA32.DLL").c_str(), FALSE));
+    ui.Start({}, current);
+    ui.MainWindow();
+    EXPECT_FALSE(ui.Enabled(IdCheckBox2));
+    EXPECT_EQ(ui.Hint(IdCheckBox2), "UnLha32.dll が見つかりませんので\r「暗号化前に圧縮する」は使用できません！");
+    ui.Close();
 }
 
 TEST(MainWindow, CompressThenExtractThroughTheWindow) {

@@ -131,14 +131,15 @@ void UiDriver::WriteSetting(const std::string& section, const std::string& key, 
                                Wide(SettingsFile()).c_str());
 }
 
-void UiDriver::Start(const std::vector<std::string>& args) {
+void UiDriver::Start(const std::vector<std::string>& args, const std::string& workFolder) {
     std::string command = "\"" + Path("KagiRoku.exe") + "\"";
     for (const std::string& a : args)
         command += " \"" + a + "\"";
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     std::wstring wideCommand = Wide(command);
-    if (!CreateProcessW(nullptr, &wideCommand[0], nullptr, nullptr, FALSE, 0, nullptr, Wide(folder_).c_str(), &startup,
+    const std::string current = workFolder.empty() ? folder_ : workFolder;
+    if (!CreateProcessW(nullptr, &wideCommand[0], nullptr, nullptr, FALSE, 0, nullptr, Wide(current).c_str(), &startup,
                         &process_))
         throw std::runtime_error("cannot start KagiRoku.exe");
     main_ = nullptr;

@@ -38,9 +38,10 @@ public:
     void WriteSetting(const std::string& section, const std::string& key, const std::string& value) const;
 
     // --- the program ---
-    // Starts the program with these arguments; does not wait for its window
+    // Starts the program with these arguments, in workFolder (default: the
+    // case's folder, where the program is); does not wait for its window
     // (an error box may come first).
-    void Start(const std::vector<std::string>& args = {});
+    void Start(const std::vector<std::string>& args = {}, const std::string& workFolder = "");
     // Waits until the main window is shown and idle.
     HWND MainWindow();
     bool Running() const;

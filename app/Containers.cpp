@@ -2,6 +2,7 @@
 #include "app/Containers.h"
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 
 #include "app/RunSteps.h"
@@ -12,6 +13,7 @@
 #include "engine/FileNames.h"
 #include "engine/PendingFile.h"
 #include "engine/SealedContainer.h"
+#include "engine/StoredName.h"
 #include "engine/TextCodec.h"
 
 namespace kagiroku {
@@ -37,13 +39,43 @@ Status StatusOf(int32_t code, Way way) {
     case NotContainer: return Status::NotContainer;
     case TextEncodingError: return way == Way::Reading ? Status::PasswordNotStorable : Status::NameNotStorable;
     case SameFileError: return Status::OutputIsInput;
-    case SealedPasswordError: return Status::WrongPasswordOrHeader;
+    case SealedPasswordError: return Status::WrongPassword;
+    case HeaderDamagedError: return Status::HeaderDamaged;
     case DamagedError: return Status::Damaged;
     case ParameterError: return Status::UnsupportedParameters;
     case NewerFormatError: return Status::NewerVersion;
     case MemoryError: return Status::OutOfMemory;
     case TargetExistsError: return Status::OutputExists;
     default: return Status::Failed;
+    }
+}
+
+HeaderPart PartOf(HeaderField field) {
+    switch (field) {
+    case HeaderField::None: return HeaderPart::None;
+    case HeaderField::CutShort: return HeaderPart::CutShort;
+    case HeaderField::Version: return HeaderPart::Version;
+    case HeaderField::Checksum: return HeaderPart::Checksum;
+    case HeaderField::NameBlockSize: return HeaderPart::NameBlockSize;
+    case HeaderField::NameBlock: return HeaderPart::NameBlock;
+    }
+    return HeaderPart::None;
+}
+
+NameFault FaultOf(int status) {
+    switch (status) {
+    case KR_NAME_OK: return NameFault::None;
+    case KR_NAME_EMPTY: return NameFault::Empty;
+    case KR_NAME_TOO_LONG: return NameFault::TooLong;
+    case KR_NAME_ENCODING: return NameFault::Encoding;
+    case KR_NAME_DOTS: return NameFault::Dots;
+    case KR_NAME_SEPARATOR: return NameFault::Separator;
+    case KR_NAME_CONTROL: return NameFault::Control;
+    case KR_NAME_BIDI: return NameFault::Bidi;
+    case KR_NAME_BOM: return NameFault::Bom;
+    case KR_NAME_TRAILING: return NameFault::Trailing;
+    case KR_NAME_DEVICE: return NameFault::Device;
+    default: return NameFault::Other;
     }
 }
 
@@ -58,8 +90,16 @@ void FromSealed(const SealedResult& result, Way way, Outcome& outcome) {
         return;
     }
     outcome.status = StatusOf(result.code, way);
+    outcome.size = result.size;  // into a sink: the verified bytes that went before the failure
+    if (result.code == HeaderDamagedError) outcome.headerPart = PartOf(result.headerField);
+    if (result.code == FileNameError) outcome.nameFault = FaultOf(result.nameStatus);
     if (result.code == DamagedError) {
         outcome.offset = result.damagedAt;
+        outcome.verifiedEnd = result.verifiedEnd;
+        // A changed piece this near the end may have been cut rather than
+        // changed: where the data ends lets the reader judge.
+        if (result.damage != Damage::Corrupted || result.dataEnd - result.damagedAt <= KR2_SEALED_CHUNK_SIZE)
+            outcome.dataEnd = result.dataEnd;
         if (result.damage == Damage::Truncated) outcome.status = Status::CutShort;
         if (result.damage == Damage::TrailingData) outcome.status = Status::TrailingData;
     }
@@ -162,6 +202,7 @@ void EncryptStream(const EncryptRequest& request, const RunProgress& progress, O
 void DecryptStream(const DecryptRequest& request, const RunProgress& progress, Outcome& outcome) {
     const ProgressCallback report = ForStage(progress, RunStage::Restoring);
     outcome.format = SealedFormat;
+    outcome.toStream = request.sink != nullptr;
     if (request.input && request.sink) {
         FromSealed(OpenStream(*request.input, *request.sink, request.password.bytes, report), Way::Reading, outcome);
         return;
@@ -209,8 +250,17 @@ ContainerInfo Inspect(const std::string& path) {
         info.executable = executable;
         info.derivesKey = FormatDerivesKey(SealedFormat);
         SealedHeaderInfo header;
-        const int32_t code = ReadSealedHeader(path, header);
+        SealedResult failed;
+        const int32_t code = ReadSealedHeader(path, header, &failed);
         info.status = code == 0 ? Status::Success : StatusOf(code, Way::Reading);
+        if (code < 0) {
+            // What was found, as a run would tell it.
+            failed.code = code;
+            Outcome refused;
+            FromSealed(failed, Way::Reading, refused);
+            info.status = refused.status;
+            info.refusal = refused;
+        }
         info.kdfCost = header.logN;
         info.kdfR = header.r;
         info.kdfP = header.p;
@@ -292,6 +342,26 @@ bool NameFits(const std::string& name, int format) {
     return ToContainerText(name, cp932);
 }
 
+NameFault StoredNameFault(const std::string& name, int format) {
+    const auto bytes = [](const std::string& text) { return reinterpret_cast<const unsigned char*>(text.data()); };
+    if (format == SealedFormat) return FaultOf(kr_stored_name_status(bytes(name), name.size(), KR2_MAX_NAME));
+    std::string cp932;
+    if (!ToContainerText(name, cp932)) return NameFault::Encoding;
+    return FaultOf(kr_stored_name_status_cp932(bytes(cp932), cp932.size(), KR1_MAX_NAME));
+}
+
+int WarnKdfCost() { return KR2_LOGN_WARN; }
+
+int MaxExecutableKdfCost() { return KR2_LOGN_EXE_MAX; }
+
+double GuessSeconds(int kdfCost) {
+    const std::uint8_t salt[KR2_SALT_SIZE] = {};
+    std::uint8_t out[KR2_DERIVED_SIZE];
+    const auto start = std::chrono::steady_clock::now();
+    crypto::Scrypt("a guess", salt, sizeof salt, kdfCost, KR2_SCRYPT_R, KR2_SCRYPT_P, out, sizeof out);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 bool IsExecutableName(const std::string& path) { return IsExecutableContainerName(path); }
 
 bool FormatStreams(int format) { return format == SealedFormat; }
@@ -330,6 +400,7 @@ Outcome Encrypt(const EncryptRequest& request, const RunProgress& progress) {
     options.format = request.format;
     options.kdfCost = KdfCostOf(request);
     options.replaceExisting = request.replace;
+    options.storedName = request.storedName;
     // The run's result, when it returned one (not after a file failure or a stop).
     std::unique_ptr<EncryptResult> ran;
     Guarded(outcome, [&] {
@@ -400,7 +471,9 @@ Outcome Decrypt(const DecryptRequest& request, const RunProgress& progress) {
         outcome.lha = run.extraction;
         return outcome;
     }
-    SealedResult sealed;
+    // Format 2: the reader's whole result (the header's part, where the data
+    // ends, the stored name's fault); format 1: its code.
+    SealedResult sealed = run.format == SealedFormat ? run.sealed : SealedResult{};
     sealed.code = static_cast<int32_t>(run.code);
     sealed.damagedAt = run.damagedAt;
     sealed.damage = run.damage;

@@ -34,8 +34,8 @@ int MaxKdfCost();
 // How a run ended, or what a file is.
 enum class Status {
     Success,
-    WrongPassword,          // format 1: the password is not the container's
-    WrongPasswordOrHeader,  // format 2: the name block does not open under the password
+    WrongPassword,          // the password is not the container's (format 2: the key's commitment differs)
+    HeaderDamaged,          // format 2: the clear header or the name block is damaged (headerPart: which)
     Damaged,                // a byte was changed (offset: where)
     CutShort,               // the container ends early (offset: where)
     TrailingData,           // bytes follow the container's end (offset: where)
@@ -69,7 +69,10 @@ struct IoFailure {
     IoOperation operation = IoOperation::Unknown;
 };
 
-enum class ExtractStatus { NotRun, Extracted, Failed };
+// Cancelled: the progress stopped the extraction; the restored archive stays,
+// whole, with the members extracted before; what was written of the member at
+// hand is gone.
+enum class ExtractStatus { NotRun, Extracted, Failed, Cancelled };
 
 // Why a source that delete source was to remove is still there.
 enum class SourceKept {
@@ -79,11 +82,23 @@ enum class SourceKept {
     NotDeleted,  // the system refused, or the container on disk is not whole
 };
 
+// Which part of a format-2 header was found damaged.
+enum class HeaderPart { None, CutShort, Version, Checksum, NameBlockSize, NameBlock };
+
+// Why a stored name is refused: the rule every reader applies to the name a
+// container keeps (the same on every system).
+enum class NameFault { None, Empty, TooLong, Encoding, Dots, Separator, Control, Bidi, Bom, Trailing, Device, Other };
+
 // The one answer to every run.
 struct Outcome {
     Status status = Status::Failed;
-    int format = 0;                          // the container's format, when known
-    int64_t offset = -1;                     // Damaged, CutShort, TrailingData: the byte in the container
+    int format = 0;                            // the container's format, when known
+    int64_t offset = -1;                       // Damaged, CutShort, TrailingData: the byte in the container
+    int64_t dataEnd = -1;                      // Damaged, CutShort: where the container's data ends, when known
+    int64_t verifiedEnd = -1;                  // CutShort: how far the data verified, when known
+    HeaderPart headerPart = HeaderPart::None;  // HeaderDamaged: the part found damaged
+    NameFault nameFault = NameFault::None;     // UnsafeStoredName: the rule's reason, when known
+    bool toStream = false;                     // decryption into a sink: size counts the verified bytes that went
     int64_t size = 0;                        // success: container bytes written, or plaintext bytes restored or checked
     std::string container;                   // the container read or written ("" for a pipe)
     std::string output;                      // the file written (OutputExists: the name that is taken)
@@ -112,6 +127,7 @@ struct ContainerInfo {
     int64_t storedSize = -1;              // format 2: the plaintext's size, when the file's length fits a chunk layout
     int kdfCost = 0, kdfR = 0, kdfP = 0;  // format 2: scrypt's parameters
     bool derivesKey = false;              // opening it first derives a key (a second or so)
+    Outcome refusal;                      // a refused format-2 header: what a run would answer
 
     bool IsContainer() const { return format != 0; }
 };
@@ -140,6 +156,15 @@ int PasswordByteLength(const std::string& password, int format);
 // Whether a file's name can be kept by a container of that format: format 1
 // keeps names in Shift-JIS (CP932), format 2 in UTF-8.
 bool NameFits(const std::string& name, int format);
+// The stored-name rule for a name that fits the format: None when a reader
+// would restore it under that name.
+NameFault StoredNameFault(const std::string& name, int format);
+// Below this scrypt cost a new format-2 container is cheap to attack.
+int WarnKdfCost();
+// The highest cost a self-decrypting program asks of Windows.
+int MaxExecutableKdfCost();
+// Seconds one password guess takes at that cost on this computer (one core).
+double GuessSeconds(int kdfCost);
 // True when the path's extension, ASCII lower-cased, is ".exe": the name of
 // a self-decrypting container.
 bool IsExecutableName(const std::string& path);

@@ -37,16 +37,16 @@ public:
         if (!folder_.empty()) os::RemoveFolder(folder_);
     }
 
-    // Makes the folder beside source and returns the archive's name in it:
+    // Makes the folder beside output and returns the archive's name in it:
     // the source's own name with ".lzh".
-    std::string Create(const std::string& source) {
-        const std::string base = ExtractFilePath(source) + "~kagiroku-";
+    std::string Create(const std::string& source, const std::string& output) {
+        const std::string where = ExtractFilePath(ExpandFileName(output));
         for (int attempt = 0; folder_.empty(); ++attempt) {
-            const std::string candidate = base + RandomSuffix();
+            const std::string candidate = where + "~kagiroku-" + RandomSuffix();
             if (os::CreateFolder(candidate))
                 folder_ = candidate;
             else if (attempt == 99)
-                throw IoError(IoAccessDenied);
+                throw IoError(IoNamesTaken, where);
         }
         archive_ = folder_ + os::PathSeparator() + ChangeFileExt(ExtractFileName(source), ".lzh");
         return archive_;
@@ -122,7 +122,7 @@ EncryptResult RunEncryption(const std::string& source, const std::string& output
     CompressFolder compressed;
     std::string toEncrypt = source;
     if (options.compressFirst) {
-        const std::string archive = compressed.Create(source);
+        const std::string archive = compressed.Create(source, output);
         result.compress = LhaRunCommand(owner, "u", archive, source, ForStage(progress, RunStage::Compressing));
         if (result.compress.outcome != LhaOutcome::Succeeded) {
             result.status = EncryptStatus::CompressFailed;
@@ -134,6 +134,7 @@ EncryptResult RunEncryption(const std::string& source, const std::string& output
         SealOptions sealing;
         sealing.logN = options.kdfCost;
         sealing.executable = options.makeExecutable;
+        sealing.storedName = options.storedName;
         const SealedResult sealed = EncryptSealed(toEncrypt, output, password, sealing, options.replaceExisting,
                                                   ForStage(progress, RunStage::Enciphering));
         result.size = sealed.code < 0 ? sealed.code : sealed.size;
@@ -166,6 +167,7 @@ DecryptResult RunDecryption(const std::string& container, const std::string& pas
         result.code = sealed.code < 0 ? sealed.code : sealed.size;
         result.damagedAt = sealed.damagedAt;
         result.damage = sealed.damage;
+        result.sealed = sealed;
         result.restored = sealed.outputPath;
         if (result.code < 0 && result.code != TargetExistsError) result.restored.clear();
     } else {
@@ -186,17 +188,26 @@ void ExtractRestored(DecryptResult& result, bool replaceExtracted, void* owner, 
     for (const std::string& input : result.inputs) {
         // A name the command line cannot carry cannot be kept: nothing is extracted.
         if (input.find('"') != std::string::npos) {
-            result.extraction = LhaCommandResult{LhaOutcome::Refused, -1};
+            result.extraction = LhaCommandResult{LhaOutcome::Refused, -1, {}};
             result.extract = ExtractStatus::Failed;
             return;
         }
         command += " \"-k" + ExpandFileName(input) + "\"";
     }
     const std::string folder = ExtractFilePath(ExpandFileName(result.restored));
-    result.extraction =
-        LhaRunCommand(owner, command, result.restored, folder, ForStage(progress, RunStage::Extracting));
-    result.extract =
-        result.extraction.outcome == LhaOutcome::Succeeded ? ExtractStatus::Extracted : ExtractStatus::Failed;
+    try {
+        result.extraction =
+            LhaRunCommand(owner, command, result.restored, folder, ForStage(progress, RunStage::Extracting));
+    } catch (const Cancelled&) {
+        result.extraction.outcome = LhaOutcome::Cancelled;
+        result.extract = ExtractStatus::Cancelled;
+        return;
+    }
+    switch (result.extraction.outcome) {
+    case LhaOutcome::Succeeded: result.extract = ExtractStatus::Extracted; break;
+    case LhaOutcome::Cancelled: result.extract = ExtractStatus::Cancelled; break;
+    default: result.extract = ExtractStatus::Failed; break;
+    }
 }
 
 }  // namespace kagiroku

@@ -15,8 +15,9 @@
 namespace kagiroku {
 
 // Encryption, in this order:
-//  1. compress first: make a new, uniquely named folder beside the source
-//     ("~kagiroku-" + 8 hex digits), and run the LHA command
+//  1. compress first: make a new, uniquely named folder (owner only) beside
+//     the output, where the run must write anyway, never beside a source that
+//     may be read-only ("~kagiroku-" + 8 random hex digits), and run the LHA command
 //     "u <folder>/<source name>.lzh <source>" into it. The archive is thus
 //     stored under the source's name with ".lzh", and no file that existed
 //     before the run is touched, whatever the source's own extension.
@@ -42,6 +43,7 @@ struct EncryptOptions {
     int format = 1;                  // 1: the original container; 2: sealed
     int kdfCost = KR2_LOGN_DEFAULT;  // format 2: scrypt's N = 2^kdfCost
     bool replaceExisting = true;     // an existing output may be replaced
+    std::string storedName;          // format 2: the name to store; "" : the source's own
 };
 
 enum class EncryptStatus { CompressFailed, Failed, Succeeded };
@@ -74,7 +76,9 @@ EncryptResult RunEncryption(const std::string& source, const std::string& output
 // replaceExtracted adds the switch "-o" (replace without asking). A member
 // never replaces one of the run's inputs, with "-o" too: the restored archive
 // (the library keeps it), the container and otherInputs (each passed as
-// "-k<file>"); such a member is skipped (LhaOutcome::SkippedUnsafe).
+// "-k<file>"); such a member is skipped (LhaOutcome::SkippedUnsafe). A
+// Cancelled from progress while extracting ends the extraction only: the
+// restored file stays, and result.extract is ExtractStatus::Cancelled.
 struct DecryptOptions {
     bool extract = false;
     bool replaceExisting = false;
@@ -92,6 +96,7 @@ struct DecryptResult {
     ExtractStatus extract = ExtractStatus::NotRun;
     LhaCommandResult extraction;      // what became of the "e" command, when it ran
     std::vector<std::string> inputs;  // the container and the other inputs: never an extracted member's target
+    SealedResult sealed;              // format 2: the reader's whole result
 };
 
 DecryptResult RunDecryption(const std::string& container, const std::string& password, const DecryptOptions& options,
@@ -100,7 +105,9 @@ DecryptResult RunDecryption(const std::string& container, const std::string& pas
 // The extraction step of RunDecryption on its own, for callers that report
 // it themselves: "e <restored> <its full folder + separator>" ("e -o" with
 // replaceExtracted, and "-k<file>" for each of result's inputs); sets
-// result's extract and extraction.
+// result's extract and extraction. The file is restored by then, so a
+// Cancelled from progress is an outcome here (ExtractStatus::Cancelled), not
+// an exception.
 void ExtractRestored(DecryptResult& result, bool replaceExtracted, void* owner, const RunProgress& progress = {});
 
 }  // namespace kagiroku

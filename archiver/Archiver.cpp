@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <vector>
 
 #include "archiver/LhaBinding.h"
 #include "archiver/BindingPlatform.h"
@@ -68,11 +69,32 @@ LhaOutcome LhaOutcomeOf(std::int32_t code) {
     case 0x8017:
     case 0x8019: return LhaOutcome::Damaged;
     case 0x8020: return LhaOutcome::Cancelled;
+    case 0x8043: return LhaOutcome::NoRoom;
+    case 0x8044: return LhaOutcome::NamesTaken;
     default: return LhaOutcome::Failed;
     }
 }
 
 namespace {
+
+// Room for the library's account of the members it left out.
+constexpr std::uint32_t kNotesSize = 64 * 1024;
+
+// The lines "XXXX name\n" our library writes into its output buffer.
+std::vector<LhaMemberNote> ReadNotes(const char* text) {
+    std::vector<LhaMemberNote> notes;
+    const std::string all(text);
+    for (std::size_t at = 0; at < all.size();) {
+        const std::size_t end = all.find('\n', at);
+        if (end == std::string::npos) break;
+        const std::string line = all.substr(at, end - at);
+        at = end + 1;
+        unsigned code = 0;
+        if (line.size() < 6 || line[4] != ' ' || std::sscanf(line.c_str(), "%4x", &code) != 1) continue;
+        notes.push_back({static_cast<std::int32_t>(code), line.substr(5)});
+    }
+    return notes;
+}
 
 // The caller's progress behind the library's C callback: an exception never crosses the
 // library; it stops the command and is thrown again once the library has returned.
@@ -94,28 +116,33 @@ struct ProgressRelay {
 
 #ifdef _WIN32
 // Our library's UTF-16 entry takes every name; another library gets the ANSI line.
-bool CallWide(void* owner, const std::string& line, const LhaProgress& progress, std::int32_t& code) {
+bool CallWide(void* owner, const std::string& line, const LhaProgress& progress, LhaCommandResult& result) {
     const UnlhaExWProc unlhaExW = FindUnlhaExW();
     if (unlhaExW == nullptr) return false;
     const std::wstring wide = Wide(line);
-    if (!progress) {
-        code = unlhaExW(owner, wide.c_str(), nullptr, 0, nullptr, nullptr);
-        return true;
-    }
+    std::vector<char> notes(kNotesSize, '\0');
     ProgressRelay relay{&progress, nullptr};
-    code = unlhaExW(owner, wide.c_str(), nullptr, 0, &ProgressRelay::Report, &relay);
+    result.code = progress ? unlhaExW(owner, wide.c_str(), notes.data(), kNotesSize, &ProgressRelay::Report, &relay)
+                           : unlhaExW(owner, wide.c_str(), notes.data(), kNotesSize, nullptr, nullptr);
+    notes.back() = '\0';
+    result.notes = ReadNotes(notes.data());
     if (relay.stop) std::rethrow_exception(relay.stop);
     return true;
 }
 #endif
 
-std::int32_t CallWithProgress(void* owner, const std::string& line, const LhaProgress& progress) {
+void CallWithProgress(void* owner, const std::string& line, const LhaProgress& progress, LhaCommandResult& result) {
     const UnlhaExProc unlhaEx = progress ? FindUnlhaEx() : nullptr;
-    if (unlhaEx == nullptr) return CallUnlha(owner, line.c_str(), nullptr, 0);
+    if (unlhaEx == nullptr) {
+        result.code = CallUnlha(owner, line.c_str(), nullptr, 0);
+        return;
+    }
+    std::vector<char> notes(kNotesSize, '\0');
     ProgressRelay relay{&progress, nullptr};
-    const std::int32_t code = unlhaEx(owner, line.c_str(), nullptr, 0, &ProgressRelay::Report, &relay);
+    result.code = unlhaEx(owner, line.c_str(), notes.data(), kNotesSize, &ProgressRelay::Report, &relay);
+    notes.back() = '\0';
+    result.notes = ReadNotes(notes.data());
     if (relay.stop) std::rethrow_exception(relay.stop);
-    return code;
 }
 
 }  // namespace
@@ -134,13 +161,13 @@ LhaCommandResult LhaRunCommand(void* owner, const std::string& command, const st
     const std::string utf8 = command + " " + Quoted(archive) + " " + Quoted(file);
     std::string line;
 #ifdef _WIN32
-    if (CallWide(owner, utf8, progress, result.code)) {
+    if (CallWide(owner, utf8, progress, result)) {
         result.outcome = LhaEntryFound(kUnlha) ? LhaOutcomeOf(result.code) : LhaOutcome::Unavailable;
         return result;
     }
 #endif
     if (!ToLibraryLine(utf8, line)) return result;
-    result.code = CallWithProgress(owner, line, progress);
+    CallWithProgress(owner, line, progress, result);
     // A missing Unlha is only its guard, whose 0 must not pass for success.
     result.outcome = LhaEntryFound(kUnlha) ? LhaOutcomeOf(result.code) : LhaOutcome::Unavailable;
     return result;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace kagiroku {
 
@@ -26,13 +27,23 @@ enum class LhaOutcome {
     SkippedUnsafe,  // members with unsafe names, or whose target is the archive itself, were
                     // left out; the other members were extracted
     Damaged,        // no LHA archive, or a damaged one
+    NoRoom,         // members larger than the free space where they would go were not begun; the
+                    // others were extracted
+    NamesTaken,     // every fresh temporary name the library tried was taken by someone else
     Cancelled,      // the progress callback stopped the command; its temporary files are gone
     Failed,         // anything else (a file to add that cannot be read, no memory, ...)
 };
 
+// A member an "e" command left out, as our library names it, with the result code that says why.
+struct LhaMemberNote {
+    std::int32_t code = 0;
+    std::string name;
+};
+
 struct LhaCommandResult {
     LhaOutcome outcome = LhaOutcome::Failed;
-    std::int32_t code = -1;  // what Unlha returned; -1 when it was not called
+    std::int32_t code = -1;            // what Unlha returned; -1 when it was not called
+    std::vector<LhaMemberNote> notes;  // the members left out (through UnlhaEx only; else none)
 };
 
 // The outcome of one of the library's result codes (0 is Succeeded).

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -128,13 +129,40 @@ void AskPassword(const Options& options, bool forEncrypt, int format, bool stdin
         password);
 }
 
-// A name the format cannot keep is refused before the password is asked.
-void RequireStorableName(const std::string& source, int format) {
-    if (NameFits(ExtractFileName(source), format)) return;
-    if (PasswordRuleOf(format).shiftJis)
-        Fail(source + ": the name holds characters that a format-1 container cannot keep",
-             "format 1 keeps names in Shift-JIS (CP932); use format 2 (the default), or rename the file");
-    Fail(source + ": the name is not valid UTF-8", "rename the file");
+// The name a run stores: --name, or the source's own; refused before the
+// password is asked when the format cannot keep it or a reader would refuse
+// it.
+std::string RequireStorableName(const std::string& source, int format, const Options& options) {
+    const bool given = options.hasName;
+    const std::string name = given ? options.name : ExtractFileName(source);
+    const std::string what = given ? "--name " + name : source;
+    if (!NameFits(name, format)) {
+        if (PasswordRuleOf(format).shiftJis)
+            Fail(what + ": the name holds characters that a format-1 container cannot keep",
+                 "format 1 keeps names in Shift-JIS (CP932); use format 2 (the default), or rename the file");
+        if (given) FailUsage("--name: the name is not valid UTF-8", "give the name to store in UTF-8");
+        Fail(what + ": the name is not valid UTF-8", "give the name to store with --name, or rename the file");
+    }
+    const NameFault fault = StoredNameFault(name, format);
+    if (fault == NameFault::None) return name;
+    Fail(what + ": " + NameFaultText(fault) + "; no reader would restore it under that name",
+         given ? "give another name with --name" : "give the name to store with --name, or rename the file");
+}
+
+// A cost that is cheap to attack, or too dear for the self-decrypting program.
+void CheckKdfCost(const Options& options, bool executable) {
+    if (options.format != SealedFormat) return;
+    if (executable && options.kdfCost > MaxExecutableKdfCost())
+        Fail("--kdf-cost " + std::to_string(options.kdfCost) + ": a self-decrypting program asks at most 2^" +
+                 std::to_string(MaxExecutableKdfCost()) + " (512 MiB) of Windows",
+             "a 32-bit Windows may not find 1 GiB in one piece; use --kdf-cost 19 or less, or leave out -x");
+    if (options.kdfCost >= WarnKdfCost()) return;
+    // One guess at this cost, timed here: what a guesser gets from one core.
+    const double seconds = GuessSeconds(options.kdfCost);
+    const long perSecond = seconds > 0 ? static_cast<long>(1 / seconds) : 0;
+    Warn("--kdf-cost " + std::to_string(options.kdfCost) + " is cheap to attack: about " + std::to_string(perSecond) +
+         " password guesses a second on one core of this computer (the default, " + std::to_string(DefaultKdfCost()) +
+         ", allows about " + std::to_string(perSecond >> (DefaultKdfCost() - options.kdfCost)) + ")");
 }
 
 // Checks what a run needs beyond its files before the password is asked.
@@ -191,6 +219,8 @@ int EncryptFromStdin(const Options& options) {
         FailUsage("reading standard input needs --name NAME, the name to store", "see 'kagiroku encrypt --help'");
     if (options.compress || options.deleteSource || options.makeExecutable)
         Fail("-z, -x and --delete-source need a source file, not standard input");
+    RequireStorableName("", SealedFormat, options);
+    CheckKdfCost(options, false);
     const bool toStdout = IsStreamOutput(options);
     if (!options.hasOutput) FailUsage("reading standard input needs -o OUT or -o -", "see 'kagiroku encrypt --help'");
     if (!toStdout) RefuseExisting(options.output, options.force);
@@ -220,20 +250,20 @@ int EncryptToStdout(const Options& options) {
     if (options.compress || options.deleteSource || options.makeExecutable)
         Fail("-z, -x and --delete-source need an output file, not standard output");
     RequireFile(source);
-    RequireStorableName(source, options.format);
+    const std::string name = RequireStorableName(source, options.format, options);
+    CheckKdfCost(options, false);
     EncryptRequest request;
     AskPassword(options, true, options.format, false, request.password);
     const StreamOutput device(options.output);
     FdSink out(device.Fd());
     request.source = source;
     request.sink = &out;
-    request.storedName = options.hasName ? options.name : ExtractFileName(source);
+    request.storedName = name;
     request.format = options.format;
     request.kdfCost = options.kdfCost;
     Require(Encrypt(request, StreamProgress()), source, true);
     return ExitSuccess;
 }
-
 int Encrypt(const Options& options) {
     const std::string& source = options.operand;
     if (source == "-") return EncryptFromStdin(options);
@@ -243,7 +273,8 @@ int Encrypt(const Options& options) {
     int64_t size = RequireFile(source);
     std::string output = options.hasOutput ? options.output : MakeOutputName(source, options.makeExecutable);
     CheckOutputName(source, output, options);
-    RequireStorableName(source, options.format);
+    const std::string storedName = RequireStorableName(source, options.format, options);
+    CheckKdfCost(options, options.makeExecutable);
     RequireTools(options.compress, options.makeExecutable);
     if (options.deleteSource) RequireDeletableSource(source);
 
@@ -257,6 +288,7 @@ int Encrypt(const Options& options) {
     request.compress = options.compress;
     request.deleteSource = options.deleteSource;
     request.replace = options.force;
+    if (options.hasName) request.storedName = storedName;
 
     ProgressBar bar(size, StageLabel(RunStage::Enciphering));
     const Outcome result = Encrypt(request, BarProgress(bar));
@@ -289,6 +321,10 @@ void ReportExtraction(const Options& options, const Outcome& result) {
     }
     if (result.extract == ExtractStatus::Failed)
         Fail(result.output + ": extraction failed", LhaFailureHint(result.lha, true));
+    if (result.extract == ExtractStatus::Cancelled)
+        throw Failure{"interrupted while extracting; " + result.output + " is kept, whole",
+                      "members extracted before are whole; what was written of the one at hand was removed",
+                      ExitInterrupted};
 }
 
 // A format-2 container to standard output or to a path of the user's.
@@ -317,9 +353,15 @@ int DecryptToOutput(const Options& options, int format) {
 
 // What the operand is; a file that is no container ends the command.
 ContainerInfo RequireContainer(const std::string& container) {
-    RequireFile(container);
+    const int64_t size = RequireFile(container);
     const ContainerInfo info = Step("reading " + container, [&] { return Inspect(container); });
     if (!info.IsContainer()) {
+        // An empty file, or one too short for any container, is none, said
+        // before any password is asked.
+        if (info.status == Status::NotContainer && size == 0)
+            Fail(container + ": not a container", "the file is empty");
+        if (info.status == Status::NotContainer && info.outOfRange)
+            Fail(container + ": not a container", "the file is too short to be a container of either format");
         Outcome outcome;
         outcome.status = info.status;
         Require(outcome, container);
@@ -380,10 +422,8 @@ int Info(const Options& options) {
         std::cout << "format: 2 (scrypt, AES-256-GCM)\n";
         std::cout << "variant: " << variant << "\n";
         if (info.status != Status::Success) {
-            Outcome refused;
-            refused.status = info.status;
             std::cout << std::flush;
-            Require(refused, container);
+            Require(info.refusal, container);
         }
         std::cout << "kdf: scrypt N=2^" << info.kdfCost << " r=" << info.kdfR << " p=" << info.kdfP << "\n";
         std::cout << "name: hidden until the password is given\n";

@@ -36,8 +36,52 @@ std::string IoHint(int32_t code) {
     case IoDiskFull: return "free some space and try again; nothing was left behind";
     case IoFileTooLarge: return "format 1 holds files below 2 GiB; format 2 (the default) has no such limit";
     case IoFileExists: return "a file of that name appeared meanwhile; it was kept";
+    case IoNamesTaken:
+        return "every fresh temporary name tried in that folder was taken by someone else as it was made";
     default: return "";
     }
+}
+
+std::string HeaderDamageText(HeaderPart part) {
+    switch (part) {
+    case HeaderPart::CutShort: return "the header is cut short";
+    case HeaderPart::Version: return "the header is damaged (its version byte)";
+    case HeaderPart::NameBlockSize: return "the header is damaged (its name block size)";
+    case HeaderPart::NameBlock: return "the name block is damaged (the password is right)";
+    default: return "the header is damaged (its check value does not match)";
+    }
+}
+
+// A cut short container: where its data ends, and how far it verified.
+std::string CutShortText(const Outcome& outcome) {
+    const std::string at = std::to_string(outcome.offset);
+    std::string text = "the container is cut short: its data ends at byte " + std::to_string(outcome.dataEnd);
+    if (outcome.verifiedEnd > outcome.offset)
+        text += ", after a whole chunk that verified but is not the last";
+    else if (outcome.dataEnd <= outcome.offset)
+        text += ", where a chunk should start";
+    else
+        text += ", inside the chunk at byte " + at;
+    if (outcome.verifiedEnd >= 0 && outcome.verifiedEnd <= outcome.offset)
+        text += "; verified up to byte " + std::to_string(outcome.verifiedEnd);
+    return text;
+}
+
+std::string DamagedText(const Outcome& outcome) {
+    std::string text = "the container was changed or damaged" + At(outcome.offset);
+    // The final piece may have been cut rather than changed: where the data
+    // ends lets the reader judge.
+    if (outcome.dataEnd >= 0) text += " (its data ends at byte " + std::to_string(outcome.dataEnd) + ")";
+    return text;
+}
+
+// What became of the output of a run that found damage.
+std::string DamageHint(const Outcome& outcome) {
+    if (outcome.toStream && outcome.size > 0)
+        return std::to_string(outcome.size) +
+               " verified bytes were written to standard output before the failure; the rest was not";
+    if (outcome.toStream) return "nothing was written to standard output";
+    return "nothing was restored";
 }
 
 Failure Make(const std::string& message, const std::string& hint, int status = ExitFailure) {
@@ -45,6 +89,22 @@ Failure Make(const std::string& message, const std::string& hint, int status = E
 }
 
 }  // namespace
+
+std::string NameFaultText(NameFault fault) {
+    switch (fault) {
+    case NameFault::Empty: return "the name is empty";
+    case NameFault::TooLong: return "the name is longer than a file name may be here (255 bytes)";
+    case NameFault::Encoding: return "the name is not valid UTF-8";
+    case NameFault::Dots: return "the name is \".\" or \"..\"";
+    case NameFault::Separator: return "the name holds \"/\", \"\\\" or \":\"";
+    case NameFault::Control: return "the name holds a control character";
+    case NameFault::Bidi: return "the name holds a character that reorders the text around it";
+    case NameFault::Bom: return "the name holds a byte order mark";
+    case NameFault::Trailing: return "the name ends in a dot or a space, which Windows drops";
+    case NameFault::Device: return "the name is a Windows device (CON, PRN, AUX, NUL, COM1-9, LPT1-9, CONIN$, CONOUT$)";
+    default: return "the name is unsafe";
+    }
+}
 
 const char* const Format1CheckNote =
     "format 1 authenticates nothing: the password and the file's length were checked, not the data";
@@ -56,6 +116,7 @@ std::string IoReason(int32_t code) {
     case IoTooManyOpenFiles: return "too many open files";
     case IoAccessDenied: return "permission denied";
     case IoReadBeyondEnd: return "the file ends before its header says it does";
+    case IoNamesTaken: return "no temporary file could be made";
     case IoNegativeSeek: return "the file is too short";
     case IoDiskFull: return "the disk is full";
     case IoFileTooLarge: return "the file is too large";
@@ -79,23 +140,21 @@ Failure Explain(const Outcome& outcome, const std::string& subject) {
     case Status::WrongPassword:
         return Make(file + ": wrong password", "check the password (its case and keyboard layout) and try again",
                     ExitWrongPassword);
-    case Status::WrongPasswordOrHeader:
-        return Make(file + ": wrong password, or the container's header is damaged",
-                    "check the password and try again; a container whose header is damaged cannot be opened",
-                    ExitWrongPassword);
-    case Status::Damaged:
-        return Make(file + ": the container was changed or damaged" + At(outcome.offset) + nothing,
-                    "the container cannot be trusted as it is; use another copy", ExitDamaged);
-    case Status::CutShort:
-        return Make(file + ": the container is cut short" + At(outcome.offset) + nothing,
-                    "the copy is incomplete; copy the container again", ExitDamaged);
+    case Status::HeaderDamaged:
+        return Make(file + ": " + HeaderDamageText(outcome.headerPart), DamageHint(outcome), ExitDamaged);
+    case Status::Damaged: return Make(file + ": " + DamagedText(outcome), DamageHint(outcome), ExitDamaged);
+    case Status::CutShort: return Make(file + ": " + CutShortText(outcome), DamageHint(outcome), ExitDamaged);
     case Status::TrailingData:
-        return Make(file + ": data follows the container's end" + At(outcome.offset) + nothing,
-                    "something was appended to the container; use another copy", ExitDamaged);
+        return Make(file + ": trailing data" + At(outcome.offset) + ", after the container's last chunk",
+                    DamageHint(outcome), ExitDamaged);
     case Status::LengthMismatch:
         return Make(file + ": the file's length does not fit its header" + nothing,
                     "the container is cut short or damaged; copy it again", ExitDamaged);
     case Status::UnsafeStoredName:
+        if (outcome.nameFault != NameFault::None)
+            return Make(
+                file + ": unsafe stored name \"" + outcome.storedName + "\": " + NameFaultText(outcome.nameFault),
+                "decrypt it under a name of your own with -o PATH", ExitDamaged);
         return Make(file + ": the stored file name is missing or unsafe to restore" + nothing,
                     "a container made by kagiroku never holds such a name; do not trust this one", ExitDamaged);
     case Status::NewerVersion:
@@ -103,8 +162,7 @@ Failure Explain(const Outcome& outcome, const std::string& subject) {
     case Status::UnsupportedParameters:
         return Make(file + ": the key derivation's parameters are outside what this kagiroku accepts",
                     "made by another program, or damaged");
-    case Status::NotContainer:
-        return Make(file + ": not a kagiroku container", "give a file that 'kagiroku encrypt' made");
+    case Status::NotContainer: return Make(file + ": not a container", "give a file that 'kagiroku encrypt' made");
     case Status::NotContainerProgram:
         return Make(file + ": not a container: an .exe whose last two bytes are no stub size",
                     "an ordinary program, or a self-decrypting container that was cut short");
@@ -154,6 +212,15 @@ std::string LhaFailureHint(const LhaCommandResult& result, bool extracting) {
     case LhaOutcome::SkippedUnsafe:
         return "members with unsafe names, or named like the archive itself, were skipped; the others were extracted";
     case LhaOutcome::Damaged: return "the archive is damaged, or no LHA archive";
+    case LhaOutcome::NoRoom: {
+        std::string names;
+        for (const LhaMemberNote& note : result.notes)
+            if (LhaOutcomeOf(note.code) == LhaOutcome::NoRoom) names += (names.empty() ? "" : ", ") + note.name;
+        return "larger than the disk's free space, not begun: " + (names.empty() ? "some members" : names) +
+               "; the other members were extracted";
+    }
+    case LhaOutcome::NamesTaken:
+        return "every fresh temporary name tried was taken by someone else as it was made; nothing was written";
     default: break;
     }
     char code[16];

@@ -26,6 +26,8 @@ std::string LhaFailureHint(const LhaCommandResult& result, bool extracting);
 // The system's reason for a file failure's code.
 std::string IoReason(int32_t code);
 
+// Why the stored-name rule refuses a name.
+std::string NameFaultText(NameFault fault);
 // What a format-1 check can and cannot say.
 extern const char* const Format1CheckNote;
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 
 #include "engine/ByteStream.h"
@@ -94,17 +95,77 @@ void Fail(const std::string& message, const std::string& hint) { throw Failure{m
 
 void FailUsage(const std::string& message, const std::string& hint) { throw Failure{message, hint, ExitUsage}; }
 
+namespace {
+
+// The length of the UTF-8 sequence at text[i] and its code point; 0 when no
+// valid sequence starts there.
+std::size_t Utf8At(const std::string& text, std::size_t i, std::uint32_t& code) {
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    std::size_t extra;
+    std::uint32_t least;
+    if (b >= 0xC2 && b <= 0xDF)
+        extra = 1, code = b & 0x1F, least = 0x80;
+    else if (b >= 0xE0 && b <= 0xEF)
+        extra = 2, code = b & 0x0F, least = 0x800;
+    else if (b >= 0xF0 && b <= 0xF4)
+        extra = 3, code = b & 0x07, least = 0x10000;
+    else
+        return 0;
+    if (text.size() - i <= extra) return 0;
+    for (std::size_t k = 1; k <= extra; ++k) {
+        const unsigned char c = static_cast<unsigned char>(text[i + k]);
+        if ((c & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (c & 0x3F);
+    }
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    return extra + 1;
+}
+
+// Characters a terminal acts on or that reorder what is shown: C1 controls
+// (U+009B is a CSI), bidirectional embeddings, overrides and isolates.
+bool IsHidden(std::uint32_t code) {
+    return (code >= 0x80 && code <= 0x9F) || (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
+}
+
+void AppendEscaped(std::string& out, unsigned char c) {
+    char escaped[5];
+    std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+    out += escaped;
+}
+
+}  // namespace
+
 std::string Printable(const std::string& text) {
     std::string out;
     out.reserve(text.size());
-    for (unsigned char c : text) {
-        if (c >= 0x20 && c != 0x7F) {
-            out.push_back(static_cast<char>(c));
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            if (c >= 0x20 && c != 0x7F)
+                out.push_back(static_cast<char>(c));
+            else
+                AppendEscaped(out, c);
+            ++i;
             continue;
         }
-        char escaped[5];
-        std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
-        out += escaped;
+        std::uint32_t code = 0;
+        const std::size_t n = Utf8At(text, i, code);
+        if (n == 0) {
+            // A stray byte: one that an 8-bit terminal reads as C1 is escaped.
+            if (c <= 0x9F)
+                AppendEscaped(out, c);
+            else
+                out.push_back(static_cast<char>(c));
+            ++i;
+            continue;
+        }
+        for (std::size_t k = 0; k < n; ++k) {
+            if (IsHidden(code))
+                AppendEscaped(out, static_cast<unsigned char>(text[i + k]));
+            else
+                out.push_back(text[i + k]);
+        }
+        i += n;
     }
     return out;
 }
@@ -181,7 +242,8 @@ bool ReadSecretLine(const std::string& prompt, std::string& line) {
 }
 
 ProgressBar::ProgressBar(int64_t fileSize, const std::string& firstLabel) {
-    if (fileSize <= ProgressThreshold || !isatty(STDERR_FILENO)) return;
+    canShow_ = isatty(STDERR_FILENO) != 0;
+    if (fileSize <= ProgressThreshold || !canShow_) return;
     active_ = true;
     label_ = firstLabel;
     Draw(Bar(firstLabel, 0, 0));
@@ -190,6 +252,13 @@ ProgressBar::ProgressBar(int64_t fileSize, const std::string& firstLabel) {
 ProgressBar::~ProgressBar() { Remove(); }
 
 void ProgressBar::Show(const std::string& label, int64_t done, int64_t total) {
+    // A stage larger than its input (an archive's members unpacked) brings the bar out.
+    if (!active_ && canShow_ && total > ProgressThreshold) {
+        active_ = true;
+        Draw(Bar(label, done, total));
+        label_ = label;
+        return;
+    }
     if (!active_) return;
     const bool mustShow = label != label_ || done >= total;
     if (!mustShow && Clock::now() - lastDraw_ < FrameInterval) return;
@@ -199,6 +268,7 @@ void ProgressBar::Show(const std::string& label, int64_t done, int64_t total) {
 }
 
 void ProgressBar::Remove() {
+    canShow_ = false;
     if (!active_) return;
     active_ = false;
     WriteAll(STDERR_FILENO, "\r\033[K");

@@ -68,7 +68,8 @@ LineResult ReadLine(int fd, std::string& line);
 bool ReadSecretLine(const std::string& prompt, std::string& line);
 
 // A progress bar on standard error for one long run, drawn only when standard
-// error is a terminal and the file is above 64 MiB. The first stage shows at
+// error is a terminal and the file, or a later stage's total (an extraction's
+// unpacked members), is above 64 MiB. The first stage shows at
 // once, so that even a quick run shows what it does; the run's reports move it
 // on, at most about ten frames a second, though a new stage and the end of a
 // stage always show. The bar goes from the screen before the closing message.
@@ -91,6 +92,7 @@ private:
     void Draw(const std::string& frame);
 
     bool active_ = false;
+    bool canShow_ = false;  // standard error is a terminal and the bar was not removed
     std::string label_;
     std::string lastFrame_;
     Clock::time_point lastDraw_;

@@ -30,12 +30,13 @@ constexpr int32_t TextEncodingError = -5;
 // file, EncryptBody when the body temp file is the source.
 constexpr int32_t SameFileError = -6;
 // Format 2 (SealedContainer.h).
-constexpr int32_t SealedPasswordError = -20;  // the name block does not open: wrong password or damaged header
+constexpr int32_t SealedPasswordError = -20;  // the key's commitment differs: a wrong password
 constexpr int32_t DamagedError = -21;         // a chunk does not open, or the chunks end wrongly
 constexpr int32_t ParameterError = -22;       // scrypt parameters outside the accepted range
 constexpr int32_t NewerFormatError = -23;     // a version or flag this program does not know
 constexpr int32_t MemoryError = -24;          // scrypt's working memory cannot be had
 constexpr int32_t TargetExistsError = -25;    // the restored name is taken and may not be replaced
+constexpr int32_t HeaderDamagedError = -26;   // the clear header or the name block is damaged
 
 // The password that puts ProbeContainer into test mode.
 extern const char* const TestModePassword;  // "_nyci_"

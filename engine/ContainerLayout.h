@@ -30,7 +30,7 @@ enum {
 
 /* ---- Format 2 ----------------------------------------------------------
  * [Stub] Magic Version Flags LogN R P Salt NoncePrefix NameBlockSize
- *        NameBlock Chunk... [StubSize]
+ *        Commitment HeaderCheck NameBlock Chunk... [StubSize]
  * All multi-byte integers are little-endian except the nonce's counter. */
 enum {
     KR2_MAGIC_SIZE = 8, /* "KAGIROKU" */
@@ -45,9 +45,15 @@ enum {
     KR2_NONCE_PREFIX_OFFSET = 29,
     KR2_NONCE_PREFIX_SIZE = 7,
     KR2_NAME_BLOCK_SIZE_OFFSET = 36, /* u16: sealed size of the name block */
-    KR2_CLEAR_HEADER_SIZE = 38,      /* also the name block's associated data */
+    KR2_COMMITMENT_OFFSET = 38,      /* the second half of scrypt's output */
+    KR2_COMMITMENT_SIZE = 32,
+    KR2_HEADER_CHECK_OFFSET = 70, /* u32: CRC-32 of the header's bytes before it */
+    KR2_HEADER_CHECK_SIZE = 4,
+    KR2_CLEAR_HEADER_SIZE = 74, /* also the name block's associated data */
 
+    /* scrypt's output: the AES key, then the commitment. */
     KR2_KEY_SIZE = 32, /* AES-256 */
+    KR2_DERIVED_SIZE = 64,
     KR2_NONCE_SIZE = 12,
     KR2_TAG_SIZE = 16,
     /* Nonce = NoncePrefix(7) || counter (u32, big-endian) || kind (1). */
@@ -69,6 +75,8 @@ enum {
     KR2_LOGN_MIN = 10,
     KR2_LOGN_MAX = 20,     /* 1 GiB of working memory */
     KR2_LOGN_DEFAULT = 18, /* 256 MiB, about a second */
+    KR2_LOGN_EXE_MAX = 19, /* 512 MiB: the most a self-decrypting program asks of a 32-bit Windows */
+    KR2_LOGN_WARN = 16,    /* below: cheap enough to guess at, the programs warn */
     KR2_SCRYPT_R = 8,
     KR2_SCRYPT_P = 1,
 

@@ -1,6 +1,9 @@
 // File-name rules shared by both platforms: parts of a name, extensions, sameness, stored names.
 #include "engine/FileNames.h"
 
+#include "engine/ContainerLayout.h"
+#include "engine/StoredName.h"
+
 #include <cstring>
 
 #include "engine/FilePlatform.h"
@@ -84,24 +87,12 @@ bool HasControl(const std::string& name) {
     return false;
 }
 
-bool HasSeparatorOrControl(const std::string& name) {
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const auto c = static_cast<unsigned char>(name[i]);
-        if (IsCp932LeadByte(c)) {
-            ++i;
-        } else if (c < 0x20 || c == 0x7F || c == '\\' || c == '/' || c == ':') {
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 bool IsSafeStoredName(const std::string& cp932Name) {
-    if (cp932Name.empty() || cp932Name == "." || cp932Name == "..") return false;
-    if (HasSeparatorOrControl(cp932Name)) return false;
-    return !os::IsReservedName(cp932Name);
+    // The stored-name rule, the same on every system (engine/StoredName.h).
+    return kr_stored_name_status_cp932(reinterpret_cast<const unsigned char*>(cp932Name.data()), cp932Name.size(),
+                                       KR1_MAX_NAME) == KR_NAME_OK;
 }
 
 bool IsSafeSystemName(const std::string& name) {

@@ -52,10 +52,12 @@ std::string ProgramPath();
 // CP932 byte rules for names stored in a container; used on both platforms.
 // The part of a CP932 path after its last "\" or ":" (Shift-JIS aware).
 std::string Cp932FileName(const std::string& path);
-// A stored name is safe to restore when it holds no "\", "/" or ":" outside
-// double-byte characters, no control byte (0x00..0x1F, 0x7F), is not "." or
-// "..", and on Windows is no reserved device name (CON, PRN, AUX, NUL,
-// COM1..COM9, LPT1..LPT9, also with an extension).
+// A format-1 stored name is safe to write or restore when it meets the
+// stored-name rule (engine/StoredName.h) on every system: well-formed
+// Shift-JIS, no "\", "/" or ":" outside double-byte characters, no control
+// byte (0x00..0x1F, 0x7F), not "." or "..", no trailing dot or space, and no
+// Windows device name (CON, PRN, AUX, NUL, COM1..COM9, LPT1..LPT9, CONIN$,
+// CONOUT$, also with an extension).
 bool IsSafeStoredName(const std::string& cp932Name);
 // A name in the program's text (UTF-8) that may be created in a folder: not
 // empty, "." or "..", no "\", "/", ":" or control character, and on Windows

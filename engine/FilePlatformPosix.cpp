@@ -215,7 +215,7 @@ bool FileStamp(const std::string& path, int64_t& size, std::string& modified) {
     struct stat st;
     struct tm local;
     if (lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode) || !localtime_r(&st.st_mtime, &local)) return false;
-    char text[80];  // room for any int the fields may hold
+    char text[80];  // room for any values of the fields, so that nothing is ever cut
     snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
              local.tm_hour, local.tm_min, local.tm_sec);
     size = st.st_size;

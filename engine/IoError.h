@@ -31,6 +31,9 @@ constexpr int32_t IoFileExists = 80;  // ERROR_FILE_EXISTS
 #else
 constexpr int32_t IoFileExists = 17;    // EEXIST
 #endif
+// Every fresh temporary name tried in a folder was taken by someone else as
+// it was made (the IoError names the folder). No system error has this value.
+constexpr int32_t IoNamesTaken = 0x20000001;
 // A file of 2 GiB or more cannot be measured as a signed 32-bit size.
 #ifdef _WIN32
 constexpr int32_t IoFileTooLarge = 223;  // ERROR_FILE_TOO_LARGE

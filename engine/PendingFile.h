@@ -12,8 +12,10 @@ namespace kagiroku {
 class PendingFile {
 public:
     // Creates the temporary file, new and exclusive, in finalPath's folder:
-    // finalPath with the extension ".~@@", or, when that name is taken by
-    // anything, "<name without extension>~N.~@@" for the first free N.
+    // "<name without extension>~<16 random hexadecimal digits>.~@@", the
+    // digits from the system's random source, so that no one can take the
+    // name beforehand. A name that is taken is passed over for a fresh one;
+    // when every try is taken, IoError(IoNamesTaken) names the folder.
     explicit PendingFile(const std::string& finalPath);
     // Removes the temporary file unless it was committed.
     ~PendingFile();

@@ -17,12 +17,19 @@ SealedResult SealStreamWith(ByteSource& plain, ByteSink& out, const std::string&
                             const std::string& storedName, int logN, const std::uint8_t* salt,
                             const std::uint8_t* prefix, const std::string& stub, const ProgressCallback& progress = {});
 
-// OpenStream with the key given instead of derived from a password, so that a
-// fuzzer reaches the name block and the chunks without paying for scrypt on
-// every input. The clear header is read and checked exactly as OpenStream does
-// (a LogN, r or p outside what the product accepts is refused all the same);
-// info receives what it says. key: KR2_KEY_SIZE bytes.
-SealedResult OpenStreamWithKey(ByteSource& sealed, ByteSink& out, const std::uint8_t* key, SealedHeaderInfo& info,
+// A plain container whose stored name skips the stored-name rule (any name
+// of 1 to 1024 bytes of UTF-8), as another writer may make one: for the tests
+// of the readers' refusals.
+SealedResult SealStreamWithAnyName(ByteSource& plain, ByteSink& out, const std::string& password,
+                                   const std::string& storedName, int logN);
+
+// OpenStream with scrypt's output given instead of derived from a password,
+// so that a fuzzer reaches the name block and the chunks without paying for
+// scrypt on every input. The clear header is read and checked exactly as
+// OpenStream does (a LogN, r or p outside what the product accepts is refused
+// all the same), and so is the commitment; info receives what the header
+// says. derived: KR2_DERIVED_SIZE bytes (the key, then the commitment).
+SealedResult OpenStreamWithKey(ByteSource& sealed, ByteSink& out, const std::uint8_t* derived, SealedHeaderInfo& info,
                                const ProgressCallback& progress = {});
 
 }  // namespace kagiroku

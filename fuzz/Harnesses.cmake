@@ -23,7 +23,8 @@ set(KAGIROKU_FUZZ_sealed_stream_LIBS kagiroku_engine)
 # The stub's logic with the harness's own platform in place of the POSIX one,
 # built as the MS-DOS part is (format 2 refused).
 set(KAGIROKU_FUZZ_stub_SOURCES ${fuzz_dir}/StubFuzz.c
-    ${stub_dir}/StubMain.c ${stub_dir}/StubCipher.c ${stub_dir}/StubNames.c ${stub_dir}/StubOutput.c)
+    ${stub_dir}/StubMain.c ${stub_dir}/StubIo.c ${stub_dir}/StubCipher.c ${stub_dir}/StubNames.c ${stub_dir}/StubOutput.c
+    ${PROJECT_SOURCE_DIR}/engine/StoredName.c)
 set_source_files_properties(${KAGIROKU_FUZZ_stub_SOURCES} PROPERTIES COMPILE_DEFINITIONS STUB_NO_FORMAT2)
 set(KAGIROKU_FUZZ_stub_LIBS "")
 

@@ -51,6 +51,7 @@ std::vector<std::pair<std::string, std::string>> SealedSeeds() {
         {"japanese", "秘密の書類.txt", 41},
         {"one-chunk", "one.bin", KR2_CHUNK_SIZE},
         {"two-chunks", "two.bin", KR2_CHUNK_SIZE + 17},
+        {"executable", "run.txt", 20},
     };
     const std::uint8_t prefix[KR2_NONCE_PREFIX_SIZE] = {'n', 'o', 'n', 'c', 'e', '-', 'p'};
     std::vector<std::pair<std::string, std::string>> seeds;
@@ -60,8 +61,10 @@ std::vector<std::pair<std::string, std::string>> SealedSeeds() {
             plain[i] = static_cast<char>((i * 131 + s.size) >> 3);
         StringSource in(plain);
         StringSink out;
+        // A stand-in for the stub image, with the magic inside it as the real one has.
+        const std::string stub = std::string(s.id) == "executable" ? "MZ stub naming KAGIROKU" : "";
         const SealedResult r =
-            SealStreamWith(in, out, SealedFuzzPassword, s.name, SealedFuzzLogN, SealedFuzzSalt, prefix, std::string());
+            SealStreamWith(in, out, SealedFuzzPassword, s.name, SealedFuzzLogN, SealedFuzzSalt, prefix, stub);
         if (r.code == 0) seeds.emplace_back(s.id, out.bytes);
     }
     return seeds;

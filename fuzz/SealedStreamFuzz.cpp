@@ -1,7 +1,7 @@
 // Fuzzes the format-2 reader: the clear header, the sealed name block and the
 // chunks, over memory.
 //
-// Input: the container's bytes (plain variant). scrypt per input would be far
+// Input: the container's bytes (either variant). scrypt per input would be far
 // too slow, so the reader runs with the key given (OpenStreamWithKey); the key
 // is the one the seeds were sealed with (fuzz_make_seeds: SealedFuzzPassword,
 // SealedFuzzSalt, LogN 10), derived once per process.
@@ -9,8 +9,9 @@
 // only from chunks that verified, so a damaged container passes on whole chunks
 // only and names a place inside the input; a success passes on exactly the
 // bytes the layout holds, under a plain name; the product's OpenStream agrees
-// on every refusal made by the clear header alone (it never accepts a LogN
-// below 10 either).
+// on every refusal made before a key is needed (the clear header, a stream
+// that ends before its first chunk's tag; it never accepts a LogN below 10
+// either).
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -48,8 +49,9 @@ public:
     int64_t written = 0;
 };
 
+// scrypt's output for the seeds: the key and its commitment.
 const std::uint8_t* FuzzKey() {
-    static std::uint8_t key[KR2_KEY_SIZE];
+    static std::uint8_t key[KR2_DERIVED_SIZE];
     static const bool derived = crypto::Scrypt(SealedFuzzPassword, SealedFuzzSalt, KR2_SALT_SIZE, SealedFuzzLogN,
                                                KR2_SCRYPT_R, KR2_SCRYPT_P, key, sizeof key);
     FUZZ_CHECK(derived);
@@ -58,7 +60,7 @@ const std::uint8_t* FuzzKey() {
 
 bool IsReaderCode(int32_t code) {
     return code == 0 || code == NotContainer || code == DamagedError || code == NewerFormatError ||
-           code == ParameterError || code == SealedPasswordError || code == FileNameError;
+           code == ParameterError || code == SealedPasswordError || code == FileNameError || code == HeaderDamagedError;
 }
 
 bool IsPlainName(const std::string& name) {
@@ -93,19 +95,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(info.version == KR2_VERSION && info.flags == 0);
         FUZZ_CHECK(info.logN >= KR2_LOGN_MIN && info.logN <= KR2_LOGN_MAX);
         FUZZ_CHECK(info.r == KR2_SCRYPT_R && info.p == KR2_SCRYPT_P);
-        FUZZ_CHECK(IsPlainName(result.name));
+        FUZZ_CHECK(result.nameStatus != 0 || IsPlainName(result.name));
         FUZZ_CHECK(result.size == out.written);
-        const std::size_t nameBlock = data[KR2_NAME_BLOCK_SIZE_OFFSET] | (data[KR2_NAME_BLOCK_SIZE_OFFSET + 1] << 8);
-        FUZZ_CHECK(LayoutSize(nameBlock, result.size) == static_cast<int64_t>(size));
+        // The executable variant: the stub's size in the last two bytes.
+        const std::size_t stub = info.executable ? data[size - 2] | (data[size - 1] << 8) : 0;
+        const std::size_t trailer = info.executable ? KR2_STUB_SIZE_SIZE : 0;
+        const uint8_t* header = data + stub;
+        const std::size_t nameBlock =
+            header[KR2_NAME_BLOCK_SIZE_OFFSET] | (header[KR2_NAME_BLOCK_SIZE_OFFSET + 1] << 8);
+        FUZZ_CHECK(static_cast<int64_t>(stub + trailer) + LayoutSize(nameBlock, result.size) ==
+                   static_cast<int64_t>(size));
     } else {
         FUZZ_CHECK(result.code == DamagedError ? out.written % KR2_CHUNK_SIZE == 0 : out.written == 0);
     }
-    if (result.code == DamagedError && result.damagedAt >= 0)
-        FUZZ_CHECK(result.damagedAt <= static_cast<int64_t>(size));
+    if (result.code == DamagedError) {
+        FUZZ_CHECK(result.damagedAt >= 0 && result.damagedAt <= static_cast<int64_t>(size));
+        FUZZ_CHECK(result.dataEnd <= static_cast<int64_t>(size));
+        FUZZ_CHECK(result.verifiedEnd <= static_cast<int64_t>(size));
+    }
 
-    // Refusals of the clear header come before any key is needed: the product
-    // gives the same for every password, without running scrypt.
-    if (result.code == NotContainer || result.code == NewerFormatError || result.code == ParameterError) {
+    // Refusals that need no key (the clear header; a stream that ends before
+    // its first chunk's tag) come before scrypt: the product gives the same
+    // for every password without running it.
+    const bool beforeKey = result.code == DamagedError && result.verifiedEnd < 0;
+    if (result.code == NotContainer || result.code == NewerFormatError || result.code == ParameterError ||
+        (result.code == HeaderDamagedError && result.headerField != HeaderField::NameBlock) || beforeKey) {
         MemorySource again(data, size);
         CountingSink none;
         FUZZ_CHECK(OpenStream(again, none, "any password").code == result.code);

@@ -218,7 +218,8 @@ static int ConsoleEndsWith(const char* line) {
 
 static void CheckRun(int status) {
     CHECK(status == STUB_EXIT_OK || status == STUB_EXIT_IO_FAILURE || status == STUB_EXIT_NO_OUTPUT ||
-          status == STUB_EXIT_SHORT_DATA || status == STUB_EXIT_NEEDS_WINDOWS);
+          status == STUB_EXIT_SHORT_DATA || status == STUB_EXIT_NEEDS_WINDOWS || status == STUB_EXIT_WRONG_PASSWORD ||
+          status == STUB_EXIT_USAGE);
     int64_t body = LayoutBodySize();
     size_t folder = FolderLength(world.ownPath);
     if (world.pendingCreated) {
@@ -234,12 +235,9 @@ static void CheckRun(int status) {
         CHECK(IsPlainName(world.outputPath + folder));
         CHECK(world.outputBytes == body);
     }
-    if (status == STUB_EXIT_OK) {
-        CHECK(!world.ownOpen);
-        if (!world.outputRenamed)
-            CHECK(ConsoleEndsWith("Size Error!\r\n") || ConsoleEndsWith("PassWord Error!\r\n") ||
-                  ConsoleEndsWith("FileName Error!\r\n"));
-    }
+    /* 0 only for a restored file. */
+    if (status == STUB_EXIT_OK) CHECK(!world.ownOpen && world.outputRenamed);
+    if (status == STUB_EXIT_WRONG_PASSWORD) CHECK(!world.ownOpen && ConsoleEndsWith("PassWord Error!\r\n"));
 }
 
 static void TakeText(char* text, const uint8_t** data, size_t* size) {

@@ -13,7 +13,8 @@ namespace {
 
 std::atomic<bool> running{false};
 
-int Dispatch(const UnlhaCommandLine& c, const ReplaceQuestion& ask, const LhaProgressCallback& progress) {
+int Dispatch(const UnlhaCommandLine& c, const ReplaceQuestion& ask, const LhaProgressCallback& progress,
+             std::vector<MemberNote>* notes) {
     if (c.command == 'u') return UpdateArchive({c.archive, c.folder, c.names, &progress});
     ExtractRequest request;
     request.archive = c.archive;
@@ -23,16 +24,18 @@ int Dispatch(const UnlhaCommandLine& c, const ReplaceQuestion& ask, const LhaPro
     request.keep = c.keep;
     request.ask = ask;
     request.progress = &progress;
+    request.notes = notes;
     return ExtractArchive(request);
 }
 
 }  // namespace
 
-int RunUnlhaCommand(const std::string& line, const ReplaceQuestion& ask, const LhaProgressCallback& progress) {
+int RunUnlhaCommand(const std::string& line, const ReplaceQuestion& ask, const LhaProgressCallback& progress,
+                    std::vector<MemberNote>* notes) {
     try {
         UnlhaCommandLine c;
         if (const int code = ParseCommandLine(line, c); code != kLhaOk) return code;
-        return Dispatch(c, ask, progress);
+        return Dispatch(c, ask, progress, notes);
     } catch (const LhaError& e) {
         return e.Code();
     } catch (const std::bad_alloc&) {
@@ -42,10 +45,11 @@ int RunUnlhaCommand(const std::string& line, const ReplaceQuestion& ask, const L
     }
 }
 
-int RunUnlhaCommandExclusive(const std::string& line, const ReplaceQuestion& ask, const LhaProgressCallback& progress) {
+int RunUnlhaCommandExclusive(const std::string& line, const ReplaceQuestion& ask, const LhaProgressCallback& progress,
+                             std::vector<MemberNote>* notes) {
     // The replace question runs a message loop, through which the caller could call again.
     if (running.exchange(true)) return kLhaAlreadyRunning;
-    const int result = RunUnlhaCommand(line, ask, progress);
+    const int result = RunUnlhaCommand(line, ask, progress, notes);
     running.store(false);
     return result;
 }

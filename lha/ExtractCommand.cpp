@@ -41,8 +41,11 @@ int ExtractMember(FileReader& in, const MemberHeader& h, const LhaMethod& method
     try {
         FileWriter out(temp.File());
         LimitedSource packed(in, h.dataSize);
-        MeteredSource metered(packed, meter);
-        const uint16_t crc = DecodeMember(method, metered, h.originalSize, out);
+        // The meter moves with the bytes written: a small member that unpacks to gigabytes is
+        // asked about as often as a large one.
+        MeteredSource read(packed, meter, false);
+        MeteredSink written(out, meter);
+        const uint16_t crc = DecodeMember(method, read, h.originalSize, written);
         out.Flush();
         if (crc != h.fileCrc) return kLhaFileCrc;
     } catch (const LhaError& e) {
@@ -53,6 +56,13 @@ int ExtractMember(FileReader& in, const MemberHeader& h, const LhaMethod& method
     return temp.MoveTo(target, replace);
 }
 
+// Whether the member's stated size fits in what the target's file system has left. A system
+// that cannot tell lets the write itself find out.
+bool Fits(const std::string& folder, const MemberHeader& h) {
+    uint64_t free = 0;
+    return !FreeSpace(folder, free) || h.originalSize <= free;
+}
+
 // Whether `target` is the archive being read or a file to keep, under this name or another (a
 // hard link, a symbolic link, another letter case on Windows): replacing it would destroy it.
 bool IsTheArchive(const std::string& target, const std::vector<FileIdentity>& kept) {
@@ -60,23 +70,45 @@ bool IsTheArchive(const std::string& target, const std::vector<FileIdentity>& ke
     return PathIdentity(target, id) && std::find(kept.begin(), kept.end(), id) != kept.end();
 }
 
-// Handles the member whose header was just read; the caller moves on to the next header.
+// Handles the member whose header was just read; the caller moves on to the next header. `name`
+// receives the name the member goes under (its stored name when it has none here).
 int HandleMember(FileReader& in, const MemberHeader& h, const ExtractRequest& request,
-                 const std::vector<FileIdentity>& archive, std::vector<bool>& found, ProgressMeter& meter) {
+                 const std::vector<FileIdentity>& archive, std::vector<bool>& found, ProgressMeter& meter,
+                 std::string& name) {
+    name = h.name;
     if (h.IsDirectoryOrLink()) return kLhaOk;
-    std::string name;
-    const int nameCode = ExtractionName(h, name);
+    std::string safe;
+    const int nameCode = ExtractionName(h, safe);
     if (nameCode != kLhaOk) return nameCode;
+    name = safe;
     if (!IsSelected(request, name, found)) return kLhaOk;
     const LhaMethod* method = FindMethod(h.method);
     if (method == nullptr) return kLhaMethod;
     const std::string target = JoinPath(request.folder, name);
     // Refused before the replace question, which must never offer the archive itself.
     if (IsTheArchive(target, archive)) return kLhaSameAsArchive;
+    if (!Fits(request.folder, h)) return kLhaNoRoom;
     bool replace = false;
     const int may = MayWrite(request, target, replace);
     if (may != kLhaOk) return may;
     return ExtractMember(in, h, *method, request.folder, target, replace, meter);
+}
+
+// The stated sizes of the archive's files, all together: the work the meter counts. A damaged
+// header ends the count; the extraction reports it when it gets there.
+uint64_t StatedSizes(FileReader& in) {
+    uint64_t total = 0;
+    try {
+        for (;;) {
+            const uint64_t start = in.Position();
+            MemberHeader h;
+            if (ReadMemberHeader(in, h) == HeaderRead::kEnd) break;
+            if (!h.IsDirectoryOrLink()) total += h.originalSize;
+            in.Seek(start + h.headerSize + h.dataSize);
+        }
+    } catch (const LhaError&) {}
+    in.Seek(0);
+    return total;
 }
 
 bool PrepareFolder(const std::string& folder) {
@@ -110,7 +142,8 @@ int ExtractArchive(const ExtractRequest& request) {
     ResultKeeper result;
     std::vector<bool> found(request.names.size(), false);
     ProgressMeter meter(request.progress);
-    meter.Start(file.Size());
+    meter.Start(StatedSizes(in));
+    uint64_t stated = 0;  // the stated sizes of the members handled so far
     for (bool first = true;; first = false) {
         const uint64_t start = in.Position();
         MemberHeader h;
@@ -126,9 +159,13 @@ int ExtractArchive(const ExtractRequest& request) {
             break;
         }
         const uint64_t dataStart = start + h.headerSize;
-        result.Note(HandleMember(in, h, request, kept, found, meter));
+        std::string name;
+        const int code = HandleMember(in, h, request, kept, found, meter, name);
+        result.Note(code);
+        if (code != kLhaOk && request.notes != nullptr) request.notes->push_back({code, name});
         in.Seek(dataStart + h.dataSize);
-        meter.AdvanceTo(dataStart + h.dataSize);
+        if (!h.IsDirectoryOrLink()) stated += h.originalSize;
+        meter.AdvanceTo(stated);
     }
     meter.Finish();
     // A name that matched no member (a folder given without its closing separator, say).

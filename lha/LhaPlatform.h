@@ -105,8 +105,13 @@ std::string AnsiToUtf8(const char* text);
 std::string WideToUtf8(const wchar_t* text);
 #endif
 
-// A short number that differs between calls, for temporary names.
-uint32_t TemporarySalt();
+// Eight bytes from the system's random source (getrandom, BCryptGenRandom), for temporary names
+// no one can guess; false when the source fails.
+bool RandomName(uint64_t& value);
+
+// The bytes the caller may still write on the file system that holds `folder` ("" is the current
+// folder); false when the system cannot tell.
+bool FreeSpace(const std::string& folder, uint64_t& bytes);
 
 // Asks the user, in a message box owned by `owner`, whether `path` may be replaced.
 // Only meaningful where there are windows; elsewhere it answers false.

@@ -2,10 +2,11 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <iconv.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 #include <ctime>
 
@@ -187,11 +188,19 @@ std::string NameInSystemEncoding(const std::string& stored, bool storedIsUtf8) {
     return out;
 }
 
-uint32_t TemporarySalt() {
-    static std::atomic<uint32_t> counter{0};
-    struct timespec now;
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    return static_cast<uint32_t>(now.tv_nsec) ^ (static_cast<uint32_t>(::getpid()) << 16) ^ (counter++ * 0x9E3779B9u);
+bool RandomName(uint64_t& value) {
+    for (;;) {
+        const ssize_t got = ::getrandom(&value, sizeof value, 0);
+        if (got == static_cast<ssize_t>(sizeof value)) return true;
+        if (got < 0 && errno != EINTR) return false;
+    }
+}
+
+bool FreeSpace(const std::string& folder, uint64_t& bytes) {
+    struct statvfs info;
+    if (::statvfs(folder.empty() ? "." : folder.c_str(), &info) != 0) return false;
+    bytes = static_cast<uint64_t>(info.f_bavail) * info.f_frsize;
+    return true;
 }
 
 bool AskReplaceFile(void*, const std::string&) { return false; }

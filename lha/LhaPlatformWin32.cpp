@@ -1,8 +1,8 @@
 // Win32 side of LhaPlatform.h: the wide file API (paths are UTF-8, converted at each call) with full
 // sharing, CREATE_NEW, MoveFileEx and MessageBoxW.
 #include <windows.h>
+#include <bcrypt.h>
 
-#include <atomic>
 #include <string>
 
 #include "lha/LhaResult.h"
@@ -242,9 +242,16 @@ std::string WideToUtf8(const wchar_t* text) {
     return Encode(CP_UTF8, text, ok);
 }
 
-uint32_t TemporarySalt() {
-    static std::atomic<uint32_t> counter{0};
-    return GetTickCount() ^ (static_cast<uint32_t>(GetCurrentProcessId()) << 16) ^ (counter++ * 0x9E3779B9u);
+bool RandomName(uint64_t& value) {
+    return BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(&value), sizeof value, BCRYPT_USE_SYSTEM_PREFERRED_RNG) >=
+           0;
+}
+
+bool FreeSpace(const std::string& folder, uint64_t& bytes) {
+    ULARGE_INTEGER available;
+    if (!GetDiskFreeSpaceExW(folder.empty() ? nullptr : W(folder).c_str(), &available, nullptr, nullptr)) return false;
+    bytes = available.QuadPart;
+    return true;
 }
 
 bool AskReplaceFile(void* owner, const std::string& path) {

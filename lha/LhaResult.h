@@ -29,6 +29,9 @@ enum LhaResult : int {
                                   // or is no plain file name on this system
     kLhaSameAsArchive = 0x8041,   // member skipped: its target is the archive being read
     kLhaDiskFull = 0x8042,        // writing failed because the disk (or the user's quota) is full
+    kLhaNoRoom = 0x8043,          // member skipped: its stated size is more than the free space of the
+                                  // target's file system
+    kLhaNamesTaken = 0x8044,      // every fresh temporary name tried was taken by someone else
 };
 
 inline bool LhaIsError(int code) { return code >= 0x8012; }

@@ -34,6 +34,20 @@ private:
     uint64_t done_ = 0, total_ = 0, work_ = 0, nextReport_ = 0;
 };
 
+// Writes through another sink and tells the meter how much went by.
+class MeteredSink : public ByteSink {
+public:
+    MeteredSink(ByteSink& inner, ProgressMeter& meter) : inner_(inner), meter_(meter) {}
+    void Write(const uint8_t* data, size_t n) override {
+        inner_.Write(data, n);
+        meter_.Advance(n);
+    }
+
+private:
+    ByteSink& inner_;
+    ProgressMeter& meter_;
+};
+
 // Reads through another source and tells the meter how much went by.
 class MeteredSource : public ByteSource {
 public:

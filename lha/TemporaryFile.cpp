@@ -7,6 +7,11 @@
 #include "lha/Names.h"
 
 namespace kagiroku {
+namespace {
+
+constexpr int kTries = 100;
+
+}  // namespace
 
 TemporaryFile::~TemporaryFile() {
     file_.Close();
@@ -14,9 +19,14 @@ TemporaryFile::~TemporaryFile() {
 }
 
 int TemporaryFile::Create(const std::string& folder) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char name[24];
-        std::snprintf(name, sizeof name, "~lh%08x.tmp", static_cast<unsigned>(TemporarySalt()));
+    // A name drawn from the system's random source: nobody can take it beforehand, so a name that
+    // is taken again and again means someone takes every name as it is made.
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        uint64_t salt = 0;
+        if (!RandomName(salt)) return kLhaCannotWrite;
+        char name[32];
+        std::snprintf(name, sizeof name, "~lh%08x%08x.tmp", static_cast<unsigned>(salt >> 32),
+                      static_cast<unsigned>(salt & 0xFFFFFFFFu));
         const std::string path = JoinPath(folder, name);
         switch (file_.CreateNew(path)) {
         case NativeFile::kCreated: path_ = path; return kLhaOk;
@@ -25,7 +35,7 @@ int TemporaryFile::Create(const std::string& folder) {
         case NativeFile::kCreateFailed: return kLhaCannotWrite;
         }
     }
-    return kLhaCannotWrite;
+    return kLhaNamesTaken;
 }
 
 int TemporaryFile::MoveTo(const std::string& target, bool replace) {

@@ -13,8 +13,9 @@ public:
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
-    // Creates the file exclusively under a fresh name (no existing name, link or FIFO is ever
-    // reused or followed). Returns 0, kLhaDiskFull, or kLhaCannotWrite.
+    // Creates the file exclusively under a fresh random name (no existing name, link or FIFO is
+    // ever reused or followed). Returns 0, kLhaDiskFull, kLhaCannotWrite, or kLhaNamesTaken when
+    // every name tried was taken.
     int Create(const std::string& folder);
     NativeFile& File() { return file_; }
     // Closes the file and renames it to `target`; `replace` allows an existing target to be

@@ -38,6 +38,9 @@ UNLHA_EXPORT int UNLHA_CALL UnlhaGetRunning(void);
  *           plain file name here); the member is skipped
  *   0x8041  a member's target is the archive being read; the member is skipped
  *   0x8042  the disk (or the user's quota) is full
+ *   0x8043  a member's stated size is more than the free space where it would go; the member is
+ *           skipped before anything of it is written
+ *   0x8044  every fresh temporary name tried was taken (by someone else, as they were made)
  * Skipped members never stop the others. Every file is written to a temporary file of its own
  * beside its target and renamed into place when complete:
  *   u [-switches] ARCHIVE [FOLDER\] FILE...   add files, or replace members with newer files
@@ -45,13 +48,17 @@ UNLHA_EXPORT int UNLHA_CALL UnlhaGetRunning(void);
  * Names with blanks go in double quotes. Switch -o (also /o on Windows): "e" replaces existing
  * files without asking. Otherwise "e" asks before replacing, in a message box owned by `window`;
  * without a window existing files are kept and the result is 0x800E. On Windows `window` is an
- * HWND; elsewhere it is not used. `output`, when given, receives an empty text. */
+ * HWND; elsewhere it is not used. `output`, when given (outputSize bytes), receives one line for
+ * each member "e" left out, "XXXX name\n": its result code in four hexadecimal digits, a blank
+ * and the name it would have had (in UTF-8); as many whole lines as fit, and an empty text when
+ * every member was extracted. */
 UNLHA_EXPORT int UNLHA_CALL Unlha(void* window, const char* commandLine, char* output, uint32_t outputSize);
 
 /* Told how far a command is: bytes done of a total (for "u" the files compressed and the members
- * copied, for "e" the archive read). Called at the start, about every 256 KiB, and at the end,
- * from the calling thread. A nonzero answer stops the command: it removes its temporary files
- * and returns 0x8020 (members already extracted stay, whole). */
+ * copied, for "e" the bytes written of the members' stated sizes). Called at the start, about
+ * every 256 KiB of work (read or written), and at the end, from the calling thread. A nonzero
+ * answer stops the command: it removes its temporary files (what was written of the current
+ * member) and returns 0x8020 (members already extracted stay, whole). */
 typedef int(UNLHA_CALL* UnlhaProgressProc)(void* context, uint64_t done, uint64_t total);
 
 /* Unlha with a progress callback (none when `progress` is NULL); `context` is passed to it. */

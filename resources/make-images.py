@@ -3,9 +3,13 @@
 
   SHUT.bmp  a closed yellow padlock (encrypt tab)
   OPEN.bmp  an open padlock with a red flash (decrypt tab)
+  SHUT32.bmp, SHUT40.bmp, SHUT48.bmp, SHUT64.bmp, OPEN32.bmp, ...  the same
+            at the sizes of 96, 120, 144 and 192 dpi: 32-bit with
+            premultiplied alpha, the larger ones' edges smoothed as the icon's
   KagiRoku.ico  the closed padlock as the application icon: 32 x 32 in 16
-                colours, and 16 x 16, 32 x 32 and 48 x 48 in true colour
-                with smoothed, partly transparent edges
+                colours, and 16, 20, 24, 32, 40, 48 and 64 pixels square in
+                true colour with smoothed, partly transparent edges (the
+                small and large icon at 96, 120, 144 and 192 dpi)
 
 The lower-left pixel is the background colour, which the button draws
 transparent. Run from anywhere: python3 resources/make-images.py
@@ -187,11 +191,34 @@ def true_colour_entry(pixels):
     return size, 32, header + data + and_mask(alpha, size)
 
 
+# The larger pictures: (size, upscale, shrink) as the icon's entries are made.
+GLYPH_SIZES = [(32, 1, 1), (40, 5, 4), (48, 3, 2), (64, 2, 1)]
+
+
+def write_bmp32(path, pixels):
+    """A bottom-up 32-bit BMP with premultiplied alpha, as AlphaBlend takes it."""
+    size = len(pixels)
+    data = b"".join(bytes((b * a // 255, g * a // 255, r * a // 255, a)) for row in reversed(pixels)
+                    for r, g, b, a in row)
+    header = struct.pack("<IiiHHIIiiII", 40, size, size, 1, 32, 0, len(data), 0, 0, 0, 0)
+    with open(path, "wb") as f:
+        f.write(b"BM" + struct.pack("<IHHI", 14 + len(header) + len(data), 0, 0, 14 + len(header)) + header + data)
+
+
+def glyph(img, scale, factor):
+    pixels = rgba(img, scale)
+    return shrink(pixels, factor) if factor > 1 else pixels
+
+
 def write_ico(path, img):
     entries = [palette_entry(img),
                true_colour_entry(shrink(rgba(img, 1), 2)),   # 16 x 16
+               true_colour_entry(shrink(rgba(img, 5), 8)),   # 20 x 20
+               true_colour_entry(shrink(rgba(img, 3), 4)),   # 24 x 24
                true_colour_entry(rgba(img, 1)),              # 32 x 32
-               true_colour_entry(shrink(rgba(img, 3), 2))]   # 48 x 48
+               true_colour_entry(shrink(rgba(img, 5), 4)),   # 40 x 40
+               true_colour_entry(shrink(rgba(img, 3), 2)),   # 48 x 48
+               true_colour_entry(rgba(img, 2))]              # 64 x 64
     offset = 6 + 16 * len(entries)
     directory, images = b"", b""
     for size, bits, image in entries:
@@ -216,21 +243,28 @@ def icon_entries(path):
     return entries
 
 
+def glyph_names():
+    return ["%s%d.bmp" % (name, size) for name in ("SHUT", "OPEN") for size, _, _ in GLYPH_SIZES]
+
+
 def draw(folder):
     write_bmp(os.path.join(folder, "SHUT.bmp"), closed_padlock())
     write_bmp(os.path.join(folder, "OPEN.bmp"), open_padlock())
+    for name, img in (("SHUT", closed_padlock()), ("OPEN", open_padlock())):
+        for size, scale, factor in GLYPH_SIZES:
+            write_bmp32(os.path.join(folder, "%s%d.bmp" % (name, size)), glyph(img, scale, factor))
     write_ico(os.path.join(folder, "KagiRoku.ico"), closed_padlock())
 
 
 def check(here):
     with tempfile.TemporaryDirectory() as fresh:
         draw(fresh)
-        for name in ("SHUT.bmp", "OPEN.bmp", "KagiRoku.ico"):
+        for name in ["SHUT.bmp", "OPEN.bmp", "KagiRoku.ico"] + glyph_names():
             if open(os.path.join(fresh, name), "rb").read() != open(os.path.join(here, name), "rb").read():
                 print("make-images: %s differs from what this script draws; run it and commit" % name)
                 return 1
     entries = icon_entries(os.path.join(here, "KagiRoku.ico"))
-    wanted = [(32, 32, 4), (16, 16, 32), (32, 32, 32), (48, 48, 32)]
+    wanted = [(32, 32, 4)] + [(size, size, 32) for size in (16, 20, 24, 32, 40, 48, 64)]
     if entries != wanted:
         print("make-images: the icon holds %s, not %s" % (entries, wanted))
         return 1

@@ -1,15 +1,34 @@
 #!/usr/bin/env bash
-# Builds the Windows program and packs the distributable zip:
-#   dist/KagiRoku-<version>.zip holding, in the folder KagiRoku/,
-#   KagiRoku.exe and UNLHA32.DLL (stripped; the build folder keeps them with
-#   their symbols), README.txt (a Japanese read-me) and LICENSE.txt, both
-#   Shift-JIS with CRLF lines.
+# Builds the release artefacts of the checked-out commit into dist/:
+#   kagiroku_<version>_amd64.deb  the Linux package (preset release, in build-release/)
+#   KagiRoku-<version>.zip        the Windows program (preset release-windows, in
+#                                 build-release-win/): in the folder KagiRoku/,
+#                                 KagiRoku.exe and UNLHA32.DLL (stripped; the build
+#                                 folder keeps them with their symbols), README.txt (a
+#                                 Japanese read-me) and LICENSE.txt, both Shift-JIS
+#                                 with CRLF lines
+#   SHA256SUMS                    their checksums (`sha256sum -c SHA256SUMS`)
+# Two runs on one commit give the same bytes, wherever the tree is and whenever
+# they run, whatever the locale and umask: every time inside is the commit's
+# (SOURCE_DATE_EPOCH), entries are in a fixed order with fixed owners and
+# modes, and the builds keep no path of the machine (cmake/BuildFlags.cmake).
+# scripts/reproduce.sh checks this.
 #
-#   scripts/dist.sh                    build in build-win, pack into dist/
-#   scripts/dist.sh --pack BUILD ZIP   only pack what the Windows build folder
-#                                      BUILD holds into ZIP (the tests do this)
+#   scripts/dist.sh                    build and pack everything into dist/
+#   scripts/dist.sh --pack BUILD ZIP   only pack the zip from what the Windows
+#                                      build folder BUILD holds (the tests do this)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# Every time stamp in the artefacts: the commit's time, unless given.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null) ||
+    { echo "dist.sh: not a git checkout; set SOURCE_DATE_EPOCH (seconds since 1970) for the artefacts' times" >&2; exit 1; }
+fi
+export SOURCE_DATE_EPOCH
+# Files and folders 0644 and 0755 (CPack takes modes from the disk), as
+# dpkg-buildpackage has it.
+umask 022
 
 # pack BUILD ZIP
 pack() {
@@ -28,9 +47,15 @@ pack() {
   sed "s/@VERSION@/$version/" resources/readme-ja.txt | sed 's/$/\r/' |
     iconv -f UTF-8 -t CP932 > "$stage/KagiRoku/README.txt"
   sed 's/$/\r/' LICENSE > "$stage/KagiRoku/LICENSE.txt"
+  # The entries in this order, with the commit's time (a zip keeps local time:
+  # UTC's) and fixed modes, and no owner or extra time fields (-X).
+  local entries=(KagiRoku/ KagiRoku/KagiRoku.exe KagiRoku/UNLHA32.DLL KagiRoku/README.txt KagiRoku/LICENSE.txt)
+  chmod 755 "$stage/KagiRoku"
+  chmod 644 "$stage"/KagiRoku/*
+  (cd "$stage" && touch -d "@$SOURCE_DATE_EPOCH" "${entries[@]}")
   mkdir -p "$(dirname "$zip_file")"
   rm -f "$zip_file"
-  (cd "$stage" && cmake -E tar cf "$zip_file" --format=zip KagiRoku)
+  (cd "$stage" && TZ=UTC zip -q -X -9 "$zip_file" "${entries[@]}")
   echo "$zip_file"
 }
 
@@ -40,8 +65,28 @@ if [ "${1:-}" = --pack ]; then
 fi
 
 bash scripts/setup.sh >/dev/null
-build=${KAGIROKU_WIN_BUILD:-build-win}  # another folder may be named for a private build
-cmake --no-warn-unused-cli --preset windows -B "$build" >/dev/null
-cmake --build "$build" --target KagiRoku unlha32 >/dev/null
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-pack "$build" "dist/KagiRoku-$version.zip"
+if [ -n "$(git status --porcelain 2>/dev/null)" ]; then
+  echo "dist.sh: the tree has changes that are not committed; the artefacts are not those of commit $(git rev-parse --short HEAD)" >&2
+fi
+jobs=$(nproc)
+
+# The Linux package, from a build of nothing else (Release: linked stripped, so
+# there is no debug package beside it).
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$jobs" >/dev/null
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-release/CMakeCache.txt)
+rm -rf build-release/package
+mkdir -p dist
+rm -f dist/kagiroku_*.deb dist/KagiRoku-*.zip dist/SHA256SUMS
+cpack -G DEB --config build-release/CPackConfig.cmake -B build-release/package >build-release/cpack.log 2>&1 ||
+  { cat build-release/cpack.log; exit 1; }
+cp build-release/package/kagiroku_"$version"_*.deb dist/
+
+# The Windows zip.
+cmake --preset release-windows >/dev/null
+cmake --build --preset release-windows -j "$jobs" >/dev/null
+pack build-release-win "dist/KagiRoku-$version.zip" >/dev/null
+
+(cd dist && sha256sum -- kagiroku_"$version"_*.deb "KagiRoku-$version.zip" > SHA256SUMS)
+echo "dist/ (commit $(git rev-parse --short HEAD 2>/dev/null || echo '?'), SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH):"
+(cd dist && cat SHA256SUMS)

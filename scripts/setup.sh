@@ -17,6 +17,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   libssl-dev openssl hyperfine time python3 python3-cryptography age
   zsh file groff-base dpkg-dev zip unzip
+  lintian devscripts
 )
 
 SUDO=""

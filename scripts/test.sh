@@ -32,3 +32,6 @@ bash scripts/fuzz.sh ci
 
 bash scripts/build.sh win
 ctest --preset windows -j "$jobs"
+
+# The release artefacts of HEAD, built twice in clean clones, are the same bytes.
+bash scripts/reproduce.sh

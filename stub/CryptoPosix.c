@@ -12,7 +12,8 @@ int32_t PlatformScrypt(const unsigned char* password, uint32_t n, const unsigned
                        unsigned char* key) {
     /* Room for N = 2^20 with r = 8 (1 GiB) and the blocks around it. */
     const uint64_t memory = (uint64_t)1 << 31;
-    return EVP_PBE_scrypt((const char*)password, n, salt, 16, (uint64_t)1 << logN, 8, 1, memory, key, 32) == 1
+    return EVP_PBE_scrypt((const char*)password, n, salt, 16, (uint64_t)1 << logN, 8, 1, memory, key,
+                          KR2_DERIVED_SIZE) == 1
                ? 0
                : -ENOMEM;
 }

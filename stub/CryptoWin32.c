@@ -76,7 +76,7 @@ int32_t PlatformScrypt(const unsigned char* password, uint32_t n, const unsigned
     if (BCRYPT_SUCCESS(status)) status = CNG(kPbkdf2, Pbkdf2Fn)(hmac, secret, n, (PUCHAR)salt, 16, 1, block, kBlock, 0);
     if (BCRYPT_SUCCESS(status)) {
         kr_scrypt_romix(block, r, 1ul << logN, memory, memory + vSize);
-        status = CNG(kPbkdf2, Pbkdf2Fn)(hmac, secret, n, block, kBlock, 1, key, 32, 0);
+        status = CNG(kPbkdf2, Pbkdf2Fn)(hmac, secret, n, block, kBlock, 1, key, KR2_DERIVED_SIZE, 0);
     }
     if (hmac) CNG(kClose, CloseFn)(hmac, 0);
     /* What the password was mixed through goes before the memory does. */

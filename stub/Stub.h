@@ -15,18 +15,40 @@ extern "C" {
 /* Longest password, path and stored name the stub keeps. */
 #define STUB_TEXT_MAX 255
 
-/* Exit statuses of the stub. The three messages of the format checks
-   ("Size Error!", "PassWord Error!", "FileName Error!") end with 0. */
+/* Exit statuses of the stub: 0 only when the file was restored. */
 enum {
     STUB_EXIT_OK = 0,
-    STUB_EXIT_IO_FAILURE = 1,    /* "I/O Error! (code)" */
-    STUB_EXIT_NO_OUTPUT = 2,     /* "Same File Error! path", "Create Error! path" */
-    STUB_EXIT_SHORT_DATA = 3,    /* "Data Error!" */
-    STUB_EXIT_KEPT = 4,          /* an existing file of the stored name was not replaced */
-    STUB_EXIT_NEEDS_WINDOWS = 5, /* MS-DOS: a format-2 container */
-    STUB_EXIT_NEWER = 6,         /* "Version Error!": a newer format-2 container */
-    STUB_EXIT_BREAK = 255        /* Ctrl-C at the prompt */
+    STUB_EXIT_IO_FAILURE = 1,     /* "I/O Error! (code)", "Own Path Too Long!" */
+    STUB_EXIT_NO_OUTPUT = 2,      /* "Same File Error! path", "Create Error! path" */
+    STUB_EXIT_SHORT_DATA = 3,     /* "Data Error!", "Size Error!", "FileName Error!" */
+    STUB_EXIT_KEPT = 4,           /* an existing file of the stored name was not replaced */
+    STUB_EXIT_NEEDS_WINDOWS = 5,  /* MS-DOS: a format-2 container */
+    STUB_EXIT_NEWER = 6,          /* "Version Error!": a newer format-2 container */
+    STUB_EXIT_WRONG_PASSWORD = 7, /* "PassWord Error!" */
+    STUB_EXIT_USAGE = 8,          /* the usage was asked for (/?, -h, --help) */
+    STUB_EXIT_BREAK = 255         /* Ctrl-C at the prompt */
 };
+
+/* Tries of a password typed at the prompt; one given as a word gets one. */
+#define STUB_PASSWORD_TRIES 3
+
+/* The texts that come in a language: Japanese (Shift-JIS), or English on a
+   Windows whose user interface is not Japanese. */
+typedef enum {
+    TEXT_BANNER,
+    TEXT_CREATED,         /* "作成 File: " */
+    TEXT_EXISTING,        /* "既存 File: " */
+    TEXT_KEPT_REDIRECTED, /* no console to ask: kept, and how to replace it */
+    TEXT_ASK_REPLACE,     /* "上書きしますか？ (Y/N) " */
+    TEXT_KEPT,            /* after No */
+    TEXT_USAGE_HEAD,      /* before the program's name */
+    TEXT_USAGE_BODY,      /* after it: the words, the keys, the statuses */
+    TEXT_PRESS_KEY,       /* Windows: before the own console window closes */
+    TEXT_COUNT
+} StubTextId;
+/* Set by the platform before the run: the texts in English. */
+extern int StubEnglish;
+const char* StubText(StubTextId id);
 
 /* A password: up to 255 bytes, blanks and all. */
 typedef struct {
@@ -71,11 +93,13 @@ uint32_t DirPartLength(const char* path, const char* separators, int shiftJis);
 /* Copies the directory part of path (the platform's rules) into dir, which has
    room for STUB_PATH_ROOM bytes; returns its length. */
 uint32_t ExtractDir(const char* path, char* dir);
-/* Nonzero when a stored name is safe to restore: no "\", ":", "/" or control
-   byte outside double-byte characters, well-formed Shift-JIS, not "." or "..". */
+/* Nonzero when a format-1 stored name is safe to restore: the stored-name
+   rule of engine/StoredName.h for Shift-JIS (well-formed, no "\", ":", "/"
+   or control byte, not "." or "..", no trailing dot or space, no device
+   name). */
 int StoredNameIsSafe(const unsigned char* name, uint32_t n);
 
-/* Console and flow. */
+/* Console and flow (StubIo.c). */
 void Say(const char* text);
 void SayNumber(uint64_t value);
 void SayBytes(const char* bytes, uint32_t n);
@@ -95,6 +119,8 @@ int32_t Checked(int32_t result);
 void ReadExactly(StubFile file, unsigned char* buffer, uint32_t n);
 /* Overwrites a secret with zeros. */
 void Wipe(void* secret, uint32_t n);
+/* Has StubExit wipe a secret held in static memory (up to four of them). */
+void WipeAtExit(void* secret, uint32_t n);
 
 /* The output. */
 /* The path of the output for a name (in the platform's encoding of paths)
@@ -119,19 +145,25 @@ int ReplaceAgreed(const char* tail);
 /* Takes the first word of the command tail into password; 0 when there is none. */
 int PasswordFromTail(const char* tail, StubPassword* password);
 /* Writes the prompt and reads one line of standard input into password; with
-   utf8 the keys are UTF-8 and count by characters on the console. */
-void PasswordFromPrompt(StubPassword* password, int utf8);
+   utf8 the keys are UTF-8 and count by characters on the console. 1 when the
+   line ended, 0 when the input ended with it, -1 when the input had ended
+   before it. A line ends at CR, LF or CR LF. */
+int PasswordFromPrompt(StubPassword* password, int utf8);
+/* Nonzero when the first word asks for the usage: /?, -h or --help. */
+int UsageAsked(const char* tail);
 /* The version byte of a format-2 container behind the image ("KAGIROKU" at
    the offset the file's last two bytes give), or -1 when there is none. */
 int SealedVersion(const char* ownPath);
 #ifndef STUB_NO_FORMAT2
-/* The whole restore of a format-2 container. */
-void RestoreSealed(const char* ownPath, const StubPassword* password, int replaceAgreed);
+/* The whole restore of a format-2 container; the exit status (STUB_EXIT_OK
+   or STUB_EXIT_WRONG_PASSWORD, or a refusal's). */
+int RestoreSealed(const char* ownPath, const StubPassword* password, int replaceAgreed);
 /* Forgets the format-2 key, wherever the run ends. */
 void ForgetSealedKey(void);
 #endif
-/* The whole restore; replaceAgreed lets an existing file be replaced unasked. */
-void DecryptSelf(const char* ownPath, const StubPassword* password, int replaceAgreed);
+/* The whole restore; replaceAgreed lets an existing file be replaced unasked.
+   The exit status, as RestoreSealed's. */
+int DecryptSelf(const char* ownPath, const StubPassword* password, int replaceAgreed);
 /* Banner, password, restore; returns the exit status. */
 int StubMain(void);
 

@@ -2,8 +2,6 @@
    into the folder that holds the stub's own file. */
 #include "stub/Stub.h"
 
-static const char kBanner[] = "<<< KagiRoku: 復号化 v1.15 (c) KagiRoku project >>>";
-
 /* Blocks read and written at once: one on MS-DOS, whose program has a single
    64 KiB segment, more where memory is plenty, for fewer system calls. */
 #ifndef STUB_IO_BLOCKS
@@ -13,112 +11,10 @@ static unsigned char block[STUB_IO_BLOCKS * KR1_BLOCK_SIZE] __attribute__((align
 static StubPassword runPassword;
 static StubKey key;
 
-static uint32_t TextLength(const char* text) {
-    uint32_t n = 0;
-    while (text[n])
-        ++n;
-    return n;
-}
-
 static int SameBytes(const unsigned char* a, const unsigned char* b, uint32_t n) {
     for (uint32_t i = 0; i < n; ++i)
         if (a[i] != b[i]) return 0;
     return 1;
-}
-
-void SayBytes(const char* bytes, uint32_t n) { PlatformWrite(bytes, n); }
-
-void Say(const char* text) { PlatformWrite(text, TextLength(text)); }
-
-void SayLine(const char* text) {
-    Say(text);
-    Say("\r\n");
-}
-
-void SayPath(const char* path) {
-    static const char kHex[] = "0123456789abcdef";
-    const unsigned char* p = (const unsigned char*)path;
-    uint32_t i = 0, start = 0;
-    while (p[i]) {
-        unsigned char b = p[i];
-        uint32_t step = 1, escaped = b < 0x20 || b == 0x7F;
-        if (PlatformShiftJisPaths && IsLeadByte(b)) {
-            if (IsTrailByte(p[i + 1]))
-                step = 2;
-            else
-                escaped = 1;
-        } else if (!PlatformShiftJisPaths && b == 0xC2 && p[i + 1] >= 0x80 && p[i + 1] <= 0x9F) {
-            escaped = step = 2; /* a C1 control (U+0080 to U+009F) in UTF-8 */
-        }
-        if (escaped) {
-            PlatformWritePath(path + start, i - start);
-            for (uint32_t k = 0; k < escaped; ++k) {
-                char text[4] = {'\\', 'x', kHex[p[i + k] >> 4], kHex[p[i + k] & 15]};
-                SayBytes(text, 4);
-            }
-            start = i + escaped;
-        }
-        i += step;
-    }
-    PlatformWritePath(path + start, i - start);
-}
-
-void SayNumber(uint64_t value) {
-    /* Divided by 10 in 16-bit pieces: a 32-bit system has no 64-bit divide
-       without the compiler's run-time library. */
-    char digits[20];
-    uint32_t at = sizeof digits;
-    do {
-        uint32_t high = (uint32_t)(value >> 32), low = (uint32_t)value;
-        uint32_t rest = high % 10, upper = ((rest << 16) | (low >> 16));
-        uint32_t lower = ((upper % 10) << 16) | (low & 0xFFFF);
-        value = ((uint64_t)(high / 10) << 32) | ((upper / 10) << 16) | (lower / 10);
-        digits[--at] = (char)('0' + lower % 10);
-    } while (value);
-    SayBytes(digits + at, sizeof digits - at);
-}
-
-void Wipe(void* secret, uint32_t n) {
-    /* A word at a time where it can: scrypt's memory is a gigabyte at most. */
-    volatile unsigned char* at = secret;
-    for (; n && ((uintptr_t)at & 3); --n)
-        *at++ = 0;
-    volatile uint32_t* word = (volatile uint32_t*)at;
-    for (; n >= 4; n -= 4)
-        *word++ = 0;
-    for (at = (volatile unsigned char*)word; n; --n)
-        *at++ = 0;
-}
-
-void StubExit(int status) {
-    DropPending();
-#ifndef STUB_NO_FORMAT2
-    ForgetSealedKey();
-#endif
-    Wipe(&key, sizeof key);
-    Wipe(&runPassword, sizeof runPassword);
-    PlatformExit(status);
-}
-
-void StubFail(const char* text, int status) {
-    SayLine(text);
-    StubExit(status);
-}
-
-void IoFailure(int32_t code) {
-    Say("I/O Error! (");
-    SayNumber((uint32_t)code);
-    SayLine(")");
-    StubExit(STUB_EXIT_IO_FAILURE);
-}
-
-int32_t Checked(int32_t result) {
-    if (result < 0) IoFailure(-result);
-    return result;
-}
-
-void ReadExactly(StubFile file, unsigned char* buffer, uint32_t n) {
-    if ((uint32_t)Checked(PlatformRead(file, buffer, n)) != n) IoFailure(STUB_READ_BEYOND_END);
 }
 
 int ReplaceAgreed(const char* tail) {
@@ -145,14 +41,40 @@ int PasswordFromTail(const char* tail, StubPassword* password) {
     return 1;
 }
 
-void PasswordFromPrompt(StubPassword* password, int utf8) {
+int UsageAsked(const char* tail) {
+    static const char* const kWords[] = {"/?", "-h", "--help"};
+    while (*tail && (unsigned char)*tail <= 0x20)
+        ++tail;
+    for (uint32_t w = 0; w < sizeof kWords / sizeof kWords[0]; ++w) {
+        const char* word = kWords[w];
+        uint32_t n = 0;
+        while (word[n] && tail[n] == word[n])
+            ++n;
+        if (!word[n] && (unsigned char)tail[n] <= 0x20) return 1;
+    }
+    return 0;
+}
+
+int PasswordFromPrompt(StubPassword* password, int utf8) {
+    /* A line that ended at CR may have its LF still to come. */
+    static int afterCr;
     /* Echo goes off before the prompt shows, so keys typed ahead stay hidden. */
     int console = PlatformBeginKeys();
     Say("PassWord = ");
     password->length = 0;
-    for (;;) {
+    int ended;
+    for (int first = 1;; first = 0) {
         int c = PlatformReadKey();
-        if (c < 0 || c == '\r' || c == '\n' || c == 0x1A) break;
+        if (first && afterCr && c == '\n') c = PlatformReadKey();
+        afterCr = c == '\r';
+        if (c == '\r' || c == '\n') {
+            ended = 1;
+            break;
+        }
+        if (c < 0 || c == 0x1A) {
+            ended = first ? -1 : 0;
+            break;
+        }
         if (console && c == 0x03) {
             PlatformEndKeys();
             StubExit(STUB_EXIT_BREAK);
@@ -174,6 +96,7 @@ void PasswordFromPrompt(StubPassword* password, int utf8) {
     }
     PlatformEndKeys();
     Say("\r\n");
+    return ended;
 }
 
 /* Deciphers bodySize bytes block by block from own into the output. */
@@ -218,8 +141,8 @@ static void RestoreFile(StubFile own, const char* ownPath, int replaceAgreed, co
 }
 
 int SealedVersion(const char* ownPath) {
-    /* "KAGIROKU", the version, the rest of the clear header, and StubSize. */
-    enum { kMinimum = KR2_CLEAR_HEADER_SIZE + KR2_STUB_SIZE_SIZE, kUpToVersion = KR2_VERSION_OFFSET + 1 };
+    /* "KAGIROKU", the version, and StubSize; the sealed reader checks the rest. */
+    enum { kUpToVersion = KR2_VERSION_OFFSET + 1, kMinimum = kUpToVersion + KR2_STUB_SIZE_SIZE };
     unsigned char bytes[kUpToVersion];
     int version = -1;
     StubFile own = PlatformOpenRead(ownPath);
@@ -237,9 +160,9 @@ int SealedVersion(const char* ownPath) {
     return version;
 }
 
-void DecryptSelf(const char* ownPath, const StubPassword* password, int replaceAgreed) {
+int DecryptSelf(const char* ownPath, const StubPassword* password, int replaceAgreed) {
     StubFile own = PlatformOpenRead(ownPath);
-    if (own < 0) return;
+    if (own < 0) IoFailure(-own);
     PrepareKey(password, &key);
     int32_t size = Checked(PlatformSize(own));
     unsigned char trailer[KR1_EXE_TRAILER_SIZE];
@@ -248,10 +171,13 @@ void DecryptSelf(const char* ownPath, const StubPassword* password, int replaceA
     ReadExactly(own, trailer, KR1_EXE_TRAILER_SIZE);
     int32_t stubSize = trailer[1] | (trailer[2] << 8);
     uint32_t nameLength = 0;
-    if (stubSize == 0 || stubSize >= size)
+    int status = STUB_EXIT_SHORT_DATA;
+    if (stubSize == 0 || stubSize >= size) {
         SayLine("Size Error!");
-    else
+    } else {
         nameLength = ReadHeader(own, stubSize, password, trailer[0]);
+        if (!nameLength) status = STUB_EXIT_WRONG_PASSWORD;
+    }
     if (nameLength) {
         unsigned char name[STUB_TEXT_MAX];
         char platformName[3 * STUB_TEXT_MAX];
@@ -260,20 +186,36 @@ void DecryptSelf(const char* ownPath, const StubPassword* password, int replaceA
         if (nameRead && bodySize < 0) StubFail("Data Error!", STUB_EXIT_SHORT_DATA);
         if (nameRead && StoredNameIsSafe(name, nameRead))
             platformLength = PlatformNameFromStored(name, nameRead, platformName);
-        if (platformLength == 0)
+        if (platformLength == 0) {
             SayLine("FileName Error!");
-        else
+        } else {
             RestoreFile(own, ownPath, replaceAgreed, platformName, platformLength, bodySize);
+            status = STUB_EXIT_OK;
+        }
     }
     Checked(PlatformClose(own));
     Wipe(&key, sizeof key);
+    return status;
+}
+
+/* The usage: how to give the password and /Y, and the exit statuses. */
+static void SayUsage(const char* ownPath) {
+    Say(StubText(TEXT_USAGE_HEAD));
+    if (ownPath) SayPath(ownPath + DirPartLength(ownPath, PlatformSeparators, PlatformShiftJisPaths));
+    Say(StubText(TEXT_USAGE_BODY));
 }
 
 int StubMain(void) {
-    SayLine(kBanner);
+    WipeAtExit(&key, sizeof key);
+    WipeAtExit(&runPassword, sizeof runPassword);
+    SayLine(StubText(TEXT_BANNER));
     const char* ownPath = PlatformOwnPath();
-    if (!ownPath) StubFail("Own Path Too Long!", STUB_EXIT_IO_FAILURE);
     const char* tail = PlatformCommandTail();
+    if (UsageAsked(tail)) {
+        SayUsage(ownPath);
+        return STUB_EXIT_USAGE;
+    }
+    if (!ownPath) StubFail("Own Path Too Long!", STUB_EXIT_IO_FAILURE);
     int version = SealedVersion(ownPath), sealed = version >= 0;
 #ifdef STUB_NO_FORMAT2
     /* Before the password is asked for: it would be no use here. */
@@ -285,14 +227,26 @@ int StubMain(void) {
         tail = PlatformCommandTail();
     }
 #endif
-    if (!PasswordFromTail(tail, &runPassword)) PasswordFromPrompt(&runPassword, sealed);
+    /* A password given as a word gets one try; one typed at the prompt gets
+       more, until the input ends. */
+    const int given = PasswordFromTail(tail, &runPassword);
+    int status = STUB_EXIT_WRONG_PASSWORD, inputOpen = 1;
+    for (int tries = 1;; ++tries) {
+        if (!given) {
+            int line = PasswordFromPrompt(&runPassword, sealed);
+            /* The input ended: nothing more to try. */
+            if (line < 0 && tries > 1) break;
+            inputOpen = line > 0;
+        }
 #ifndef STUB_NO_FORMAT2
-    if (sealed)
-        RestoreSealed(ownPath, &runPassword, ReplaceAgreed(tail));
-    else
+        if (sealed)
+            status = RestoreSealed(ownPath, &runPassword, ReplaceAgreed(tail));
+        else
 #endif
-        DecryptSelf(ownPath, &runPassword, ReplaceAgreed(tail));
+            status = DecryptSelf(ownPath, &runPassword, ReplaceAgreed(tail));
+        if (status != STUB_EXIT_WRONG_PASSWORD || given || !inputOpen || tries == STUB_PASSWORD_TRIES) break;
+    }
     /* The password leaves no copy behind in memory. */
     Wipe(&runPassword, sizeof runPassword);
-    return STUB_EXIT_OK;
+    return status;
 }

@@ -1,5 +1,6 @@
 /* Path and name rules of the stub: the directory part of its own path, and
    which stored names may be restored beside it. */
+#include "engine/StoredName.h"
 #include "stub/Stub.h"
 
 int IsLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
@@ -39,15 +40,5 @@ uint32_t ExtractDir(const char* path, char* dir) {
 }
 
 int StoredNameIsSafe(const unsigned char* name, uint32_t n) {
-    if (n == 0 || (name[0] == '.' && (n == 1 || (n == 2 && name[1] == '.')))) return 0;
-    for (uint32_t i = 0; i < n; ++i) {
-        unsigned char b = name[i];
-        if (IsLeadByte(b)) {
-            if (i + 1 == n || !IsTrailByte(name[i + 1])) return 0;
-            ++i;
-        } else if (b < 0x20 || b == 0x7F || IsOneOf(b, "\\:/")) {
-            return 0;
-        }
-    }
-    return 1;
+    return kr_stored_name_status_cp932(name, n, KR1_MAX_NAME) == KR_NAME_OK;
 }

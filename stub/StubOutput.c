@@ -23,21 +23,21 @@ static void OutputRefused(const char* what, const char* path) {
 /* Asks at the console whether the file at path may be replaced; No unless
    the answer is Y. Standard input from a file or a pipe answers No. */
 static int MayReplace(const char* path) {
-    Say("既存 File: ");
+    Say(StubText(TEXT_EXISTING));
     SayPath(path);
     SayLine("");
     if (!PlatformBeginKeys()) {
         PlatformEndKeys();
-        SayLine("上書きしません。上書きするには パスワードの後に /Y を付けます。");
+        SayLine(StubText(TEXT_KEPT_REDIRECTED));
         return 0;
     }
-    Say("上書きしますか？ (Y/N) ");
+    Say(StubText(TEXT_ASK_REPLACE));
     int c = PlatformReadKey();
     PlatformEndKeys();
     if (c == 0x03) StubExit(STUB_EXIT_BREAK);
     int yes = c == 'Y' || c == 'y';
     SayLine(yes ? "Y" : "N");
-    if (!yes) SayLine("上書きしません。");
+    if (!yes) SayLine(StubText(TEXT_KEPT));
     return yes;
 }
 
@@ -105,7 +105,7 @@ void DropPending(void) {
 }
 
 void SayCreated(const char* path, uint64_t size) {
-    Say("作成 File: ");
+    Say(StubText(TEXT_CREATED));
     SayPath(path);
     Say(" [ ");
     SayNumber(size);

@@ -94,7 +94,8 @@ extern const uint32_t PlatformPathMax;
    passwords as UTF-8 on every platform). */
 void PlatformUtf8Passwords(void);
 /* scrypt (N = 2^logN, r = 8, p = 1) of the password and the 16-byte salt into
-   a 32-byte key; 0, or a negative error code (no memory, no cryptography). */
+   KR2_DERIVED_SIZE bytes (the key, then its commitment); 0, or a negative
+   error code (no memory, no cryptography). */
 int32_t PlatformScrypt(const unsigned char* password, uint32_t n, const unsigned char* salt, unsigned logN,
                        unsigned char* key);
 /* AES-256-GCM under a 32-byte key, until PlatformAeadEnd forgets it. */

@@ -1,6 +1,7 @@
 /* The stub's Windows platform layer: a console program on kernel32 alone, with
    its own entry point and no C run-time. Lines reach a console as wide
-   characters read from Shift-JIS, and a redirected output as the bytes.
+   characters, and a redirected output as UTF-8; they are English on a Windows
+   whose user interface is not Japanese.
    Paths are held as UTF-8 and meet the system through the wide API, so every
    name survives whatever the ANSI code page; stored names, and the passwords
    of format 1, are Shift-JIS (code page 932) on every Windows. */
@@ -127,30 +128,38 @@ static uint32_t ChunkLength(const char* bytes, uint32_t n) {
     return at;
 }
 
-static void WriteConsoleText(const char* bytes, uint32_t n) {
-    WCHAR wide[kWideChunk];
-    DWORD written;
-    while (n) {
-        uint32_t take = ChunkLength(bytes, n);
-        int count = MultiByteToWideChar(kShiftJis, 0, bytes, (int)take, wide, kWideChunk);
-        /* Without the code page or the wide call, the bytes as they are. */
-        if (count <= 0 || !WriteConsoleW(output, wide, (DWORD)count, &written, NULL))
-            WriteConsoleA(output, bytes, take, &written, NULL);
-        bytes += take;
-        n -= take;
-    }
-}
-
-void PlatformWrite(const char* bytes, uint32_t n) {
-    if (outputIsConsole) {
-        WriteConsoleText(bytes, n);
-        return;
-    }
+/* Writes the bytes as they are to a redirected output. */
+static void WriteBytes(const char* bytes, uint32_t n) {
     while (n) {
         DWORD written = 0;
         if (!WriteFile(output, bytes, n, &written, NULL) || written == 0) return;
         bytes += written;
         n -= written;
+    }
+}
+
+/* The stub's texts are Shift-JIS: a console gets them as wide characters, a
+   redirected output as UTF-8, as the paths. */
+void PlatformWrite(const char* bytes, uint32_t n) {
+    WCHAR wide[kWideChunk];
+    char utf8[3 * kWideChunk];
+    DWORD written;
+    while (n) {
+        uint32_t take = ChunkLength(bytes, n);
+        int count = MultiByteToWideChar(kShiftJis, 0, bytes, (int)take, wide, kWideChunk);
+        if (outputIsConsole) {
+            /* Without the code page or the wide call, the bytes as they are. */
+            if (count <= 0 || !WriteConsoleW(output, wide, (DWORD)count, &written, NULL))
+                WriteConsoleA(output, bytes, take, &written, NULL);
+        } else {
+            int length = count > 0 ? WideCharToMultiByte(CP_UTF8, 0, wide, count, utf8, sizeof utf8, NULL, NULL) : 0;
+            if (length > 0)
+                WriteBytes(utf8, (uint32_t)length);
+            else
+                WriteBytes(bytes, take);
+        }
+        bytes += take;
+        n -= take;
     }
 }
 
@@ -164,9 +173,15 @@ static BOOL WINAPI BreakAtPrompt(DWORD event) {
 static volatile LONG breakPressed;
 
 static BOOL WINAPI NoteBreak(DWORD event) {
-    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
     breakPressed = 1;
-    return TRUE;
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return TRUE;
+    /* The console window closes, the user logs off or the system shuts down:
+       the process ends when this returns. The run sees the break after the
+       block it is writing and ends itself, removing its file; meanwhile this
+       waits (the system allows a few seconds). */
+    for (int waited = 0; waited < 40; ++waited)
+        Sleep(100);
+    return FALSE;
 }
 
 void PlatformHoldBreaks(int hold) { SetConsoleCtrlHandler(NoteBreak, hold ? TRUE : FALSE); }
@@ -174,16 +189,15 @@ void PlatformHoldBreaks(int hold) { SetConsoleCtrlHandler(NoteBreak, hold ? TRUE
 int PlatformBreakPressed(void) { return breakPressed != 0; }
 
 void PlatformWritePath(const char* bytes, uint32_t n) {
-    /* A path reaches a console whole, and a redirected output in Shift-JIS
-       ('?' for what it cannot hold), as every other line. */
+    /* A path reaches a console whole, and a redirected output as its UTF-8. */
     static WCHAR wide[STUB_PATH_ROOM];
-    static char text[2 * STUB_PATH_ROOM];
+    if (!outputIsConsole) {
+        WriteBytes(bytes, n);
+        return;
+    }
     int count = n ? MultiByteToWideChar(CP_UTF8, 0, bytes, (int)n, wide, STUB_PATH_ROOM) : 0;
-    if (count <= 0) return;
     DWORD written;
-    if (outputIsConsole && WriteConsoleW(output, wide, (DWORD)count, &written, NULL)) return;
-    int length = WideCharToMultiByte(kShiftJis, WC_NO_BEST_FIT_CHARS, wide, count, text, sizeof text, NULL, NULL);
-    if (length > 0) PlatformWrite(text, (uint32_t)length);
+    if (count > 0) WriteConsoleW(output, wide, (DWORD)count, &written, NULL);
 }
 
 int PlatformBeginKeys(void) {
@@ -370,7 +384,7 @@ void PlatformExit(int status) {
     /* Its own window would take the lines away with it: one key first. Never
        after a break, which asks to end at once. */
     if (status != STUB_EXIT_BREAK && OwnConsoleWindow()) {
-        Say("何かキーを押すと閉じます。");
+        Say(StubText(TEXT_PRESS_KEY));
         PlatformBeginKeys();
         keyNext = keyCount; /* keys typed earlier do not count */
         PlatformReadKey();
@@ -387,6 +401,7 @@ void WinStubStart(void) {
     output = GetStdHandle(STD_OUTPUT_HANDLE);
     DWORD mode;
     outputIsConsole = GetConsoleMode(output, &mode) != 0;
+    StubEnglish = PRIMARYLANGID(GetUserDefaultUILanguage()) != LANG_JAPANESE;
     /* The own path must open as it is: a cut one would name another file. */
     WCHAR wide[MAX_PATH];
     DWORD length = GetModuleFileNameW(NULL, wide, MAX_PATH);

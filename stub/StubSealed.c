@@ -3,12 +3,13 @@
    and the restored file takes its name only after the last chunk opened.
    The layout and the reader's checks are those of docs/FORMAT.md. */
 #include "engine/ContainerLayout.h"
+#include "engine/StoredName.h"
 #include "stub/Stub.h"
 
 static unsigned char header[KR2_CLEAR_HEADER_SIZE];
 static unsigned char nameBlock[KR2_MAX_NAME_PLAIN + KR2_TAG_SIZE];
 static unsigned char chunk[KR2_SEALED_CHUNK_SIZE] __attribute__((aligned(8)));
-static unsigned char sealKey[KR2_KEY_SIZE];
+static unsigned char sealKey[KR2_DERIVED_SIZE];
 static int keyInUse;
 
 static uint32_t Le16(const unsigned char* p) { return (uint32_t)p[0] | ((uint32_t)p[1] << 8); }
@@ -32,65 +33,44 @@ void ForgetSealedKey(void) {
     keyInUse = 0;
 }
 
-/* A damaged header, or a chunk that does not open at offset (-1: the header). */
+/* A chunk that does not open at offset, or a payload that ends there. */
 static void Damaged(int64_t offset) {
-    Say("Data Error!");
-    if (offset >= 0) {
-        Say(" (offset ");
-        SayNumber((uint64_t)offset);
-        Say(")");
-    }
-    SayLine("");
+    Say("Data Error! (offset ");
+    SayNumber((uint64_t)offset);
+    SayLine(")");
     StubExit(STUB_EXIT_SHORT_DATA);
 }
 
-/* Valid UTF-8 in its shortest form, without "/", "\", ":" or control
-   characters, and neither "." nor "..". */
-static int SealedNameIsSafe(const unsigned char* name, uint32_t n) {
-    if (n == 0 || (name[0] == '.' && (n == 1 || (n == 2 && name[1] == '.')))) return 0;
-    for (uint32_t i = 0; i < n;) {
-        uint32_t b = name[i], extra, code, least;
-        if (b < 0x80) {
-            if (b < 0x20 || b == 0x7F || b == '/' || b == '\\' || b == ':') return 0;
-            ++i;
-            continue;
-        }
-        if (b >= 0xC2 && b <= 0xDF)
-            extra = 1, code = b & 0x1F, least = 0x80;
-        else if (b >= 0xE0 && b <= 0xEF)
-            extra = 2, code = b & 0x0F, least = 0x800;
-        else if (b >= 0xF0 && b <= 0xF4)
-            extra = 3, code = b & 0x07, least = 0x10000;
-        else
-            return 0;
-        if (n - i <= extra) return 0;
-        for (uint32_t k = 1; k <= extra; ++k) {
-            if ((name[i + k] & 0xC0) != 0x80) return 0;
-            code = (code << 6) | (name[i + k] & 0x3F);
-        }
-        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-        i += extra + 1;
-    }
-    return 1;
-}
+/* The clear header or the name block (under the right key) is damaged. */
+static void HeaderDamaged(void) { StubFail("Header Error!", STUB_EXIT_SHORT_DATA); }
 
-/* Reads the clear header at start and makes its checks; the name block's
-   sealed size. Ends the run on a refusal. */
+/* Reads the clear header at start and makes every check that needs no key,
+   in the order of docs/FORMAT.md; the name block's sealed size. Ends the run
+   on a refusal. */
 static uint32_t ReadSealedHeader(StubFile own, int64_t start, int64_t payloadEnd) {
+    /* The stub found "KAGIROKU" and the version byte before it came here. */
+    int64_t have = payloadEnd - start;
     Checked(PlatformSeek64(own, start));
-    ReadExactly(own, header, KR2_CLEAR_HEADER_SIZE);
+    ReadExactly(own, header, have < KR2_CLEAR_HEADER_SIZE ? KR2_VERSION_OFFSET + 1 : KR2_CLEAR_HEADER_SIZE);
     uint32_t version = header[KR2_VERSION_OFFSET];
-    if (version > KR2_VERSION || header[KR2_FLAGS_OFFSET] != 0) StubFail("Version Error!", STUB_EXIT_NEWER);
+    if (version > KR2_VERSION) StubFail("Version Error!", STUB_EXIT_NEWER);
+    if (version < KR2_VERSION || have < KR2_CLEAR_HEADER_SIZE) HeaderDamaged();
+    const unsigned char* c = header + KR2_HEADER_CHECK_OFFSET;
+    unsigned long check = c[0] | ((unsigned long)c[1] << 8) | ((unsigned long)c[2] << 16) | ((unsigned long)c[3] << 24);
+    if (check != kr_crc32(header, KR2_HEADER_CHECK_OFFSET)) HeaderDamaged();
+    if (header[KR2_FLAGS_OFFSET] != 0) StubFail("Version Error!", STUB_EXIT_NEWER);
     uint32_t logN = header[KR2_LOGN_OFFSET];
     /* Checked before any memory is taken for scrypt. */
-    if (version < KR2_VERSION || logN < KR2_LOGN_MIN || logN > KR2_LOGN_MAX || header[KR2_R_OFFSET] != KR2_SCRYPT_R ||
+    if (logN < KR2_LOGN_MIN || logN > KR2_LOGN_MAX || header[KR2_R_OFFSET] != KR2_SCRYPT_R ||
         header[KR2_P_OFFSET] != KR2_SCRYPT_P)
-        Damaged(-1);
+        HeaderDamaged();
     uint32_t sealedName = Le16(header + KR2_NAME_BLOCK_SIZE_OFFSET);
     uint32_t plain = sealedName - KR2_TAG_SIZE;
-    if (sealedName < KR2_TAG_SIZE + KR2_MIN_NAME_PLAIN || plain > KR2_MAX_NAME_PLAIN || plain % KR2_NAME_PAD != 0 ||
-        start + KR2_CLEAR_HEADER_SIZE + sealedName + KR2_TAG_SIZE > payloadEnd)
-        Damaged(-1);
+    if (sealedName < KR2_TAG_SIZE + KR2_MIN_NAME_PLAIN || plain > KR2_MAX_NAME_PLAIN || plain % KR2_NAME_PAD != 0)
+        HeaderDamaged();
+    /* The name block and one tag's worth of chunk data, before any key. */
+    int64_t firstChunk = start + KR2_CLEAR_HEADER_SIZE + sealedName;
+    if (firstChunk + KR2_TAG_SIZE > payloadEnd) Damaged(firstChunk);
     return sealedName;
 }
 
@@ -102,18 +82,25 @@ static uint32_t OpenName(StubFile own, uint32_t sealedName, const StubPassword* 
     int32_t derived =
         PlatformScrypt(password->bytes, password->length, header + KR2_SALT_OFFSET, header[KR2_LOGN_OFFSET], sealKey);
     if (derived < 0) IoFailure(-derived);
+    /* A wrong password is found by the commitment, before any tag. */
+    uint32_t differ = 0;
+    for (uint32_t i = 0; i < KR2_COMMITMENT_SIZE; ++i)
+        differ |= sealKey[KR2_KEY_SIZE + i] ^ header[KR2_COMMITMENT_OFFSET + i];
+    if (differ) {
+        Wipe(sealKey, sizeof sealKey);
+        SayLine("PassWord Error!");
+        return 0;
+    }
     Checked(PlatformAeadBegin(sealKey));
     keyInUse = 1;
     Wipe(sealKey, sizeof sealKey);
     MakeNonce(nonce, 0, KR2_NONCE_NAME_BLOCK);
-    if (!Checked(PlatformAeadOpen(nonce, header, KR2_CLEAR_HEADER_SIZE, nameBlock, plain, nameBlock + plain))) {
-        SayLine("PassWord Error!");
-        return 0;
-    }
+    if (!Checked(PlatformAeadOpen(nonce, header, KR2_CLEAR_HEADER_SIZE, nameBlock, plain, nameBlock + plain)))
+        HeaderDamaged();
     uint32_t length = Le16(nameBlock);
-    if (length < 1 || length > plain - 2) Damaged(-1);
+    if (length < 1 || length > plain - 2) HeaderDamaged();
     for (uint32_t i = 2 + length; i < plain; ++i)
-        if (nameBlock[i]) Damaged(-1);
+        if (nameBlock[i]) HeaderDamaged();
     return length;
 }
 
@@ -141,9 +128,9 @@ static uint64_t OpenChunks(StubFile own, int64_t at, int64_t payloadEnd) {
     }
 }
 
-void RestoreSealed(const char* ownPath, const StubPassword* password, int replaceAgreed) {
+int RestoreSealed(const char* ownPath, const StubPassword* password, int replaceAgreed) {
     StubFile own = PlatformOpenRead(ownPath);
-    if (own < 0) return;
+    if (own < 0) IoFailure(-own);
     int64_t size = PlatformSize64(own);
     if (size < 0) IoFailure((int32_t)-size);
     unsigned char trailer[KR2_STUB_SIZE_SIZE];
@@ -152,9 +139,11 @@ void RestoreSealed(const char* ownPath, const StubPassword* password, int replac
     int64_t start = Le16(trailer), payloadEnd = size - KR2_STUB_SIZE_SIZE;
     uint32_t sealedName = ReadSealedHeader(own, start, payloadEnd);
     uint32_t nameLength = OpenName(own, sealedName, password);
+    int status = nameLength ? STUB_EXIT_OK : STUB_EXIT_WRONG_PASSWORD;
     if (nameLength) {
-        if (!SealedNameIsSafe(nameBlock + 2, nameLength)) {
+        if (kr_stored_name_status(nameBlock + 2, nameLength, KR2_MAX_NAME) != KR_NAME_OK) {
             SayLine("FileName Error!");
+            status = STUB_EXIT_SHORT_DATA;
         } else {
             int replace;
             const char* path = ChooseOutput(ownPath, (const char*)nameBlock + 2, nameLength, replaceAgreed, &replace);
@@ -166,4 +155,5 @@ void RestoreSealed(const char* ownPath, const StubPassword* password, int replac
     }
     ForgetSealedKey();
     Checked(PlatformClose(own));
+    return status;
 }

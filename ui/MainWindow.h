@@ -6,30 +6,33 @@
 
 namespace kagiroku {
 
-// The tabs of PageControl1. Anything but Encrypt counts as decrypt for a run.
+// The tabs of the page control. Anything but Encrypt counts as decrypt for a run.
 enum class Tab { Encrypt = 0, Decrypt = 1, Settings = 2 };
 
 // The text fields the workflow reads and writes. The numbers of the three
-// file-name boxes are their Tag values (and those of Button1..3 and Label1..3).
+// file-name boxes are their Tag values (and those of their browse buttons and labels).
 enum class Field {
-    Source = 1,     // ComboBox1: the file to encrypt
-    Output = 2,     // ComboBox2: the container to write
-    Container = 3,  // ComboBox3: the container to decrypt
-    Password = 4,   // Edit1
+    Source = 1,     // SourceBox: the file to encrypt
+    Output = 2,     // OutputBox: the container to write
+    Container = 3,  // ContainerBox: the container to decrypt
+    Password = 4,   // PasswordEdit
+    // ConfirmEdit: the password typed again, on the encrypt tab while the
+    // password is masked (hidden otherwise).
+    Confirmation = 5,
 };
 
 // Check boxes are named by their Tag.
 namespace CheckTag {
-constexpr int MakeExecutable = 1;  // CheckBox1
-constexpr int CompressFirst = 2;   // CheckBox2
-constexpr int DeleteSource = 3;    // CheckBox3
-constexpr int ExtractResult = 4;   // CheckBox4
-constexpr int HideHints = 5;       // CheckBox5
-constexpr int HidePassword = 6;    // CheckBox6
-constexpr int NewFormat = 7;       // CheckBox7: encrypt in format 2 (bit 6 of ChkBFlg)
-constexpr int PwSymbols = 30;      // CheckBoxPW1
-constexpr int PwDigits = 31;       // CheckBoxPW2
-constexpr int PwUpper = 32;        // CheckBoxPW3
+constexpr int MakeExecutable = 1;  // ExecutableBox
+constexpr int CompressFirst = 2;   // CompressBox
+constexpr int DeleteSource = 3;    // DeleteSourceBox
+constexpr int ExtractResult = 4;   // ExtractBox
+constexpr int HideHints = 5;       // HideHintsBox
+constexpr int HidePassword = 6;    // HidePasswordBox
+constexpr int NewFormat = 7;       // NewFormatBox: encrypt in format 2 (bit 6 of ChkBFlg)
+constexpr int PwSymbols = 30;      // SymbolsBox
+constexpr int PwDigits = 31;       // DigitsBox
+constexpr int PwUpper = 32;        // UpperBox
 }  // namespace CheckTag
 
 // The window as the workflow sees it. Texts are UTF-8 on every platform (the
@@ -45,19 +48,19 @@ public:
     virtual Tab ActiveTab() const = 0;
     // Makes a tab active, nothing more.
     virtual void SetActiveTab(Tab tab) = 0;
-    // Brings the run button's hint and picture and the visibility of Edit1
-    // and BitBtn1 up to date for the active tab (what PageControl1Change does).
+    // Brings the run button's hint and picture and the visibility of PasswordEdit
+    // and RunButton up to date for the active tab (what PagesChange does).
     virtual void UpdateForActiveTab() = 0;
 
     // --- texts --------------------------------------------------------------
-    // Text of ComboBox1..3 or Edit1 (the password).
+    // Text of a file-name box or PasswordEdit (the password).
     virtual std::string Text(Field field) const = 0;
     virtual void SetText(Field field, const std::string& text) = 0;
-    // Caption of the label in front of ComboBox1..3 (Label1..3), exactly as
+    // Caption of the label in front of a file-name box, exactly as
     // shown, accelerator prefix ("&T.") and full-width colon included.
-    // For Edit1 the workflow never asks.
+    // For PasswordEdit the workflow never asks.
     virtual std::string LabelCaption(Field box) const = 0;
-    // The hint text of Edit1 (the password rules).
+    // The hint text of PasswordEdit (the password rules).
     virtual std::string PasswordHint() const = 0;
     // Gives the keyboard focus to the field.
     virtual void Focus(Field field) = 0;
@@ -67,18 +70,19 @@ public:
     virtual bool Checked(int tag) const = 0;
     // Ticks or unticks the check box with this tag, nothing more.
     virtual void SetChecked(int tag, bool checked) = 0;
-    // CheckBox5: the window's hints are shown exactly when `shown`.
+    // HideHintsBox: the window's hints are shown exactly when `shown`.
     virtual void SetHintsShown(bool shown) = 0;
-    // CheckBox6: masked: Edit1 shows "*" for every character, Button4,
-    // GroupBox3 and every control in GroupBox3 are disabled; not masked: the
-    // text shows plainly and all of them are enabled. Repaints GroupBox3.
+    // HidePasswordBox: masked: PasswordEdit shows "*" for every character,
+    // the confirmation field shows on the encrypt tab, GenerateButton,
+    // GeneratorGroup and every control in GeneratorGroup are disabled; not masked: the
+    // text shows plainly and all of them are enabled. Repaints GeneratorGroup.
     virtual void SetPasswordMasked(bool masked) = 0;
-    // SpinEdit1: its text as a number, or its minimum 4 when it is no number.
+    // LengthEdit: its text as a number, or its minimum 4 when it is no number.
     virtual int PasswordLengthSetting() const = 0;
-    // SpinEdit1 := value, which the spin edit brings into 4 to 255.
+    // LengthEdit := value, which the spin edit brings into 4 to 255.
     virtual void SetPasswordLengthSetting(int value) = 0;
 
-    // --- history lists (drop-down lists of ComboBox1..3) --------------------
+    // --- history lists (drop-down lists of the file-name boxes) ---------------
     virtual int ListCount(Field box) const = 0;
     virtual std::string ListItem(Field box, int index) const = 0;
     // Inserts before `index` (0 = first place).

@@ -46,6 +46,10 @@ Catalogue JapaneseTexts = {
     "\r\r{0}\r対象ﾌｧｲﾙを削除できませんでした！",                            // SourceNotDeleted
     "\r\r{0}\r解凍しました！",                                              // Extracted
     "\r\r{0}\r解凍失敗です！",                                              // ExtractFailed
+    // the members an extraction did not begin for want of disk space, each after "\r"
+    "\rﾃﾞｨｽｸの空きが足りないため解凍しなかったﾌｧｲﾙ:{0}",  // NoRoomMembers
+    // a cancelled extraction keeps the restored archive and what was extracted whole
+    "\r\r{0}\r解凍を中止しました！\r復号化したﾌｧｲﾙと解凍済みのﾌｧｲﾙは残っています",  // ExtractCancelled
     // a member skipped; the container's name
     "\r安全でない名前の書庫内ﾌｧｲﾙと、{0} を上書きする書庫内ﾌｧｲﾙは解凍しませんでした！",  // SkippedUnsafeMembers
     "中止しました！",                                                                    // Cancelled
@@ -54,12 +58,13 @@ Catalogue JapaneseTexts = {
     "ﾌｧｲﾙ名： {0}\r\rﾌｧｲﾙSize： {1}",  // CheckResult
     "復号化ﾌｧｲﾙ名",                    // CheckCaption
     // container statuses
-    "暗号化ﾌｧｲﾙではない!",                      // NotContainer
-    "サイズ エラー!",                           // LengthError
-    "パスワ－ド エラー!",                       // WrongPassword
-    "ﾌｧｲﾙ名 エラー!",                           // StoredNameError
-    "パスワードが違うか、ﾍｯﾀﾞが壊れています!",  // WrongPasswordOrHeader
-    "ﾌｧｲﾙが壊れています!",                      // Damaged
+    "暗号化ﾌｧｲﾙではない!",    // NotContainer
+    "サイズ エラー!",         // LengthError
+    "パスワ－ド エラー!",     // WrongPassword
+    "ﾌｧｲﾙ名 エラー!",         // StoredNameError
+    "パスワードが違います!",  // SealedWrongPassword
+    "ﾍｯﾀﾞが壊れています!",    // HeaderDamaged
+    "ﾌｧｲﾙが壊れています!",    // Damaged
     // where
     " ({0} ﾊﾞｲﾄ目)",                          // DamagedAt
     "鍵の導出ﾊﾟﾗﾒｰﾀが範囲外です!",            // UnsupportedParameters

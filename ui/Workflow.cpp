@@ -14,6 +14,7 @@
 #include "engine/IoError.h"
 #include "settings/SettingsStore.h"
 #include "ui/History.h"
+#include "ui/NewWindowTexts.h"
 #include "ui/Texts.h"
 
 namespace kagiroku {
@@ -40,6 +41,7 @@ std::string FieldErrorReason(FieldError error, const std::string& passwordHint) 
     case FieldError::SameAsSource: return Text(Msg::FieldSameAsSource);
     case FieldError::NameOutsideCp932: return std::string(Text(Msg::FieldNameNotStorable)) + Text(Msg::ChooseNewFormat);
     case FieldError::PasswordOutsideCp932: return Text(Msg::PasswordNotStorable);
+    case FieldError::PasswordMismatch: return NewWindowTexts::PasswordMismatch;
     }
     return std::string();
 }
@@ -73,8 +75,9 @@ RunProgress DialogProgress(ProgressReport& report, bool derivesKey) {
 // where it lies.
 std::string FailureText(const Outcome& outcome) {
     switch (outcome.status) {
-    case Status::WrongPassword: return Text(Msg::WrongPassword);
-    case Status::WrongPasswordOrHeader: return Text(Msg::WrongPasswordOrHeader);
+    case Status::WrongPassword:
+        return Text(outcome.format == SealedFormat ? Msg::SealedWrongPassword : Msg::WrongPassword);
+    case Status::HeaderDamaged: return Text(Msg::HeaderDamaged);
     case Status::Damaged:
     case Status::CutShort:
     case Status::TrailingData: {
@@ -94,9 +97,15 @@ std::string FailureText(const Outcome& outcome) {
     }
 }
 
-bool IsPasswordFailure(Status status) {
-    return status == Status::WrongPassword || status == Status::WrongPasswordOrHeader;
+// The members an extraction did not begin for want of disk space.
+std::string NoRoomText(const LhaCommandResult& extraction) {
+    std::string names;
+    for (const LhaMemberNote& note : extraction.notes)
+        if (LhaOutcomeOf(note.code) == LhaOutcome::NoRoom) names += "\r" + note.name;
+    return names.empty() ? names : Format(Msg::NoRoomMembers, {names});
 }
+
+bool IsPasswordFailure(Status status) { return status == Status::WrongPassword; }
 
 // A file failure the service reported: raised again, so that the window's
 // one place for them shows it as it shows every other.
@@ -184,6 +193,14 @@ bool Workflow::ValidateRun() {
         return false;
     case PasswordFit::Fits: break;
     }
+    // A masked password is typed twice when it makes a container.
+    if (encrypt && window_.Checked(CheckTag::HidePassword)) {
+        const crypto::WipedBytes confirmation(window_.Text(Field::Confirmation));
+        if (confirmation.bytes != password.bytes) {
+            ReportFieldError(Field::Confirmation, std::string(), FieldError::PasswordMismatch);
+            return false;
+        }
+    }
     return encrypt ? CheckOutputName() : true;
 }
 
@@ -223,7 +240,7 @@ bool Workflow::CheckOutputName() {
         return false;
     }
     const std::string question = Format(Msg::AskReplaceOutput, {output});
-    if (AskYesNo(boxes_, window_.Handle(), question)) return true;
+    if (AskYesNoDefaultNo(boxes_, window_.Handle(), question)) return true;
     window_.Focus(Field::Output);
     return false;
 }
@@ -241,6 +258,12 @@ void Workflow::ReportFieldError(Field field, const std::string& labelCaption, Fi
     // The password itself is never shown: one "*" per byte stands for it
     // (bytes of the format the run writes or reads).
     std::string shown;
+    if (field == Field::Confirmation) {
+        // Neither password is shown.
+        ShowErrorBox(boxes_, window_.Handle(), FieldErrorReason(error, std::string()));
+        window_.Focus(field);
+        return;
+    }
     if (field == Field::Password) {
         const crypto::WipedBytes password(window_.Text(field));
         const int length = PasswordByteLength(password.bytes, RunFormat());
@@ -334,9 +357,10 @@ void Workflow::DecryptRun() {
         request.owner = report.Owner();
         run = Decrypt(request, DialogProgress(report, kind.derivesKey));
         if (!run.Ok() || !extract || !IsLzhName(run.output)) return;
-        // The restored file is in place: from here on Cancel would lose it.
+        // The restored file is in place: a Cancel from here on stops the
+        // extraction only (an outcome in run.extract), and the file stays.
         report.Report(Text(Msg::StatusExtract), 0, 0, false);
-        ExtractRestored(run, false, report.Owner());
+        ExtractRestored(run, false, report.Owner(), DialogProgress(report, kind.derivesKey));
     };
     RunUnderProgress(request.container, firstStatus, run, restore);
     // A file of the stored name is replaced only when the user says so;
@@ -361,7 +385,9 @@ void Workflow::DecryptRun() {
         if (run.extract == ExtractStatus::Extracted)
             result += Format(Msg::Extracted, {run.output});
         else if (run.extract == ExtractStatus::Failed)
-            result += Format(Msg::ExtractFailed, {run.output});
+            result += Format(Msg::ExtractFailed, {run.output}) + NoRoomText(run.lha);
+        else if (run.extract == ExtractStatus::Cancelled)
+            result += Format(Msg::ExtractCancelled, {run.output});
         // Named: a member that would have replaced the container (or had an unsafe name) was skipped.
         if (run.extract == ExtractStatus::Failed && run.lha.outcome == LhaOutcome::SkippedUnsafe)
             result += Format(Msg::SkippedUnsafeMembers, {request.container});
@@ -508,6 +534,7 @@ void Workflow::GeneratePassword() {
     const int length = std::clamp(window_.PasswordLengthSetting(), 0, 255);
     const crypto::WipedBytes password(kagiroku::GeneratePassword(static_cast<uint8_t>(length), options_.PasswordFlags));
     window_.SetText(Field::Password, password.bytes);
+    window_.SetText(Field::Confirmation, password.bytes);
 }
 
 // --- option words ------------------------------------------------------------------
@@ -516,7 +543,7 @@ void Workflow::LoadOptions() {
     std::string file;
     const bool firstStart = !ResolveSettingsFile(file);
     LoadFlags(options_);
-    if (firstStart) options_.CheckBoxFlags |= NewFormatFlag;
+    if (firstStart) options_.CheckBoxFlags |= NewFormatFlag | HidePasswordFlag;
 }
 
 void Workflow::ShowOptions() {

@@ -26,17 +26,19 @@ enum class FieldError {
     SameAsSource,          // the output is the source itself
     NameOutsideCp932,      // format 1 keeps names in Shift-JIS (CP932)
     PasswordOutsideCp932,  // format 1 keeps passwords in Shift-JIS (CP932)
+    PasswordMismatch,      // the confirmation differs from the password
 };
 
 // The window (TForm1) owns one Workflow and forwards its events to it:
-//   BitBtn1Click        -> Run()                    (the run button)
-//   Button5Click        -> CheckContainerPassword() (the check button)
+//   RunButtonClick      -> Run()                    (the run button, or Enter in the password)
+//   CheckButtonClick    -> CheckContainerPassword() (the check button)
 //   ComboBoxChange      -> FileNameChanged(Field::Source or Field::Container)
 //   ButtonClick         -> Browse(field of the button's tag: Source, Output, Container)
 //   WMDropFiles         -> DropFiles(drop)
-//   CheckBoxClick       -> OptionBoxClicked(tag)    (CheckBox1/5/6, CheckBoxPW1..3;
+//   CheckBoxClick       -> OptionBoxClicked(tag)    (executable, hide hints, hide password,
+//                                                    the generator's three boxes;
 //                                                    also when ticked from code)
-//   Button4Click        -> GeneratePassword()       (the generator button)
+//   GenerateButtonClick -> GeneratePassword()       (the generator button)
 //   command-line file names at show -> RouteFile(name) until one is placed
 //   FormCreate -> LoadOptions()   FormShow -> ShowOptions()   close -> SaveOptions()
 // A file failure (an IoError from Inspect, or an outcome's IoFailure, raised
@@ -51,8 +53,8 @@ enum class FieldError {
 // has ended.
 //
 // The workflow owns the option words the window works on: the check-box
-// flags (ChkBFlg: CheckBox1..CheckBox7 are bits 0 to 6, bit 7 belongs to no
-// box) and the password flags (MkpwFlg: CheckBoxPW1..CheckBoxPW3 are bits 0
+// flags (ChkBFlg: ExecutableBox..NewFormatBox are bits 0 to 6, bit 7 belongs to no
+// box) and the password flags (MkpwFlg: SymbolsBox..UpperBox are bits 0
 // to 2, bits 3 to 7 belong to no box). Bits of no box keep what was loaded.
 class Workflow {
 public:
@@ -88,8 +90,9 @@ public:
 
     // --- option words ---
     // At create: reads the option words; at a first start (no settings file
-    // yet) the new-format box is to come up ticked, so that new users get the
-    // strong format. A file from before the new format keeps format 1.
+    // yet) the new-format and the hide-password boxes are to come up ticked,
+    // so that new users get the strong format and a password typed twice. A
+    // file from before the new format keeps format 1.
     void LoadOptions();
     // At show: ticks the option boxes by the bits of the flags, running the
     // click handling of each box whose state changes (the password flags

@@ -3,7 +3,8 @@
 // OpenSSL's PBKDF2 steps, each checked against the other before it is timed.
 //
 //   engine_kdf_bench [logN] [runs]     prints the fastest of `runs` in ms, then
-//                                      the derived key (for kdf.sh to compare)
+//                                      the derived bytes, key and commitment
+//                                      (for kdf.sh to compare)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -28,14 +29,14 @@ const std::string Password = "correct horse battery staple";
 const std::uint8_t Salt[KR2_SALT_SIZE] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
 constexpr int R = KR2_SCRYPT_R, P = KR2_SCRYPT_P;
 
-using Derive = std::function<bool(int logN, std::uint8_t key[KR2_KEY_SIZE])>;
+using Derive = std::function<bool(int logN, std::uint8_t key[KR2_DERIVED_SIZE])>;
 
-bool PlatformScrypt(int logN, std::uint8_t key[KR2_KEY_SIZE]) {
-    return crypto::Scrypt(Password, Salt, sizeof Salt, logN, R, P, key, KR2_KEY_SIZE);
+bool PlatformScrypt(int logN, std::uint8_t key[KR2_DERIVED_SIZE]) {
+    return crypto::Scrypt(Password, Salt, sizeof Salt, logN, R, P, key, KR2_DERIVED_SIZE);
 }
 
 #ifndef _WIN32
-bool MixWithOpenSslPbkdf2(int logN, std::uint8_t key[KR2_KEY_SIZE]) {
+bool MixWithOpenSslPbkdf2(int logN, std::uint8_t key[KR2_DERIVED_SIZE]) {
     const std::size_t block = 128 * static_cast<std::size_t>(R);
     const unsigned long n = 1ul << logN;
     std::vector<std::uint8_t> blocks(block * P);
@@ -46,11 +47,11 @@ bool MixWithOpenSslPbkdf2(int logN, std::uint8_t key[KR2_KEY_SIZE]) {
     for (int i = 0; i < P; ++i)
         kr_scrypt_romix(blocks.data() + i * block, R, n, v.data(), xy.data());
     return PKCS5_PBKDF2_HMAC(Password.data(), static_cast<int>(Password.size()), blocks.data(),
-                             static_cast<int>(blocks.size()), 1, EVP_sha256(), KR2_KEY_SIZE, key) == 1;
+                             static_cast<int>(blocks.size()), 1, EVP_sha256(), KR2_DERIVED_SIZE, key) == 1;
 }
 #endif
 
-double FastestMs(const Derive& derive, int logN, int runs, std::uint8_t key[KR2_KEY_SIZE]) {
+double FastestMs(const Derive& derive, int logN, int runs, std::uint8_t key[KR2_DERIVED_SIZE]) {
     double best = 1e300;
     for (int i = 0; i < runs; ++i) {
         const auto start = std::chrono::steady_clock::now();
@@ -80,9 +81,9 @@ int main(int argc, char** argv) {
     };
     std::printf("scrypt N=2^%d r=%d p=%d (%lu MiB), fastest of %d\n", logN, R, P,
                 static_cast<unsigned long>(KR_SCRYPT_V_SIZE(R, 1ul << logN) >> 20), runs);
-    std::uint8_t first[KR2_KEY_SIZE] = {};
+    std::uint8_t first[KR2_DERIVED_SIZE] = {};
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        std::uint8_t key[KR2_KEY_SIZE];
+        std::uint8_t key[KR2_DERIVED_SIZE];
         const double ms = FastestMs(entries[i].derive, logN, runs, key);
         if (ms < 0) {
             std::printf("%-34s out of memory\n", entries[i].name);

@@ -32,7 +32,7 @@ best = None
 for _ in range(runs):
     start = time.perf_counter()
     key = hashlib.scrypt(b"correct horse battery staple", salt=bytes(range(1, 17)), n=n, r=r, p=p,
-                         maxmem=129 * r * n + (1 << 20), dklen=32)
+                         maxmem=129 * r * n + (1 << 20), dklen=64)
     took = time.perf_counter() - start
     best = took if best is None else min(best, took)
 if key.hex() != ours:

@@ -21,6 +21,7 @@
     \each GetProcAddress, 8
     \each GetStdHandle, 4
     \each GetSystemDirectoryW, 8
+    \each GetUserDefaultUILanguage, 0
     \each LoadLibraryW, 4
     \each MoveFileExW, 12
     \each MultiByteToWideChar, 24
@@ -30,6 +31,7 @@
     \each SetConsoleMode, 8
     \each SetFilePointer, 16
     \each SetFilePointerEx, 20
+    \each Sleep, 4
     \each VirtualAlloc, 16
     \each VirtualFree, 12
     \each WideCharToMultiByte, 32

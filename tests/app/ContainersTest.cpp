@@ -99,7 +99,7 @@ TEST_F(Containers, CheckFindsDamageAsDecryptDoesAndWritesNothing) {
         std::string password;
         Status status;
     } cases[] = {
-        {good, "wrong!", Status::WrongPasswordOrHeader},
+        {good, "wrong!", Status::WrongPassword},
         {File("flipped.k", flipped), "secret", Status::Damaged},
         {File("cut.k", bytes.substr(0, secondChunk)), "secret", Status::CutShort},
         {File("tail.k", bytes + "x"), "secret", Status::Damaged},
@@ -112,7 +112,7 @@ TEST_F(Containers, CheckFindsDamageAsDecryptDoesAndWritesNothing) {
         EXPECT_EQ(checked.status, c.status);
         EXPECT_EQ(restored.status, checked.status);
         EXPECT_EQ(restored.offset, checked.offset);
-        if (c.status != Status::WrongPasswordOrHeader) {
+        if (c.status != Status::WrongPassword) {
             EXPECT_GT(checked.offset, 0);
             EXPECT_LE(checked.offset, static_cast<int64_t>(bytes.size()));
         }

@@ -95,6 +95,22 @@ TEST_F(UnlhaIntegration, OutcomesOfTheRealLibrary) {
               LhaOutcome::CannotWrite);
 }
 
+// Through UnlhaEx (a command with progress) the result names each member left
+// out, with the library's code for it, in the program's UTF-8.
+TEST_F(UnlhaIntegration, TheMembersLeftOutAreNamed) {
+    const std::string kept = In(kJapanese + ".txt");
+    const std::string archive = In("a.lzh");
+    test::WriteFile(kept, "text");
+    ASSERT_EQ(LhaRunCommand(nullptr, "u", archive, kept).outcome, LhaOutcome::Succeeded);
+    const LhaProgress quiet = [](std::int64_t, std::int64_t) {};
+    const LhaCommandResult result = LhaRunCommand(nullptr, "e", archive, folder_ + test::Sep, quiet);
+    EXPECT_EQ(result.outcome, LhaOutcome::KeptExisting);
+    ASSERT_EQ(result.notes.size(), 1u);
+    EXPECT_EQ(result.notes[0].code, 0x800E);
+    EXPECT_EQ(result.notes[0].name, kJapanese + ".txt");
+    EXPECT_TRUE(LhaRunCommand(nullptr, "e -o", archive, folder_ + test::Sep, quiet).notes.empty());
+}
+
 TEST_F(UnlhaIntegration, ProgressIsHeardAndAnExceptionFromItStopsTheCommand) {
     const std::string source = In("long.txt");
     std::string text;

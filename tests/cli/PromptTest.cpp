@@ -196,7 +196,7 @@ TEST_F(PromptTest, LargeFileShowsProgressOnTheTerminal) {
     MakeLargeFile("big.bin", ProgressThreshold + 1);
     ExpectBarThen(dir_.Path(), {"encrypt", "--format", "1", "--password-file", "pw", "-o", "big.k1", "big.bin"},
                   {"enciphering"}, "wrote big.k1");
-    ExpectBarThen(dir_.Path(), {"encrypt", "--kdf-cost", "10", "--password-file", "pw", "-o", "big.k2", "big.bin"},
+    ExpectBarThen(dir_.Path(), {"encrypt", "--kdf-cost", "16", "--password-file", "pw", "-o", "big.k2", "big.bin"},
                   {"enciphering"}, "wrote big.k2");
     ASSERT_EQ(std::rename((dir_ / "big.bin").c_str(), (dir_ / "orig").c_str()), 0);
     ExpectBarThen(dir_.Path(), {"decrypt", "--password-file", "pw", "big.k1"}, {"restoring"}, "restored big.bin");

@@ -25,7 +25,8 @@
 # Names with shell characters (a.&xt) must be quoted. In exec lines
 # $KAGIROKU is the program and $PROGRAM_DIR its folder; $SEAL1 NAME PASSWORD
 # PLAIN OUT writes a format-1 container with any stored name (one our writers
-# refuse too), through the reader written from the format document.
+# refuse too), through the reader written from the format document, and
+# $SEAL2 the same in format 2.
 #
 # Arguments are split as the shell splits them, quotes included. Any exit
 # status other than 0 to 4 from kagiroku (a crash) fails the session.
@@ -38,6 +39,7 @@ script=$2
 export KAGIROKU=$program
 export PROGRAM_DIR=${program%/*}
 export SEAL1="/usr/bin/python3 $(cd "$(dirname "$0")/.." && pwd)/engine/format_reader.py seal1"
+export SEAL2="/usr/bin/python3 $(cd "$(dirname "$0")/.." && pwd)/engine/format_reader.py seal2"
 # A sanitizer's report must not pass for an ordinary failure (exit status 1).
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}exitcode=86
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}halt_on_error=1:exitcode=87

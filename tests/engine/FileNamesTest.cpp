@@ -3,7 +3,9 @@
 
 #include "TestFiles.h"
 #include "engine/Container.h"
+#include "engine/ContainerLayout.h"
 #include "engine/FileNames.h"
+#include "engine/StoredName.h"
 #include "engine/FilePlatform.h"
 
 #ifndef _WIN32
@@ -168,13 +170,8 @@ TEST(FileNames, StoredNamesThatLeaveTheFolderAreUnsafe) {
          "a",
          false},  // a backslash not preceded by a lead byte
     };
-    for (const auto& c : cases) {
-#ifndef _WIN32
-        // Linux keeps names of dots only; only "." and ".." name folders there.
-        if (std::string(c.name) == "...") continue;
-#endif
+    for (const auto& c : cases)
         EXPECT_EQ(IsSafeStoredName(c.name), c.safe) << test::Hex(c.name);
-    }
     EXPECT_FALSE(IsSafeStoredName(std::string("a\0b", 3)));
 }
 
@@ -196,18 +193,61 @@ TEST(FileNames, SystemNamesStayInTheFolder) {
 #endif
 }
 
-TEST(FileNames, ReservedDeviceNamesAreUnsafeOnWindows) {
-    const char* devices[] = {"CON", "con.txt", "Nul", "aux.tar.gz", "COM1", "lpt9.x", "PRN ", "CONOUT$"};
-#ifdef _WIN32
+// A stored name means the same file on every system: what Windows would
+// turn into a device or another name is refused on Linux too.
+TEST(FileNames, ReservedDeviceNamesAndTrailingDotsAreUnsafeEverywhere) {
+    const char* devices[] = {"CON",  "con.txt", "Nul",     "aux.tar.gz", "COM1",  "lpt9.x",
+                             "PRN ", "CONOUT$", "conin$.", "a.txt.",     "a.txt "};
     for (const char* d : devices)
         EXPECT_FALSE(IsSafeStoredName(d)) << d;
-#else
-    for (const char* d : devices)
-        EXPECT_TRUE(IsSafeStoredName(d)) << d;
-#endif
     EXPECT_TRUE(IsSafeStoredName("COM0"));
     EXPECT_TRUE(IsSafeStoredName("console.txt"));
     EXPECT_TRUE(IsSafeStoredName("LPT10"));
+}
+
+// The stored-name rule on UTF-8 names (format 2), one case per class.
+TEST(FileNames, TheStoredNameRuleTellsEachClass) {
+    const struct {
+        std::string name;
+        int status;
+    } cases[] = {
+        {"café ☕.txt", KR_NAME_OK},
+        {"..a", KR_NAME_OK},
+        {"COM10", KR_NAME_OK},
+        {"console.txt", KR_NAME_OK},
+        {std::string(255, 'n'), KR_NAME_OK},
+        {"", KR_NAME_EMPTY},
+        {std::string(KR2_MAX_NAME + 1, 'n'), KR_NAME_TOO_LONG},
+        {"a\xc0\xaf", KR_NAME_ENCODING},
+        {"\xed\xa0\x80", KR_NAME_ENCODING},
+        {"..", KR_NAME_DOTS},
+        {"a/b", KR_NAME_SEPARATOR},
+        {"a:b", KR_NAME_SEPARATOR},
+        {"a\x1b[2J", KR_NAME_CONTROL},
+        {"a\x7f", KR_NAME_CONTROL},
+        {"a\xc2\x9b"
+         "2J",
+         KR_NAME_CONTROL},
+        {"evil\xe2\x80\xaetxt.exe", KR_NAME_BIDI},
+        {"a\xe2\x81\xa6.txt", KR_NAME_BIDI},
+        {"\xef\xbb\xbf"
+         "a.txt",
+         KR_NAME_BOM},
+        {"victim.txt.", KR_NAME_TRAILING},
+        {"victim.txt ", KR_NAME_TRAILING},
+        {"CON", KR_NAME_DEVICE},
+        {"NUL.txt", KR_NAME_DEVICE},
+        {"com1", KR_NAME_DEVICE},
+        {"Lpt9.tar.gz", KR_NAME_DEVICE},
+        {"CONIN$", KR_NAME_DEVICE},
+        {"aux .txt", KR_NAME_DEVICE},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(
+            kr_stored_name_status(reinterpret_cast<const unsigned char*>(c.name.data()), c.name.size(), KR2_MAX_NAME),
+            c.status)
+            << test::Hex(c.name);
+    }
 }
 
 }  // namespace

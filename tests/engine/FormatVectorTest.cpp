@@ -10,7 +10,9 @@
 #include "TestFiles.h"
 #include "engine/BinaryFile.h"
 #include "engine/Container.h"
+#include "engine/Crypto.h"
 #include "engine/SealedTesting.h"
+#include "engine/StoredName.h"
 #include "engine/TextCodec.h"
 
 namespace kagiroku {
@@ -100,6 +102,24 @@ TEST(FormatVectors, FormatTwoContainersAreBuiltAndOpenedByteForByte) {
                            reinterpret_cast<const std::uint8_t*>(prefix.data()), FromHex(v.at("stub")));
         ASSERT_EQ(r.code, 0);
         EXPECT_EQ(test::Hex(sealed.bytes), test::Hex(container));
+        if (v.count("key")) {
+            // scrypt's output split into key and commitment, and the header's check value.
+            std::uint8_t derived[KR2_DERIVED_SIZE];
+            ASSERT_TRUE(crypto::Scrypt(v.at("password"), reinterpret_cast<const std::uint8_t*>(salt.data()),
+                                       salt.size(), std::stoi(v.at("logN")), KR2_SCRYPT_R, KR2_SCRYPT_P, derived,
+                                       sizeof derived));
+            const std::string bytes(reinterpret_cast<const char*>(derived), sizeof derived);
+            EXPECT_EQ(test::Hex(bytes.substr(0, KR2_KEY_SIZE)), test::Hex(FromHex(v.at("key"))));
+            EXPECT_EQ(test::Hex(bytes.substr(KR2_KEY_SIZE)), test::Hex(FromHex(v.at("commitment"))));
+            const std::string header = container.substr(FromHex(v.at("stub")).size(), KR2_CLEAR_HEADER_SIZE);
+            const unsigned long check =
+                kr_crc32(reinterpret_cast<const unsigned char*>(header.data()), KR2_HEADER_CHECK_OFFSET);
+            std::string le;
+            for (int i = 0; i < KR2_HEADER_CHECK_SIZE; ++i)
+                le.push_back(static_cast<char>(check >> (8 * i)));
+            EXPECT_EQ(test::Hex(le), test::Hex(FromHex(v.at("header-check"))));
+            EXPECT_EQ(header.substr(KR2_HEADER_CHECK_OFFSET), le);
+        }
 
         // Back through the file reader, which finds the stub by content.
         test::TempFolder dir;

@@ -19,18 +19,31 @@ void Put(PendingFile& file, const std::string& text) {
     file.File().Write(text.data(), static_cast<int32_t>(text.size()));
 }
 
-TEST(PendingFile, TakesTheFirstFreeTemporaryNameAndLeavesTakenOnesAlone) {
+// Names planted where a guessable scheme would look (the name with ".~@@", then "~1", "~2", ...)
+// block nothing: each pending file draws a fresh random name beside its final name.
+TEST(PendingFile, DrawsAFreshRandomNameBesideTheFinalNameAndLeavesPlantedOnesAlone) {
     test::TempFolder dir;
-    test::WriteFileBytes(dir / "out.~@@", test::ToBytes("a"));
-    test::WriteFileBytes(dir / "out~1.~@@", test::ToBytes("b"));
+    test::Snapshot planted{{"out.~@@", "a"}};
+    for (int n = 1; n < 100; ++n)
+        planted["out~" + std::to_string(n) + ".~@@"] = "b";
+    for (const auto& [name, text] : planted)
+        test::WriteFileBytes(dir / name, test::ToBytes(text));
+    std::string first;
     {
         PendingFile pending(dir / "out.txt");
-        EXPECT_EQ(pending.TempPath(), dir / "out~2.~@@");
+        PendingFile second(dir / "out.txt");
+        first = pending.TempPath();
+        const std::string prefix = dir / "out~";
+        ASSERT_EQ(first.size(), prefix.size() + 16 + 4) << first;
+        EXPECT_EQ(first.compare(0, prefix.size(), prefix), 0) << first;
+        EXPECT_EQ(first.find_first_not_of("0123456789abcdef", prefix.size()), prefix.size() + 16) << first;
+        EXPECT_EQ(first.substr(first.size() - 4), ".~@@");
+        EXPECT_NE(second.TempPath(), first);
         Put(pending, "new");
         pending.Commit(false);
     }
-    EXPECT_EQ(test::TakeSnapshot(dir.Path()),
-              (test::Snapshot{{"out.~@@", "a"}, {"out~1.~@@", "b"}, {"out.txt", "new"}}));
+    planted["out.txt"] = "new";
+    EXPECT_EQ(test::TakeSnapshot(dir.Path()), planted);
 }
 
 TEST(PendingFile, CommitKeepsAFileThatAppearedUnlessToldToReplaceIt) {

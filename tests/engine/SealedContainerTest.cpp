@@ -10,6 +10,7 @@
 #include "engine/Container.h"
 #include "engine/SealedContainer.h"
 #include "engine/SealedTesting.h"
+#include "engine/StoredName.h"
 
 namespace kagiroku {
 namespace {
@@ -119,6 +120,40 @@ TEST_F(SealedContainer, StreamsGiveTheSameBytesAsFiles) {
     EXPECT_EQ(restored.bytes, plain);
 }
 
+// An executable container through a pipe: the header is found by content
+// (not fooled by the magic inside the program), the trailer is checked.
+TEST_F(SealedContainer, StreamsTakeExecutableContainers) {
+    const Bytes plain = test::PatternBytes(KR2_CHUNK_SIZE + 5, 4);
+    std::string stub = "MZ program that names KAGIROKU";
+    stub += std::string(1, '\x02') + std::string(100, 'x');
+    VectorSource in(plain);
+    VectorSink sealed;
+    ASSERT_EQ(SealStreamWith(in, sealed, Password, "p.bin", TestLogN, FixedSalt, FixedPrefix, stub).code, 0);
+    struct Case {
+        const char* what;
+        std::function<void(Bytes&)> change;
+        int32_t code;
+    } cases[] = {
+        {"as written", [](Bytes&) {}, 0},
+        {"trailer naming another size", [](Bytes& b) { b.back() ^= 1; }, DamagedError},
+        {"no program in front", [](Bytes& b) { b[0] = 'X'; }, NotContainer},
+        {"header damaged", [&](Bytes& b) { b[stub.size() + KR2_SALT_OFFSET] ^= 1; }, NotContainer},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes bytes = sealed.bytes;
+        c.change(bytes);
+        VectorSource back(bytes);
+        VectorSink restored;
+        const SealedResult r = OpenStream(back, restored, Password);
+        EXPECT_EQ(r.code, c.code);
+        if (c.code == 0) {
+            EXPECT_EQ(r.name, "p.bin");
+            EXPECT_EQ(restored.bytes, plain);
+        }
+    }
+}
+
 // Offsets inside a plain container of two full chunks and a short third.
 struct Tamper {
     const char* what;
@@ -126,34 +161,62 @@ struct Tamper {
     int32_t code;
     Damage damage;
     int64_t at;  // -1: not checked
+    HeaderField field = HeaderField::None;
 };
 
 constexpr int64_t NameBlock = 64 + 16;  // "source.bin" pads to 64 bytes
 constexpr int64_t FirstChunk = KR2_CLEAR_HEADER_SIZE + NameBlock;
 constexpr int64_t Sealed = KR2_SEALED_CHUNK_SIZE;
 
+// A change to the clear header with its check value made to match, as a
+// writer of that header would have made it.
+std::function<void(Bytes&)> Rechecked(std::function<void(Bytes&)> change) {
+    return [change](Bytes& b) {
+        change(b);
+        const unsigned long check = kr_crc32(b.data(), KR2_HEADER_CHECK_OFFSET);
+        for (int i = 0; i < KR2_HEADER_CHECK_SIZE; ++i)
+            b[KR2_HEADER_CHECK_OFFSET + i] = static_cast<std::uint8_t>(check >> (8 * i));
+    };
+}
+
 TEST_F(SealedContainer, RefusesEveryTamperingAndLeavesNothing) {
     const Bytes plain = test::PatternBytes(2 * KR2_CHUNK_SIZE + 100, 3);
     const Bytes original = test::ReadFileBytes(Seal(plain));
     auto flip = [](int64_t at) { return [at](Bytes& b) { b[static_cast<std::size_t>(at)] ^= 0x01; }; };
+    auto set = [](int offset, int value) {
+        return Rechecked([=](Bytes& b) { b[offset] = static_cast<std::uint8_t>(value); });
+    };
+    const auto none = Damage::None;
     const Tamper cases[] = {
-        {"magic", flip(0), NotContainer, Damage::None, -1},
-        {"version 3", [](Bytes& b) { b[KR2_VERSION_OFFSET] = 3; }, NewerFormatError, Damage::None, -1},
-        {"version 1", [](Bytes& b) { b[KR2_VERSION_OFFSET] = 1; }, DamagedError, Damage::None, -1},
-        {"flags", [](Bytes& b) { b[KR2_FLAGS_OFFSET] = 1; }, NewerFormatError, Damage::None, -1},
-        {"logN below floor", [](Bytes& b) { b[KR2_LOGN_OFFSET] = KR2_LOGN_MIN - 1; }, ParameterError, Damage::None, -1},
-        {"logN above ceiling", [](Bytes& b) { b[KR2_LOGN_OFFSET] = 40; }, ParameterError, Damage::None, -1},
-        {"logN raised", [](Bytes& b) { b[KR2_LOGN_OFFSET] += 1; }, SealedPasswordError, Damage::None, -1},
-        {"r", [](Bytes& b) { b[KR2_R_OFFSET] = 16; }, ParameterError, Damage::None, -1},
-        {"p", [](Bytes& b) { b[KR2_P_OFFSET] = 2; }, ParameterError, Damage::None, -1},
-        {"salt", flip(KR2_SALT_OFFSET + 5), SealedPasswordError, Damage::None, -1},
-        {"nonce prefix", flip(KR2_NONCE_PREFIX_OFFSET), SealedPasswordError, Damage::None, -1},
-        {"name block size off the grid", [](Bytes& b) { b[KR2_NAME_BLOCK_SIZE_OFFSET] += 1; }, DamagedError,
-         Damage::None, -1},
-        {"name block size on the grid", [](Bytes& b) { b[KR2_NAME_BLOCK_SIZE_OFFSET] += 64; }, SealedPasswordError,
-         Damage::None, -1},
-        {"name block", flip(KR2_CLEAR_HEADER_SIZE + 3), SealedPasswordError, Damage::None, -1},
-        {"name tag", flip(FirstChunk - 1), SealedPasswordError, Damage::None, -1},
+        {"magic", flip(0), NotContainer, none, -1},
+        {"version 3", [](Bytes& b) { b[KR2_VERSION_OFFSET] = 3; }, NewerFormatError, none, -1},
+        {"version 1", [](Bytes& b) { b[KR2_VERSION_OFFSET] = 1; }, HeaderDamagedError, none, -1, HeaderField::Version},
+        // Every byte the check value covers: damage, never a wrong password.
+        {"flags", flip(KR2_FLAGS_OFFSET), HeaderDamagedError, none, -1, HeaderField::Checksum},
+        {"logN", flip(KR2_LOGN_OFFSET), HeaderDamagedError, none, -1, HeaderField::Checksum},
+        {"salt", flip(KR2_SALT_OFFSET + 5), HeaderDamagedError, none, -1, HeaderField::Checksum},
+        {"nonce prefix", flip(KR2_NONCE_PREFIX_OFFSET), HeaderDamagedError, none, -1, HeaderField::Checksum},
+        {"name block size", flip(KR2_NAME_BLOCK_SIZE_OFFSET), HeaderDamagedError, none, -1, HeaderField::Checksum},
+        {"commitment", flip(KR2_COMMITMENT_OFFSET + 31), HeaderDamagedError, none, -1, HeaderField::Checksum},
+        {"check value", flip(KR2_HEADER_CHECK_OFFSET + 3), HeaderDamagedError, none, -1, HeaderField::Checksum},
+        {"header cut short", [](Bytes& b) { b.resize(KR2_CLEAR_HEADER_SIZE - 1); }, HeaderDamagedError, none, -1,
+         HeaderField::CutShort},
+        // Fields as a writer with other rules would set them, check value and all.
+        {"flags set", set(KR2_FLAGS_OFFSET, 1), NewerFormatError, none, -1},
+        {"logN below floor", set(KR2_LOGN_OFFSET, KR2_LOGN_MIN - 1), ParameterError, none, -1},
+        {"logN above ceiling", set(KR2_LOGN_OFFSET, 40), ParameterError, none, -1},
+        {"r", set(KR2_R_OFFSET, 16), ParameterError, none, -1},
+        {"p", set(KR2_P_OFFSET, 2), ParameterError, none, -1},
+        {"logN raised", set(KR2_LOGN_OFFSET, TestLogN + 1), SealedPasswordError, none, -1},
+        {"salt rewritten", set(KR2_SALT_OFFSET, 0x55), SealedPasswordError, none, -1},
+        {"name block size off the grid", set(KR2_NAME_BLOCK_SIZE_OFFSET, NameBlock + 1), HeaderDamagedError, none, -1,
+         HeaderField::NameBlockSize},
+        {"name block size on the grid", set(KR2_NAME_BLOCK_SIZE_OFFSET, NameBlock + 64), HeaderDamagedError, none, -1,
+         HeaderField::NameBlock},
+        {"nonce prefix rewritten", set(KR2_NONCE_PREFIX_OFFSET, 0), HeaderDamagedError, none, -1,
+         HeaderField::NameBlock},
+        {"name block", flip(KR2_CLEAR_HEADER_SIZE + 3), HeaderDamagedError, none, -1, HeaderField::NameBlock},
+        {"name tag", flip(FirstChunk - 1), HeaderDamagedError, none, -1, HeaderField::NameBlock},
         {"body byte", flip(FirstChunk + Sealed + 5), DamagedError, Damage::Corrupted, FirstChunk + Sealed},
         {"chunk tag", flip(FirstChunk + Sealed - 1), DamagedError, Damage::Corrupted, FirstChunk},
         {"last chunk", flip(FirstChunk + 2 * Sealed + 1), DamagedError, Damage::Corrupted, FirstChunk + 2 * Sealed},
@@ -164,6 +227,8 @@ TEST_F(SealedContainer, RefusesEveryTamperingAndLeavesNothing) {
         {"cut inside a tag", [](Bytes& b) { b.resize(b.size() - 3); }, DamagedError, Damage::Corrupted,
          FirstChunk + 2 * Sealed},
         {"cut to the name block", [](Bytes& b) { b.resize(FirstChunk); }, DamagedError, Damage::Truncated, FirstChunk},
+        {"cut inside the first tag", [](Bytes& b) { b.resize(FirstChunk + 15); }, DamagedError, Damage::Truncated,
+         FirstChunk},
         {"chunks swapped",
          [](Bytes& b) {
              std::swap_ranges(b.begin() + FirstChunk, b.begin() + FirstChunk + Sealed, b.begin() + FirstChunk + Sealed);
@@ -186,8 +251,10 @@ TEST_F(SealedContainer, RefusesEveryTamperingAndLeavesNothing) {
         const SealedResult r = DecryptSealed(box, Password, "", false);
         EXPECT_EQ(r.code, t.code);
         EXPECT_EQ(r.damage, t.damage);
+        EXPECT_EQ(r.headerField, t.field);
         if (t.at >= 0) {
             EXPECT_EQ(r.damagedAt, t.at);
+            EXPECT_EQ(r.dataEnd, static_cast<int64_t>(bytes.size()));
         }
         EXPECT_EQ(OthersThan(box), std::vector<std::string>());
     }
@@ -203,8 +270,13 @@ TEST_F(SealedContainer, TellsACutAfterTheLastChunkFromDataBehindIt) {
     SealedResult r = OpenStream(in, out, Password);
     EXPECT_EQ(r.code, DamagedError);
     EXPECT_EQ(r.damage, Damage::Truncated);
-    // Only verified chunks went out, and not the one that failed.
+    // Only verified chunks went out, and not the one that failed; the result
+    // says how many bytes that was, where the data ends and how far it verified.
     EXPECT_EQ(out.bytes, Bytes(plain.begin(), plain.begin() + KR2_CHUNK_SIZE));
+    EXPECT_EQ(r.size, KR2_CHUNK_SIZE);
+    EXPECT_EQ(r.damagedAt, FirstChunk + Sealed);
+    EXPECT_EQ(r.dataEnd, static_cast<int64_t>(cut.size()));
+    EXPECT_EQ(r.verifiedEnd, static_cast<int64_t>(cut.size()));
 
     // A whole chunk sealed as another container's last chunk, after our last one.
     Bytes extended = original;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 #include <string>
 
 #include "FaultFiles.h"
@@ -139,9 +140,14 @@ TEST_F(LhaFaultTest, FullDiskAndReadOnlyFolder) {
     if (!disk.Ok()) GTEST_SKIP() << "no small file system to fill: " << disk.Why();
     PrepareOutput(root / "disk/");
     test::Snapshot before = test::TakeSnapshot(root.Path());
-    int code = Extract();
+    // a.txt fills most of the disk; b.bin, stated larger than what is left, is not begun.
+    std::vector<MemberNote> notes;
+    int code = RunUnlhaCommand("e \"" + archive + "\" \"" + out + "\"", nullptr, {}, &notes);
     int lost = CheckLeftovers("LHA extraction onto a full disk", before, test::TakeSnapshot(root.Path()));
-    EXPECT_EQ(code, kLhaDiskFull) << std::hex << code;
+    EXPECT_EQ(code, kLhaNoRoom) << std::hex << code;
+    ASSERT_FALSE(notes.empty());
+    EXPECT_EQ(notes[0].code, kLhaNoRoom);
+    EXPECT_EQ(notes[0].name, "b.bin");
     EXPECT_EQ(lost, 0);
     ReportFault("full disk: LHA extraction", 0, "result 0x" + ToHex(code) + ", whole members only", lost);
     RemoveAdded(before);
@@ -155,6 +161,36 @@ TEST_F(LhaFaultTest, FullDiskAndReadOnlyFolder) {
     lost = LostOrChanged(before, after);
     EXPECT_EQ(lost, 0);
     ReportFault("read-only folder: LHA extraction", 0, "result 0x" + ToHex(code) + ", nothing written", lost);
+}
+
+// A member that unpacks to more than the disk holds is refused by its stated size before a byte of
+// it is written, and named; the members that fit are extracted.
+TEST_F(LhaFaultTest, AMemberLargerThanTheFreeSpaceIsNotBegun) {
+    test::WriteFile(in + "bomb.bin", std::string(16 << 20, '\0'));
+    const std::string bomb = in + "bomb.lzh";
+    ASSERT_EQ(RunUnlhaCommand("u \"" + bomb + "\" \"" + in + "\" bomb.bin c.txt", nullptr), kLhaOk);
+    ASSERT_LT(test::ReadFile(bomb).size(), 64u * 1024);
+    SmallDisk disk(root / "disk/", 1024 * 1024);
+    if (!disk.Ok()) GTEST_SKIP() << "no small file system: " << disk.Why();
+    out = root / "disk/";
+
+    int creates = 0;
+    Plan plan;
+    plan.folder = out;
+    plan.beforeCreate = [&](const std::string&) { ++creates; };
+    std::vector<MemberNote> notes;
+    int code = 0;
+    {
+        Armed armed(plan);
+        code = RunUnlhaCommand("e \"" + bomb + "\" \"" + out + "\"", nullptr, {}, &notes);
+    }
+    EXPECT_EQ(code, kLhaNoRoom) << std::hex << code;
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].code, kLhaNoRoom);
+    EXPECT_EQ(notes[0].name, "bomb.bin");
+    EXPECT_EQ(creates, 1) << "a temporary file for c.txt only";
+    EXPECT_EQ(test::TakeSnapshot(out), (test::Snapshot{{"c.txt", members["c.txt"]}}));
+    ReportFault("member larger than the free space", 0, "result 0x" + ToHex(code) + ", member named, not begun", 0);
 }
 
 }  // namespace

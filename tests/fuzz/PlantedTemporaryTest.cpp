@@ -9,11 +9,14 @@
 #include <unistd.h>
 
 #include <functional>
+#include <set>
 #include <string>
 
 #include "FaultFiles.h"
 #include "FaultInjection.h"
 #include "tests/lha/PlantedThings.h"
+#include "engine/IoError.h"
+#include "engine/PendingFile.h"
 #include "lha/CommandInterpreter.h"
 #include "lha/LhaResult.h"
 #include "settings/SettingsStore.h"
@@ -140,6 +143,46 @@ TEST_F(PlantedTemporary, SettingsWritePassesOverATakenTemporaryName) {
         unlink(planted.c_str());
         unlink(ini.c_str());
     }
+}
+
+// Someone who takes every temporary name as it is made (the names cannot be guessed beforehand):
+// the library and the pending file give up after their tries and say so, naming no file that
+// never existed; what was planted stays, and nothing else is written.
+TEST_F(PlantedTemporary, EveryNameTakenIsReportedAsSuch) {
+    test::WriteFile(work + "a.txt", "member");
+    const std::string archive = work + "a.lzh";
+    ASSERT_EQ(RunUnlhaCommand("u \"" + archive + "\" \"" + work + "a.txt\"", nullptr), kLhaOk);
+    const std::string out = work + "out/";
+    test::MakeFolder(out);
+
+    std::set<std::string> taken;
+    Plan plan;
+    plan.folder = work;
+    plan.beforeCreate = [&](const std::string& path) {
+        test::WriteFile(path, "taken");
+        taken.insert(path);
+    };
+    int code = 0;
+    int32_t ioCode = 0;
+    std::string named = "(none)";
+    {
+        Armed armed(plan);
+        code = RunUnlhaCommand("e \"" + archive + "\" \"" + out + "\"", nullptr);
+        try {
+            PendingFile pending(work + "c.&xt");
+        } catch (const IoError& error) {
+            ioCode = error.Code();
+            named = error.Path();
+        }
+    }
+    EXPECT_EQ(code, kLhaNamesTaken) << std::hex << code;
+    EXPECT_EQ(ioCode, IoNamesTaken);
+    EXPECT_EQ(named, work);
+    EXPECT_EQ(taken.size(), 200u) << "a hundred fresh names each";
+    for (const std::string& path : taken)
+        EXPECT_EQ(test::ReadFile(path), "taken") << path;
+    EXPECT_FALSE(test::PathExists(out + "a.txt"));
+    EXPECT_FALSE(test::PathExists(work + "c.&xt"));
 }
 
 }  // namespace

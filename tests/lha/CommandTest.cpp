@@ -229,9 +229,10 @@ TEST_F(LhaProgress, UpdateAndExtractionReportFromStartToEnd) {
     ASSERT_EQ(Update("a.lzh", update), kLhaOk);
     update.ExpectWholeRun(big.size() + noise.size() + 5);
 
+    // Extraction counts the members' bytes as they are written.
     Listener extract;
     ASSERT_EQ(Extract(extract), kLhaOk);
-    extract.ExpectWholeRun(ReadFileBytes(dir / "a.lzh").size());
+    extract.ExpectWholeRun(big.size() + noise.size() + 5);
     EXPECT_EQ(ReadFileBytes(dir / "out/big.txt"), big);
 }
 
@@ -263,6 +264,35 @@ TEST_F(LhaProgress, ACancelledExtractionRemovesItsTemporaryFileAndKeepsWholeMemb
     EXPECT_EQ(Extract(l), kLhaCancelled);
     EXPECT_EQ(ListFolder(dir / "out"), std::vector<std::string>{"small.txt"});
     EXPECT_EQ(ReadFileBytes(dir / "out/small.txt"), ToBytes("small"));
+}
+
+// A small archive whose member unpacks to much more: the callback is asked all along the member,
+// not only at its end, so a stop comes while it is written and takes what was written with it.
+TEST_F(LhaProgress, AMemberThatUnpacksLargeIsReportedAndStoppedAsItIsWritten) {
+    const Bytes zeros(32u << 20, 0);
+    HandMember bomb;
+    bomb.method = "-lh5-";
+    bomb.name = "bomb.bin";
+    bomb.data = CompressLh5(zeros);
+    bomb.originalSize = static_cast<uint32_t>(zeros.size());
+    bomb.crc = Crc16Of(zeros);
+    WriteFileBytes(dir / "a.lzh", ArchiveBytes({StoredMember("small.txt", ToBytes("small")), bomb}));
+    ASSERT_LT(ReadFileBytes(dir / "a.lzh").size(), 256u * 1024) << "the packed member is read in one step";
+
+    Listener whole;
+    ASSERT_EQ(Extract(whole), kLhaOk);
+    whole.ExpectWholeRun(zeros.size() + 5);
+    EXPECT_GE(whole.heard.size(), 64u) << "about every 256 KiB written";
+    EXPECT_EQ(ReadFileBytes(dir / "out/bomb.bin"), zeros);
+
+    RemoveFile(dir / "out/bomb.bin");
+    RemoveFile(dir / "out/small.txt");
+    Listener stopped;
+    stopped.stopAt = 8;
+    EXPECT_EQ(Extract(stopped), kLhaCancelled);
+    EXPECT_EQ(stopped.heard.size(), 9u);
+    EXPECT_GT(stopped.heard.back().first, 5u) << "stopped inside bomb.bin";
+    EXPECT_EQ(ListFolder(dir / "out"), std::vector<std::string>{"small.txt"});
 }
 
 }  // namespace

@@ -117,6 +117,30 @@ TEST(UnlhaExports, UnlhaExReportsProgressAndStops) {
     EXPECT_EQ(commandEx(nullptr, "q nothing", nullptr, 0, nullptr, nullptr), 0x801C);
 }
 
+// The output buffer of UnlhaEx names each member "e" left out, with its result code, in whole
+// lines; an extraction that leaves nothing out writes an empty text.
+TEST(UnlhaExports, UnlhaExNamesTheMembersLeftOut) {
+    Library lib;
+    ASSERT_TRUE(lib.Loaded());
+    using CommandEx = int(UNLHA_CALL*)(void*, const char*, char*, uint32_t, UnlhaProgressProc, void*);
+    const auto commandEx = reinterpret_cast<CommandEx>(lib.Entry("UnlhaEx"));
+    ASSERT_NE(commandEx, nullptr);
+    const kagiroku::test::TempFolder folder("lha-notes");
+    kagiroku::test::WriteFile(folder / "kept.txt", "member");
+    const std::string add = "u \"" + (folder / "n.lzh") + "\" \"" + (folder / "kept.txt") + "\"";
+    ASSERT_EQ(commandEx(nullptr, add.c_str(), nullptr, 0, nullptr, nullptr), 0);
+    const std::string extract = "e \"" + (folder / "n.lzh") + "\" \"" + (folder / "out/") + "\"";
+    char output[64] = "unchanged";
+    EXPECT_EQ(commandEx(nullptr, extract.c_str(), output, sizeof output, nullptr, nullptr), 0);
+    EXPECT_STREQ(output, "");
+    // Again: the file that exists now is kept, and named.
+    EXPECT_EQ(commandEx(nullptr, extract.c_str(), output, sizeof output, nullptr, nullptr), 0x800E);
+    EXPECT_STREQ(output, "800E kept.txt\n");
+    char small[12] = "unchanged";
+    EXPECT_EQ(commandEx(nullptr, extract.c_str(), small, sizeof small, nullptr, nullptr), 0x800E);
+    EXPECT_STREQ(small, "") << "no line is cut";
+}
+
 #ifdef _WIN32
 std::wstring WideOf(const std::string& utf8) { return std::filesystem::u8path(utf8).wstring(); }
 

@@ -13,6 +13,7 @@ namespace {
 
 struct Answerer {
     int button = IDNO;
+    bool enter = false;  // Enter on the box's focused button instead, as the keyboard gives it
     HWND expectedOwner = nullptr;
     bool seen = false;
     bool ownedByCaller = false;
@@ -29,7 +30,17 @@ DWORD WINAPI Answer(void* parameter) {
             WideCharToMultiByte(CP_UTF8, 0, wide, -1, a->text, sizeof a->text, nullptr, nullptr);
             a->ownedByCaller = GetWindow(box, GW_OWNER) == a->expectedOwner;
             a->seen = true;
-            PostMessageA(box, WM_COMMAND, static_cast<WPARAM>(a->button), 0);
+            if (a->enter) {
+                Sleep(100);  // the box takes its focus
+                GUITHREADINFO info = {};
+                info.cbSize = sizeof info;
+                const DWORD thread = GetWindowThreadProcessId(box, nullptr);
+                HWND focus = GetGUIThreadInfo(thread, &info) && info.hwndFocus ? info.hwndFocus : box;
+                PostMessageA(focus, WM_KEYDOWN, VK_RETURN, 1);
+                PostMessageA(focus, WM_KEYUP, VK_RETURN, 0xC0000001);
+            } else {
+                PostMessageA(box, WM_COMMAND, static_cast<WPARAM>(a->button), 0);
+            }
         }
         Sleep(10);
     }
@@ -75,6 +86,15 @@ TEST_F(LhaReplaceQuestion, YesReplacesTheFile) {
 TEST_F(LhaReplaceQuestion, NoKeepsTheFile) {
     Answerer answerer;
     answerer.button = IDNO;
+    EXPECT_EQ(ExtractAnswering(dir, answerer), kLhaMoreFresh);
+    ASSERT_TRUE(answerer.seen);
+    EXPECT_EQ(ReadFileBytes(dir / "out\\a.txt"), ToBytes("on disk"));
+}
+
+// The question's default is No: Enter keeps the file.
+TEST_F(LhaReplaceQuestion, EnterKeepsTheFile) {
+    Answerer answerer;
+    answerer.enter = true;
     EXPECT_EQ(ExtractAnswering(dir, answerer), kLhaMoreFresh);
     ASSERT_TRUE(answerer.seen);
     EXPECT_EQ(ReadFileBytes(dir / "out\\a.txt"), ToBytes("on disk"));

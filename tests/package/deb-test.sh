@@ -4,12 +4,16 @@
 # program's folders: it finds its LHA library through its run path (a round
 # trip with -z and --extract), needs nothing beside itself to write (a format-1
 # self-decrypting container), and its version, man page, completions and
-# licence are in place. Checks the package's fields and that its binaries are
-# stripped, with their debug information in the dbgsym package when the build
-# has any.
+# licence are in place. Checks the package's fields, that lintian finds no
+# error or warning in it and hardening-check nothing missing in its binaries,
+# that it has no maintainer scripts and that dpkg removes it without a trace,
+# and that its binaries are stripped, with their debug information in the
+# dbgsym package when the build has any. Then installs by hand under
+# /usr/local (zsh's completion in site-functions there) and uninstalls.
 #
 #   deb-test.sh BUILD_DIR VERSION
 set -uo pipefail
+source_dir=$(realpath "$(dirname "$0")/../..")
 build=$(realpath "$1")
 version=$2
 tmp=$(mktemp -d)
@@ -22,6 +26,8 @@ fail() {
 }
 
 # --- the package ---------------------------------------------------------------
+# Made as dpkg-buildpackage makes packages: CPack takes the modes from the disk.
+umask 022
 if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/pkg" >"$tmp/cpack.log" 2>&1; then
     cat "$tmp/cpack.log"
     echo "FAIL: cpack could not make the package"
@@ -47,6 +53,14 @@ done
 description=$(field Description)
 [ "$(echo "$description" | wc -l)" -gt 1 ] || fail "Description has no long text: $description"
 
+# --- what Debian's tools say ---------------------------------------------------
+# lintian: no error, no warning (its informational tags are shown on a failure, not failed on).
+lintian_report=$(lintian --display-info --fail-on error,warning "$deb" 2>&1) ||
+    fail "lintian finds errors or warnings in the package:"$'\n'"$lintian_report"
+# No maintainer scripts: nothing runs on install or removal, and nothing stays.
+control_members=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | sed 's|^\./||' | grep -v '^$' | LC_ALL=C sort | tr '\n' ' ')
+[ "$control_members" = "control md5sums " ] || fail "the package's control members: $control_members"
+
 # --- the files -----------------------------------------------------------------
 root=$tmp/root
 dpkg-deb -x "$deb" "$root" || { echo "FAIL: dpkg-deb -x"; exit 1; }
@@ -55,8 +69,24 @@ for f in usr/bin/kagiroku usr/lib/kagiroku/libunlha32.so usr/share/man/man1/kagi
          usr/share/doc/kagiroku/README.md usr/share/doc/kagiroku/copyright; do
     [ -f "$root/$f" ] || fail "the package has no /$f"
 done
-grep -q '^MIT License$' "$root/usr/share/doc/kagiroku/copyright" || fail "the copyright file holds no MIT licence"
+# The copyright in Debian's machine-readable form, its licence text LICENSE's.
+copyright=$root/usr/share/doc/kagiroku/copyright
+[ "$(head -1 "$copyright")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+    fail "the copyright file is not in the machine-readable form: $(head -1 "$copyright")"
+grep -qx 'License: Expat' "$copyright" || fail "the copyright file names no Expat (MIT) licence"
+grep -qx "Copyright: $(sed -n 's/^Copyright (c) //p' "$source_dir/LICENSE")" "$copyright" ||
+    fail "the copyright file does not name LICENSE's holder"
+licence_text=$(sed '1,/^License: Expat$/d' "$copyright" | sed '1,/^License: Expat$/d' | sed 's/^ //; s/^\.$//')
+[ "$licence_text" = "$(sed -n '/^Permission is hereby granted/,$p' "$source_dir/LICENSE")" ] ||
+    fail "the copyright file's licence text is not LICENSE's:"$'\n'"$licence_text"
+zcat "$root/usr/share/doc/kagiroku/changelog.gz" | head -1 | grep -q "^kagiroku ($version) " ||
+    fail "the changelog's first entry is not version $version"
 [ ! -e "$root/usr/bin/libunlha32.so" ] || fail "the LHA library is beside the program, so its run path goes untested"
+
+# Hardened: PIE, stack protector, fortified libc calls, full RELRO, BIND_NOW
+# (control-flow protection needs a C library built for it, which Debian 12's is not).
+hardening_report=$(hardening-check --nocfprotection "$root/usr/bin/kagiroku" "$root/usr/lib/kagiroku/libunlha32.so" 2>&1) ||
+    fail "hardening-check:"$'\n'"$hardening_report"
 
 # Stripped, and the debug information of each binary in the dbgsym package.
 dpkg-deb -x "$ddeb" "$tmp/dbgsym" 2>/dev/null
@@ -107,6 +137,49 @@ man_text=$(MANWIDTH=80 man -l "$root/usr/share/man/man1/kagiroku.1.gz" 2>&1) || 
 grep -q 'kagiroku encrypt' <<<"$man_text" || fail "the man page shows no 'kagiroku encrypt'"
 bash --norc -c 'source "$1" && complete -p kagiroku' bash "$root/usr/share/bash-completion/completions/kagiroku" \
     >/dev/null || fail "the bash completion does not load"
+
+# --- dpkg: install, remove, purge ------------------------------------------------
+# In a root of its own with an empty package database (so without the
+# dependencies), as root or not: removed, the package is gone at once (no
+# state "config-files" waiting for a purge) and so are all its files.
+dpkg_root=$tmp/dpkg-root
+mkdir -p "$dpkg_root"/var/lib/dpkg/{info,updates,triggers}
+touch "$dpkg_root/var/lib/dpkg/status"
+in_dpkg_root() { dpkg --root="$dpkg_root" --log="$tmp/dpkg.log" --force-depends --force-not-root "$@" >"$tmp/dpkg.out" 2>&1 ||
+                     { cat "$tmp/dpkg.out"; return 1; }; }
+package_state() { dpkg-query --admindir="$dpkg_root/var/lib/dpkg" -W -f='${db:Status-Abbrev}' kagiroku 2>/dev/null | tr -d ' '; }
+in_dpkg_root -i "$deb" || fail "dpkg -i"
+[ "$(package_state)" = ii ] || fail "installed, the package's state is '$(package_state)'"
+[ -x "$dpkg_root/usr/bin/kagiroku" ] || fail "dpkg -i installed no /usr/bin/kagiroku"
+in_dpkg_root -r kagiroku || fail "dpkg -r"
+[ -z "$(package_state)" ] || fail "removed, the package is still known to dpkg, in state '$(package_state)'"
+left=$(cd "$dpkg_root" && find . -mindepth 1 -not -path './var' -not -path './var/lib' -not -path './var/lib/dpkg*')
+[ -z "$left" ] || fail "dpkg -r left: $left"
+in_dpkg_root --purge kagiroku || fail "dpkg --purge after removal"
+
+# --- installed by hand under /usr/local, and uninstalled ----------------------------
+# The install writes its manifest into the build folder; a developer's own is kept.
+manifest=$build/install_manifest.txt
+[ ! -f "$manifest" ] || cp -p "$manifest" "$tmp/manifest.saved"
+stage=$tmp/stage
+if DESTDIR=$stage cmake --install "$build" --prefix /usr/local >"$tmp/install.log" 2>&1; then
+    for f in bin/kagiroku lib/kagiroku/libunlha32.so share/man/man1/kagiroku.1.gz \
+             share/bash-completion/completions/kagiroku share/zsh/site-functions/_kagiroku; do
+        [ -f "$stage/usr/local/$f" ] || fail "the install under /usr/local has no $f"
+    done
+    [ ! -e "$stage/usr/local/share/zsh/vendor-completions" ] || fail "the install under /usr/local has a zsh vendor-completions folder"
+    if DESTDIR=$stage cmake -P "$source_dir/cmake/Uninstall.cmake" "$manifest" >"$tmp/uninstall.log" 2>&1; then
+        left=$(cd "$stage" && find . -type f; find . -type d -name kagiroku)
+        [ -z "$left" ] || fail "the uninstall left: $left"
+    else
+        cat "$tmp/uninstall.log"
+        fail "the uninstall failed"
+    fi
+else
+    cat "$tmp/install.log"
+    fail "cmake --install --prefix /usr/local"
+fi
+if [ -f "$tmp/manifest.saved" ]; then cp -p "$tmp/manifest.saved" "$manifest"; else rm -f "$manifest"; fi
 
 [ "$status" -eq 0 ] && echo "ok $(basename "$deb"): $(stat -c %s "$deb") bytes"
 exit $status

@@ -15,8 +15,8 @@ const char* const Names[] = {"CompanyName",    "FileDescription",  "FileVersion"
                              "LegalCopyright", "OriginalFilename", "ProductName", "ProductVersion"};
 
 void PrintNumbers(const char* label, DWORD high, DWORD low) {
-    std::printf("%s %u.%u.%u.%u\n", label, static_cast<unsigned>(HIWORD(high)), static_cast<unsigned>(LOWORD(high)),
-                static_cast<unsigned>(HIWORD(low)), static_cast<unsigned>(LOWORD(low)));
+    std::printf("%s %u.%u.%u.%u\n", label, unsigned{HIWORD(high)}, unsigned{LOWORD(high)}, unsigned{HIWORD(low)},
+                unsigned{LOWORD(low)});
 }
 
 const char* TypeName(DWORD type) { return type == VFT_APP ? "app" : type == VFT_DLL ? "dll" : "other"; }

@@ -7,7 +7,11 @@
 #    Windows' own version API under Wine;
 #  - README.txt and LICENSE.txt in Shift-JIS with CRLF lines; the read-me
 #    names the version, the supported Windows, Wine, format 1's 2 GiB limit,
-#    what each format protects against, and the licence.
+#    what each format protects against, and the licence;
+#  - the same bytes from every packing of one build: entries in a fixed order,
+#    with SOURCE_DATE_EPOCH's time, and no owner or time fields beside it,
+#    whatever the umask and time zone; the programs' PE time stamps 0 as
+#    linked and SOURCE_DATE_EPOCH in the zip.
 #
 #   zip-test.sh BUILD_DIR VERSION_INFO_EXE VERSION
 set -uo pipefail
@@ -79,4 +83,27 @@ for fact in "${facts[@]}"; do
     grep -qF "$fact" <<<"$readme" || fail "README.txt does not say '$fact'"
 done
 head -1 "$dir/LICENSE.txt" | grep -qx $'MIT License\r' || fail "LICENSE.txt is not the MIT licence"
+
+# --- reproducible ----------------------------------------------------------------
+epoch=1700000000  # 2023-11-14 22:13:20 UTC
+SOURCE_DATE_EPOCH=$epoch bash "$root/scripts/dist.sh" --pack "$build" "$tmp/first.zip" >/dev/null &&
+    (umask 077 && SOURCE_DATE_EPOCH=$epoch TZ=Asia/Tokyo bash "$root/scripts/dist.sh" --pack "$build" "$tmp/second.zip" >/dev/null) ||
+    fail "dist.sh --pack with SOURCE_DATE_EPOCH"
+cmp -s "$tmp/first.zip" "$tmp/second.zip" || fail "two packings of one build differ"
+entries=$(zipinfo -1 "$tmp/first.zip" | tr '\n' ' ')
+[ "$entries" = "KagiRoku/ KagiRoku/KagiRoku.exe KagiRoku/UNLHA32.DLL KagiRoku/README.txt KagiRoku/LICENSE.txt " ] ||
+    fail "the zip's entries, in order: $entries"
+times=$(TZ=UTC zipinfo -T -s "$tmp/first.zip" | grep -o ' [0-9]\{8\}\.[0-9]\{6\} ' | sort -u | tr -d ' ')
+[ "$times" = 20231114.221320 ] || fail "the zip's entries' times, not SOURCE_DATE_EPOCH's: $times"
+extra=$(zipinfo -v "$tmp/first.zip" | grep -E 'length of extra field: +[1-9]')
+[ -z "$extra" ] || fail "the zip's entries have extra fields (owners, times):"$'\n'"$extra"
+# No link time in the programs: linked, their PE time stamp is 0; stripped for
+# the zip (strip writes a time stamp), SOURCE_DATE_EPOCH.
+pe_stamp() { TZ=UTC date -d "$(i686-w64-mingw32-objdump -p "$1" | awk -F'\t+' '$1 == "Time/Date" { print $2; exit }')" +%s; }
+mkdir "$tmp/first" && (cd "$tmp/first" && unzip -q ../first.zip) || fail "the packed zip does not unpack"
+for f in KagiRoku.exe UNLHA32.DLL; do
+    [ "$(pe_stamp "$build/bin/$f")" = 0 ] || fail "$f is linked with the time stamp $(pe_stamp "$build/bin/$f"), not 0"
+    [ "$(pe_stamp "$tmp/first/KagiRoku/$f")" = "$epoch" ] ||
+        fail "$f in the zip has the time stamp $(pe_stamp "$tmp/first/KagiRoku/$f"), not SOURCE_DATE_EPOCH's $epoch"
+done
 exit $status

@@ -34,7 +34,8 @@ void RunBoth(BatchSession& session, const fs::path& work, const std::string& pre
     for (const char* tag : {"L", "W"}) {
         SCOPED_TRACE(tag);
         const std::string prompt = tag == std::string("W") ? "PassWord = \r\n" : "";
-        EXPECT_EQ(session.Output(tag), kBanner + prompt + ResultLine(prefix + tag + "\\CROSS.BIN", kSize));
+        EXPECT_EQ(session.Output(tag),
+                  session.Text(kBanner + prompt + ResultLine(prefix + tag + "\\CROSS.BIN", kSize)));
         EXPECT_EQ(session.Status(tag), 0);
         EXPECT_TRUE(test::ReadFile(session.Drive(tag) / "CROSS.BIN") == test::PatternText(kSize, 9));
     }

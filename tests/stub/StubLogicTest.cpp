@@ -51,9 +51,9 @@ TEST(StubNamesTest, StoredNamesThatLeaveTheFolderOrHideBytesAreRefused) {
     const std::string safe[] = {
         "MEMO.TXT",
         "a b.txt",
-        "...",
         ".profile",
-        "x..",
+        "CONSOLE.TXT",
+        "COM10",
         "\x95\x5c.TXT",      // 表.TXT: trail byte 0x5C
         "\x83\x5c\x83\x7c",  // ソ|: trail bytes 0x5C and 0x7C
         "\xb1\xb2\xb3.TXT",  // half-width kana
@@ -63,6 +63,14 @@ TEST(StubNamesTest, StoredNamesThatLeaveTheFolderOrHideBytesAreRefused) {
         "",
         ".",
         "..",
+        "...",  // Windows drops trailing dots and spaces: another name
+        "x..",
+        "a.txt ",
+        "CON",  // devices, with any extension and in any case
+        "nul.txt",
+        "Com1.log",
+        "LPT9",
+        "conout$",
         "a\\b",
         "..\\x",
         "C:x",

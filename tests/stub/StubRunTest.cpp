@@ -91,8 +91,54 @@ TEST_F(StubRunTest, APromptLineEndsAtCarriageReturnLineFeedEndMarkOrEndOfInput) 
             << input.substr(password.size());
         fs::remove(dir / "f.bin");
     }
-    EXPECT_EQ(Prompt("\r\n").output, kBanner + kPrompt + "\r\n" + kPasswordError);
+    // An empty line is a wrong password; the prompt comes again and meets
+    // the end of the input.
+    EXPECT_EQ(Prompt("\r\n").output, kBanner + kPrompt + "\r\n" + kPasswordError + kPrompt + "\r\n");
     EXPECT_EQ(Prompt("").output, kBanner + kPrompt + "\r\n" + kPasswordError);
+}
+
+// A typed password may be tried three times in all (a line ends at CR, LF or
+// CR LF); one given as a word gets one try. A wrong one ends with status 7.
+TEST_F(StubRunTest, ATypedPasswordMayBeRetriedAGivenOneNot) {
+    MakeContainer(container, "f.bin", "hello", "pass");
+    const std::string wrong = kPrompt + "\r\n" + kPasswordError;
+    struct Case {
+        std::string input;
+        std::string after;  // what follows the banner
+        int status;
+    } cases[] = {
+        {"pasS\r\npass\r\n", wrong + kPrompt + "\r\n" + ResultLine(dir / "f.bin", 5), 0},
+        {"a1\r\nb2\nc3\rpass\r\n", wrong + wrong + wrong, 7},
+        {"pasS\r\n", wrong + kPrompt + "\r\n", 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        const StubRun run = Prompt(c.input);
+        EXPECT_EQ(run.output, kBanner + c.after);
+        EXPECT_EQ(run.status, c.status);
+        fs::remove(dir / "f.bin");
+    }
+    const StubRun given = RunWithInput({container.string(), {"pasS"}, ""}, "pass\r\n");
+    EXPECT_EQ(given.output, kBanner + kPasswordError);
+    EXPECT_EQ(given.status, 7);
+    EXPECT_TRUE(OtherFiles().empty());
+}
+
+// /?, -h and --help as the first word print the usage, ask for nothing and
+// end with 8.
+TEST_F(StubRunTest, HelpWordsPrintTheUsage) {
+    MakeContainer(container, "f.bin", "hello", "pass");
+    for (const char* word : {"/?", "-h", "--help"}) {
+        SCOPED_TRACE(word);
+        const StubRun run = RunWithInput({container.string(), {word, "/Y"}, ""}, "pass\r\n");
+        EXPECT_EQ(run.output.rfind(kBanner + ToShiftJis("使い方: ") + "c.exe [", 0), 0u) << run.output;
+        EXPECT_NE(run.output.find("7 " + ToShiftJis("パスワードが違う")), std::string::npos) << run.output;
+        EXPECT_EQ(run.status, 8);
+        EXPECT_TRUE(OtherFiles().empty());
+    }
+    // Only the whole word: a password that starts like one is a password.
+    MakeContainer(container, "f.bin", "hello", "-help");
+    EXPECT_EQ(Run({"-help"}).status, 0);
 }
 
 TEST_F(StubRunTest, ATerminalShowsOneStarPerByteAndBackspaceTakesOneBack) {
@@ -297,27 +343,27 @@ TEST_F(StubRunTest, EachFailureEndsWithItsLineAndStatusAndWritesNothing) {
         return std::string{static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
     };
     const Failure failures[] = {
-        {"stub size 0", [&](const fs::path& c) { Patch(c, -2, stubSize(0)); }, {"pass"}, kSizeError, 0},
+        {"stub size 0", [&](const fs::path& c) { Patch(c, -2, stubSize(0)); }, {"pass"}, kSizeError, 3},
         {"stub size = file size",
          [&](const fs::path& c) { Patch(c, -2, stubSize(fs::file_size(c))); },
          {"pass"},
          kSizeError,
-         0},
+         3},
         {"stub size above file size",
          [&](const fs::path& c) { Patch(c, -2, stubSize(0xFFFF)); },
          {"pass"},
          kSizeError,
-         0},
-        {"wrong password", [](const fs::path&) {}, {"pasS"}, kPasswordError, 0},
-        {"password length", [](const fs::path&) {}, {"passw"}, kPasswordError, 0},
-        {"password length byte", [](const fs::path& c) { Patch(c, -3, "\x05"); }, {"pass"}, kPasswordError, 0},
-        {"magic", [&](const fs::path& c) { Patch(c, stub, "k"); }, {"pass"}, kPasswordError, 0},
+         3},
+        {"wrong password", [](const fs::path&) {}, {"pasS"}, kPasswordError, 7},
+        {"password length", [](const fs::path&) {}, {"passw"}, kPasswordError, 7},
+        {"password length byte", [](const fs::path& c) { Patch(c, -3, "\x05"); }, {"pass"}, kPasswordError, 7},
+        {"magic", [&](const fs::path& c) { Patch(c, stub, "k"); }, {"pass"}, kPasswordError, 7},
         {"name length 0",
          [&](const fs::path& c) { Patch(c, stub + 17, std::string(1, '\0')); },
          {"pass"},
          kPasswordError,
-         0},
-        {"name length 255", [&](const fs::path& c) { Patch(c, stub + 17, "\xff"); }, {"pass"}, kPasswordError, 0},
+         7},
+        {"name length 255", [&](const fs::path& c) { Patch(c, stub + 17, "\xff"); }, {"pass"}, kPasswordError, 7},
         {"body shorter than the trailer says",
          [&](const fs::path& c) { Patch(c, stub + 17, std::string(1, 5 + 5 + 1)); },
          {"pass"},
@@ -329,7 +375,7 @@ TEST_F(StubRunTest, EachFailureEndsWithItsLineAndStatusAndWritesNothing) {
          "I/O Error! (100)\r\n",
          1},
         {"file of two bytes", [](const fs::path& c) { test::WriteFile(c, "MZ"); }, {"pass"}, "I/O Error! (100)\r\n", 1},
-        {"own file missing", [](const fs::path& c) { fs::remove(c); }, {"pass"}, "", 0},
+        {"own file missing", [](const fs::path& c) { fs::remove(c); }, {"pass"}, "I/O Error! (2)\r\n", 1},
     };
     for (const Failure& f : failures) {
         SCOPED_TRACE(f.what);
@@ -352,7 +398,7 @@ TEST_F(StubRunTest, UnsafeStoredNamesAreRefusedAndNothingIsWritten) {
         ReplaceStoredName(container, "pass", name);
         const StubRun run = Run({"pass"});
         EXPECT_EQ(run.output, kBanner + kFileNameError);
-        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.status, 3);
         EXPECT_TRUE(OtherFiles().empty());
         EXPECT_FALSE(fs::exists(dir / "../f.bin"));
     }
@@ -376,7 +422,7 @@ TEST_F(StubRunTest, ANameThatCannotBeReadIsAFileNameError) {
     test::WriteFile(container, std::string(stubSize, 'S') + "KagiRoku\x0a" + keyCheck + "\x01");
     const StubRun run = Run({password});
     EXPECT_EQ(run.output, kBanner + kFileNameError);
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 3);
     EXPECT_TRUE(OtherFiles().empty());
 }
 

@@ -18,7 +18,7 @@ namespace {
 
 const std::string kPasswordError = "PassWord Error!\r\n";
 const std::string kFileNameError = "FileName Error!\r\n";
-const std::string kHeaderDamaged = "Data Error!\r\n";
+const std::string kHeaderDamaged = "Header Error!\r\n";
 const std::string kVersionError = "Version Error!\r\n";
 
 std::string DamagedAt(size_t offset) { return "Data Error! (offset " + std::to_string(offset) + ")\r\n"; }
@@ -71,19 +71,6 @@ TEST_F(StubSealedTest, NamesAndPasswordsAreUtf8) {
     EXPECT_EQ(test::ReadFile(dir / "メモ 1.txt"), "hello");
 }
 
-// A format-2 name may hold a C1 control (U+009B, a terminal's CSI): it is
-// restored under its name and shown as text.
-TEST_F(StubSealedTest, AC1ControlInANameIsShownEscaped) {
-    test::WriteFile(container, SealedBytes({"a\xc2\x9b"
-                                            "2J",
-                                            "hello"}));
-    const StubRun run = Run({"pass"});
-    EXPECT_EQ(run.output, kBanner + ResultLine((dir / "a\\xc2\\x9b2J"), 5));
-    EXPECT_EQ(test::ReadFile(dir / "a\xc2\x9b"
-                                   "2J"),
-              "hello");
-}
-
 // Each refusal comes before anything is written under the final name, and
 // leaves no file of the stub's own.
 TEST_F(StubSealedTest, EachRefusalEndsWithItsLineAndStatusAndWritesNothing) {
@@ -101,10 +88,15 @@ TEST_F(StubSealedTest, EachRefusalEndsWithItsLineAndStatusAndWritesNothing) {
     const auto none = [](std::string&) {};
     const auto same = [](SealedPlan&) {};
     const Case cases[] = {
-        {"wrong password", [](SealedPlan& s) { s.password = "pasS"; }, none, kPasswordError, 0},
-        {"salt changed", same, [&](std::string& c) { c[header + KR2_SALT_OFFSET] ^= 1; }, kPasswordError, 0},
+        {"wrong password", [](SealedPlan& s) { s.password = "pasS"; }, none, kPasswordError, 7},
+        // The header's check value finds a changed byte before any key.
+        {"salt changed", same, [&](std::string& c) { c[header + KR2_SALT_OFFSET] ^= 1; }, kHeaderDamaged, 3},
         {"nonce prefix changed", same, [&](std::string& c) { c[header + KR2_NONCE_PREFIX_OFFSET] ^= 1; },
-         kPasswordError, 0},
+         kHeaderDamaged, 3},
+        {"commitment changed", same, [&](std::string& c) { c[header + KR2_COMMITMENT_OFFSET] ^= 1; }, kHeaderDamaged,
+         3},
+        {"header cut short", same, [&](std::string& c) { c.erase(header + 40, c.size() - header - 42); },
+         kHeaderDamaged, 3},
         {"version 3", [](SealedPlan& s) { s.version = 3; }, none, kVersionError, 6},
         {"a flag", [](SealedPlan& s) { s.flags = 1; }, none, kVersionError, 6},
         {"version 1", [](SealedPlan& s) { s.version = 1; }, none, kHeaderDamaged, 3},
@@ -114,19 +106,41 @@ TEST_F(StubSealedTest, EachRefusalEndsWithItsLineAndStatusAndWritesNothing) {
         {"p 2", [](SealedPlan& s) { s.p = 2; }, none, kHeaderDamaged, 3},
         {"name block size", same, [&](std::string& c) { c[header + KR2_NAME_BLOCK_SIZE_OFFSET] += 1; }, kHeaderDamaged,
          3},
-        {"name block beyond the file", same, [&](std::string& c) { c.erase(header + 40, c.size() - header - 42); },
-         kHeaderDamaged, 3},
+        {"name block beyond the file", same,
+         [&](std::string& c) { c.erase(header + KR2_CLEAR_HEADER_SIZE + 40, c.size() - header - 116); },
+         DamagedAt(first), 3},
+        {"header and name block only", same, [&](std::string& c) { c.erase(first, c.size() - first - 2); },
+         DamagedAt(first), 3},
         {"name length 0", [](SealedPlan& s) { s.nameLength = 0; }, none, kHeaderDamaged, 3},
         {"name length past the block", [](SealedPlan& s) { s.nameLength = 63; }, none, kHeaderDamaged, 3},
         {"padding not zero", [](SealedPlan& s) { s.padding = 1; }, none, kHeaderDamaged, 3},
-        {"name ..", [](SealedPlan& s) { s.name = ".."; }, none, kFileNameError, 0},
-        {"name with /", [](SealedPlan& s) { s.name = "a/b"; }, none, kFileNameError, 0},
-        {"name with \\", [](SealedPlan& s) { s.name = "..\\b"; }, none, kFileNameError, 0},
-        {"name with :", [](SealedPlan& s) { s.name = "c:b"; }, none, kFileNameError, 0},
-        {"name with ESC", [](SealedPlan& s) { s.name = "a\x1b[2J"; }, none, kFileNameError, 0},
-        {"overlong UTF-8", [](SealedPlan& s) { s.name = "a\xc0\xaf"; }, none, kFileNameError, 0},
-        {"a surrogate", [](SealedPlan& s) { s.name = "\xed\xa0\x80.txt"; }, none, kFileNameError, 0},
-        {"cut UTF-8", [](SealedPlan& s) { s.name = "a\xe3\x83"; }, none, kFileNameError, 0},
+        {"name ..", [](SealedPlan& s) { s.name = ".."; }, none, kFileNameError, 3},
+        {"name with /", [](SealedPlan& s) { s.name = "a/b"; }, none, kFileNameError, 3},
+        {"name with \\", [](SealedPlan& s) { s.name = "..\\b"; }, none, kFileNameError, 3},
+        {"name with :", [](SealedPlan& s) { s.name = "c:b"; }, none, kFileNameError, 3},
+        {"name with ESC", [](SealedPlan& s) { s.name = "a\x1b[2J"; }, none, kFileNameError, 3},
+        {"overlong UTF-8", [](SealedPlan& s) { s.name = "a\xc0\xaf"; }, none, kFileNameError, 3},
+        {"a surrogate", [](SealedPlan& s) { s.name = "\xed\xa0\x80.txt"; }, none, kFileNameError, 3},
+        {"cut UTF-8", [](SealedPlan& s) { s.name = "a\xe3\x83"; }, none, kFileNameError, 3},
+        {"trailing dot", [](SealedPlan& s) { s.name = "victim.txt."; }, none, kFileNameError, 3},
+        {"trailing space", [](SealedPlan& s) { s.name = "victim.txt "; }, none, kFileNameError, 3},
+        {"device name", [](SealedPlan& s) { s.name = "nul.txt"; }, none, kFileNameError, 3},
+        {"console device", [](SealedPlan& s) { s.name = "CONIN$"; }, none, kFileNameError, 3},
+        {"C1 control",
+         [](SealedPlan& s) {
+             s.name =
+                 "a\xc2\x9b"
+                 "2J";
+         },
+         none, kFileNameError, 3},
+        {"right-to-left override", [](SealedPlan& s) { s.name = "evil\xe2\x80\xaetxt.exe"; }, none, kFileNameError, 3},
+        {"byte order mark",
+         [](SealedPlan& s) {
+             s.name =
+                 "\xef\xbb\xbf"
+                 "a.txt";
+         },
+         none, kFileNameError, 3},
         {"chunk 1 changed", same, [&](std::string& c) { c[first + sealedChunk + 5] ^= 1; },
          DamagedAt(first + sealedChunk), 3},
         {"last chunk cut off", same, [&](std::string& c) { c.erase(first + 3 * sealedChunk, 100 + 16); },

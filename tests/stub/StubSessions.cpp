@@ -12,12 +12,12 @@ BatchSession::BatchSession(const std::string& tag) : dir_("stub-" + tag), drive_
     fs::create_directory(drive_);
 }
 
-// The exit status is kept in the marker files TAG.E1 to TAG.E5: each level
-// reached writes its own (the shell creates all four, empty when the level was
-// not reached).
+// The exit status is kept in the marker files TAG.E1 to TAG.E8: each level
+// reached writes its own (the shell creates all of them, empty when the level
+// was not reached).
 void DosSession::Add(const std::string& tag, const std::string& command) {
     commands_ += command + " > " + tag + ".OUT\n";
-    for (int level = 1; level <= 5; ++level) {
+    for (int level = 1; level <= kTopLevel; ++level) {
         const std::string n = std::to_string(level);
         commands_ += "IF ERRORLEVEL " + n + " ECHO " + n + "> " + tag + ".E" + n + "\n";
     }
@@ -38,7 +38,7 @@ void DosSession::Run() {
 
 int DosSession::Status(const std::string& tag) const {
     int level = 0;
-    while (level < 5 && !test::ReadFile(Drive(tag + ".E" + std::to_string(level + 1))).empty())
+    while (level < kTopLevel && !test::ReadFile(Drive(tag + ".E" + std::to_string(level + 1))).empty())
         ++level;
     return level;
 }
@@ -82,23 +82,23 @@ std::vector<Refusal> AddRefusals(BatchSession& session, const std::string& prefi
     };
     std::vector<Refusal> refusals;
     make("W1", "W1.BIN");
-    refusals.push_back({"W1", "PassWord Error!\r\n", 0, "", ""});
+    refusals.push_back({"W1", "PassWord Error!\r\n", 7, "", ""});
     session.Add("W1", "W1.EXE pasS");
     make("W2", "W2.BIN");
-    refusals.push_back({"W2", "PassWord Error!\r\n", 0, "", ""});
+    refusals.push_back({"W2", "PassWord Error!\r\n", 7, "", ""});
     session.Add("W2", "W2.EXE passw");
     Patch(make("PL", "PL.BIN"), -3, "\x05");  // the trailer's password length
-    refusals.push_back({"PL", "PassWord Error!\r\n", 0, "", ""});
+    refusals.push_back({"PL", "PassWord Error!\r\n", 7, "", ""});
     session.Add("PL", "PL.EXE passw");
     setStubSize(make("S1", "S1.BIN"), 0);
-    refusals.push_back({"S1", "Size Error!\r\n", 0, "", ""});
+    refusals.push_back({"S1", "Size Error!\r\n", 3, "", ""});
     session.Add("S1", "S1.EXE pass");
     const fs::path s2 = make("S2", "S2.BIN");
     setStubSize(s2, fs::file_size(s2));
-    refusals.push_back({"S2", "Size Error!\r\n", 0, "", ""});
+    refusals.push_back({"S2", "Size Error!\r\n", 3, "", ""});
     session.Add("S2", "S2.EXE pass");
     ReplaceStoredName(make("F1", "nnnnnnnnn"), "pass", "..\\F1.BIN");
-    refusals.push_back({"F1", "FileName Error!\r\n", 0, "", ""});
+    refusals.push_back({"F1", "FileName Error!\r\n", 3, "", ""});
     session.Add("F1", "F1.EXE pass");
     refusals.push_back({"SELF", "Same File Error! " + prefix + session.Written("self.exe") + "\r\n", 2, "SELF.EXE",
                         test::ReadFile(make("SELF", "self.exe"))});
@@ -116,6 +116,10 @@ std::vector<Refusal> AddRefusals(BatchSession& session, const std::string& prefi
     test::WriteFile(session.Drive("KEEP.TXT"), "old");
     refusals.push_back({"K1", ExistingLine(prefix + "KEEP.TXT") + kKeptRedirectedLine, 4, "KEEP.TXT", "old"});
     session.Add("K1", "K1.EXE pass < NUL");
+    // The usage, asked for instead of a password.
+    make("U1", "U1.BIN");
+    refusals.push_back({"U1", UsageLines(session.Written("U1.EXE")), 8, "", ""});
+    session.Add("U1", "U1.EXE /?");
     const fs::path io = make("IO", "IO.BIN");
     setStubSize(io, fs::file_size(io) - 3);
     refusals.push_back({"IO", "I/O Error! (100)\r\n", 1, "", ""});
@@ -126,7 +130,7 @@ std::vector<Refusal> AddRefusals(BatchSession& session, const std::string& prefi
 void CheckRefusals(const BatchSession& session, const std::vector<Refusal>& refusals) {
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.tag);
-        EXPECT_EQ(session.Output(r.tag), kBanner + r.line);
+        EXPECT_EQ(session.Output(r.tag), session.Text(kBanner + r.line));
         EXPECT_EQ(session.Status(r.tag), r.status);
         EXPECT_FALSE(fs::exists(session.Drive(r.tag + ".BIN")));
         if (!r.untouched.empty()) {

@@ -22,6 +22,8 @@ public:
     virtual int Status(const std::string& tag) const = 0;
     // A name in the folder as the system writes it and names it.
     virtual std::string Written(const std::string& name) const { return name; }
+    // Lines of the stub (Shift-JIS here) as its output holds them.
+    virtual std::string Text(const std::string& shiftJis) const { return shiftJis; }
 
 protected:
     explicit BatchSession(const std::string& tag);
@@ -36,8 +38,9 @@ public:
     DosSession() : BatchSession("dosbox") {}
     void Add(const std::string& tag, const std::string& command) override;
     void Run() override;
-    // The exit status, with 5 standing for 5 and above.
+    // The exit status, with 8 standing for 8 and above.
     int Status(const std::string& tag) const override;
+    static constexpr int kTopLevel = 8;
     // In capitals (the names here are ASCII and 8.3 already).
     std::string Written(const std::string& name) const override;
 };
@@ -54,6 +57,8 @@ public:
     int Status(const std::string& tag) const override;
     // The folder as a Windows program names it, ending with its separator.
     std::string Prefix() const { return WinePath(drive_) + "\\"; }
+    // Written to a file, the lines are UTF-8.
+    std::string Text(const std::string& shiftJis) const override { return FromShiftJis(shiftJis); }
 
 private:
     std::string locale_;

@@ -12,6 +12,7 @@
 #include "engine/ContainerLayout.h"
 #include "engine/Crypto.h"
 #include "engine/SealedContainer.h"
+#include "engine/StoredName.h"
 #include "engine/TextCodec.h"
 
 namespace kagiroku::stubtest {
@@ -31,10 +32,27 @@ const std::string kKeptLine = ToShiftJis("上書きしません。") + "\r\n";
 const std::string kKeptRedirectedLine =
     ToShiftJis("上書きしません。上書きするには パスワードの後に /Y を付けます。") + "\r\n";
 
+std::string UsageLines(const std::string& name) {
+    return ToShiftJis("使い方: ") + name +
+           ToShiftJis(
+               " [パスワード [/Y]]\r\n"
+               "  パスワードを省くと入力を求めます (3 回まで)。\r\n"
+               "  /Y  同じ名前のファイルを確認せずに置き換えます。\r\n"
+               "終了コード: 0 復元した  1 入出力エラー  2 出力できない\r\n"
+               "  3 壊れている (名前が不正)  4 置き換えなかった  5 Windows が必要\r\n"
+               "  6 新しい版  7 パスワードが違う  8 この説明  255 中断\r\n");
+}
+
 std::string ToShiftJis(const std::string& utf8) {
     std::string cp932;
     EXPECT_TRUE(ToContainerText(utf8, cp932)) << utf8;
     return cp932;
+}
+
+std::string FromShiftJis(const std::string& cp932) {
+    std::string utf8;
+    EXPECT_TRUE(FromContainerText(cp932, utf8));
+    return utf8;
 }
 
 std::string WinePath(const fs::path& path) {
@@ -110,10 +128,16 @@ std::string SealedBytes(const SealedPlan& plan) {
 
     // A cost the stub refuses is still given a key here: it is never used.
     const int logN = plan.logN >= KR2_LOGN_MIN && plan.logN <= KR2_LOGN_MAX ? int{plan.logN} : int{KR2_LOGN_MIN};
-    uint8_t key[crypto::KeySize];
+    uint8_t derived[KR2_DERIVED_SIZE];
     EXPECT_TRUE(crypto::Scrypt(plan.password, reinterpret_cast<const uint8_t*>(header.data()) + KR2_SALT_OFFSET,
-                               KR2_SALT_SIZE, logN, 8, 1, key, sizeof key));
-    crypto::Aead aead(key);
+                               KR2_SALT_SIZE, logN, 8, 1, derived, sizeof derived));
+    header.replace(KR2_COMMITMENT_OFFSET, KR2_COMMITMENT_SIZE,
+                   std::string(reinterpret_cast<const char*>(derived) + KR2_KEY_SIZE, KR2_COMMITMENT_SIZE));
+    const unsigned long check =
+        kr_crc32(reinterpret_cast<const unsigned char*>(header.data()), KR2_HEADER_CHECK_OFFSET);
+    for (int i = 0; i < KR2_HEADER_CHECK_SIZE; ++i)
+        header[KR2_HEADER_CHECK_OFFSET + i] = static_cast<char>(check >> (8 * i));
+    crypto::Aead aead(derived);
     const auto seal = [&](uint32_t counter, uint8_t kind, const std::string& aad, std::string bytes) {
         uint8_t nonce[crypto::NonceSize], tag[crypto::TagSize];
         std::copy(header.begin() + KR2_NONCE_PREFIX_OFFSET, header.begin() + KR2_NONCE_PREFIX_OFFSET + 7, nonce);

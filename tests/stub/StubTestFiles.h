@@ -20,9 +20,13 @@ std::string ResultLine(const std::string& outputPath, int64_t size);
 // input is no console).
 std::string ExistingLine(const std::string& path);
 extern const std::string kReplaceQuestion, kKeptLine, kKeptRedirectedLine;
+// The usage (after /?, -h or --help) of the program named name.
+std::string UsageLines(const std::string& name);
 
 // The CP932 bytes of a UTF-8 text, as a container or a Windows program holds it.
 std::string ToShiftJis(const std::string& utf8);
+// The UTF-8 of CP932 bytes.
+std::string FromShiftJis(const std::string& cp932);
 // A path as a Windows program under Wine names it: Z: is the host's root.
 std::string WinePath(const fs::path& path);
 // A password of n bytes, no blanks.

@@ -1,7 +1,8 @@
 // The Windows part of the stub image: containers written by the engine, run
 // directly as Windows console programs under Wine. Redirected, the stub's
-// lines are its Shift-JIS bytes; on a console they are wide characters, which
-// Wine shows on its terminal as UTF-8.
+// lines are UTF-8; on a console they are wide characters, which Wine shows on
+// its terminal as UTF-8. On a Windows whose language is not Japanese they are
+// English.
 #include <gtest/gtest.h>
 
 #include <iterator>
@@ -77,7 +78,7 @@ TEST(StubWineTest, RestoresWhatTheEngineWroteFromEitherPasswordSource) {
         const std::string prompt = t.source == Source::Prompt ? kPrompt + "\r\n" : "";
         const std::string output =
             wine.Prefix() + (folder.empty() ? "" : WindowsText(folder.string()) + "\\") + ToShiftJis(t.name);
-        EXPECT_EQ(wine.Output(tag), kBanner + prompt + ResultLine(output, t.size));
+        EXPECT_EQ(wine.Output(tag), wine.Text(kBanner + prompt + ResultLine(output, t.size)));
         EXPECT_EQ(wine.Status(tag), 0);
         EXPECT_TRUE(test::ReadFile(wine.Drive(t.exe).parent_path() / t.name) == test::PatternText(t.size, t.size));
     }
@@ -108,7 +109,10 @@ TEST(StubWineTest, RestoresFormat2ThroughCng) {
     test::WriteFile(wine.Drive("S5.EXE"), SealedBytes(newer));
     wine.Add("S5", "S5.EXE pass");
     // The format's ceiling: 1 GiB of scrypt memory in the 32-bit process.
-    MakeSealed(wine.Drive("S7.EXE"), "S7.BIN", "at the ceiling", "pass", KR2_LOGN_MAX);
+    // Our writers stop executable containers at 2^19; another may go to the ceiling.
+    SealedPlan ceiling{"S7.BIN", "at the ceiling"};
+    ceiling.logN = KR2_LOGN_MAX;
+    test::WriteFile(wine.Drive("S7.EXE"), SealedBytes(ceiling));
     wine.Add("S7", "S7.EXE pass");
     MakeSealed(wine.Drive("S6.EXE"), "S6.TXT", "new", "pass");
     test::WriteFile(wine.Drive("S6.TXT"), "old");
@@ -118,7 +122,8 @@ TEST(StubWineTest, RestoresFormat2ThroughCng) {
     const auto restored = [&](const std::string& tag, const std::string& name, const std::string& data,
                               const std::string& prompt) {
         SCOPED_TRACE(tag);
-        EXPECT_EQ(wine.Output(tag), kBanner + prompt + ResultLine(wine.Prefix() + ToShiftJis(name), data.size()));
+        EXPECT_EQ(wine.Output(tag),
+                  wine.Text(kBanner + prompt + ResultLine(wine.Prefix() + ToShiftJis(name), data.size())));
         EXPECT_EQ(wine.Status(tag), 0);
         EXPECT_TRUE(test::ReadFile(wine.Drive(name)) == data);
     };
@@ -126,14 +131,14 @@ TEST(StubWineTest, RestoresFormat2ThroughCng) {
     restored("S1", "表 long name.txt", test::PatternText(65537, 1), kPrompt + "\r\n");
     restored("S2", "S2.BIN", test::PatternText(200000, 2), "");
     restored("S7", "S7.BIN", "at the ceiling", "");
-    EXPECT_EQ(wine.Output("S3"), kBanner + "PassWord Error!\r\n");
-    EXPECT_EQ(wine.Status("S3"), 0);
+    EXPECT_EQ(wine.Output("S3"), wine.Text(kBanner + "PassWord Error!\r\n"));
+    EXPECT_EQ(wine.Status("S3"), 7);
     EXPECT_EQ(wine.Output("S4"),
-              kBanner + "Data Error! (offset " + std::to_string(SealedFirstChunk(damaged)) + ")\r\n");
+              wine.Text(kBanner + "Data Error! (offset " + std::to_string(SealedFirstChunk(damaged)) + ")\r\n"));
     EXPECT_EQ(wine.Status("S4"), 3);
-    EXPECT_EQ(wine.Output("S5"), kBanner + "Version Error!\r\n");
+    EXPECT_EQ(wine.Output("S5"), wine.Text(kBanner + "Version Error!\r\n"));
     EXPECT_EQ(wine.Status("S5"), 6);
-    EXPECT_EQ(wine.Output("S6"), kBanner + ExistingLine(wine.Prefix() + "S6.TXT") + kKeptRedirectedLine);
+    EXPECT_EQ(wine.Output("S6"), wine.Text(kBanner + ExistingLine(wine.Prefix() + "S6.TXT") + kKeptRedirectedLine));
     EXPECT_EQ(wine.Status("S6"), 4);
     EXPECT_EQ(test::ReadFile(wine.Drive("S6.TXT")), "old");
     for (const char* name : {"S3.BIN", "S4.BIN", "S5.BIN"})
@@ -142,10 +147,67 @@ TEST(StubWineTest, RestoresFormat2ThroughCng) {
         EXPECT_NE(fs::path(name).extension(), ".~@@") << name;
 }
 
+// Under Windows, the names Windows would alter or take for a device are
+// refused like the rest of the stored-name rule, and nothing is written (not
+// "victim.txt" for "victim.txt.", nothing at CON); a header damaged in a byte
+// is told from a wrong password, and a file of header and name block alone
+// is refused before scrypt.
+TEST(StubWineTest, UnsafeNamesAndDamagedHeadersAreRefusedUnderWindows) {
+    WineSession wine;
+    const std::string names[] = {"victim.txt.",
+                                 "victim.txt ",
+                                 "CON",
+                                 "NUL.txt",
+                                 "com1.log",
+                                 "CONIN$",
+                                 "a\xc2\x9b"
+                                 "2J",
+                                 "evil\xe2\x80\xaetxt.exe",
+                                 "\xef\xbb\xbf"
+                                 "bom.txt"};
+    for (size_t i = 0; i < std::size(names); ++i) {
+        const std::string tag = "N" + std::to_string(i);
+        test::WriteFile(wine.Drive(tag + ".EXE"), SealedBytes({names[i], "hello"}));
+        wine.Add(tag, tag + ".EXE pass");
+    }
+    SealedPlan plan{"H.BIN", test::PatternText(1000, 3)};
+    std::string header = SealedBytes(plan);
+    header[StubImage().size() + KR2_SALT_OFFSET] ^= 1;
+    test::WriteFile(wine.Drive("H1.EXE"), header);
+    wine.Add("H1", "H1.EXE pass");
+    std::string cut = SealedBytes(plan);
+    cut.erase(SealedFirstChunk(plan), cut.size() - SealedFirstChunk(plan) - KR2_STUB_SIZE_SIZE);
+    test::WriteFile(wine.Drive("H2.EXE"), cut);
+    wine.Add("H2", "H2.EXE pass");
+    wine.Run();
+
+    for (size_t i = 0; i < std::size(names); ++i) {
+        const std::string tag = "N" + std::to_string(i);
+        SCOPED_TRACE(tag);
+        EXPECT_EQ(wine.Output(tag), wine.Text(kBanner + "FileName Error!\r\n"));
+        EXPECT_EQ(wine.Status(tag), 3);
+    }
+    EXPECT_EQ(wine.Output("H1"), wine.Text(kBanner + "Header Error!\r\n"));
+    EXPECT_EQ(wine.Status("H1"), 3);
+    EXPECT_EQ(wine.Output("H2"),
+              wine.Text(kBanner + "Data Error! (offset " + std::to_string(SealedFirstChunk(plan)) + ")\r\n"));
+    EXPECT_EQ(wine.Status("H2"), 3);
+    // Nothing but the programs themselves (and the session's own files).
+    for (const std::string& name : test::ListFolder(wine.Drive("").string())) {
+        const std::string ext = fs::path(name).extension().string();
+        EXPECT_TRUE(ext == ".EXE" || ext == ".BAT" || ext == ".OUT" || ext == ".ST") << name;
+    }
+    EXPECT_FALSE(fs::exists(wine.Drive("victim.txt")));
+}
+
 // Stored names are Shift-JIS whatever the ANSI code page: on a Windows whose
-// code page is not 932 the Japanese name is restored as it reads, and the
-// lines still come out in Shift-JIS.
+// code page is not 932 (nor its language Japanese) the Japanese name is
+// restored as it reads, and the lines come out in English, as UTF-8.
 TEST(StubWineTest, RestoresJapaneseNamesOnAWindowsOfAnotherCodePage) {
+    const std::string banner = "<<< KagiRoku: decrypt v1.15 (c) KagiRoku project >>>\r\n";
+    const auto created = [](const std::string& path, int size) {
+        return "Created File: " + path + " [ " + std::to_string(size) + " ]\r\n";
+    };
     WineSession wine("C.UTF-8");
     const std::string names[] = {"表 long name.txt", "ﾊﾝｶｸ.txt", "メモ.txt"};
     for (size_t i = 0; i < std::size(names); ++i) {
@@ -160,18 +222,24 @@ TEST(StubWineTest, RestoresJapaneseNamesOnAWindowsOfAnotherCodePage) {
     MakeContainer(wine.Drive("K.EXE"), "既存.txt", "new", "pass");
     test::WriteFile(wine.Drive("既存.txt"), "old");
     wine.Add("K", "K.EXE pass < NUL");
+    wine.Add("U", "K.EXE --help");
     wine.Run();
     for (size_t i = 0; i < std::size(names); ++i) {
         const std::string tag = "J" + std::to_string(i);
         SCOPED_TRACE(names[i]);
-        EXPECT_EQ(wine.Output(tag), kBanner + ResultLine(wine.Prefix() + ToShiftJis(names[i]), 8));
+        EXPECT_EQ(wine.Output(tag), banner + created(wine.Prefix() + names[i], 8));
         EXPECT_EQ(wine.Status(tag), 0);
         EXPECT_EQ(test::ReadFile(wine.Drive(names[i])), "hello " + tag);
     }
-    EXPECT_EQ(wine.Output("J9"), kBanner + ResultLine(wine.Prefix() + ToShiftJis("書類 二.txt"), 8));
+    EXPECT_EQ(wine.Output("J9"), banner + created(wine.Prefix() + "書類 二.txt", 8));
     EXPECT_EQ(test::ReadFile(wine.Drive("書類 二.txt")), "hello J9");
-    EXPECT_EQ(wine.Output("K"), kBanner + ExistingLine(wine.Prefix() + ToShiftJis("既存.txt")) + kKeptRedirectedLine);
+    EXPECT_EQ(wine.Output("K"), banner + "Existing File: " + wine.Prefix() + "既存.txt\r\n" +
+                                    "Not replaced. To replace it, put /Y after the password.\r\n");
     EXPECT_EQ(wine.Status("K"), 4);
+    const std::string usage = wine.Output("U");
+    EXPECT_EQ(usage.rfind(banner + "Usage: K.EXE [password [/Y]]\r\n", 0), 0u) << usage;
+    EXPECT_NE(usage.find("7 wrong password"), std::string::npos) << usage;
+    EXPECT_EQ(wine.Status("U"), 8);
     EXPECT_EQ(test::ReadFile(wine.Drive("既存.txt")), "old");
 }
 
@@ -201,7 +269,7 @@ TEST(StubWineTest, Format1PasswordsAreShiftJisOnAWindowsOfAnotherCodePage) {
                                           dir.Path(),
                                           "/usr/bin/env"},
                                          "");
-        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.status, c.opens ? 0 : 7) << run.output;
         EXPECT_EQ(fs::exists(dir / name), c.opens) << run.output;
         EXPECT_EQ(run.output.find("PassWord Error!") != std::string::npos, !c.opens) << run.output;
     }
@@ -216,16 +284,28 @@ TEST(StubWineTest, AnOwnPathBeyondMaxPathIsReported) {
     fs::create_directories(folder);
     MakeContainer(folder / "c.exe", "f.bin", "hello", "pass");
     const StubRun run = RunWithInput({"wine-run.sh", {(folder / "c.exe").string(), "pass"}, "", KAGIROKU_WINE_RUN}, "");
-    EXPECT_EQ(run.output, kBanner + "Own Path Too Long!\r\n");
+    EXPECT_EQ(run.output, FromShiftJis(kBanner) + "Own Path Too Long!\r\n");
     EXPECT_EQ(run.status, 1);
     EXPECT_FALSE(fs::exists(folder / "f.bin"));
 }
 
 TEST(StubWineTest, RefusesWithItsLinesAndStatuses) {
     WineSession wine;
-    const std::vector<Refusal> refusals = AddRefusals(wine, wine.Prefix());
+    std::vector<Refusal> refusals = AddRefusals(wine, wine.Prefix());
+    // A typed password may be tried three times in all.
+    const std::string wrong = kPrompt + "\r\nPassWord Error!\r\n";
+    MakeContainer(wine.Drive("T1.EXE"), "T1.BIN", "hello", "pass");
+    test::WriteFile(wine.Drive("T1.PW"), "pasS\r\nPass\r\npass\r\n");
+    wine.Add("T1", "T1.EXE < T1.PW");
+    MakeContainer(wine.Drive("T2.EXE"), "T2.BIN", "hello", "pass");
+    test::WriteFile(wine.Drive("T2.PW"), "a1\r\nb2\r\nc3\r\npass\r\n");
+    wine.Add("T2", "T2.EXE < T2.PW");
+    refusals.push_back({"T2", wrong + wrong + wrong, 7, "", ""});
     wine.Run();
     CheckRefusals(wine, refusals);
+    EXPECT_EQ(wine.Output("T1"),
+              wine.Text(kBanner + wrong + wrong + kPrompt + "\r\n" + ResultLine(wine.Prefix() + "T1.BIN", 5)));
+    EXPECT_EQ(wine.Status("T1"), 0);
 }
 
 // What Wine's console leaves on its terminal: its control sequences dropped
@@ -328,7 +408,7 @@ TEST_F(StubWineConsoleTest, WaitsForAKeyOnlyInAConsoleWindowOfItsOwn) {
         RunAtTerminal({"wine-run.sh", {container.string(), "wrong"}, dir.Path(), KAGIROKU_WINE_RUN}, "x", kPause);
     std::string text = ConsoleText(run.output);
     EXPECT_NE(text.find("PassWord Error!\r\n" + kPause), std::string::npos) << text;
-    EXPECT_EQ(run.status, 0) << text;
+    EXPECT_EQ(run.status, 7) << text;
 
     // From cmd: the password at the prompt, and the run ends after its line.
     run = RunAtTerminal({"wine-run.sh", {"cmd", "/c", container.string()}, dir.Path(), KAGIROKU_WINE_RUN}, "pass\r",

@@ -170,9 +170,10 @@ TEST_F(Compress, EachStageIsShownAndCancelAfterCompressingLeavesNothing) {
     EXPECT_EQ(ListFolder(dir.Path()), std::vector<std::string>{"a.txt"});
 }
 
-// Once the archive is restored, Cancel no longer stops anything: stopping
-// would only lose a finished file.
-TEST_F(Compress, ExtractionGoesOnOnceTheRestoreIsDone) {
+// Once the archive is restored, Cancel stops the extraction only: the
+// restored archive stays, nothing of the member at hand does, and the box
+// says both.
+TEST_F(Compress, CancelDuringExtractionKeepsTheRestoredArchiveAndSaysSo) {
     const std::string source = File("a.txt", Text);
     w.Check(CheckTag::CompressFirst);
     Encrypt(source, dir / "a.&xt", "pass");
@@ -192,10 +193,36 @@ TEST_F(Compress, ExtractionGoesOnOnceTheRestoreIsDone) {
     progress.reports.clear();
     progress.cancelAt = restoreReports;
     wf.Run();
-    EXPECT_NE(OnlyBox().text.find("\r解凍しました！"), std::string::npos) << OnlyBox().text;
+    const std::string restored = other / "a.lzh";
+    EXPECT_EQ(OnlyBox().text.find(restored + "\r\r作成成功です！"), 0u) << OnlyBox().text;
+    EXPECT_NE(
+        OnlyBox().text.find("\r\r" + restored + "\r解凍を中止しました！\r復号化したﾌｧｲﾙと解凍済みのﾌｧｲﾙは残っています"),
+        std::string::npos)
+        << OnlyBox().text;
     EXPECT_EQ(progress.Statuses().back(), "解凍中...");
-    EXPECT_EQ(ReadFile(other / "a.txt"), Text);
-    EXPECT_TRUE(IsFile(other / "a.lzh"));
+    EXPECT_EQ(ListFolder(other.Path()), (std::vector<std::string>{"a.&xt", "a.lzh"}));
+}
+
+// Compression works beside the output, where the run writes anyway: the
+// source's folder (which may be read-only) gets nothing, not even for a while.
+TEST_F(Compress, CompressesBesideTheOutputNotBesideTheSource) {
+    TempFolder sources, outputs;
+    const std::string source = sources / "a.txt";
+    WriteFile(source, Text);
+    w.Check(CheckTag::CompressFirst);
+    Encrypt(source, outputs / "a.&xt", "pass");
+    std::vector<std::string> besideSource, besideOutput;
+    progress.watch = [&](const FakeProgress::Shown& shown) {
+        if (shown.status != "圧縮中..." || !besideOutput.empty()) return;
+        besideSource = ListFolder(sources.Path());
+        besideOutput = ListFolder(outputs.Path());
+    };
+    wf.Run();
+    EXPECT_EQ(besideSource, std::vector<std::string>{"a.txt"});
+    ASSERT_EQ(besideOutput.size(), 1u);
+    EXPECT_EQ(besideOutput[0].rfind("~kagiroku-", 0), 0u) << besideOutput[0];
+    EXPECT_EQ(StoredName(outputs / "a.&xt", "pass"), "a.lzh");
+    EXPECT_EQ(ListFolder(outputs.Path()), std::vector<std::string>{"a.&xt"});
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 // format 2's own failures, the progress dialog and Cancel, and format 1's size limit.
 #include "WorkflowFixture.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "engine/Container.h"
 #include "engine/ContainerLayout.h"
 #include "engine/FileNames.h"
 #include "engine/SealedContainer.h"
+#include "engine/SealedTesting.h"
 
 namespace kagiroku::test {
 namespace {
@@ -150,10 +152,13 @@ TEST_F(Formats, FormatTwoFailuresHaveTextsOfTheirOwn) {
     damaged[static_cast<std::size_t>(secondChunk) + 100] ^= 1;
     std::string newer = bytes;
     newer[KR2_VERSION_OFFSET] = 3;
+    std::string header = bytes;
+    header[KR2_SALT_OFFSET] ^= 1;
     const std::string damagedFile = File("damaged.kr2", damaged), newerFile = File("newer.kr2", newer);
     // Cut inside the second chunk, and with a byte appended.
     const std::string cutFile = File("cut.kr2", bytes.substr(0, static_cast<std::size_t>(secondChunk) + 10));
     const std::string appendedFile = File("appended.kr2", bytes + "x");
+    const std::string headerFile = File("header.kr2", header);
     const std::vector<std::string> before = ListFolder(dir.Path());
 
     struct Case {
@@ -161,11 +166,12 @@ TEST_F(Formats, FormatTwoFailuresHaveTextsOfTheirOwn) {
         bool focusesPassword;
     };
     const Case cases[] = {
-        {good, "wrong", "パスワードが違うか、ﾍｯﾀﾞが壊れています!", true},
+        {good, "wrong", "パスワードが違います!", true},
         {damagedFile, "pass", "ﾌｧｲﾙが壊れています! (" + std::to_string(secondChunk) + " ﾊﾞｲﾄ目)", false},
         {newerFile, "pass", "新しい版のKagiRokuで作られたﾌｧｲﾙです!", false},
         {cutFile, "pass", "ﾌｧｲﾙが壊れています! (" + std::to_string(secondChunk) + " ﾊﾞｲﾄ目)", false},
         {appendedFile, "pass", "", false},
+        {headerFile, "pass", "ﾍｯﾀﾞが壊れています!", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.container);
@@ -188,6 +194,57 @@ TEST_F(Formats, FormatTwoFailuresHaveTextsOfTheirOwn) {
         EXPECT_EQ("\r\r作成" + OnlyBox().text, said);
         EXPECT_EQ(ListFolder(dir.Path()), before);
         EXPECT_EQ(OnlyBox().caption, "復号化ﾌｧｲﾙ名");
+    }
+}
+
+class StringSource : public ByteSource {
+public:
+    explicit StringSource(std::string bytes) : bytes_(std::move(bytes)) {}
+    std::size_t Read(std::uint8_t* buffer, std::size_t count) override {
+        const std::size_t n = std::min(count, bytes_.size() - at_);
+        std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(at_), n, buffer);
+        at_ += n;
+        return n;
+    }
+
+private:
+    std::string bytes_;
+    std::size_t at_ = 0;
+};
+
+class StringSink : public ByteSink {
+public:
+    void Write(const std::uint8_t* buffer, std::size_t count) override { bytes.append(buffer, buffer + count); }
+    std::string bytes;
+};
+
+// A stored name that another writer may store but that would name another
+// file, a device or hide what it is, is refused by the window's reader on
+// every system, and nothing is written under it or any other name.
+TEST_F(Formats, UnsafeStoredNamesAreRefusedAndNothingIsWritten) {
+    const std::string names[] = {"victim.txt.",
+                                 "victim.txt ",
+                                 "CON",
+                                 "NUL.txt",
+                                 "COM1",
+                                 "conin$",
+                                 "a\xc2\x9b"
+                                 "2J",
+                                 "evil\xe2\x80\xaetxt.exe",
+                                 "\xef\xbb\xbf"
+                                 "a.txt"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        StringSource in(Text);
+        StringSink out;
+        ASSERT_EQ(SealStreamWithAnyName(in, out, "pass", name, FastKdfCost).code, 0);
+        const std::string container = File("unsafe.kr2", out.bytes);
+        const std::vector<std::string> before = ListFolder(dir.Path());
+        boxes.calls.clear();
+        Decrypt(container, "pass");
+        wf.Run();
+        EXPECT_EQ(OnlyBox().text, "\r\r作成ﾌｧｲﾙ名 エラー!");
+        EXPECT_EQ(ListFolder(dir.Path()), before);
     }
 }
 

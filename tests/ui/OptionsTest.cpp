@@ -72,6 +72,8 @@ TEST_F(Options, PasswordButtonUsesLengthAndFlags) {
     wf.GeneratePassword();
     const std::string pw = w.Text(Field::Password);
     ASSERT_EQ(pw.size(), 12u);
+    // The confirmation gets the same, so that masking it later needs no retyping.
+    EXPECT_EQ(w.Text(Field::Confirmation), pw);
     EXPECT_TRUE(pw[2] >= '0' && pw[2] <= '9');
     for (char c : pw)
         EXPECT_TRUE((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) << pw;

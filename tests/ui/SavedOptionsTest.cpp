@@ -32,13 +32,13 @@ protected:
     std::string Saved(const char* key) const { return ReadSettingText(Ini(), "KagiRoku", key, ""); }
 };
 
-TEST_F(SavedOptions, NewFormatOnlyAtAFirstStart) {
+TEST_F(SavedOptions, NewFormatAndMaskedPasswordOnlyAtAFirstStart) {
     struct Case {
         std::vector<std::string> stored;  // none: no file at all
         uint8_t flags;
     };
     const Case cases[] = {
-        {{}, 0x40},                // first start
+        {{}, 0x60},                // first start: new format, password masked
         {{"ChkBFlg=0x01"}, 0x01},  // written before the new format: stays format 1
         {{"ChkBFlg=0x45"}, 0x45},  // ticked
         {{"ChkBFlg=0xC0"}, 0xC0},  // bit 7 belongs to no box and stays
@@ -96,7 +96,7 @@ TEST_F(SavedOptions, CloseWritesTheBoxesAndKeepsTheBitsOfNoBox) {
         const char* passwords;
     };
     const Case cases[] = {
-        {{}, {}, "0x40", "0x00"},
+        {{}, {}, "0x60", "0x00"},
         {{"ChkBFlg=0x09", "MkpwFlg=2"}, {}, "0x09", "0x02"},
         {{"MkpwFlg=0x07"}, {}, "0x01", "0x07"},
         {{"ChkBFlg=0xFF", "MkpwFlg=0xFD"}, {1, 2, 3, 4, 5, 6, 7}, "0x80", "0xFD"},

@@ -37,7 +37,7 @@ TEST(Texts, ContainerStatusesHaveTheirShiftJisTexts) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(Cp932Hex(Text(c.id)), c.hex) << static_cast<int>(c.id);
-    EXPECT_NE(std::string(Text(Msg::WrongPasswordOrHeader)), Text(Msg::WrongPassword));
+    EXPECT_NE(std::string(Text(Msg::SealedWrongPassword)), Text(Msg::WrongPassword));
 }
 
 TEST(Texts, FileFailuresHaveTheirShiftJisTexts) {

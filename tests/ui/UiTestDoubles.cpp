@@ -28,7 +28,7 @@ std::string FakeWindow::LabelCaption(Field box) const {
     case Field::Source: return Label1Caption;
     case Field::Output: return Label2Caption;
     case Field::Container: return Label3Caption;
-    default: throw std::logic_error("no label for Edit1");
+    default: throw std::logic_error("no label for PasswordEdit");
     }
 }
 
@@ -89,11 +89,13 @@ namespace {
 
 class FakeReport : public ProgressReport {
 public:
-    FakeReport(std::vector<FakeProgress::Shown>& shown, int& counted, int cancelAt, void* owner)
-        : shown_(shown), counted_(counted), cancelAt_(cancelAt), owner_(owner) {}
+    FakeReport(std::vector<FakeProgress::Shown>& shown, int& counted, int cancelAt, void* owner,
+               const std::function<void(const FakeProgress::Shown&)>& watch)
+        : shown_(shown), counted_(counted), cancelAt_(cancelAt), owner_(owner), watch_(watch) {}
     void Report(const std::string& status, int64_t done, int64_t total, bool cancellable) override {
         if (cancellable && cancelAt_ >= 0 && counted_++ >= cancelAt_) throw Cancelled();
         shown_.push_back({status, done, total, cancellable});
+        if (watch_) watch_(shown_.back());
     }
     void* Owner() const override { return owner_; }
 
@@ -102,6 +104,7 @@ private:
     int& counted_;
     int cancelAt_;
     void* owner_;
+    const std::function<void(const FakeProgress::Shown&)>& watch_;
 };
 
 }  // namespace
@@ -111,7 +114,7 @@ void FakeProgress::Run(void* owner, const std::string& fileName, const std::stri
     runs.push_back({owner, fileName, status});
     reports.push_back({status, 0, 0, true});
     int counted = 0;
-    FakeReport report(reports, counted, cancelAt, dialogHandle);
+    FakeReport report(reports, counted, cancelAt, dialogHandle, watch);
     std::exception_ptr failure;
     std::thread worker([&] {
         try {

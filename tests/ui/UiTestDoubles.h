@@ -183,6 +183,9 @@ public:
     std::vector<Opened> runs;
     std::vector<Shown> reports;
     int cancelAt = -1;
+    // Called on the work's thread with each report as it is shown, while the
+    // work waits (a test may look at the files meanwhile).
+    std::function<void(const Shown&)> watch;
     // What the work gets as the owner of its own dialogs (none: the LHA
     // library then answers its questions itself).
     void* dialogHandle = nullptr;

@@ -182,7 +182,7 @@ TEST_F(ValidateRun, ExistingOutputAsksBeforeOverwriting) {
     EXPECT_FALSE(wf.ValidateRun());
     EXPECT_EQ(OnlyBox().text, output + "\r" + Out + "が既に存在します！\r書き換えて宜しいですか？");
     EXPECT_EQ(OnlyBox().caption, "《 確認 》");
-    EXPECT_EQ(OnlyBox().style, 36u);
+    EXPECT_EQ(OnlyBox().style, BoxStyle::IconQuestion | BoxStyle::YesNo | BoxStyle::DefaultSecond);
     EXPECT_TRUE(w.LastFocusIs(Field::Output));
 
     w.focus.clear();
@@ -190,6 +190,41 @@ TEST_F(ValidateRun, ExistingOutputAsksBeforeOverwriting) {
     EXPECT_TRUE(wf.ValidateRun());
     EXPECT_TRUE(w.focus.empty());
     EXPECT_EQ(ReadFile(output), "old");
+}
+
+// A masked password is typed twice to make a container: a confirmation that
+// differs is a field error naming both fields, shows neither password and
+// runs nothing; decrypting and a password in clear ask for none.
+TEST_F(ValidateRun, MaskedPasswordNeedsItsConfirmationToEncrypt) {
+    const std::string source = File("a.txt", "plain text");
+    const std::string container = File("b.&xt", "not read");
+    struct {
+        bool encrypt, masked;
+        const char* confirmation;
+        bool ok;
+    } cases[] = {
+        {true, true, "secret", true}, {true, true, "secreT", false}, {true, true, "", false},
+        {true, false, "", true},      {false, true, "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.encrypt ? "encrypt " : "decrypt ") + (c.masked ? "masked " : "") + c.confirmation);
+        boxes.calls.clear();
+        w.focus.clear();
+        if (c.encrypt)
+            Encrypt(source, dir / "a.&xt", "secret");
+        else
+            Decrypt(container, "secret");
+        w.SetChecked(CheckTag::HidePassword, c.masked);
+        w.SetText(Field::Confirmation, c.confirmation);
+        EXPECT_EQ(wf.ValidateRun(), c.ok);
+        if (c.ok) {
+            EXPECT_TRUE(boxes.calls.empty());
+            continue;
+        }
+        EXPECT_EQ(OnlyBox().text, "「パスワード」と「確認」が一致しません！\r同じﾊﾟｽﾜｰﾄﾞを二度入力して下さい");
+        EXPECT_EQ(OnlyBox().style, 16u);
+        EXPECT_TRUE(w.LastFocusIs(Field::Confirmation));
+    }
 }
 
 TEST_F(ValidateRun, DecryptTabChecksOnlyContainerAndPassword) {

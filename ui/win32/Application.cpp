@@ -178,6 +178,7 @@ void TApplication::ActivateHint() {
     bool canShow = true;
     if (OnShowHint) OnShowHint(text, canShow, info);
     if (!canShow || text.empty()) return;
+    hintWindow_->SetDpi(hintControl_->Dpi());
     RECT rect = hintWindow_->CalcHintRect(info.HintMaxWidth, text);
     OffsetRect(&rect, info.HintPos.x, info.HintPos.y);
     hintWindow_->ActivateHint(rect, text);

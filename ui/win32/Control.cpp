@@ -86,9 +86,15 @@ TForm* TControl::Form() {
     return dynamic_cast<TForm*>(c);
 }
 
-void TControl::CreateWnd(const char* className, DWORD style, DWORD exStyle, const TBounds& b, int id,
+void TControl::CreateWnd(const char* className, DWORD style, DWORD exStyle, const TBounds& designed, int id,
                          const std::string& text) {
     HWND parentHandle = parent_ ? parent_->handle_ : nullptr;
+    // A child's bounds are the layout's, at the form's resolution; a form
+    // passes its own.
+    design_ = designed;
+    const TBounds b =
+        parent_ ? TBounds{Scale(designed.Left), Scale(designed.Top), Scale(designed.Width), Scale(designed.Height)}
+                : designed;
     if (parent_) style |= WS_CHILD | WS_CLIPSIBLINGS;
     HMENU menuOrId = parent_ ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)) : nullptr;
     handle_ = CreateWindowExW(exStyle, Wide(className).c_str(), Wide(text).c_str(), style, b.Left, b.Top, b.Width,
@@ -97,7 +103,7 @@ void TControl::CreateWnd(const char* className, DWORD style, DWORD exStyle, cons
     oldProc_ = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TControl::Dispatch)));
     visible_ = (style & WS_VISIBLE) != 0 || !parent_;
-    if (parent_ && parent_->font_) SetFont(parent_->font_);
+    if (parent_ && parent_->font_) SetFont(parent_->fontSpec_);
 }
 
 LRESULT CALLBACK TControl::Dispatch(HWND handle, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -272,9 +278,30 @@ bool TControl::CanFocus() const {
 
 void TControl::SetFocus() { ::SetFocus(handle_); }
 
-void TControl::SetFont(HFONT font) {
+void TControl::SetFont(const TFontSpec& spec) {
+    fontSpec_ = spec;
+    ApplyFont(UiFontAt(spec, Dpi()));
+}
+
+void TControl::ApplyFont(HFONT font) {
     font_ = font;
     SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+}
+
+int TControl::Dpi() const {
+    const TControl* top = this;
+    while (top->parent_)
+        top = top->parent_;
+    const auto* form = dynamic_cast<const TForm*>(top);
+    return form ? form->FormDpi() : 96;
+}
+
+void TControl::ScaleToDpi() {
+    if (font_) ApplyFont(UiFontAt(fontSpec_, Dpi()));
+    if (parent_ && Align != TAlign::alClient)
+        SetBounds(Scale(design_.Left), Scale(design_.Top), Scale(design_.Width), Scale(design_.Height));
+    for (TControl* child : controls_)
+        child->ScaleToDpi();
 }
 
 void TControl::Invalidate() { InvalidateRect(handle_, nullptr, TRUE); }

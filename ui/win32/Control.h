@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/win32/Fonts.h"
+
 namespace kagiroku {
 
 class TControl;
@@ -76,9 +78,23 @@ public:
     bool ContainsFocus() const;
     virtual bool CanFocus() const;
     virtual void SetFocus();
-    void SetFont(HFONT font);
+    // The font as the layout names it (96 dpi); the control makes it at the
+    // form's resolution, now and whenever that changes. Children created
+    // later take their parent's.
+    void SetFont(const TFontSpec& spec);
     HFONT Font() const { return font_; }
     void Invalidate();
+
+    // The form's resolution in dots per inch (96 without a form), and a
+    // length of the 96-dpi layout at it.
+    int Dpi() const;
+    int Scale(int pixels96) const { return MulDiv(pixels96, Dpi(), 96); }
+    // The place and size the layout gave at creation (96 dpi).
+    const TBounds& DesignBounds() const { return design_; }
+    // Lays the control and its children out again at the form's resolution:
+    // the font made anew, the designed bounds scaled (alClient controls are
+    // placed by their parent).
+    virtual void ScaleToDpi();
 
     // Keyboard accelerator ("&X" in the caption) typed with Alt; true when
     // this control acted on it.
@@ -112,7 +128,10 @@ private:
     WNDPROC oldProc_ = nullptr;
     TControl* parent_;
     std::vector<TControl*> controls_;
+    void ApplyFont(HFONT font);
     HFONT font_ = nullptr;
+    TFontSpec fontSpec_;
+    TBounds design_;
     bool showHint_ = false;
     bool visible_ = true;
 };

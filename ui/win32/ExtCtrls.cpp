@@ -76,9 +76,26 @@ TBitBtn::TBitBtn(TControl* parent, int id, const TBounds& bounds, const std::str
 TBitBtn::~TBitBtn() = default;
 
 void TBitBtn::LoadGlyph(const char* resourceName) {
-    glyph_.Reset(LoadBitmapW(GetModuleHandleW(nullptr), Wide(resourceName).c_str()));
     glyphName_ = resourceName;
+    // The picture drawn for the size this resolution asks for (32 pixels at
+    // 96 dpi): the largest one that is not larger, never a stretched one.
+    const int wanted = Scale(32);
+    HBITMAP picture = nullptr;
+    for (const int size : {64, 48, 40, 32}) {
+        if (size > wanted) continue;
+        const std::wstring name = Wide(glyphName_ + std::to_string(size));
+        picture = static_cast<HBITMAP>(
+            LoadImageW(GetModuleHandleW(nullptr), name.c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+        if (picture) break;
+    }
+    if (!picture) picture = LoadBitmapW(GetModuleHandleW(nullptr), Wide(glyphName_).c_str());
+    glyph_.Reset(picture);
     Invalidate();
+}
+
+void TBitBtn::ScaleToDpi() {
+    TButton::ScaleToDpi();
+    if (!glyphName_.empty()) LoadGlyph(std::string(glyphName_).c_str());
 }
 
 bool TBitBtn::DrawItem(const DRAWITEMSTRUCT& item) {
@@ -94,7 +111,7 @@ bool TBitBtn::DrawItem(const DRAWITEMSTRUCT& item) {
     BITMAP bm = {};
     if (glyph_) GetObject(glyph_, sizeof bm, &bm);
     int textWidth = textRect.right, textHeight = textRect.bottom;
-    int total = bm.bmWidth + (glyph_ ? Spacing : 0) + textWidth;
+    int total = bm.bmWidth + (glyph_ ? Scale(Spacing) : 0) + textWidth;
     int width = rect.right - rect.left, height = rect.bottom - rect.top;
     int x = rect.left + (width - total) / 2 + (pushed ? 1 : 0);
     int shift = pushed ? 1 : 0;
@@ -102,10 +119,16 @@ bool TBitBtn::DrawItem(const DRAWITEMSTRUCT& item) {
     if (glyph_) {
         const ScopedMemoryDC mem(dc);
         const ScopedSelect bitmap(mem, glyph_);
-        COLORREF transparent = GetPixel(mem, 0, bm.bmHeight - 1);
-        TransparentBlt(dc, x, rect.top + (height - bm.bmHeight) / 2 + shift, bm.bmWidth, bm.bmHeight, mem, 0, 0,
-                       bm.bmWidth, bm.bmHeight, transparent);
-        x += bm.bmWidth + Spacing;
+        const int top = rect.top + (height - bm.bmHeight) / 2 + shift;
+        if (bm.bmBitsPixel == 32) {
+            // The larger pictures carry their edges' cover (premultiplied alpha).
+            const BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+            AlphaBlend(dc, x, top, bm.bmWidth, bm.bmHeight, mem, 0, 0, bm.bmWidth, bm.bmHeight, blend);
+        } else {
+            COLORREF transparent = GetPixel(mem, 0, bm.bmHeight - 1);
+            TransparentBlt(dc, x, top, bm.bmWidth, bm.bmHeight, mem, 0, 0, bm.bmWidth, bm.bmHeight, transparent);
+        }
+        x += bm.bmWidth + Scale(Spacing);
     }
     RECT text = {x, rect.top + (height - textHeight) / 2 + shift, x + textWidth, 0};
     text.bottom = text.top + textHeight;
@@ -115,7 +138,7 @@ bool TBitBtn::DrawItem(const DRAWITEMSTRUCT& item) {
 
     if (item.itemState & ODS_FOCUS) {
         RECT focus = rect;
-        InflateRect(&focus, -4, -4);
+        InflateRect(&focus, -Scale(4), -Scale(4));
         DrawFocusRect(dc, &focus);
     }
     return true;
@@ -173,7 +196,9 @@ LRESULT TSpinEdit::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     } else if (msg == WM_SIZE) {
         LRESULT r = TEdit::WndProc(msg, wParam, lParam);
         RECT client = ClientRect();
-        MoveWindow(upDown_, client.right - SpinButtonWidth, 0, SpinButtonWidth, client.bottom, TRUE);
+        const int buttons = Scale(SpinButtonWidth);
+        MoveWindow(upDown_, client.right - buttons, 0, buttons, client.bottom, TRUE);
+        SendMessageW(Handle(), EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, buttons + 1));
         return r;
     }
     return TEdit::WndProc(msg, wParam, lParam);
@@ -188,6 +213,8 @@ void TSpinEdit::CommandNotify(WORD code) {
 
 TTabSheet::TTabSheet(TPageControl* owner, int id, const std::string& caption) : TControl(owner) {
     RegisterToolkitClass("TTabSheet", 0, GetSysColorBrush(COLOR_BTNFACE));
+    // Its page control places it (at whatever resolution).
+    Align = TAlign::alClient;
     CreateWnd("TTabSheet", WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, owner->PageBounds(), id, caption);
     owner->AddPage(this, caption);
 }

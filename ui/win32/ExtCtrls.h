@@ -29,7 +29,9 @@ private:
 };
 
 // A push button with a picture left of its caption. The picture's
-// lower-left pixel colour is drawn transparent.
+// lower-left pixel colour is drawn transparent; at higher resolutions the
+// picture of the size of the resolution (NAME32, NAME40, NAME48, NAME64) is
+// drawn with its alpha instead.
 class TBitBtn : public TButton {
 public:
     TBitBtn(TControl* parent, int id, const TBounds& bounds, const std::string& caption);
@@ -38,6 +40,7 @@ public:
     // Loads the picture from the program's bitmap resource of that name.
     void LoadGlyph(const char* resourceName);
     const std::string& GlyphName() const { return glyphName_; }
+    void ScaleToDpi() override;
 
 protected:
     bool DrawItem(const DRAWITEMSTRUCT& item) override;

@@ -76,6 +76,8 @@ int PointsToPixels(int points) {
     return MulDiv(points, dpi, 72);
 }
 
+HFONT UiFontAt(const TFontSpec& spec, int dpi) { return UiFont(spec.Face, MulDiv(spec.Pixels, dpi, 96), spec.Style); }
+
 HFONT UiFont(const std::string& face, int pixels, int style) {
     static std::map<std::tuple<std::string, int, int>, HFONT> fonts;
     auto key = std::make_tuple(face, pixels, style);

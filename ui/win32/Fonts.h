@@ -14,6 +14,16 @@ enum FontStyle : int { fsNone = 0, fsBold = 1, fsUnderline = 2 };
 // once per (face, height, style) and live as long as the program.
 HFONT UiFont(const std::string& face, int pixels, int style = fsNone);
 
+// A font as the layout names it: its height in pixels at 96 dpi.
+struct TFontSpec {
+    std::string Face;
+    int Pixels = 0;
+    int Style = fsNone;
+};
+
+// The font of the spec at a resolution (dots per inch).
+HFONT UiFontAt(const TFontSpec& spec, int dpi);
+
 // Points to pixels at the screen's resolution.
 int PointsToPixels(int points);
 

@@ -26,7 +26,29 @@ bool DialogCharIn(TControl* control, char key) {
 
 bool KeyDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
+// Functions of newer Windows (10, 1607 and later), looked up where they exist.
+template <typename Function>
+Function User32Function(const char* name) {
+    return reinterpret_cast<Function>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
+}
+
 }  // namespace
+
+int SystemDpi() {
+    static const auto forSystem = User32Function<UINT(WINAPI*)()>("GetDpiForSystem");
+    if (forSystem) return static_cast<int>(forSystem());
+    const HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : 96;
+}
+
+int WindowDpi(HWND window) {
+    static const auto forWindow = User32Function<UINT(WINAPI*)(HWND)>("GetDpiForWindow");
+    const UINT dpi = forWindow && window ? forWindow(window) : 0;
+    return dpi ? static_cast<int>(dpi) : SystemDpi();
+}
 
 TForm::TForm(const char* className, const std::string& caption, int left, int top, int clientWidth, int clientHeight)
     : TControl(nullptr) {
@@ -37,6 +59,31 @@ TForm::TForm(const char* className, const std::string& caption, int left, int to
     AdjustWindowRectEx(&r, style, FALSE, exStyle);
     CreateWnd(className, style, exStyle, {left, top, r.right - r.left, r.bottom - r.top}, 0, caption);
     SetShowHint(true);
+}
+
+void TForm::ChangeDpi(int dpi, const RECT* suggested) {
+    if (dpi <= 0 || dpi == dpi_) return;
+    const int old = dpi_;
+    RECT client = ClientRect();
+    dpi_ = dpi;
+    TControl::ScaleToDpi();
+    FormDpiChanged(old, dpi);
+    RECT outer = {};
+    if (suggested) {
+        outer = *suggested;
+    } else {
+        GetWindowRect(Handle(), &outer);
+        RECT frame = {0, 0, MulDiv(client.right, dpi, old), MulDiv(client.bottom, dpi, old)};
+        AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(Handle(), GWL_STYLE)), FALSE,
+                           static_cast<DWORD>(GetWindowLongPtrW(Handle(), GWL_EXSTYLE)));
+        outer.right = outer.left + frame.right - frame.left;
+        outer.bottom = outer.top + frame.bottom - frame.top;
+    }
+    SetWindowPos(Handle(), nullptr, outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    AlignControls();
+    FormResize();
+    InvalidateRect(Handle(), nullptr, TRUE);
 }
 
 void TForm::Show() {
@@ -98,6 +145,7 @@ LRESULT TForm::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         if (WMGetMinMaxInfo(*reinterpret_cast<MINMAXINFO*>(lParam))) return 0;
         break;
     case WM_DROPFILES: WMDropFiles(reinterpret_cast<HDROP>(wParam)); return 0;
+    case WM_DPICHANGED: ChangeDpi(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam)); return 0;
     case WM_CLOSE: {
         bool canClose = true;
         FormCloseQuery(canClose);

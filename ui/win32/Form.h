@@ -11,8 +11,15 @@
 
 namespace kagiroku {
 
+// The system's resolution, and a window's (its monitor's, where the system
+// tells them apart), in dots per inch.
+int SystemDpi();
+int WindowDpi(HWND window);
+
 // A form is created at a place with a client size, in a window class named
-// after the form's class. Its handlers are virtual; keyboard navigation (Tab,
+// after the form's class. Sizes are those of the 96-dpi layout: the form is
+// made at 96 dpi and scaled to its window's resolution by ChangeDpi, and again
+// whenever the system moves it to another one (WM_DPICHANGED). Its handlers are virtual; keyboard navigation (Tab,
 // Shift+Tab, Ctrl+Tab, Alt+accelerator) follows the controls' creation order.
 class TForm : public TControl {
 public:
@@ -34,6 +41,12 @@ public:
     // While set, the form and its controls show the busy cursor (a run that
     // works away from this thread; the form is disabled meanwhile).
     void SetBusyCursor(bool busy);
+    // The resolution the form and its controls are laid out at.
+    int FormDpi() const { return dpi_; }
+    // Lays the form and its controls out at another resolution: fonts made
+    // anew, the designed bounds scaled, then the window given the suggested
+    // outer rectangle (or, without one, its client size scaled in place).
+    void ChangeDpi(int dpi, const RECT* suggested);
     // The focusable controls in keyboard order.
     std::vector<TControl*> TabList();
     void SelectNext(TControl* current, bool forward);
@@ -46,6 +59,9 @@ protected:
     // WM_GETMINMAXINFO; true when handled (the message is then not passed on).
     virtual bool WMGetMinMaxInfo(MINMAXINFO& /*info*/) { return false; }
     virtual void WMDropFiles(HDROP /*drop*/) {}
+    // After the controls were scaled to a new resolution, before the window
+    // takes its new size.
+    virtual void FormDpiChanged(int /*oldDpi*/, int /*newDpi*/) {}
     // The control whose keyboard page switching Ctrl+Tab drives.
     virtual class TPageControl* TabbedPages() { return nullptr; }
 
@@ -53,6 +69,7 @@ private:
     void AlignControls();
     bool DialogChar(char key) override;
     void RestoreFocus();
+    int dpi_ = 96;
     bool shown_ = false;
     bool busyCursor_ = false;
     TControl* activeControl_ = nullptr;

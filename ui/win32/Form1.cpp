@@ -11,6 +11,7 @@
 #include "engine/TextCodec.h"
 #include "settings/OptionWords.h"
 #include "settings/SettingsStore.h"
+#include "ui/NewWindowTexts.h"
 #include "ui/win32/ControlIds.h"
 #include "ui/win32/Fonts.h"
 
@@ -85,12 +86,15 @@ std::string WithoutAccel(const std::string& caption) { return caption.size() > 3
 }  // namespace
 
 TForm1::TForm1(std::vector<std::string> commandLineFiles)
-    : TForm(MainWindowClass, "KagiRoku", 199, 90, 352, 263),
+    : TForm(MainWindowClass, "KagiRoku", 199, 90, ClientWidth96, ClientHeight96),
       FCommandLineFiles(std::move(commandLineFiles)),
-      FWorkflow(*this, FBoxes, OpenDialog1, FProgress) {
-    SetFont(UiFont("ＭＳ Ｐゴシック", 12));
+      FWorkflow(*this, FBoxes, FileDialog, FProgress) {
+    SetFont(TFontSpec{"ＭＳ Ｐゴシック", 12});
     CreateControls();
     WireEvents();
+    // Made at 96 dpi, laid out at the window's resolution.
+    SetIcons();
+    ChangeDpi(WindowDpi(TForm::Handle()), nullptr);
     FormCreate();
 }
 
@@ -99,38 +103,42 @@ TForm1::~TForm1() {
 }
 
 void TForm1::WireEvents() {
-    PageControl1->OnChange = [this](TControl&) { PageControl1Change(); };
-    for (TComboBox* b : {ComboBox1.get(), ComboBox3.get()})
+    Pages->OnChange = [this](TControl&) { PagesChange(); };
+    for (TComboBox* b : {SourceBox.get(), ContainerBox.get()})
         b->OnChange = [this](TControl& sender) { ComboBoxChange(sender); };
-    for (TButton* b : {Button1.get(), Button2.get(), Button3.get()})
+    for (TButton* b : {BrowseSourceButton.get(), BrowseOutputButton.get(), BrowseContainerButton.get()})
         b->OnClick = [this](TControl& sender) { ButtonClick(sender); };
-    Button4->OnClick = [this](TControl&) { Button4Click(); };
-    Button5->OnClick = [this](TControl&) { Button5Click(); };
-    BitBtn1->OnClick = [this](TControl&) { BitBtn1Click(); };
-    for (TCheckBox* c :
-         {CheckBox1.get(), CheckBox5.get(), CheckBox6.get(), CheckBoxPW1.get(), CheckBoxPW2.get(), CheckBoxPW3.get()})
+    GenerateButton->OnClick = [this](TControl&) { GenerateButtonClick(); };
+    CheckButton->OnClick = [this](TControl&) { CheckButtonClick(); };
+    RunButton->OnClick = [this](TControl&) { RunButtonClick(); };
+    // Enter in the password runs as the run button does.
+    for (TEdit* e : {PasswordEdit.get(), ConfirmEdit.get()})
+        e->OnReturn = [this](TControl&) {
+            if (RunButton->Showing() && RunButton->Enabled()) RunButtonClick();
+        };
+    for (TCheckBox* c : {ExecutableBox.get(), HideHintsBox.get(), HidePasswordBox.get(), SymbolsBox.get(),
+                         DigitsBox.get(), UpperBox.get()})
         c->OnClick = [this](TControl& sender) { CheckBoxClick(sender); };
 }
 
 // ---- the controls' handlers: the workflow does the work
 
-void TForm1::BitBtn1Click() { FWorkflow.Run(); }
+void TForm1::RunButtonClick() { FWorkflow.Run(); }
 
-void TForm1::Button5Click() { FWorkflow.CheckContainerPassword(); }
+void TForm1::CheckButtonClick() { FWorkflow.CheckContainerPassword(); }
 
-// Button1..3 and ComboBox1..3 carry the number of their field as their Tag.
+// The browse buttons and the file-name boxes carry the number of their field as their Tag.
 void TForm1::ButtonClick(TControl& sender) { FWorkflow.Browse(static_cast<Field>(sender.Tag)); }
 
 void TForm1::ComboBoxChange(TControl& sender) { FWorkflow.FileNameChanged(static_cast<Field>(sender.Tag)); }
 
 void TForm1::CheckBoxClick(TControl& sender) { FWorkflow.OptionBoxClicked(sender.Tag); }
 
-void TForm1::Button4Click() { FWorkflow.GeneratePassword(); }
+void TForm1::GenerateButtonClick() { FWorkflow.GeneratePassword(); }
 
 // ---- life of the window
 
 void TForm1::FormCreate() {
-    FInitialWidth = Width();
     FShown = false;
     FWorkflow.LoadOptions();
     Application->Title = Caption();
@@ -140,14 +148,14 @@ void TForm1::FormCreate() {
     Application->OnShowHint = [this](std::string& text, bool& canShow, THintInfo& info) {
         AppShowHint(text, canShow, info);
     };
-    PageControl1Change();
+    PagesChange();
     DragAcceptFiles(TForm::Handle(), TRUE);
 }
 
 void TForm1::FormShow() {
     FormBounds bounds(*this);
     LoadBounds("", "", "", bounds);
-    ComboItems list1(*ComboBox1), list2(*ComboBox2), list3(*ComboBox3);
+    ComboItems list1(*SourceBox), list2(*OutputBox), list3(*ContainerBox);
     LoadList("", "ComboBoxA", "ComboBoxA", list1);
     LoadList("", "ComboBoxB", "ComboBoxB", list2);
     LoadList("", "ComboBoxC", "ComboBoxC", list3);
@@ -162,41 +170,43 @@ void TForm1::FormShow() {
 
 void TForm1::CheckArchiver() {
     bool available = LhaAvailable();
-    CheckBox2->SetEnabled(available);
-    CheckBox4->SetEnabled(available);
+    CompressBox->SetEnabled(available);
+    ExtractBox->SetEnabled(available);
     if (available) {
         std::string uses = " (UnLha32.dll v" + LhaVersionText() + " 使用) します";
-        CheckBox2->Hint = "暗号化の前に Lha 圧縮" + uses;
-        CheckBox4->Hint = "圧縮ﾌｧｲﾙならば復号化後、同じ場所に\r解凍" + uses;
+        CompressBox->Hint = "暗号化の前に Lha 圧縮" + uses;
+        ExtractBox->Hint = "圧縮ﾌｧｲﾙならば復号化後、同じ場所に\r解凍" + uses;
     } else {
-        CheckBox2->SetChecked(false);
-        CheckBox4->SetChecked(false);
-        GroupBox1->Hint =
-            "UnLha32.dll が見つかりませんので\r「" + WithoutAccel(CheckBox2->Caption()) + "」は使用できません";
-        GroupBox2->Hint =
-            "UnLha32.dll が見つかりませんので\r「" + WithoutAccel(CheckBox4->Caption()) + "」は使用できません";
+        CompressBox->SetChecked(false);
+        ExtractBox->SetChecked(false);
+        EncryptOptionsGroup->Hint =
+            "UnLha32.dll が見つかりませんので\r「" + WithoutAccel(CompressBox->Caption()) + "」は使用できません";
+        DecryptOptionsGroup->Hint =
+            "UnLha32.dll が見つかりませんので\r「" + WithoutAccel(ExtractBox->Caption()) + "」は使用できません";
     }
 }
 
 void TForm1::SetFixedTexts() {
-    Button1->Hint = "暗号化対象ﾌｧｲﾙ参照ダイアログを開きます";
-    Button2->Hint = "暗号化出力ﾌｧｲﾙ参照ダイアログを開きます";
-    Button3->Hint = "復号化対象ﾌｧｲﾙ参照ダイアログを開きます";
-    Button4->Hint = Button4DesignHint;
-    Button5->Hint = "出力ﾌｧｲﾙ名とｻｲｽﾞを確認します";
-    BitBtn1->Hint = "暗号化を実行します";
-    ComboBox1->Hint = "暗号化対象ﾌｧｲﾙ名を指定下さい";
-    ComboBox2->Hint = "暗号化対象ﾌｧｲﾙ名を指定すると自動的に登録されます！\r　　( 基本拡張子：.&* )";
-    ComboBox3->Hint = "復号化対象ﾌｧｲﾙ名を指定下さい";
-    Edit1->Hint =
+    BrowseSourceButton->Hint = "暗号化対象ﾌｧｲﾙ参照ダイアログを開きます";
+    BrowseOutputButton->Hint = "暗号化出力ﾌｧｲﾙ参照ダイアログを開きます";
+    BrowseContainerButton->Hint = "復号化対象ﾌｧｲﾙ参照ダイアログを開きます";
+    GenerateButton->Hint = Button4DesignHint;
+    CheckButton->Hint = "出力ﾌｧｲﾙ名とｻｲｽﾞを確認します";
+    RunButton->Hint = "暗号化を実行します";
+    SourceBox->Hint = "暗号化対象ﾌｧｲﾙ名を指定下さい";
+    OutputBox->Hint = "暗号化対象ﾌｧｲﾙ名を指定すると自動的に登録されます！\r　　( 基本拡張子：.&* )";
+    ContainerBox->Hint = "復号化対象ﾌｧｲﾙ名を指定下さい";
+    PasswordEdit->Hint =
         "ﾊﾟｽﾜｰﾄﾞは、4 - 255 Byte範囲にして下さい！\r　　（記号,数字,全角,英字大小区別有り）\r"
         "　　※文章をﾊﾟｽﾜｰﾄﾞに出来ます";
-    Label6->SetCaption("出力先は復号化対象ﾌｧｲﾙと同じ場所です。\r\r出力ﾌｧｲﾙ名は、自動的に暗号化前の名前が付けられます");
-    Label6->AutoSize();
-    CheckBox6->Hint = "ﾊﾟｽﾜｰﾄﾞを読めない様にします。\rその場合、ﾊﾟｽﾜｰﾄﾞ作成が出来なくなります";
-    CheckBoxPW1->Hint = "ﾊﾟｽﾜｰﾄﾞに記号も含めます！\r( !#$%&()*+,-./:;=?@[\\]^_{}~ )";
+    ConfirmEdit->Hint = NewWindowTexts::ConfirmHint;
+    RestoreNoteLabel->SetCaption(
+        "出力先は復号化対象ﾌｧｲﾙと同じ場所です。\r\r出力ﾌｧｲﾙ名は、自動的に暗号化前の名前が付けられます");
+    RestoreNoteLabel->AutoSize();
+    HidePasswordBox->Hint = "ﾊﾟｽﾜｰﾄﾞを読めない様にします。\rその場合、ﾊﾟｽﾜｰﾄﾞ作成が出来なくなります";
+    SymbolsBox->Hint = "ﾊﾟｽﾜｰﾄﾞに記号も含めます！\r( !#$%&()*+,-./:;=?@[\\]^_{}~ )";
     // The run button's hint follows the tab.
-    PageControl1Change();
+    PagesChange();
 }
 
 void TForm1::RouteCommandLineFiles() {
@@ -210,20 +220,44 @@ void TForm1::RouteCommandLineFiles() {
     }
 }
 
+void TForm1::FormDpiChanged(int /*oldDpi*/, int /*newDpi*/) { SetIcons(); }
+
+// The icon's entries at the sizes of this resolution, not a stretched one.
+void TForm1::SetIcons() {
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    for (const auto& [which, size] : {std::pair<WPARAM, int>{ICON_SMALL, 16}, {ICON_BIG, 32}}) {
+        const int pixels = Scale(size);
+        HANDLE icon = LoadImageW(instance, L"MAINICON", IMAGE_ICON, pixels, pixels, LR_SHARED);
+        if (icon) SendMessageW(TForm::Handle(), WM_SETICON, which, reinterpret_cast<LPARAM>(icon));
+    }
+}
+
 void TForm1::FormResize() {
-    if (!HandleAllocated() || !FShown) return;
-    int width = PageControl1->Width() - 4 * TabSheet1->Left();
-    ComboBox1->SetWidth(width);
-    ComboBox2->SetWidth(width);
-    ComboBox3->SetWidth(width);
-    Edit1->SetWidth(width - 2);
+    if (!HandleAllocated()) return;
+    // Before the show the widths wait for the restored width.
+    if (FShown) {
+        // The boxes end 4 layout pixels before the tab sheet's right edge.
+        const int width = EncryptTab->Width() - SourceBox->Left() - Scale(4);
+        SourceBox->SetWidth(width);
+        OutputBox->SetWidth(width);
+        ContainerBox->SetWidth(width);
+        PasswordEdit->SetWidth(width - 2);
+    }
+    // The confirmation runs from behind its label to the password's right edge.
+    const int confirmLeft = ConfirmLabel->Left() + ConfirmLabel->Width() + Scale(4);
+    ConfirmEdit->SetBounds(confirmLeft, ConfirmEdit->Top(), PasswordEdit->Left() + PasswordEdit->Width() - confirmLeft,
+                           ConfirmEdit->Height());
 }
 
 bool TForm1::WMGetMinMaxInfo(MINMAXINFO& info) {
     if (!HandleAllocated() || !FShown) return false;
-    int height = Height();
-    info.ptMinTrackSize = {FInitialWidth, height};
-    info.ptMaxTrackSize = {GetSystemMetrics(SM_CXSCREEN), height};
+    // The layout's client size at this resolution with the frame around it:
+    // the width no less, the height fixed.
+    const RECT client = ClientRect();
+    const int width = Scale(ClientWidth96) + Width() - client.right;
+    const int height = Scale(ClientHeight96) + Height() - client.bottom;
+    info.ptMinTrackSize = {width, height};
+    info.ptMaxTrackSize = {std::max(GetSystemMetrics(SM_CXSCREEN), width), height};
     return true;
 }
 
@@ -239,7 +273,7 @@ void TForm1::FormCloseQuery(bool& canClose) {
     FormBounds bounds(*this);
     SaveBounds("", "", "", bounds);
     FWorkflow.SaveOptions();
-    ComboItems list1(*ComboBox1), list2(*ComboBox2), list3(*ComboBox3);
+    ComboItems list1(*SourceBox), list2(*OutputBox), list3(*ContainerBox);
     SaveList("", "ComboBoxA", "ComboBoxA", list1);
     SaveList("", "ComboBoxB", "ComboBoxB", list2);
     SaveList("", "ComboBoxC", "ComboBoxC", list3);
@@ -251,38 +285,46 @@ void TForm1::WMDropFiles(HDROP drop) {
     FWorkflow.DropFiles(files);
 }
 
-void TForm1::PageControl1Change() {
+void TForm1::PagesChange() {
     switch (ActiveTab()) {
     case Tab::Encrypt:
-        BitBtn1->Hint = "暗号化を実行します";
-        BitBtn1->LoadGlyph("SHUT");
+        RunButton->Hint = "暗号化を実行します";
+        RunButton->LoadGlyph("SHUT");
         break;
     case Tab::Decrypt:
-        BitBtn1->Hint = "復号化を実行します";
-        BitBtn1->LoadGlyph("OPEN");
+        RunButton->Hint = "復号化を実行します";
+        RunButton->LoadGlyph("OPEN");
         break;
     case Tab::Settings:
-        Edit1->SetVisible(false);
-        BitBtn1->SetVisible(false);
+        PasswordEdit->SetVisible(false);
+        RunButton->SetVisible(false);
+        ShowConfirmation();
         return;
     }
-    Edit1->SetVisible(true);
-    BitBtn1->SetVisible(true);
+    PasswordEdit->SetVisible(true);
+    RunButton->SetVisible(true);
+    ShowConfirmation();
+}
+
+void TForm1::ShowConfirmation() {
+    const bool shown = FPasswordMasked && ActiveTab() == Tab::Encrypt;
+    ConfirmLabel->SetVisible(shown);
+    ConfirmEdit->SetVisible(shown);
 }
 
 void TForm1::AppShowHint(std::string& hintText, bool& /*canShow*/, THintInfo& info) {
     if (hintText.empty()) return;
-    if (hintText == Button4->Hint) {
+    if (hintText == GenerateButton->Hint) {
         // "ﾗﾝﾀﾞﾑに" + the length now set + "文字のﾊﾟｽﾜｰﾄﾞを作ります"
         std::size_t rest = hintText.find("文字");
-        std::string text = ShiftJisPrefix(hintText, HintWordsBytes) + std::to_string(SpinEdit1->Value()) +
+        std::string text = ShiftJisPrefix(hintText, HintWordsBytes) + std::to_string(LengthEdit->Value()) +
                            (rest == std::string::npos ? std::string() : hintText.substr(rest));
         text = ShiftJisPrefix(text, HintMaxBytes);
         hintText = text;
-        Button4->Hint = text;
+        GenerateButton->Hint = text;
     }
     POINT mouse = info.HintControl->ClientToScreen(info.CursorPos);
-    info.HintPos = {mouse.x - 30, mouse.y + 20};
+    info.HintPos = {mouse.x - Scale(30), mouse.y + Scale(20)};
     if (hintText.back() != ')') hintText += "！";
 }
 
@@ -290,58 +332,69 @@ void TForm1::AppShowHint(std::string& hintText, bool& /*canShow*/, THintInfo& in
 
 TComboBox* TForm1::Box(Field field) const {
     switch (field) {
-    case Field::Source: return ComboBox1.get();
-    case Field::Output: return ComboBox2.get();
-    case Field::Container: return ComboBox3.get();
+    case Field::Source: return SourceBox.get();
+    case Field::Output: return OutputBox.get();
+    case Field::Container: return ContainerBox.get();
     default: return nullptr;
     }
 }
 
 TCheckBox* TForm1::CheckBoxByTag(int tag) const {
-    for (TCheckBox* c : {CheckBox1.get(), CheckBox2.get(), CheckBox3.get(), CheckBox4.get(), CheckBox5.get(),
-                         CheckBox6.get(), CheckBox7.get(), CheckBoxPW1.get(), CheckBoxPW2.get(), CheckBoxPW3.get()})
+    for (TCheckBox* c :
+         {ExecutableBox.get(), CompressBox.get(), DeleteSourceBox.get(), ExtractBox.get(), HideHintsBox.get(),
+          HidePasswordBox.get(), NewFormatBox.get(), SymbolsBox.get(), DigitsBox.get(), UpperBox.get()})
         if (c->Tag == tag) return c;
     return nullptr;
 }
 
 Tab TForm1::ActiveTab() const {
-    switch (PageControl1->ActivePageIndex()) {
+    switch (Pages->ActivePageIndex()) {
     case 1: return Tab::Decrypt;
     case 2: return Tab::Settings;
     default: return Tab::Encrypt;
     }
 }
 
-void TForm1::SetActiveTab(Tab tab) { PageControl1->SetActivePageIndex(static_cast<int>(tab)); }
+void TForm1::SetActiveTab(Tab tab) { Pages->SetActivePageIndex(static_cast<int>(tab)); }
 
-void TForm1::UpdateForActiveTab() { PageControl1Change(); }
+void TForm1::UpdateForActiveTab() { PagesChange(); }
+
+TEdit* TForm1::Edit(Field field) const {
+    switch (field) {
+    case Field::Password: return PasswordEdit.get();
+    case Field::Confirmation: return ConfirmEdit.get();
+    default: return nullptr;
+    }
+}
 
 std::string TForm1::Text(Field field) const {
-    if (field == Field::Password) return Edit1->Text();
+    if (TEdit* edit = Edit(field)) return edit->Text();
     return Box(field)->Text();
 }
 
 void TForm1::SetText(Field field, const std::string& text) {
-    if (field == Field::Password)
-        Edit1->SetText(text);
+    if (TEdit* edit = Edit(field))
+        edit->SetText(text);
     else
         Box(field)->SetText(text);
 }
 
 std::string TForm1::LabelCaption(Field box) const {
     switch (box) {
-    case Field::Source: return Label1->Caption();
-    case Field::Output: return Label2->Caption();
-    case Field::Container: return Label3->Caption();
+    case Field::Source: return SourceLabel->Caption();
+    case Field::Output: return OutputLabel->Caption();
+    case Field::Container: return ContainerLabel->Caption();
     default: return std::string();
     }
 }
 
-std::string TForm1::PasswordHint() const { return Edit1->Hint; }
+std::string TForm1::PasswordHint() const { return PasswordEdit->Hint; }
 
 void TForm1::Focus(Field field) {
-    TControl* target = field == Field::Password ? static_cast<TControl*>(Edit1.get()) : Box(field);
-    SetActiveControl(target);
+    TEdit* edit = Edit(field);
+    SetActiveControl(edit ? static_cast<TControl*>(edit) : Box(field));
+    // A password to be typed again is selected, so that typing replaces it.
+    if (edit) edit->SelectAll();
 }
 
 bool TForm1::Checked(int tag) const {
@@ -355,12 +408,14 @@ void TForm1::SetHintsShown(bool shown) {
 }
 
 void TForm1::SetPasswordMasked(bool masked) {
-    Edit1->SetPasswordChar(masked ? '*' : '\0');
-    Button4->SetEnabled(!masked);
-    GroupBox3->SetEnabled(!masked);
-    for (TControl* c : GroupBox3->Controls())
+    FPasswordMasked = masked;
+    ShowConfirmation();
+    PasswordEdit->SetPasswordChar(masked ? '*' : '\0');
+    GenerateButton->SetEnabled(!masked);
+    GeneratorGroup->SetEnabled(!masked);
+    for (TControl* c : GeneratorGroup->Controls())
         c->SetEnabled(!masked);
-    GroupBox3->Invalidate();
+    GeneratorGroup->Invalidate();
 }
 
 void TForm1::SetChecked(int tag, bool checked) {
@@ -374,9 +429,9 @@ void TForm1::SetChecked(int tag, bool checked) {
     box->OnClick = std::move(click);
 }
 
-int TForm1::PasswordLengthSetting() const { return SpinEdit1->Value(); }
+int TForm1::PasswordLengthSetting() const { return LengthEdit->Value(); }
 
-void TForm1::SetPasswordLengthSetting(int value) { SpinEdit1->SetValue(value); }
+void TForm1::SetPasswordLengthSetting(int value) { LengthEdit->SetValue(value); }
 
 int TForm1::ListCount(Field box) const { return Box(box)->Count(); }
 

@@ -18,24 +18,30 @@ namespace kagiroku {
 
 class TForm1 : public TForm, public MainWindow {
 public:
+    // The client area of the layout, at 96 dpi.
+    static constexpr int ClientWidth96 = 352, ClientHeight96 = 289;
     // Creates the window and its controls, then runs FormCreate.
     explicit TForm1(std::vector<std::string> commandLineFiles);
     ~TForm1() override;
 
     // Controls, as the window's layout lists them.
-    std::unique_ptr<TPageControl> PageControl1;
-    std::unique_ptr<TTabSheet> TabSheet1, TabSheet2, TabSheet3;
-    std::unique_ptr<TLabel> Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label11;
-    std::unique_ptr<TComboBox> ComboBox1, ComboBox2, ComboBox3;
-    std::unique_ptr<TButton> Button1, Button2, Button3, Button4, Button5;
-    std::unique_ptr<TGroupBox> GroupBox1, GroupBox2, GroupBox3, GroupBox4, GroupBox5;
-    std::unique_ptr<TCheckBox> CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5, CheckBox6, CheckBox7;
-    std::unique_ptr<TCheckBox> CheckBoxPW1, CheckBoxPW2, CheckBoxPW3;
-    std::unique_ptr<TSpinEdit> SpinEdit1;
-    std::unique_ptr<TPanel> Panel1;
-    std::unique_ptr<TEdit> Edit1;
-    std::unique_ptr<TBitBtn> BitBtn1;
-    TOpenDialog OpenDialog1;
+    std::unique_ptr<TPageControl> Pages;
+    std::unique_ptr<TTabSheet> EncryptTab, DecryptTab, SettingsTab;
+    std::unique_ptr<TLabel> SourceLabel, OutputLabel, ContainerLabel, EncryptPasswordLabel, DecryptPasswordLabel,
+        RestoreNoteLabel, LengthLabel, TitleLabel, VersionLabel;
+    std::unique_ptr<TComboBox> SourceBox, OutputBox, ContainerBox;
+    std::unique_ptr<TButton> BrowseSourceButton, BrowseOutputButton, BrowseContainerButton, GenerateButton, CheckButton;
+    std::unique_ptr<TGroupBox> EncryptOptionsGroup, DecryptOptionsGroup, GeneratorGroup, EnvironmentGroup, FormatGroup;
+    std::unique_ptr<TCheckBox> ExecutableBox, CompressBox, DeleteSourceBox, ExtractBox, HideHintsBox, HidePasswordBox,
+        NewFormatBox;
+    std::unique_ptr<TCheckBox> SymbolsBox, DigitsBox, UpperBox;
+    std::unique_ptr<TSpinEdit> LengthEdit;
+    std::unique_ptr<TPanel> AboutPanel;
+    std::unique_ptr<TEdit> PasswordEdit;
+    std::unique_ptr<TLabel> ConfirmLabel;
+    std::unique_ptr<TEdit> ConfirmEdit;
+    std::unique_ptr<TBitBtn> RunButton;
+    TOpenDialog FileDialog;
 
     // --- MainWindow ---
     Tab ActiveTab() const override;
@@ -63,10 +69,11 @@ public:
 protected:
     void FormShow() override;
     void FormResize() override;
+    void FormDpiChanged(int oldDpi, int newDpi) override;
     void FormCloseQuery(bool& canClose) override;
     bool WMGetMinMaxInfo(MINMAXINFO& info) override;
     void WMDropFiles(HDROP drop) override;
-    TPageControl* TabbedPages() override { return PageControl1.get(); }
+    TPageControl* TabbedPages() override { return Pages.get(); }
 
 private:
     void CreateControls();
@@ -75,23 +82,27 @@ private:
     void CreateSettingsTab();
     void WireEvents();
     void FormCreate();
-    void PageControl1Change();
+    void PagesChange();
     void AppShowHint(std::string& hintText, bool& canShow, THintInfo& info);
     // The controls' handlers, passed on to the workflow.
-    void BitBtn1Click();
-    void Button5Click();
+    void RunButtonClick();
+    void CheckButtonClick();
     void ButtonClick(TControl& sender);
     void ComboBoxChange(TControl& sender);
     void CheckBoxClick(TControl& sender);
-    void Button4Click();
+    void GenerateButtonClick();
     void CheckArchiver();
     void SetFixedTexts();
+    void SetIcons();
     void RouteCommandLineFiles();
     TComboBox* Box(Field field) const;
+    TEdit* Edit(Field field) const;
+    // The confirmation shows on the encrypt tab while the password is masked.
+    void ShowConfirmation();
     TCheckBox* CheckBoxByTag(int tag) const;
 
-    int FInitialWidth = 0;
     bool FShown = false;
+    bool FPasswordMasked = false;
     std::vector<std::string> FCommandLineFiles;
     Win32MessageBoxes FBoxes;
     TProgressDialog FProgress;

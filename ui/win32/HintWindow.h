@@ -29,6 +29,8 @@ public:
     virtual void ActivateHint(RECT rect, const std::string& text);
     // The window rectangle that the text needs, at (0, 0).
     virtual RECT CalcHintRect(int maxWidth, const std::string& text);
+    // The resolution of the control whose hint comes next (dots per inch).
+    virtual void SetDpi(int /*dpi*/) {}
     void ReleaseHandle();
     bool Showing() const;
     HWND Handle() const { return handle_; }

@@ -13,6 +13,8 @@ TNewHintWindow::TNewHintWindow() {
     Canvas.FontColor = RGB(0, 0, 255);
 }
 
+void TNewHintWindow::SetDpi(int dpi) { Canvas.Font = UiFont("ＭＳ Ｐゴシック", MulDiv(10, dpi, 72)); }
+
 void TNewHintWindow::Paint() {
     RECT r = ClientRect();
     InflateRect(&r, -2, -2);

@@ -11,6 +11,8 @@ public:
     TNewHintWindow();
     // Grows the rectangle by 2 pixels on every side, then shows as the toolkit does.
     void ActivateHint(RECT rect, const std::string& text) override;
+    // The 10 points at that resolution.
+    void SetDpi(int dpi) override;
 
 protected:
     // The text within the client rectangle less 2 pixels on every side,

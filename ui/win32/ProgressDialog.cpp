@@ -190,12 +190,15 @@ HWND MakeChild(HWND parent, const char* className, const std::string& text, DWOR
     return child;
 }
 
-// The dialog, hidden, centred over the owner.
+// The dialog, hidden, centred over the owner; its 96-dpi layout scaled to the
+// owner's resolution.
 HWND CreateDialogWindow(HWND owner, const std::string& fileName, const std::string& status) {
     RegisterDialogClass();
+    const int dpi = WindowDpi(owner);
+    const auto S = [dpi](int pixels) { return MulDiv(pixels, dpi, 96); };
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
     const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-    RECT frame = {0, 0, ClientWidth, ClientHeight};
+    RECT frame = {0, 0, S(ClientWidth), S(ClientHeight)};
     AdjustWindowRectEx(&frame, style, FALSE, exStyle);
     const int width = frame.right - frame.left, height = frame.bottom - frame.top;
     RECT over = {};
@@ -209,13 +212,14 @@ HWND CreateDialogWindow(HWND owner, const std::string& fileName, const std::stri
     HWND dialog = CreateWindowExW(exStyle, Wide(ProgressDialogClass).c_str(), Wide(title).c_str(), style, left, top,
                                   width, height, owner, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!dialog) return nullptr;
-    HFONT font = UiFont("ＭＳ Ｐゴシック", 12);
-    MakeChild(dialog, "STATIC", fileName, SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS, IdProgressFile, 12, 12, 276, 16,
-              font);
-    MakeChild(dialog, "STATIC", status, SS_LEFT | SS_NOPREFIX, IdProgressStatus, 12, 34, 276, 16, font);
-    HWND bar = MakeChild(dialog, "msctls_progress32", "", PBS_SMOOTH, IdProgressBar, 12, 56, 276, 16, font);
+    HFONT font = UiFont("ＭＳ Ｐゴシック", S(12));
+    MakeChild(dialog, "STATIC", fileName, SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS, IdProgressFile, S(12), S(12), S(276),
+              S(16), font);
+    MakeChild(dialog, "STATIC", status, SS_LEFT | SS_NOPREFIX, IdProgressStatus, S(12), S(34), S(276), S(16), font);
+    HWND bar = MakeChild(dialog, "msctls_progress32", "", PBS_SMOOTH, IdProgressBar, S(12), S(56), S(276), S(16), font);
     SendMessageW(bar, PBM_SETRANGE32, 0, BarRange);
-    MakeChild(dialog, "BUTTON", CancelCaption, BS_PUSHBUTTON | WS_TABSTOP, IdProgressCancel, 214, 80, 74, 24, font);
+    MakeChild(dialog, "BUTTON", CancelCaption, BS_PUSHBUTTON | WS_TABSTOP, IdProgressCancel, S(214), S(80), S(74),
+              S(24), font);
     return dialog;
 }
 

@@ -39,6 +39,11 @@ void TLabel::AutoSize() {
     SetBounds(Left(), Top(), r.right - r.left, r.bottom - r.top);
 }
 
+void TLabel::ScaleToDpi() {
+    TControl::ScaleToDpi();
+    AutoSize();
+}
+
 bool TLabel::DialogChar(char key) {
     if (!FocusControl || key != AccelOf(Caption()) || !FocusControl->CanFocus()) return false;
     FocusControl->SetFocus();
@@ -117,6 +122,21 @@ void TEdit::SetPasswordChar(char c) {
     passwordChar_ = c;
     SendMessageW(Handle(), EM_SETPASSWORDCHAR, static_cast<WPARAM>(static_cast<unsigned char>(c)), 0);
     Invalidate();
+}
+
+void TEdit::SelectAll() { SendMessageW(Handle(), EM_SETSEL, 0, -1); }
+
+LRESULT TEdit::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (OnReturn && wParam == VK_RETURN) {
+        // The key runs the handler; its character is swallowed (a one-line
+        // edit would beep at it).
+        if (msg == WM_KEYDOWN) {
+            OnReturn(*this);
+            return 0;
+        }
+        if (msg == WM_CHAR || msg == WM_KEYUP) return 0;
+    }
+    return TControl::WndProc(msg, wParam, lParam);
 }
 
 void TEdit::CommandNotify(WORD code) {

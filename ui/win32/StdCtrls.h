@@ -16,6 +16,8 @@ public:
     // Sizes the label to its caption in its font (line breaks at "\r").
     void AutoSize();
     bool DialogChar(char key) override;
+    // Placed at its scaled place and sized to its caption again.
+    void ScaleToDpi() override;
 };
 
 class TButton : public TControl {
@@ -55,10 +57,16 @@ public:
     char PasswordChar() const { return passwordChar_; }
     void SetPasswordChar(char c);
     bool WantsChars() const override { return true; }
+    // Selects the whole text.
+    void SelectAll();
     TNotifyEvent OnExit;
+    // Runs on Enter in the edit (as a dialog's default button would); without
+    // it Enter does nothing.
+    TNotifyEvent OnReturn;
 
 protected:
     TEdit(TControl* parent, int id, const TBounds& bounds, DWORD style);
+    LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
     void CommandNotify(WORD code) override;
     HBRUSH CtlColor(HDC dc) override;
 
@@ -77,7 +85,7 @@ public:
     std::string Text() const { return Caption(); }
     void SetText(const std::string& text) { SetCaption(text); }
     bool WantsChars() const override { return true; }
-    int LayoutHeight() const override { return droppedHeight_; }
+    int LayoutHeight() const override { return Scale(droppedHeight_); }
 
     int Count() const;
     std::string Item(int index) const;

@@ -50,31 +50,34 @@ int DifferingPixels(const std::vector<DWORD>& a, const std::vector<DWORD>& b, RE
     return differing;
 }
 
-const int AllBoxes[] = {IdCheckBox1, IdCheckBox2,   IdCheckBox3,   IdCheckBox4,  IdCheckBox5,
-                        IdCheckBox6, IdCheckBoxPW1, IdCheckBoxPW2, IdCheckBoxPW3};
+const int AllBoxes[] = {IdExecutableBox,   IdCompressBox, IdDeleteSourceBox, IdExtractBox, IdHideHintsBox,
+                        IdHidePasswordBox, IdSymbolsBox,  IdDigitsBox,       IdUpperBox};
 
 TEST(MainWindow, FirstStartWithoutSettings) {
     UiDriver ui("FirstStart");
     ui.Start();
     ui.MainWindow();
     EXPECT_EQ(ui.ActiveTab(), 0);
+    // New users get the new format and a masked password typed twice.
     for (int id : AllBoxes)
-        EXPECT_FALSE(ui.Checked(id)) << id;
-    // New users get the new format.
-    EXPECT_TRUE(ui.Checked(IdCheckBox7));
-    EXPECT_EQ(ui.Text(IdSpinEdit1), "8");
-    EXPECT_TRUE(ui.Visible(IdEdit1));
-    EXPECT_TRUE(ui.Visible(IdBitBtn1));
-    EXPECT_EQ(ui.Text(IdLabel8), "　KagiRoku　");
-    EXPECT_NE(ui.Text(IdLabel11).find("Version"), std::string::npos);
+        EXPECT_EQ(ui.Checked(id), id == IdHidePasswordBox) << id;
+    EXPECT_TRUE(ui.Checked(IdNewFormatBox));
+    EXPECT_EQ(ui.PasswordChar(IdPasswordEdit), '*');
+    EXPECT_TRUE(ui.Visible(IdConfirmEdit));
+    EXPECT_EQ(ui.PasswordChar(IdConfirmEdit), '*');
+    EXPECT_EQ(ui.Text(IdLengthEdit), "8");
+    EXPECT_TRUE(ui.Visible(IdPasswordEdit));
+    EXPECT_TRUE(ui.Visible(IdRunButton));
+    EXPECT_EQ(ui.Text(IdTitleLabel), "　KagiRoku　");
+    EXPECT_NE(ui.Text(IdVersionLabel).find("Version"), std::string::npos);
     // Hints: the run button's, the output box's (ends in ")", so no "！"),
     // and the generator's with the current length.
-    EXPECT_EQ(ui.Hint(IdBitBtn1), "暗号化を実行します！");
+    EXPECT_EQ(ui.Hint(IdRunButton), "暗号化を実行します！");
     // Shown 30 pixels left of and 20 below the mouse, grown by 2 on every
     // side (the mouse as the driver last saw it may differ by a pixel).
     EXPECT_NEAR(ui.LastHintRect().left, ui.LastHintMouse().x - 30 - 2, 1);
     EXPECT_NEAR(ui.LastHintRect().top, ui.LastHintMouse().y + 20 - 2, 1);
-    EXPECT_EQ(ui.Hint(IdComboBox2), "暗号化対象ﾌｧｲﾙ名を指定すると自動的に登録されます！\r　　( 基本拡張子：.&* )");
+    EXPECT_EQ(ui.Hint(IdOutputBox), "暗号化対象ﾌｧｲﾙ名を指定すると自動的に登録されます！\r　　( 基本拡張子：.&* )");
     ui.Close();
     EXPECT_TRUE(ui.Exists("KagiRoku.INI"));
 }
@@ -85,9 +88,9 @@ TEST(MainWindow, CommandLineContainerOpensDecryptTab) {
     ui.Start({container});
     ui.MainWindow();
     EXPECT_EQ(ui.ActiveTab(), 1);
-    EXPECT_EQ(ui.Text(IdComboBox3), container);
-    EXPECT_EQ(ui.Text(IdComboBox1), "");
-    EXPECT_EQ(ui.Hint(IdBitBtn1), "復号化を実行します！");
+    EXPECT_EQ(ui.Text(IdContainerBox), container);
+    EXPECT_EQ(ui.Text(IdSourceBox), "");
+    EXPECT_EQ(ui.Hint(IdRunButton), "復号化を実行します！");
     ui.Close();
 }
 
@@ -97,10 +100,10 @@ TEST(MainWindow, CommandLineTextFileSuggestsOutputName) {
     ui.Start({ui.Path("a.txt")});
     ui.MainWindow();
     EXPECT_EQ(ui.ActiveTab(), 0);
-    EXPECT_EQ(ui.Text(IdComboBox1), ui.Path("a.txt"));
-    EXPECT_EQ(ui.Text(IdComboBox2), ui.Path("a.&xt"));
+    EXPECT_EQ(ui.Text(IdSourceBox), ui.Path("a.txt"));
+    EXPECT_EQ(ui.Text(IdOutputBox), ui.Path("a.&xt"));
     // No password yet: the focus waits in the password field.
-    EXPECT_EQ(ui.FocusId(), IdEdit1);
+    EXPECT_EQ(ui.FocusId(), IdPasswordEdit);
     ui.Close();
 }
 
@@ -115,8 +118,8 @@ TEST(MainWindow, MissingFileThenContainerShowsErrorAndStaysOnEncryptTab) {
     ui.Answer(box, IDOK);
     ui.MainWindow();
     EXPECT_EQ(ui.ActiveTab(), 0);
-    EXPECT_EQ(ui.Text(IdComboBox1), "");
-    EXPECT_EQ(ui.Text(IdComboBox3), "");
+    EXPECT_EQ(ui.Text(IdSourceBox), "");
+    EXPECT_EQ(ui.Text(IdContainerBox), "");
     // The window was shown all the same: it can be made wider.
     RECT before = ui.Rect(0);
     SetWindowPos(ui.MainWindow(), nullptr, 0, 0, before.right - before.left + 80, before.bottom - before.top,
@@ -132,10 +135,10 @@ TEST(MainWindow, ExecutableContainerRoundTripThroughTheWindow) {
     ui.WriteFile("plan.txt", Text);
     ui.Start({ui.Path("plan.txt")});
     ui.MainWindow();
-    ui.Click(IdCheckBox1);
-    EXPECT_EQ(ui.Text(IdComboBox2), ui.Path("plan.exe"));
-    ui.Type(IdEdit1, "pass word");
-    ui.Click(IdBitBtn1);
+    ui.Click(IdExecutableBox);
+    EXPECT_EQ(ui.Text(IdOutputBox), ui.Path("plan.exe"));
+    ui.TypePassword("pass word");
+    ui.Click(IdRunButton);
     MessageBoxSeen done = ui.WaitBox();
     ASSERT_TRUE(done.Handle);
     EXPECT_EQ(done.Caption, "《 確認 》");
@@ -145,12 +148,12 @@ TEST(MainWindow, ExecutableContainerRoundTripThroughTheWindow) {
     EXPECT_EQ(ui.ReadFile("plan.exe").substr(0, 2), "MZ");
     EXPECT_FALSE(ui.Exists("plan.~@@"));
     // The new container heads the decrypt tab's list.
-    EXPECT_EQ(ui.ListItems(IdComboBox3).at(0), ui.Path("plan.exe"));
+    EXPECT_EQ(ui.ListItems(IdContainerBox).at(0), ui.Path("plan.exe"));
 
     ui.Remove("plan.txt");
     ui.SelectTab(1);
-    EXPECT_EQ(ui.Text(IdComboBox3), ui.Path("plan.exe"));
-    ui.Click(IdBitBtn1);
+    EXPECT_EQ(ui.Text(IdContainerBox), ui.Path("plan.exe"));
+    ui.Click(IdRunButton);
     MessageBoxSeen restored = ui.WaitBox();
     ASSERT_TRUE(restored.Handle);
     EXPECT_EQ(restored.Text.rfind(ui.Path("plan.txt") + "\r\r作成成功です！　Size : ", 0), 0u) << restored.Text;
@@ -159,20 +162,59 @@ TEST(MainWindow, ExecutableContainerRoundTripThroughTheWindow) {
     ui.Close();
 }
 
-TEST(MainWindow, WrongPasswordShowsResultTextAndFocusesPassword) {
+// Enter in the password runs as the run button does; after a wrong password
+// the field has the focus and its whole text is selected, to be typed over.
+TEST(MainWindow, WrongPasswordShowsResultTextAndSelectsPassword) {
     UiDriver ui("WrongPassword");
     std::string container = MakeContainer(ui, "memo", "secret");
     ui.Remove("memo.txt");
     ui.Start({container});
     ui.MainWindow();
-    ui.Type(IdEdit1, "wrong!");
-    ui.Click(IdBitBtn1);
+    ui.TypePassword("wrong!");
+    ui.PressEnter(IdPasswordEdit);
     MessageBoxSeen box = ui.WaitBox();
     ASSERT_TRUE(box.Handle);
     EXPECT_EQ(box.Text, "\r\r作成パスワ－ド エラー!");
     ui.Answer(box, IDOK);
-    EXPECT_EQ(ui.FocusId(), IdEdit1);
+    EXPECT_EQ(ui.FocusId(), IdPasswordEdit);
+    EXPECT_EQ(ui.Selection(IdPasswordEdit), std::make_pair(0, 6));
     EXPECT_FALSE(ui.Exists("memo.txt"));
+    // The right one, typed over the selection and entered, restores.
+    ui.TypePassword("secret");
+    ui.PressEnter(IdPasswordEdit);
+    box = ui.WaitBox();
+    ASSERT_TRUE(box.Handle);
+    EXPECT_NE(box.Text.find("作成成功です！"), std::string::npos) << box.Text;
+    ui.Answer(box, IDOK);
+    EXPECT_EQ(ui.ReadFile("memo.txt"), Text);
+    ui.Close();
+}
+
+// A mistyped confirmation refuses to run: a field error naming both fields,
+// the confirmation selected for typing again, nothing written.
+TEST(MainWindow, MistypedConfirmationRunsNothing) {
+    UiDriver ui("Confirmation");
+    ui.WriteFile("a.txt", Text);
+    ui.Start({ui.Path("a.txt")});
+    ui.MainWindow();
+    ui.Type(IdPasswordEdit, "secret");
+    ui.Type(IdConfirmEdit, "secreT");
+    ui.PressEnter(IdConfirmEdit);
+    MessageBoxSeen box = ui.WaitBox();
+    ASSERT_TRUE(box.Handle);
+    EXPECT_EQ(box.Caption, "《 エラー 》");
+    EXPECT_EQ(box.Text, "「パスワード」と「確認」が一致しません！\r同じﾊﾟｽﾜｰﾄﾞを二度入力して下さい");
+    ui.Answer(box, IDOK);
+    EXPECT_EQ(ui.FocusId(), IdConfirmEdit);
+    EXPECT_EQ(ui.Selection(IdConfirmEdit), std::make_pair(0, 6));
+    EXPECT_FALSE(ui.Exists("a.&xt"));
+    ui.Type(IdConfirmEdit, "secret");
+    ui.Click(IdRunButton);
+    box = ui.WaitBox();
+    ASSERT_TRUE(box.Handle);
+    EXPECT_NE(box.Text.find("作成成功です！"), std::string::npos) << box.Text;
+    ui.Answer(box, IDOK);
+    EXPECT_TRUE(ui.Exists("a.&xt"));
     ui.Close();
 }
 
@@ -181,39 +223,41 @@ TEST(MainWindow, TooShortPasswordIsAFieldError) {
     ui.WriteFile("a.txt", Text);
     ui.Start({ui.Path("a.txt")});
     ui.MainWindow();
-    ui.Type(IdEdit1, "abc");
-    ui.Click(IdBitBtn1);
+    ui.TypePassword("abc");
+    ui.Click(IdRunButton);
     MessageBoxSeen box = ui.WaitBox();
     ASSERT_TRUE(box.Handle);
     EXPECT_EQ(box.Caption, "《 エラー 》");
     // The password itself is shown as one "*" per byte.
     EXPECT_EQ(box.Text, "***\r\r" + PasswordHintText + "！");
     ui.Answer(box, IDOK);
-    EXPECT_EQ(ui.FocusId(), IdEdit1);
+    EXPECT_EQ(ui.FocusId(), IdPasswordEdit);
     EXPECT_FALSE(ui.Exists("a.&xt"));
     ui.Close();
 }
 
-TEST(MainWindow, OverwriteQuestionNoKeepsYesReplaces) {
+TEST(MainWindow, OverwriteQuestionEnterKeepsYesReplaces) {
     UiDriver ui("Overwrite");
     ui.WriteFile("a.txt", Text);
     ui.WriteFile("a.&xt", "old");
     ui.Start({ui.Path("a.txt")});
     ui.MainWindow();
-    ui.Type(IdEdit1, "secret");
+    ui.TypePassword("secret");
     const std::string question =
         ui.Path("a.&xt") + "\r暗号化出力ファイル名が既に存在します！\r書き換えて宜しいですか？";
 
-    ui.Click(IdBitBtn1);
+    // Enter answers No: the question's default keeps the file.
+    ui.Click(IdRunButton);
     MessageBoxSeen ask = ui.WaitBox();
     ASSERT_TRUE(ask.Handle);
     EXPECT_TRUE(ask.HasYesNo);
     EXPECT_EQ(ask.Text, question);
-    ui.Answer(ask, IDNO);
-    EXPECT_EQ(ui.FocusId(), IdComboBox2);
+    ui.AnswerWithEnter(ask);
+    EXPECT_EQ(ui.FocusId(), IdOutputBox);
     EXPECT_EQ(ui.ReadFile("a.&xt"), "old");
+    EXPECT_FALSE(ui.WaitBox(500).Handle);
 
-    ui.Click(IdBitBtn1);
+    ui.Click(IdRunButton);
     ask = ui.WaitBox();
     ASSERT_TRUE(ask.Handle);
     ui.Answer(ask, IDYES);
@@ -225,24 +269,55 @@ TEST(MainWindow, OverwriteQuestionNoKeepsYesReplaces) {
     ui.Close();
 }
 
+// Restoring over a file of the stored name: Enter on the question keeps it.
+TEST(MainWindow, RestoreOverAnExistingFileEnterKeepsIt) {
+    UiDriver ui("RestoreOverExisting");
+    const std::string container = MakeContainer(ui, "memo", "secret");
+    ui.WriteFile("memo.txt", "mine");
+    ui.Start({container});
+    ui.MainWindow();
+    ui.TypePassword("secret");
+    ui.Click(IdRunButton);
+    MessageBoxSeen ask = ui.WaitBox();
+    ASSERT_TRUE(ask.Handle);
+    EXPECT_TRUE(ask.HasYesNo);
+    EXPECT_EQ(ask.Text.rfind(ui.Path("memo.txt") + "\r復号化ファイルが既に存在します！", 0), 0u) << ask.Text;
+    ui.AnswerWithEnter(ask);
+    MessageBoxSeen result = ui.WaitBox();
+    ASSERT_TRUE(result.Handle);
+    ui.Answer(result, IDOK);
+    EXPECT_EQ(ui.ReadFile("memo.txt"), "mine");
+    ui.Close();
+}
+
 TEST(MainWindow, HidePasswordMasksAndDisablesGenerator) {
     UiDriver ui("HidePassword");
     ui.Start();
     ui.MainWindow();
     ui.SelectTab(2);
-    EXPECT_FALSE(ui.Visible(IdEdit1));
-    EXPECT_FALSE(ui.Visible(IdBitBtn1));
-    ui.Click(IdCheckBox6);
-    EXPECT_EQ(ui.PasswordChar(IdEdit1), '*');
-    for (int id : {IdButton4, IdGroupBox3, IdCheckBoxPW1, IdCheckBoxPW2, IdCheckBoxPW3, IdLabel7, IdSpinEdit1})
-        EXPECT_FALSE(ui.Enabled(id)) << id;
-    ui.Click(IdCheckBox6);
-    EXPECT_EQ(ui.PasswordChar(IdEdit1), '\0');
-    for (int id : {IdButton4, IdGroupBox3, IdCheckBoxPW1, IdSpinEdit1})
+    EXPECT_FALSE(ui.Visible(IdPasswordEdit));
+    EXPECT_FALSE(ui.Visible(IdConfirmEdit));
+    EXPECT_FALSE(ui.Visible(IdRunButton));
+    ui.Click(IdHidePasswordBox);
+    EXPECT_EQ(ui.PasswordChar(IdPasswordEdit), '\0');
+    for (int id : {IdGenerateButton, IdGeneratorGroup, IdSymbolsBox, IdLengthEdit})
         EXPECT_TRUE(ui.Enabled(id)) << id;
     ui.SelectTab(0);
-    EXPECT_TRUE(ui.Visible(IdEdit1));
-    EXPECT_TRUE(ui.Visible(IdBitBtn1));
+    EXPECT_TRUE(ui.Visible(IdPasswordEdit));
+    EXPECT_FALSE(ui.Visible(IdConfirmEdit));
+    EXPECT_TRUE(ui.Visible(IdRunButton));
+    ui.SelectTab(2);
+    ui.Click(IdHidePasswordBox);
+    EXPECT_EQ(ui.PasswordChar(IdPasswordEdit), '*');
+    for (int id :
+         {IdGenerateButton, IdGeneratorGroup, IdSymbolsBox, IdDigitsBox, IdUpperBox, IdLengthLabel, IdLengthEdit})
+        EXPECT_FALSE(ui.Enabled(id)) << id;
+    ui.SelectTab(0);
+    EXPECT_TRUE(ui.Visible(IdConfirmEdit));
+    // The decrypt tab asks for the password once.
+    ui.SelectTab(1);
+    EXPECT_TRUE(ui.Visible(IdPasswordEdit));
+    EXPECT_FALSE(ui.Visible(IdConfirmEdit));
     ui.Close();
 }
 
@@ -251,15 +326,18 @@ TEST(MainWindow, GeneratorFillsPasswordWithTheSetLength) {
     ui.Start();
     ui.MainWindow();
     ui.SelectTab(2);
-    ui.Click(IdCheckBoxPW2);  // digits
-    ui.Type(IdSpinEdit1, "12");
+    ui.Click(IdHidePasswordBox);  // the generator works on a password in clear
+    ui.Click(IdDigitsBox);        // digits
+    ui.Type(IdLengthEdit, "12");
     ui.SelectTab(0);
-    EXPECT_EQ(ui.Hint(IdButton4), "ﾗﾝﾀﾞﾑに12文字のﾊﾟｽﾜｰﾄﾞを作ります！");
-    ui.Click(IdButton4);
-    std::string password = ui.Text(IdEdit1);
+    EXPECT_EQ(ui.Hint(IdGenerateButton), "ﾗﾝﾀﾞﾑに12文字のﾊﾟｽﾜｰﾄﾞを作ります！");
+    ui.Click(IdGenerateButton);
+    std::string password = ui.Text(IdPasswordEdit);
     ASSERT_EQ(password.size(), 12u);
     EXPECT_TRUE(std::isalpha(static_cast<unsigned char>(password[0]))) << password;
     EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(password[2]))) << password;
+    // Masked afterwards, it needs no typing again.
+    EXPECT_EQ(ui.Text(IdConfirmEdit), password);
     ui.Close();
 }
 
@@ -268,11 +346,11 @@ TEST(MainWindow, HideHintsSuppressesHints) {
     ui.Start();
     ui.MainWindow();
     ui.SelectTab(2);
-    ui.Click(IdCheckBox5);
+    ui.Click(IdHideHintsBox);
     ui.SelectTab(0);
-    EXPECT_EQ(ui.Hint(IdBitBtn1, 1500), "");
+    EXPECT_EQ(ui.Hint(IdRunButton, 1500), "");
     ui.Close();
-    EXPECT_EQ(ui.Setting("KagiRoku", "ChkBFlg"), "0x50");
+    EXPECT_EQ(ui.Setting("KagiRoku", "ChkBFlg"), "0x70");
 }
 
 TEST(MainWindow, SettingsSavedAtCloseAndRestoredAtStart) {
@@ -284,18 +362,18 @@ TEST(MainWindow, SettingsSavedAtCloseAndRestoredAtStart) {
     ui.WriteSetting("KagiRoku", "MkpwFlg", "0x03");
     ui.Start({ui.Path("a.txt")});
     ui.MainWindow();
-    EXPECT_TRUE(ui.Checked(IdCheckBoxPW1));
-    EXPECT_TRUE(ui.Checked(IdCheckBoxPW2));
-    EXPECT_FALSE(ui.Checked(IdCheckBoxPW3));
-    ui.Type(IdEdit1, "secret");
-    ui.Click(IdBitBtn1);
+    EXPECT_TRUE(ui.Checked(IdSymbolsBox));
+    EXPECT_TRUE(ui.Checked(IdDigitsBox));
+    EXPECT_FALSE(ui.Checked(IdUpperBox));
+    ui.TypePassword("secret");
+    ui.Click(IdRunButton);
     MessageBoxSeen done = ui.WaitBox();
     ASSERT_TRUE(done.Handle);
     ui.Answer(done, IDOK);
-    ui.Click(IdCheckBox3);
+    ui.Click(IdDeleteSourceBox);
     ui.SelectTab(2);
-    ui.Click(IdCheckBoxPW3);
-    ui.Type(IdSpinEdit1, "12");
+    ui.Click(IdUpperBox);
+    ui.Type(IdLengthEdit, "12");
     SetWindowPos(ui.MainWindow(), nullptr, 40, 30, ui.Rect(0).right - ui.Rect(0).left + 100, 100, SWP_NOZORDER);
     ui.Sync();
     RECT r = ui.Rect(0);
@@ -312,15 +390,15 @@ TEST(MainWindow, SettingsSavedAtCloseAndRestoredAtStart) {
 
     ui.Start();
     ui.MainWindow();
-    EXPECT_TRUE(ui.Checked(IdCheckBox3));
-    EXPECT_TRUE(ui.Checked(IdCheckBoxPW3));
-    EXPECT_EQ(ui.Text(IdSpinEdit1), "12");
+    EXPECT_TRUE(ui.Checked(IdDeleteSourceBox));
+    EXPECT_TRUE(ui.Checked(IdUpperBox));
+    EXPECT_EQ(ui.Text(IdLengthEdit), "12");
     RECT again = ui.Rect(0);
     EXPECT_EQ(again.left, 40);
     EXPECT_EQ(again.top, 30);
     EXPECT_EQ(again.right - again.left, r.right - r.left);
-    EXPECT_EQ(ui.ListItems(IdComboBox1), std::vector<std::string>{ui.Path("a.txt")});
-    EXPECT_EQ(ui.ListItems(IdComboBox3), std::vector<std::string>{ui.Path("a.&xt")});
+    EXPECT_EQ(ui.ListItems(IdSourceBox), std::vector<std::string>{ui.Path("a.txt")});
+    EXPECT_EQ(ui.ListItems(IdContainerBox), std::vector<std::string>{ui.Path("a.&xt")});
     ui.Close();
 }
 
@@ -330,7 +408,7 @@ TEST(MainWindow, HeightIsFixedAndWidthStopsAtTheCreatedWidth) {
     HWND window = ui.MainWindow();
     RECT created = ui.Rect(0);
     int width = created.right - created.left, height = created.bottom - created.top;
-    int comboWidth = ui.Rect(IdComboBox1).right - ui.Rect(IdComboBox1).left;
+    int comboWidth = ui.Rect(IdSourceBox).right - ui.Rect(IdSourceBox).left;
 
     SetWindowPos(window, nullptr, 0, 0, width - 100, height + 150, SWP_NOMOVE | SWP_NOZORDER);
     ui.Sync();
@@ -342,8 +420,8 @@ TEST(MainWindow, HeightIsFixedAndWidthStopsAtTheCreatedWidth) {
     EXPECT_EQ(ui.Rect(0).right - ui.Rect(0).left, width + 60);
     EXPECT_EQ(ui.Rect(0).bottom - ui.Rect(0).top, height);
     // The file-name boxes and the password field follow the width.
-    EXPECT_EQ(ui.Rect(IdComboBox1).right - ui.Rect(IdComboBox1).left, comboWidth + 60);
-    EXPECT_EQ(ui.Rect(IdEdit1).right - ui.Rect(IdEdit1).left, comboWidth + 60 - 2);
+    EXPECT_EQ(ui.Rect(IdSourceBox).right - ui.Rect(IdSourceBox).left, comboWidth + 60);
+    EXPECT_EQ(ui.Rect(IdPasswordEdit).right - ui.Rect(IdPasswordEdit).left, comboWidth + 60 - 2);
 
     SetWindowPos(window, nullptr, 0, 0, 5000, height, SWP_NOMOVE | SWP_NOZORDER);
     ui.Sync();
@@ -356,12 +434,12 @@ TEST(MainWindow, TypingAContainerNameMovesItToTheDecryptTab) {
     std::string container = MakeContainer(ui, "memo", "secret");
     ui.Start();
     ui.MainWindow();
-    ui.Type(IdComboBox1, container);
+    ui.Type(IdSourceBox, container);
     EXPECT_EQ(ui.ActiveTab(), 1);
-    EXPECT_EQ(ui.Text(IdComboBox1), "");
-    EXPECT_EQ(ui.Text(IdComboBox2), "");
-    EXPECT_EQ(ui.Text(IdComboBox3), container);
-    EXPECT_EQ(ui.Hint(IdBitBtn1), "復号化を実行します！");
+    EXPECT_EQ(ui.Text(IdSourceBox), "");
+    EXPECT_EQ(ui.Text(IdOutputBox), "");
+    EXPECT_EQ(ui.Text(IdContainerBox), container);
+    EXPECT_EQ(ui.Hint(IdRunButton), "復号化を実行します！");
     ui.Close();
 }
 
@@ -371,16 +449,16 @@ TEST(MainWindow, BrowseDialogRoutesTheChosenFile) {
     ui.Start();
     ui.MainWindow();
     ui.SelectTab(1);
-    ui.Click(IdButton3);
+    ui.Click(IdBrowseContainerButton);
     MessageBoxSeen dialog = ui.WaitBox();
     ASSERT_TRUE(dialog.Handle);
     EXPECT_EQ(dialog.Caption, "復号化対象ファイル名");
     ui.ChooseFile(dialog, ui.Path("notes.txt"));
     // A plain file chosen for decrypting goes to the encrypt tab.
     EXPECT_EQ(ui.ActiveTab(), 0);
-    EXPECT_EQ(ui.Text(IdComboBox1), ui.Path("notes.txt"));
-    EXPECT_EQ(ui.Text(IdComboBox2), ui.Path("notes.&xt"));
-    EXPECT_EQ(ui.Text(IdComboBox3), "");
+    EXPECT_EQ(ui.Text(IdSourceBox), ui.Path("notes.txt"));
+    EXPECT_EQ(ui.Text(IdOutputBox), ui.Path("notes.&xt"));
+    EXPECT_EQ(ui.Text(IdContainerBox), "");
     ui.Close();
 }
 
@@ -389,19 +467,24 @@ TEST(MainWindow, KeyboardOrderAndAccelerators) {
     ui.Start();
     ui.MainWindow();
     SetForegroundWindow(ui.MainWindow());
-    ui.PressAlt('p');  // Label4 "&P." gives the focus to the password field
-    EXPECT_EQ(ui.FocusId(), IdEdit1);
-    ui.PressAlt('t');  // Label1 "&T." to the source box
-    EXPECT_EQ(ui.FocusId(), IdComboBox1);
-    const int order[] = {IdButton1,   IdComboBox2, IdButton2, IdButton4,      IdCheckBox1, IdCheckBox2,
-                         IdCheckBox3, IdEdit1,     IdBitBtn1, IdPageControl1, IdComboBox1};
+    ui.PressAlt('p');  // EncryptPasswordLabel "&P." gives the focus to the password field
+    EXPECT_EQ(ui.FocusId(), IdPasswordEdit);
+    ui.PressAlt('t');  // SourceLabel "&T." to the source box
+    EXPECT_EQ(ui.FocusId(), IdSourceBox);
+    ui.PressAlt('k');  // ConfirmLabel "&K." to the confirmation
+    EXPECT_EQ(ui.FocusId(), IdConfirmEdit);
+    ui.PressAlt('t');
+    // The generator is off while the password is masked (as at a first start).
+    const int order[] = {IdBrowseSourceButton, IdOutputBox,       IdBrowseOutputButton, IdExecutableBox,
+                         IdCompressBox,        IdDeleteSourceBox, IdPasswordEdit,       IdConfirmEdit,
+                         IdRunButton,          IdPages,           IdSourceBox};
     for (int expected : order) {
         ui.PressKey(VK_TAB);
         EXPECT_EQ(ui.FocusId(), expected);
     }
     ui.PressAlt('e');  // "&E." focuses and ticks the make-executable box
-    EXPECT_EQ(ui.FocusId(), IdCheckBox1);
-    EXPECT_TRUE(ui.Checked(IdCheckBox1));
+    EXPECT_EQ(ui.FocusId(), IdExecutableBox);
+    EXPECT_TRUE(ui.Checked(IdExecutableBox));
     ui.Close();
 }
 
@@ -411,15 +494,15 @@ TEST(MainWindow, WithoutArchiverTheArchiveOptionsAreOffAndExplained) {
     ui.WriteSetting("KagiRoku", "ChkBFlg", "0x2A");
     ui.Start();
     ui.MainWindow();
-    for (int id : {IdCheckBox2, IdCheckBox4}) {
+    for (int id : {IdCompressBox, IdExtractBox}) {
         EXPECT_FALSE(ui.Checked(id)) << id;
         EXPECT_FALSE(ui.Enabled(id)) << id;
     }
-    EXPECT_TRUE(ui.Checked(IdCheckBox6));
-    EXPECT_EQ(ui.PasswordChar(IdEdit1), '*');
-    EXPECT_FALSE(ui.Enabled(IdButton4));
+    EXPECT_TRUE(ui.Checked(IdHidePasswordBox));
+    EXPECT_EQ(ui.PasswordChar(IdPasswordEdit), '*');
+    EXPECT_FALSE(ui.Enabled(IdGenerateButton));
     // A disabled box shows no hint: its group box explains instead.
-    EXPECT_EQ(ui.Hint(IdCheckBox2), "UnLha32.dll が見つかりませんので\r「暗号化前に圧縮する」は使用できません！");
+    EXPECT_EQ(ui.Hint(IdCompressBox), "UnLha32.dll が見つかりませんので\r「暗号化前に圧縮する」は使用できません！");
     ui.Close();
     EXPECT_EQ(ui.Setting("KagiRoku", "ChkBFlg"), "0x20");
 }
@@ -434,8 +517,8 @@ TEST(MainWindow, ALibraryInTheCurrentFolderIsNotLoaded) {
         CopyFileW(Wide(DriverFolder() + "UNLHA32.DLL").c_str(), Wide(current + "\\UNLHA32.DLL").c_str(), FALSE));
     ui.Start({}, current);
     ui.MainWindow();
-    EXPECT_FALSE(ui.Enabled(IdCheckBox2));
-    EXPECT_EQ(ui.Hint(IdCheckBox2), "UnLha32.dll が見つかりませんので\r「暗号化前に圧縮する」は使用できません！");
+    EXPECT_FALSE(ui.Enabled(IdCompressBox));
+    EXPECT_EQ(ui.Hint(IdCompressBox), "UnLha32.dll が見つかりませんので\r「暗号化前に圧縮する」は使用できません！");
     ui.Close();
 }
 
@@ -444,11 +527,11 @@ TEST(MainWindow, CompressThenExtractThroughTheWindow) {
     ui.WriteFile("data.txt", Text);
     ui.Start({ui.Path("data.txt")});
     ui.MainWindow();
-    std::string hint = ui.Hint(IdCheckBox2);
+    std::string hint = ui.Hint(IdCompressBox);
     EXPECT_EQ(hint.rfind("暗号化の前に Lha 圧縮 (UnLha32.dll v", 0), 0u) << hint;
-    ui.Click(IdCheckBox2);
-    ui.Type(IdEdit1, "secret");
-    ui.Click(IdBitBtn1);
+    ui.Click(IdCompressBox);
+    ui.TypePassword("secret");
+    ui.Click(IdRunButton);
     MessageBoxSeen done = ui.WaitBox();
     ASSERT_TRUE(done.Handle);
     EXPECT_NE(done.Text.find("作成成功です！"), std::string::npos) << done.Text;
@@ -457,8 +540,8 @@ TEST(MainWindow, CompressThenExtractThroughTheWindow) {
 
     ui.Remove("data.txt");
     ui.SelectTab(1);
-    ui.Click(IdCheckBox4);
-    ui.Click(IdBitBtn1);
+    ui.Click(IdExtractBox);
+    ui.Click(IdRunButton);
     MessageBoxSeen restored = ui.WaitBox();
     ASSERT_TRUE(restored.Handle);
     EXPECT_EQ(restored.Text.rfind(ui.Path("data.lzh") + "\r\r作成成功です！", 0), 0u) << restored.Text;
@@ -474,31 +557,32 @@ TEST(MainWindow, FormatBoxRoundTripsThroughTheSettingsFile) {
     UiDriver ui("FormatBox");
     ui.Start();
     ui.MainWindow();
-    EXPECT_TRUE(ui.Checked(IdCheckBox7));
+    EXPECT_TRUE(ui.Checked(IdNewFormatBox));
     ui.SelectTab(2);
-    EXPECT_EQ(ui.Hint(IdCheckBox7),
+    EXPECT_EQ(ui.Hint(IdNewFormatBox),
               "改ざんも見破る強固な新形式で暗号化します。\r旧バージョンの KagiRoku では開けません！");
     ui.Close();
-    EXPECT_EQ(ui.Setting("KagiRoku", "ChkBFlg"), "0x40");
+    // (Bit 5: the password is masked at a first start too.)
+    EXPECT_EQ(ui.Setting("KagiRoku", "ChkBFlg"), "0x60");
 
     ui.Start();
     ui.MainWindow();
-    EXPECT_TRUE(ui.Checked(IdCheckBox7));
+    EXPECT_TRUE(ui.Checked(IdNewFormatBox));
     ui.SelectTab(2);
-    ui.Click(IdCheckBox7);
+    ui.Click(IdNewFormatBox);
     ui.Close();
-    EXPECT_EQ(ui.Setting("KagiRoku", "ChkBFlg"), "0x00");
+    EXPECT_EQ(ui.Setting("KagiRoku", "ChkBFlg"), "0x20");
 
     ui.Start();
     ui.MainWindow();
-    EXPECT_FALSE(ui.Checked(IdCheckBox7));
+    EXPECT_FALSE(ui.Checked(IdNewFormatBox));
     ui.Close();
 
     ui.WriteSetting("KagiRoku", "ChkBFlg", "0x01");  // written by an older version
     ui.Start();
     ui.MainWindow();
-    EXPECT_FALSE(ui.Checked(IdCheckBox7));
-    EXPECT_TRUE(ui.Checked(IdCheckBox1));
+    EXPECT_FALSE(ui.Checked(IdNewFormatBox));
+    EXPECT_TRUE(ui.Checked(IdExecutableBox));
     ui.Close();
 }
 
@@ -511,8 +595,8 @@ TEST(MainWindow, BothFormatsThroughTheWindow) {
     ui.WriteFile("new.txt", Text);
     ui.Start({ui.Path("new.txt")});
     ui.MainWindow();
-    ui.Type(IdEdit1, "secret");
-    ui.Click(IdBitBtn1);
+    ui.TypePassword("secret");
+    ui.Click(IdRunButton);
     MessageBoxSeen done = ui.WaitBox(30000);
     ASSERT_TRUE(done.Handle);
     EXPECT_EQ(done.Text.rfind(ui.Path("new.&xt") + "\r\r作成成功です！　Size : ", 0), 0u) << done.Text;
@@ -534,7 +618,7 @@ TEST(MainWindow, BothFormatsThroughTheWindow) {
         std::string container, password, text;
     };
     const Case cases[] = {
-        {ui.Path("new.&xt"), "wrong", "\r\r作成パスワードが違うか、ﾍｯﾀﾞが壊れています!"},
+        {ui.Path("new.&xt"), "wrong", "\r\r作成パスワードが違います!"},
         {ui.Path("damaged.&xt"), "secret", "\r\r作成ﾌｧｲﾙが壊れています! (" + std::to_string(firstChunk) + " ﾊﾞｲﾄ目)"},
         {ui.Path("new.&xt"), "secret",
          ui.Path("new.txt") + "\r\r作成成功です！　Size : " + std::to_string(Text.size())},
@@ -542,10 +626,10 @@ TEST(MainWindow, BothFormatsThroughTheWindow) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.container);
-        ui.Type(IdComboBox1, c.container);  // routed to the decrypt tab by its content
+        ui.Type(IdSourceBox, c.container);  // routed to the decrypt tab by its content
         EXPECT_EQ(ui.ActiveTab(), 1);
-        ui.Type(IdEdit1, c.password);
-        ui.Click(IdBitBtn1);
+        ui.TypePassword(c.password);
+        ui.Click(IdRunButton);
         MessageBoxSeen box = ui.WaitBox(30000);
         ASSERT_TRUE(box.Handle);
         EXPECT_EQ(box.Text, c.text);
@@ -570,11 +654,11 @@ TEST(MainWindow, CancelOnTheProgressDialogLeavesNothing) {
     const std::vector<std::string> before = ui.Files();
     ui.Start({ui.Path("big.bin")});
     ui.MainWindow();
-    ui.Type(IdEdit1, "secret");
+    ui.TypePassword("secret");
     const RECT client = ClientOnScreen(ui.MainWindow());
     const std::vector<DWORD> idle = ScreenPixels(client);
     ASSERT_FALSE(idle.empty());
-    ui.Click(IdBitBtn1);
+    ui.Click(IdRunButton);
     MessageBoxSeen ask = ui.WaitBox();
     ASSERT_TRUE(ask.Handle);
     ASSERT_TRUE(ask.HasYesNo);
@@ -628,8 +712,8 @@ TEST(MainWindow, CloseDuringARunCancelsIt) {
     const std::vector<std::string> before = ui.Files();
     ui.Start({ui.Path("a.txt")});
     ui.MainWindow();
-    ui.Type(IdEdit1, "secret");
-    ui.Click(IdBitBtn1);
+    ui.TypePassword("secret");
+    ui.Click(IdRunButton);
     HWND dialog = ui.WaitWindow(ProgressDialogClass);
     ASSERT_TRUE(dialog);
     PostMessageA(ui.MainWindow(), WM_CLOSE, 0, 0);

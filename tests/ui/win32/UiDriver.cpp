@@ -3,6 +3,8 @@
 
 #include <commctrl.h>
 
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 #include "engine/WideText.h"
@@ -207,11 +209,33 @@ void UiDriver::Type(int id, const std::string& text) {
     Sync();
 }
 
+void UiDriver::TypePassword(const std::string& text) {
+    Type(IdPasswordEdit, text);
+    if (Visible(IdConfirmEdit)) Type(IdConfirmEdit, text);
+}
+
 void UiDriver::Click(int id) {
     // Sent, so that it is handled before anything the driver asks next; a
     // click that opens a box returns at the time-out while the box is up.
     DWORD_PTR result = 0;
     SendMessageTimeoutA(Control(id), BM_CLICK, 0, 0, SMTO_NORMAL, 1000, &result);
+    Sync();
+}
+
+std::pair<int, int> UiDriver::Selection(int id) {
+    DWORD start = 0, end = 0;
+    const auto packed = static_cast<DWORD>(SendMessageA(Control(id), EM_GETSEL, 0, 0));
+    start = LOWORD(packed);
+    end = HIWORD(packed);
+    return {static_cast<int>(start), static_cast<int>(end)};
+}
+
+void UiDriver::PressEnter(int id) {
+    HWND control = Control(id);
+    DWORD_PTR result = 0;
+    SendMessageTimeoutA(control, WM_KEYDOWN, VK_RETURN, 1, SMTO_NORMAL, 1000, &result);
+    PostMessageA(control, WM_CHAR, '\r', 1);
+    PostMessageA(control, WM_KEYUP, VK_RETURN, 0xC0000001);
     Sync();
 }
 
@@ -227,10 +251,10 @@ RECT UiDriver::Rect(int id) {
     return r;
 }
 
-int UiDriver::ActiveTab() { return static_cast<int>(SendMessageA(Control(IdPageControl1), TCM_GETCURSEL, 0, 0)); }
+int UiDriver::ActiveTab() { return static_cast<int>(SendMessageA(Control(IdPages), TCM_GETCURSEL, 0, 0)); }
 
 void UiDriver::SelectTab(int index) {
-    HWND tabs = Control(IdPageControl1);
+    HWND tabs = Control(IdPages);
     for (int tries = 0; ActiveTab() != index && tries < 6; ++tries) {
         int before = ActiveTab();
         WPARAM key = before < index ? VK_RIGHT : VK_LEFT;
@@ -302,6 +326,18 @@ MessageBoxSeen UiDriver::WaitBox(int timeoutMs) {
 void UiDriver::Answer(const MessageBoxSeen& box, int button) {
     HWND item = GetDlgItem(box.Handle, button);
     PostMessageA(box.Handle, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(item));
+    for (int waited = 0; IsWindow(box.Handle) && waited < 5000; waited += StepMs)
+        Sleep(StepMs);
+    Sync();
+}
+
+void UiDriver::AnswerWithEnter(const MessageBoxSeen& box) {
+    // The key goes where the keyboard would send it: the box's focused button.
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    HWND target = GetGUIThreadInfo(process_.dwThreadId, &info) && info.hwndFocus ? info.hwndFocus : box.Handle;
+    PostMessageA(target, WM_KEYDOWN, VK_RETURN, 1);
+    PostMessageA(target, WM_KEYUP, VK_RETURN, 0xC0000001);
     for (int waited = 0; IsWindow(box.Handle) && waited < 5000; waited += StepMs)
         Sleep(StepMs);
     Sync();
@@ -388,6 +424,45 @@ std::vector<DWORD> ScreenPixels(RECT area) {
                   DIB_RGB_COLORS) != height)
         pixels.clear();
     return pixels;
+}
+
+// Writes a screen area as a 24-bit bottom-up BMP file.
+bool SaveScreenImage(RECT r, const std::string& path) {
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    const std::vector<DWORD> screen = ScreenPixels(r);
+    if (screen.empty()) return false;
+    const int stride = (width * 3 + 3) & ~3;
+    std::vector<char> pixels(static_cast<std::size_t>(stride) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const DWORD p = screen[static_cast<std::size_t>(y) * width + x];
+            char* out = &pixels[static_cast<std::size_t>(height - 1 - y) * stride + x * 3];
+            out[0] = static_cast<char>(p & 0xFF);
+            out[1] = static_cast<char>((p >> 8) & 0xFF);
+            out[2] = static_cast<char>((p >> 16) & 0xFF);
+        }
+
+    BITMAPINFOHEADER info = {};
+    info.biSize = sizeof info;
+    info.biWidth = width;
+    info.biHeight = height;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    BITMAPFILEHEADER file = {};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof info;
+    file.bfSize = file.bfOffBits + static_cast<DWORD>(pixels.size());
+    std::ofstream out(std::filesystem::u8path(path), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&file), sizeof file);
+    out.write(reinterpret_cast<const char*>(&info), sizeof info);
+    out.write(pixels.data(), static_cast<std::streamsize>(pixels.size()));
+    return static_cast<bool>(out);
+}
+
+bool SaveWindowImage(HWND window, const std::string& path) {
+    RECT r;
+    GetWindowRect(window, &r);
+    return SaveScreenImage(r, path);
 }
 
 }  // namespace kagiroku

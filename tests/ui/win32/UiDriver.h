@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kagiroku {
@@ -53,6 +54,8 @@ public:
     std::string Text(int id);
     // Sets the text as typing does (a combo box's change handling runs).
     void Type(int id, const std::string& text);
+    // Types the password, and its confirmation too where that field shows.
+    void TypePassword(const std::string& text);
     // Clicks a button or check box; returns once the program is idle or shows a box.
     void Click(int id);
     bool Checked(int id);
@@ -67,6 +70,11 @@ public:
     int FocusId();
     std::vector<std::string> ListItems(int id);
     char PasswordChar(int id);
+    // The selection of an edit: first and one past the last character.
+    std::pair<int, int> Selection(int id);
+    // Presses Enter in a control as the keyboard does; returns once the
+    // program is idle or shows a box.
+    void PressEnter(int id);
 
     // --- other windows of the program ---
     // Waits for a shown top-level window of the program of this class (up to
@@ -82,6 +90,9 @@ public:
     MessageBoxSeen WaitBox(int timeoutMs = 10000);
     // Presses IDOK, IDYES or IDNO on the box and waits until it is gone.
     void Answer(const MessageBoxSeen& box, int button);
+    // Presses Enter on the box as the keyboard does (its default button
+    // answers) and waits until it is gone.
+    void AnswerWithEnter(const MessageBoxSeen& box);
     // In an open-file dialog (found as a box): types the file name and presses Open.
     void ChooseFile(const MessageBoxSeen& dialog, const std::string& path);
 
@@ -117,5 +128,8 @@ std::string DriverFolder();
 // The screen's pixels in an area, row by row from the top, as 32-bit values
 // with blue in the low byte (what a 32-bit DIB holds).
 std::vector<DWORD> ScreenPixels(RECT area);
+// Writes a screen area, or a window as it shows, as a 24-bit BMP file.
+bool SaveScreenImage(RECT area, const std::string& path);
+bool SaveWindowImage(HWND window, const std::string& path);
 
 }  // namespace kagiroku

@@ -26,13 +26,13 @@ TEST(UnicodeWindow, TextsReadAsJapaneseOnThisCodePage) {
     UiDriver ui(CaseName("UnicodeTexts"));
     ui.Start();
     ui.MainWindow();
-    EXPECT_EQ(ui.Text(IdLabel1), "&T.暗号化対象ファイル名：");
-    EXPECT_EQ(ui.Text(IdBitBtn1), "&R.実行");
-    EXPECT_EQ(ui.Text(IdCheckBox3), "&D.作成後対象ﾌｧｲﾙを削除する");
-    EXPECT_EQ(ui.Hint(IdButton1), "暗号化対象ﾌｧｲﾙ参照ダイアログを開きます！");
+    EXPECT_EQ(ui.Text(IdSourceLabel), "&T.暗号化対象ファイル名：");
+    EXPECT_EQ(ui.Text(IdRunButton), "&R.実行");
+    EXPECT_EQ(ui.Text(IdDeleteSourceBox), "&D.作成後対象ﾌｧｲﾙを削除する");
+    EXPECT_EQ(ui.Hint(IdBrowseSourceButton), "暗号化対象ﾌｧｲﾙ参照ダイアログを開きます！");
     // A field error in a message box of the program's own.
-    ui.Type(IdEdit1, "secret");
-    ui.Click(IdBitBtn1);
+    ui.TypePassword("secret");
+    ui.Click(IdRunButton);
     MessageBoxSeen box = ui.WaitBox();
     ASSERT_TRUE(box.Handle);
     EXPECT_EQ(box.Caption, "《 エラー 》");
@@ -51,10 +51,10 @@ TEST(UnicodeWindow, ThePasswordFieldCountsShiftJisBytes) {
     std::string kana;
     for (int i = 0; i < 200; ++i)
         kana += "あ";
-    ui.Type(IdEdit1, kana);
-    EXPECT_EQ(ui.Text(IdEdit1), kana.substr(0, 127 * 3)) << "127 characters: 254 bytes of Shift-JIS";
-    ui.Type(IdEdit1, std::string(300, 'p'));
-    EXPECT_EQ(ui.Text(IdEdit1), std::string(255, 'p'));
+    ui.Type(IdPasswordEdit, kana);
+    EXPECT_EQ(ui.Text(IdPasswordEdit), kana.substr(0, 127 * 3)) << "127 characters: 254 bytes of Shift-JIS";
+    ui.Type(IdPasswordEdit, std::string(300, 'p'));
+    EXPECT_EQ(ui.Text(IdPasswordEdit), std::string(255, 'p'));
     ui.Close();
 }
 
@@ -79,13 +79,13 @@ TEST(UnicodeWindow, NamesOutsideShiftJisGoThroughFormatTwoAndBack) {
         ui.Start({ui.Path(c.name)});
         ui.MainWindow();
         ASSERT_EQ(ui.ActiveTab(), 0);
-        EXPECT_EQ(ui.Text(IdComboBox1), ui.Path(c.name));
-        ASSERT_TRUE(ui.Checked(IdCheckBox7)) << "format 2 at a first start";
-        if (c.compress) ui.Click(IdCheckBox2);
-        if (c.executable) ui.Click(IdCheckBox1);
-        const std::string output = ui.Text(IdComboBox2);
-        ui.Type(IdEdit1, "clé secrète");
-        ui.Click(IdBitBtn1);
+        EXPECT_EQ(ui.Text(IdSourceBox), ui.Path(c.name));
+        ASSERT_TRUE(ui.Checked(IdNewFormatBox)) << "format 2 at a first start";
+        if (c.compress) ui.Click(IdCompressBox);
+        if (c.executable) ui.Click(IdExecutableBox);
+        const std::string output = ui.Text(IdOutputBox);
+        ui.TypePassword("clé secrète");
+        ui.Click(IdRunButton);
         MessageBoxSeen done = ui.WaitBox(30000);
         ASSERT_TRUE(done.Handle);
         EXPECT_EQ(done.Text.rfind(output + "\r\r作成成功です！", 0), 0u) << done.Text;
@@ -93,9 +93,9 @@ TEST(UnicodeWindow, NamesOutsideShiftJisGoThroughFormatTwoAndBack) {
 
         ui.Remove(c.name);
         ui.SelectTab(1);
-        if (c.compress) ui.Click(IdCheckBox4);
-        EXPECT_EQ(ui.Text(IdComboBox3), output);
-        ui.Click(IdBitBtn1);
+        if (c.compress) ui.Click(IdExtractBox);
+        EXPECT_EQ(ui.Text(IdContainerBox), output);
+        ui.Click(IdRunButton);
         MessageBoxSeen restored = ui.WaitBox(30000);
         ASSERT_TRUE(restored.Handle);
         EXPECT_NE(restored.Text.find("作成成功です！"), std::string::npos) << restored.Text;
@@ -113,11 +113,11 @@ TEST(UnicodeWindow, FormatOneRefusesANameOutsideShiftJis) {
     ui.Start({ui.Path("café.txt")});
     ui.MainWindow();
     ui.SelectTab(2);
-    ui.Click(IdCheckBox7);
+    ui.Click(IdNewFormatBox);
     ui.SelectTab(0);
-    ui.Type(IdEdit1, "secret");
+    ui.TypePassword("secret");
     const std::vector<std::string> before = ui.Files();
-    ui.Click(IdBitBtn1);
+    ui.Click(IdRunButton);
     MessageBoxSeen box = ui.WaitBox();
     ASSERT_TRUE(box.Handle);
     EXPECT_EQ(box.Text, ui.Path("café.txt") +
@@ -140,10 +140,10 @@ TEST(UnicodeWindow, AnOldShiftJisSettingsFileLoadsAndKeepsItsHistory) {
     ui.WriteFile("naïve.txt", Text);
     ui.Start({ui.Path("naïve.txt")});
     ui.MainWindow();
-    EXPECT_EQ(ui.ListItems(IdComboBox1), (std::vector<std::string>{"C:\\データ\\表.txt", "D:\\b.txt"}));
-    EXPECT_EQ(ui.Text(IdSpinEdit1), "12");
-    ui.Type(IdEdit1, "secret");
-    ui.Click(IdBitBtn1);
+    EXPECT_EQ(ui.ListItems(IdSourceBox), (std::vector<std::string>{"C:\\データ\\表.txt", "D:\\b.txt"}));
+    EXPECT_EQ(ui.Text(IdLengthEdit), "12");
+    ui.TypePassword("secret");
+    ui.Click(IdRunButton);
     MessageBoxSeen done = ui.WaitBox(30000);
     ASSERT_TRUE(done.Handle);
     ui.Answer(done, IDOK);
@@ -155,7 +155,7 @@ TEST(UnicodeWindow, AnOldShiftJisSettingsFileLoadsAndKeepsItsHistory) {
     // And back once more: the history comes back as it was saved.
     ui.Start();
     ui.MainWindow();
-    EXPECT_EQ(ui.ListItems(IdComboBox1),
+    EXPECT_EQ(ui.ListItems(IdSourceBox),
               (std::vector<std::string>{ui.Path("naïve.txt"), "C:\\データ\\表.txt", "D:\\b.txt"}));
     ui.Close();
 }

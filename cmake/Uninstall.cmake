@@ -1,0 +1,38 @@
+# Removes what the last `cmake --install` from a build folder installed: every
+# file named in its install_manifest.txt, then the folders that were the
+# program's alone (lib/kagiroku/, share/doc/kagiroku/) once empty. Folders the
+# program shares with others (bin/, share/man/man1/...) stay. DESTDIR, as the
+# install had it, goes in front of every name.
+#
+#   cmake -P cmake/Uninstall.cmake MANIFEST     (or: cmake --build build --target uninstall)
+set(manifest ${CMAKE_ARGV3})
+if(NOT manifest OR NOT EXISTS "${manifest}")
+  message(FATAL_ERROR "No install manifest '${manifest}': nothing was installed from this build folder.")
+endif()
+file(STRINGS "${manifest}" files)
+set(own_folders)
+foreach(file IN LISTS files)
+  set(file "$ENV{DESTDIR}${file}")
+  if(EXISTS "${file}" OR IS_SYMLINK "${file}")
+    message(STATUS "Removing: ${file}")
+    file(REMOVE "${file}")
+    if(EXISTS "${file}" OR IS_SYMLINK "${file}")
+      message(FATAL_ERROR "Cannot remove ${file}")
+    endif()
+  else()
+    message(STATUS "Not there: ${file}")
+  endif()
+  get_filename_component(folder "${file}" DIRECTORY)
+  get_filename_component(name "${folder}" NAME)
+  if(name STREQUAL "kagiroku")
+    list(APPEND own_folders "${folder}")
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES own_folders)
+foreach(folder IN LISTS own_folders)
+  file(GLOB left "${folder}/*" "${folder}/.*")
+  if(IS_DIRECTORY "${folder}" AND NOT left)
+    message(STATUS "Removing: ${folder}/")
+    file(REMOVE_RECURSE "${folder}")
+  endif()
+endforeach()

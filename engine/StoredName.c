@@ -1,0 +1,101 @@
+/* The header check value and the stored-name rule (StoredName.h). */
+#include "engine/StoredName.h"
+
+unsigned long kr_crc32(const unsigned char* bytes, unsigned long n) {
+    unsigned long crc = 0xFFFFFFFFul;
+    for (unsigned long i = 0; i < n; ++i) {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320ul & (0ul - (crc & 1ul)));
+    }
+    return (crc ^ 0xFFFFFFFFul) & 0xFFFFFFFFul;
+}
+
+static unsigned char Upper(unsigned char c) { return c >= 'a' && c <= 'z' ? (unsigned char)(c - 'a' + 'A') : c; }
+
+/* Whether name[0..n) equals the upper-case ASCII word[0..wn). */
+static int IsWord(const unsigned char* name, unsigned long n, const char* word) {
+    unsigned long i = 0;
+    for (; word[i]; ++i)
+        if (i >= n || Upper(name[i]) != (unsigned char)word[i]) return 0;
+    return i == n;
+}
+
+/* The rules on ASCII bytes, which UTF-8 and Shift-JIS share: dots, the
+   trailing dot or space, and device names (the part before the first dot,
+   spaces at its end dropped, as Windows reads it). */
+static int AsciiRules(const unsigned char* name, unsigned long n) {
+    if (name[0] == '.' && (n == 1 || (n == 2 && name[1] == '.'))) return KR_NAME_DOTS;
+    if (name[n - 1] == '.' || name[n - 1] == ' ') return KR_NAME_TRAILING;
+    unsigned long base = 0;
+    while (base < n && name[base] != '.')
+        ++base;
+    while (base > 0 && name[base - 1] == ' ')
+        --base;
+    static const char* const devices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+    for (unsigned long d = 0; d < sizeof devices / sizeof devices[0]; ++d)
+        if (IsWord(name, base, devices[d])) return KR_NAME_DEVICE;
+    if (base == 4 && (IsWord(name, 3, "COM") || IsWord(name, 3, "LPT")) && name[3] >= '1' && name[3] <= '9')
+        return KR_NAME_DEVICE;
+    return KR_NAME_OK;
+}
+
+int kr_stored_name_status(const unsigned char* name, unsigned long n, unsigned long maxBytes) {
+    if (n == 0) return KR_NAME_EMPTY;
+    if (n > maxBytes) return KR_NAME_TOO_LONG;
+    int worst = KR_NAME_OK;
+    for (unsigned long i = 0; i < n;) {
+        unsigned long b = name[i], extra, code, least;
+        if (b < 0x80) {
+            extra = 0, code = b, least = 0;
+        } else if (b >= 0xC2 && b <= 0xDF) {
+            extra = 1, code = b & 0x1F, least = 0x80;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            extra = 2, code = b & 0x0F, least = 0x800;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            extra = 3, code = b & 0x07, least = 0x10000;
+        } else {
+            return KR_NAME_ENCODING;
+        }
+        if (n - i <= extra) return KR_NAME_ENCODING;
+        for (unsigned long k = 1; k <= extra; ++k) {
+            if ((name[i + k] & 0xC0) != 0x80) return KR_NAME_ENCODING;
+            code = (code << 6) | (name[i + k] & 0x3F);
+        }
+        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return KR_NAME_ENCODING;
+        int found = KR_NAME_OK;
+        if (code == '/' || code == '\\' || code == ':')
+            found = KR_NAME_SEPARATOR;
+        else if (code < 0x20 || (code >= 0x7F && code <= 0x9F))
+            found = KR_NAME_CONTROL;
+        else if ((code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069))
+            found = KR_NAME_BIDI;
+        else if (code == 0xFEFF)
+            found = KR_NAME_BOM;
+        /* The lowest status found wins; an encoding fault returns at once. */
+        if (found && (!worst || found < worst)) worst = found;
+        i += extra + 1;
+    }
+    return worst ? worst : AsciiRules(name, n);
+}
+
+int kr_stored_name_status_cp932(const unsigned char* name, unsigned long n, unsigned long maxBytes) {
+    if (n == 0) return KR_NAME_EMPTY;
+    if (n > maxBytes) return KR_NAME_TOO_LONG;
+    int worst = KR_NAME_OK;
+    for (unsigned long i = 0; i < n; ++i) {
+        unsigned char b = name[i];
+        if ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) {
+            if (i + 1 == n || name[i + 1] < 0x40 || name[i + 1] > 0xFC || name[i + 1] == 0x7F) return KR_NAME_ENCODING;
+            ++i;
+            continue;
+        }
+        int found = KR_NAME_OK;
+        if (b == '/' || b == '\\' || b == ':')
+            found = KR_NAME_SEPARATOR;
+        else if (b < 0x20 || b == 0x7F)
+            found = KR_NAME_CONTROL;
+        if (found && (!worst || found < worst)) worst = found;
+    }
+    return worst ? worst : AsciiRules(name, n);
+}

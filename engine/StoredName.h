@@ -1,0 +1,44 @@
+/* Rules of format 2 that every reader and writer applies alike, the
+   self-decrypting program included: the clear header's check value, and which
+   stored names may be written or restored. Freestanding C: no C library
+   call, so the stub carries the same source. */
+#ifndef KAGIROKU_ENGINE_STOREDNAME_H
+#define KAGIROKU_ENGINE_STOREDNAME_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* CRC-32 (the polynomial 0xEDB88320 reflected, initial and final value
+   0xFFFFFFFF, as zlib and PNG compute it) of bytes[0..n). An unkeyed check
+   for accidental damage, not a seal. */
+unsigned long kr_crc32(const unsigned char* bytes, unsigned long n);
+
+/* What is wrong with a stored name, or KR_NAME_OK. Of several faults, the
+   one of the lowest status is given. */
+enum KrNameStatus {
+    KR_NAME_OK = 0,
+    KR_NAME_EMPTY = 1,     /* no bytes */
+    KR_NAME_TOO_LONG = 2,  /* more bytes than the caller's limit */
+    KR_NAME_ENCODING = 3,  /* not valid UTF-8 (shortest form, no surrogates), or not valid Shift-JIS */
+    KR_NAME_DOTS = 4,      /* "." or ".." */
+    KR_NAME_SEPARATOR = 5, /* holds "/", "\" or ":" */
+    KR_NAME_CONTROL = 6,   /* holds U+0000-U+001F, U+007F or U+0080-U+009F */
+    KR_NAME_BIDI = 7,      /* holds U+202A-U+202E or U+2066-U+2069 (embedding, override, isolate) */
+    KR_NAME_BOM = 8,       /* holds U+FEFF */
+    KR_NAME_TRAILING = 9,  /* ends in "." or " ", which Windows drops */
+    KR_NAME_DEVICE = 10    /* CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, CONIN$, CONOUT$, any case, any extension */
+};
+
+/* The status of name[0..n) as UTF-8 (format 2) with at most maxBytes bytes. */
+int kr_stored_name_status(const unsigned char* name, unsigned long n, unsigned long maxBytes);
+
+/* The same rules for a Shift-JIS (CP932) name of format 1: the characters it
+   cannot hold (C1 controls, the marks above) need no check. */
+int kr_stored_name_status_cp932(const unsigned char* name, unsigned long n, unsigned long maxBytes);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

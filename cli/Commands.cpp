@@ -423,7 +423,10 @@ int Info(const Options& options) {
         std::cout << "variant: " << variant << "\n";
         if (info.status != Status::Success) {
             std::cout << std::flush;
-            Require(info.refusal, container);
+            // info restores nothing: what a run would add about its output does not apply.
+            Failure failure = Explain(info.refusal, container);
+            if (failure.status == ExitDamaged) failure.hint.clear();
+            throw failure;
         }
         std::cout << "kdf: scrypt N=2^" << info.kdfCost << " r=" << info.kdfR << " p=" << info.kdfP << "\n";
         std::cout << "name: hidden until the password is given\n";

@@ -211,9 +211,11 @@ static int64_t LayoutBodySize(void) {
     return (int64_t)world.ownSize - stub - 21 - world.own[stub + 17];
 }
 
-static int ConsoleEndsWith(const char* line) {
+static int ConsoleHas(const char* line) {
     size_t n = strlen(line);
-    return world.consoleUsed >= n && !memcmp(world.console + world.consoleUsed - n, line, n);
+    for (size_t at = 0; at + n <= world.consoleUsed; ++at)
+        if (!memcmp(world.console + at, line, n)) return 1;
+    return 0;
 }
 
 static void CheckRun(int status) {
@@ -237,7 +239,9 @@ static void CheckRun(int status) {
     }
     /* 0 only for a restored file. */
     if (status == STUB_EXIT_OK) CHECK(!world.ownOpen && world.outputRenamed);
-    if (status == STUB_EXIT_WRONG_PASSWORD) CHECK(!world.ownOpen && ConsoleEndsWith("PassWord Error!\r\n"));
+    /* A wrong password was said, though the input may end at a later prompt
+       (a typed password has more than one try). */
+    if (status == STUB_EXIT_WRONG_PASSWORD) CHECK(!world.ownOpen && ConsoleHas("PassWord Error!\r\n"));
 }
 
 static void TakeText(char* text, const uint8_t** data, size_t* size) {

@@ -68,6 +68,7 @@ enum class Msg {
     FileReadBeyondEnd,
     FileDiskFull,
     FileNotNumeric,
+    FileNamesTaken,
     FileOther,
     Count  // not a message: the size of every table
 };

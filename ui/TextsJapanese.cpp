@@ -72,13 +72,14 @@ Catalogue JapaneseTexts = {
     "ﾒﾓﾘが足りません!",                       // OutOfMemory
     "同じ名前のﾌｧｲﾙがあります!",              // OutputExists
     // file failures, shown with a closing "."
-    "ﾌｧｲﾙが見つかりません",            // FileNotFound
-    "不正なﾌｧｲﾙ名です",                // FileInvalidName
-    "ｵｰﾌﾟﾝしたﾌｧｲﾙが多すぎます",       // FileTooManyOpenFiles
-    "ﾌｧｲﾙへのｱｸｾｽが拒否されました",    // FileAccessDenied
-    "ﾌｧｲﾙの末尾以降を読み込みました",  // FileReadBeyondEnd
-    "ﾃﾞｨｽｸがいっぱいです",             // FileDiskFull
-    "入力値が数値ではありません",      // FileNotNumeric
+    "ﾌｧｲﾙが見つかりません",                           // FileNotFound
+    "不正なﾌｧｲﾙ名です",                               // FileInvalidName
+    "ｵｰﾌﾟﾝしたﾌｧｲﾙが多すぎます",                      // FileTooManyOpenFiles
+    "ﾌｧｲﾙへのｱｸｾｽが拒否されました",                   // FileAccessDenied
+    "ﾌｧｲﾙの末尾以降を読み込みました",                 // FileReadBeyondEnd
+    "ﾃﾞｨｽｸがいっぱいです",                            // FileDiskFull
+    "入力値が数値ではありません",                     // FileNotNumeric
+    "一時ﾌｧｲﾙを作れません (名前がすべて使用中です)",  // FileNamesTaken
     // any other code
     "I/O ｴﾗｰ ({0})",  // FileOther
 };

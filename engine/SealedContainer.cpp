@@ -774,6 +774,7 @@ SealedResult OpenAnyStream(ByteSource& sealed, ByteSink& out, const std::string*
         chunks.damage = Damage::TrailingData;
         const int64_t pieces = std::max<int64_t>(1, (chunks.size + ChunkSize - 1) / static_cast<int64_t>(ChunkSize));
         chunks.damagedAt = opener.FirstChunk() + chunks.size + pieces * static_cast<int64_t>(TagSize);
+        chunks.verifiedEnd = chunks.damagedAt;  // every chunk up to there verified
     }
     return chunks;
 }

@@ -106,10 +106,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(static_cast<int64_t>(stub + trailer) + LayoutSize(nameBlock, result.size) ==
                    static_cast<int64_t>(size));
     } else {
-        FUZZ_CHECK(result.code == DamagedError ? out.written % KR2_CHUNK_SIZE == 0 : out.written == 0);
+        // Only whole verified chunks go out before damage is found, except
+        // for an executable stream, whose last two bytes (the stub's size) are
+        // checked once its last chunk has verified and gone out.
+        FUZZ_CHECK(result.code == DamagedError
+                       ? out.written % KR2_CHUNK_SIZE == 0 || (info.executable && result.damage == Damage::TrailingData)
+                       : out.written == 0);
     }
     if (result.code == DamagedError) {
-        FUZZ_CHECK(result.damagedAt >= 0 && result.damagedAt <= static_cast<int64_t>(size));
+        // A file cut short before its first chunk names where that chunk
+        // would start, which may lie past the end; the end itself is dataEnd.
+        FUZZ_CHECK(result.damagedAt >= 0 &&
+                   (result.damage == Damage::Truncated || result.damagedAt <= static_cast<int64_t>(size)));
         FUZZ_CHECK(result.dataEnd <= static_cast<int64_t>(size));
         FUZZ_CHECK(result.verifiedEnd <= static_cast<int64_t>(size));
     }

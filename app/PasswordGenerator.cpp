@@ -20,12 +20,12 @@ bool IsSymbol(int c) {
 
 // The rejection tests, in their order.
 bool Acceptable(int c, std::size_t position, uint8_t flags) {
-    const bool digits = (flags & PasswordFlag::Digits) != 0;
+    const bool digits = (flags & DigitsFlag) != 0;
     if (position == 0 && !IsLetter(c)) return false;
     if (AlwaysExcluded(c)) return false;
     if (digits && position == 2 && !IsDigit(c)) return false;
     if (!digits && IsDigit(c)) return false;
-    if ((flags & PasswordFlag::Symbols) == 0 && IsSymbol(c)) return false;
+    if ((flags & SymbolsFlag) == 0 && IsSymbol(c)) return false;
     return true;
 }
 
@@ -34,7 +34,7 @@ bool Acceptable(int c, std::size_t position, uint8_t flags) {
 std::string GeneratePassword(uint8_t length, uint8_t flags, const RandomBelow& draw) {
     std::string result;
     if (length == 0) return result;
-    const uint32_t span = (flags & PasswordFlag::Upper) != 0 ? 63 : 94;
+    const uint32_t span = (flags & UpperCaseFlag) != 0 ? 63 : 94;
     for (int draws = 0; result.size() < length && draws < MaxDraws; ++draws) {
         const int c = 32 + static_cast<int>(draw(span));
         if (Acceptable(c, result.size(), flags)) result.push_back(static_cast<char>(c));

@@ -5,14 +5,9 @@
 #include <functional>
 #include <string>
 
-namespace kagiroku {
+#include "settings/OptionWords.h"
 
-// Bits of the password flags word (MkpwFlg).
-namespace PasswordFlag {
-constexpr uint8_t Symbols = 0x01;  // CheckBoxPW1
-constexpr uint8_t Digits = 0x02;   // CheckBoxPW2
-constexpr uint8_t Upper = 0x04;    // CheckBoxPW3: upper-case letters only
-}  // namespace PasswordFlag
+namespace kagiroku {
 
 // The length setting's bounds and first value (SpinEdit1, MkpwNum).
 constexpr int PasswordLengthMinimum = 4;
@@ -22,7 +17,8 @@ constexpr int PasswordLengthDefault = 8;
 // A draw below k: a uniform number in 0 .. k-1 (k >= 1).
 using RandomBelow = std::function<uint32_t(uint32_t k)>;
 
-// At most `length` characters: each drawn from 32..125 (32..94 with Upper),
+// flags: the bits of the password flags word (MkpwFlg; PasswordBit in
+// settings/OptionWords.h). At most `length` characters: each drawn from 32..125 (32..94 with Upper),
 // rejected when it is the first and no letter, one of  space " ' < > ` |,
 // not a digit in third place when digits are wanted, a digit when they are
 // not, or a symbol when symbols are not wanted. "~" is never drawn. Stops

@@ -158,7 +158,9 @@ DecryptResult RunDecryption(const std::string& container, const std::string& pas
     result.inputs.push_back(container);
     result.inputs.insert(result.inputs.end(), options.otherInputs.begin(), options.otherInputs.end());
     bool executable = false;
-    if (IsSealedContainer(container, executable)) {
+    const bool isSealed =
+        options.knownFormat != 0 ? options.knownFormat == 2 : IsSealedContainer(container, executable);
+    if (isSealed) {
         result.format = 2;
         const SealedResult sealed =
             DecryptSealed(container, password, "", options.replaceExisting, ForStage(progress, RunStage::Restoring));
@@ -206,12 +208,6 @@ void ExtractRestored(DecryptResult& result, bool replaceExtracted, void* owner, 
     case LhaOutcome::Cancelled: result.extract = ExtractStatus::Cancelled; break;
     default: result.extract = ExtractStatus::Failed; break;
     }
-}
-
-int PasswordByteLength(const std::string& password, int format) {
-    if (format == 2) return static_cast<int>(password.size());
-    crypto::WipedBytes cp932;
-    return ToContainerText(password, cp932.bytes) ? static_cast<int>(cp932.bytes.size()) : -1;
 }
 
 }  // namespace kagiroku

@@ -1,5 +1,5 @@
 // Run steps: the file work of one encryption or decryption, with plain
-// arguments, shared by the window's run command and the command line.
+// arguments, beneath the container service (Containers.h).
 #pragma once
 
 #include <cstdint>
@@ -7,21 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "app/Containers.h"
 #include "archiver/Archiver.h"
 #include "engine/ContainerLayout.h"
 #include "engine/SealedContainer.h"
 
 namespace kagiroku {
-
-// The steps of a run that report how far they are: compressing and
-// enciphering (encryption), restoring the stored file and extracting the
-// restored archive (decryption).
-enum class RunStage { Compressing, Enciphering, Restoring, Extracting };
-
-// Called from a run's long steps with the stage, the bytes done so far and the
-// stage's total; never changes a result, but may stop the run by throwing
-// (Cancelled): what the step was writing is removed first. May be empty.
-using RunProgress = std::function<void(RunStage stage, int64_t done, int64_t total)>;
 
 // Encryption, in this order:
 //  1. compress first: make a new, uniquely named folder (owner only) beside
@@ -56,14 +47,6 @@ struct EncryptOptions {
 };
 
 enum class EncryptStatus { CompressFailed, Failed, Succeeded };
-
-// Why a source that delete source was to remove is still there.
-enum class SourceKept {
-    No,          // deleted, or not to be deleted
-    Replaced,    // its name now leads to another file than the one encrypted
-    Changed,     // written to (size or last write changed) after it was opened
-    NotDeleted,  // the system refused, or the container on disk is not whole
-};
 
 struct EncryptResult {
     EncryptStatus status = EncryptStatus::Failed;
@@ -100,13 +83,9 @@ struct DecryptOptions {
     bool extract = false;
     bool replaceExisting = false;
     bool replaceExtracted = false;
+    int knownFormat = 0;                   // the container's format when the caller knows it; 0: recognise it here
     std::vector<std::string> otherInputs;  // files the run read besides the container (a password file)
 };
-
-// Cancelled: the progress stopped the extraction (Cancelled); the restored
-// archive stays, whole, with the members extracted before; what was written of
-// the member at hand is gone.
-enum class ExtractStatus { NotRun, Extracted, Failed, Cancelled };
 
 struct DecryptResult {
     int64_t code = 0;              // restored size (>= 0) or a container result code (< 0)
@@ -130,13 +109,5 @@ DecryptResult RunDecryption(const std::string& container, const std::string& pas
 // Cancelled from progress is an outcome here (ExtractStatus::Cancelled), not
 // an exception.
 void ExtractRestored(DecryptResult& result, bool replaceExtracted, void* owner, const RunProgress& progress = {});
-
-// True when the name's extension, lower-cased, is ".lzh".
-bool IsLzhName(const std::string& name);
-
-// The password's length as a container of that format counts it: the bytes
-// of its CP932 form (format 1) or of its UTF-8 form (format 2); -1 when
-// format 1 cannot hold it (a character CP932 does not have).
-int PasswordByteLength(const std::string& password, int format);
 
 }  // namespace kagiroku

@@ -173,8 +173,4 @@ LhaCommandResult LhaRunCommand(void* owner, const std::string& command, const st
     return result;
 }
 
-bool LhaCommand(void* owner, const std::string& command, const std::string& archive, const std::string& file) {
-    return LhaRunCommand(owner, command, archive, file).outcome == LhaOutcome::Succeeded;
-}
-
 }  // namespace kagiroku

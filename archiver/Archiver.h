@@ -14,13 +14,6 @@ bool LhaAvailable();
 // The library's version as "1.52.03", or "" when the library cannot be loaded.
 std::string LhaVersionText();
 
-// Runs "command archive file" through Unlha and returns true on its success.
-// `owner` is the window that owns the library's own dialogues (the HWND on
-// Windows; nullptr for none). `command` may carry switches ("e -o"). Names that
-// contain blanks are put on the command line in double quotes; a name holding a
-// double quote cannot be passed and is refused.
-bool LhaCommand(void* owner, const std::string& command, const std::string& archive, const std::string& file);
-
 // What became of one command, in the terms a caller reports to the user. The
 // library's own result code is kept beside it.
 enum class LhaOutcome {
@@ -61,9 +54,13 @@ LhaOutcome LhaOutcomeOf(std::int32_t code);
 // the exception leaves LhaRunCommand once the library is freed.
 using LhaProgress = std::function<void(std::int64_t done, std::int64_t total)>;
 
-// LhaCommand with the outcome told apart. With `progress`, the command runs
-// through UnlhaEx when the library has it (ours does), else through Unlha
-// without reports.
+// Runs "command archive file" through the library and tells what became of
+// it. `owner` is the window that owns the library's own dialogues (the HWND on
+// Windows; nullptr for none). `command` may carry switches ("e -o"). Names
+// that contain blanks are put on the command line in double quotes; a name
+// holding a double quote cannot be passed and is refused. With `progress`,
+// the command runs through UnlhaEx when the library has it (ours does), else
+// through Unlha without reports.
 LhaCommandResult LhaRunCommand(void* owner, const std::string& command, const std::string& archive,
                                const std::string& file, const LhaProgress& progress = {});
 

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "cli/Terminal.h"
-#include "engine/ContainerLayout.h"
 
 namespace {
 // HelpTexts[]: the --help texts, made from cli/Manual.txt with the man page.
@@ -133,7 +132,7 @@ int ParseNumber(const std::string& value, int low, int high, const std::string& 
 void Apply(Opt id, const std::string& value, Options& options) {
     switch (id) {
     case Opt::Format: options.format = ParseNumber(value, 1, 2, "--format"); break;
-    case Opt::KdfCost: options.kdfCost = ParseNumber(value, KR2_LOGN_MIN, KR2_LOGN_MAX, "--kdf-cost"); break;
+    case Opt::KdfCost: options.kdfCost = ParseNumber(value, MinKdfCost(), MaxKdfCost(), "--kdf-cost"); break;
     case Opt::Name:
         options.hasName = true;
         options.name = value;

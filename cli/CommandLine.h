@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include "app/Containers.h"
 #include "app/PasswordGenerator.h"
-#include "engine/ContainerLayout.h"
 
 namespace kagiroku {
 namespace cli {
@@ -22,7 +22,7 @@ struct Options {
     bool hasOutput = false;       // encrypt -o OUT, decrypt -o PATH ("-": standard output)
     std::string output;
     int format = 2;                  // encrypt --format 1|2
-    int kdfCost = KR2_LOGN_DEFAULT;  // encrypt --kdf-cost LOGN, scrypt's N = 2^LOGN
+    int kdfCost = DefaultKdfCost();  // encrypt --kdf-cost LOGN, scrypt's N = 2^LOGN
     bool hasName = false;            // encrypt --name NAME: the stored name for standard input
     std::string name;
     bool hasPasswordFile = false;  // --password-file FILE

@@ -7,18 +7,16 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "cli/Terminal.h"
-#include "engine/TextCodec.h"
+#include "app/Containers.h"
+#include "cli/Messages.h"
+#include "engine/IoError.h"
 
 namespace kagiroku {
 namespace cli {
 
 namespace {
-
-constexpr std::size_t MinEncryptLength = 4;
-constexpr std::size_t MaxLength = 255;
 
 // A password file is the user's own and private, as ssh wants of a key: one
 // of another user (who could change it) is refused; one that others may read
@@ -40,12 +38,13 @@ void CheckPasswordFile(int fd, const std::string& path) {
 
 void ReadFromFile(const std::string& path, std::string& password) {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) Fail("cannot read the password file " + path + ": " + std::strerror(errno));
+    if (fd < 0) Fail("cannot read the password file " + path + ": " + IoReason(IoCodeFromErrno(errno)));
     CheckPasswordFile(fd, path);
     LineResult result = ReadLine(fd, password);
     int err = errno;
     close(fd);
-    if (result == LineResult::Error) Fail("cannot read the password file " + path + ": " + std::strerror(err));
+    if (result == LineResult::Error)
+        Fail("cannot read the password file " + path + ": " + IoReason(IoCodeFromErrno(err)));
     if (result == LineResult::TooLong) Fail("the first line of " + path + " is too long for a password");
     if (result == LineResult::Empty) password.clear();
 }
@@ -68,15 +67,16 @@ void ReadFromTerminal(bool confirm, std::string& password) {
 }
 
 void CheckLength(const std::string& password, bool forEncrypt, int format) {
-    crypto::WipedBytes cp932;
-    bool ok = format == 2 ? IsValidUtf8(password) : ToContainerText(password, cp932.bytes);
-    std::size_t length = format == 2 ? password.size() : cp932.bytes.size();
-    if (!ok && format == 2) Fail("the password is not valid UTF-8 text");
-    if (!ok)
+    const PasswordRule rule = PasswordRuleOf(format);
+    switch (FitPassword(password, format, forEncrypt)) {
+    case PasswordFit::Fits: return;
+    case PasswordFit::NotStorable:
+        if (!rule.shiftJis) Fail("the password is not valid UTF-8 text");
         Fail("the password holds characters that a format-1 container cannot keep",
              "format 1 keeps passwords in Shift-JIS (CP932); use format 2 (the default)");
-    if (length > MaxLength) Fail("the password is longer than 255 bytes");
-    if (forEncrypt && length < MinEncryptLength) Fail("the password is shorter than 4 bytes");
+    case PasswordFit::TooLong: Fail("the password is longer than " + std::to_string(rule.maxBytes) + " bytes");
+    case PasswordFit::TooShort: Fail("the password is shorter than " + std::to_string(rule.minBytes) + " bytes");
+    }
 }
 
 }  // namespace

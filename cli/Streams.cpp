@@ -3,7 +3,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 
 #include "engine/IoError.h"
@@ -26,15 +25,6 @@ void FdSink::Write(const std::uint8_t* buffer, std::size_t count) {
         if (put < 0) throw IoError(IoCodeFromErrno(errno));
         buffer += put;
         count -= static_cast<std::size_t>(put);
-    }
-}
-
-void FileSink::Write(const std::uint8_t* buffer, std::size_t count) {
-    while (count > 0) {
-        const auto n = static_cast<int32_t>(std::min<std::size_t>(count, 1 << 30));
-        file_.Write(buffer, n);
-        buffer += n;
-        count -= static_cast<std::size_t>(n);
     }
 }
 

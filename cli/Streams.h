@@ -2,8 +2,7 @@
 // container's byte sources and sinks (for pipes).
 #pragma once
 
-#include "engine/BinaryFile.h"
-#include "engine/SealedContainer.h"
+#include "engine/ByteStream.h"
 
 namespace kagiroku {
 namespace cli {
@@ -27,16 +26,6 @@ public:
 
 private:
     int fd_;
-};
-
-// Writes into an open BinaryFile.
-class FileSink : public ByteSink {
-public:
-    explicit FileSink(BinaryFile& file) : file_(file) {}
-    void Write(const std::uint8_t* buffer, std::size_t count) override;
-
-private:
-    BinaryFile& file_;
 };
 
 }  // namespace cli

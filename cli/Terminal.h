@@ -16,6 +16,9 @@ namespace cli {
 constexpr int ExitSuccess = 0;
 constexpr int ExitFailure = 1;
 constexpr int ExitUsage = 2;
+constexpr int ExitWrongPassword = 3;
+// Damaged, cut short, with data appended, or holding an unsafe stored name.
+constexpr int ExitDamaged = 4;
 constexpr int ExitInterrupted = 130;
 
 // A failure that ends the command. main reports it and exits with status.

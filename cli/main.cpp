@@ -6,6 +6,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
+#include "cli/Messages.h"
 #include "cli/Terminal.h"
 #include "engine/ByteStream.h"
 #include "engine/IoError.h"
@@ -30,7 +31,7 @@ int main(int argc, char** argv) {
         ReportFailure({"interrupted", "", ExitInterrupted});
         return ExitInterrupted;
     } catch (const IoError& error) {
-        ReportFailure({error.what(), "", ExitFailure});
+        ReportFailure(ExplainIo({error.Code(), error.Path(), error.Operation()}, std::string()));
         return Interrupted() ? ExitInterrupted : ExitFailure;
     } catch (const std::bad_alloc&) {
         ReportFailure({"out of memory", "", ExitFailure});

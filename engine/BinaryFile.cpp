@@ -103,21 +103,24 @@ BinaryFile::~BinaryFile() {
 
 void BinaryFile::OpenRead(const std::string& path) {
     Close();
-    impl_->handle = NamingFile(path, [&] { return os::OpenRead(path); });
+    impl_->handle = NamingFile(
+        path, [&] { return os::OpenRead(path); }, IoOperation::Open);
     impl_->path = path;
     impl_->position = 0;
 }
 
 void BinaryFile::Create(const std::string& path) {
     Close();
-    impl_->handle = NamingFile(path, [&] { return os::Create(path); });
+    impl_->handle = NamingFile(
+        path, [&] { return os::Create(path); }, IoOperation::Create);
     impl_->path = path;
     impl_->position = 0;
 }
 
 void BinaryFile::CreateNew(const std::string& path) {
     Close();
-    impl_->handle = NamingFile(path, [&] { return os::CreateNew(path); });
+    impl_->handle = NamingFile(
+        path, [&] { return os::CreateNew(path); }, IoOperation::Create);
     impl_->path = path;
     impl_->position = 0;
 }
@@ -125,25 +128,29 @@ void BinaryFile::CreateNew(const std::string& path) {
 void BinaryFile::ReadExact(void* buffer, int32_t count) {
     impl_->Require();
     if (count <= 0) return;
-    if (NamingFile(impl_->path, [&] { return impl_->ReadBatched(static_cast<std::uint8_t*>(buffer), count); }) != count)
-        throw IoError(IoReadBeyondEnd, impl_->path);
+    if (NamingFile(
+            impl_->path, [&] { return impl_->ReadBatched(static_cast<std::uint8_t*>(buffer), count); },
+            IoOperation::Read) != count)
+        throw IoError(IoReadBeyondEnd, impl_->path, IoOperation::Read);
 }
 
 int32_t BinaryFile::Read(void* buffer, int32_t count) {
     impl_->Require();
     if (count <= 0) return 0;
-    return NamingFile(impl_->path, [&] { return impl_->ReadBatched(static_cast<std::uint8_t*>(buffer), count); });
+    return NamingFile(
+        impl_->path, [&] { return impl_->ReadBatched(static_cast<std::uint8_t*>(buffer), count); }, IoOperation::Read);
 }
 
 void BinaryFile::Write(const void* buffer, int32_t count) {
     impl_->Require();
     if (count <= 0) return;
-    NamingFile(impl_->path, [&] { impl_->WriteBatched(static_cast<const std::uint8_t*>(buffer), count); });
+    NamingFile(
+        impl_->path, [&] { impl_->WriteBatched(static_cast<const std::uint8_t*>(buffer), count); }, IoOperation::Write);
 }
 
 void BinaryFile::Seek(int64_t offset) {
     impl_->Require();
-    if (offset < 0) throw IoError(IoNegativeSeek);
+    if (offset < 0) throw IoError(IoNegativeSeek, impl_->path, IoOperation::Seek);
     Impl& f = *impl_;
     f.FlushWrites();
     // A target inside the read-ahead is served from it.
@@ -162,7 +169,7 @@ int32_t BinaryFile::Size() {
     impl_->Require();
     impl_->FlushWrites();
     const int64_t size = os::FileSize(impl_->handle);
-    if (size > INT32_MAX) throw IoError(IoFileTooLarge);
+    if (size > INT32_MAX) throw IoError(IoFileTooLarge, impl_->path, IoOperation::Measure);
     return static_cast<int32_t>(size);
 }
 
@@ -228,12 +235,14 @@ void BinaryFile::Close() {
     try {
         const int32_t n = f.pending;
         f.pending = 0;
-        if (n > 0) NamingFile(f.path, [&] { os::WriteAll(handle, f.batch.get(), n); });
+        if (n > 0)
+            NamingFile(
+                f.path, [&] { os::WriteAll(handle, f.batch.get(), n); }, IoOperation::Write);
     } catch (...) {
         os::CloseFile(handle);
         throw;
     }
-    if (const int32_t code = os::CloseFile(handle)) throw IoError(code, f.path);
+    if (const int32_t code = os::CloseFile(handle)) throw IoError(code, f.path, IoOperation::Close);
 }
 
 bool BinaryFile::IsOpen() const { return impl_->handle != os::NoHandle; }

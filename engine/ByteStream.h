@@ -7,21 +7,12 @@
 #include <cstdint>
 
 #include "engine/BinaryFile.h"
+#include "lha/CodecStream.h"
 
 namespace kagiroku {
 
-// Read returns up to count bytes, 0 at the end; Write takes all or raises.
-// Failures raise IoError.
-class ByteSource {
-public:
-    virtual ~ByteSource() = default;
-    virtual std::size_t Read(std::uint8_t* buffer, std::size_t count) = 0;
-};
-class ByteSink {
-public:
-    virtual ~ByteSink() = default;
-    virtual void Write(const std::uint8_t* buffer, std::size_t count) = 0;
-};
+// ByteSource and ByteSink are defined once, for the engine and the LHA codec
+// (lha/CodecStream.h); the engine's raise IoError.
 
 // Raised from a progress callback to stop the work; whatever was being
 // written is removed before the exception leaves the engine.

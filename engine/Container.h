@@ -14,8 +14,8 @@ namespace kagiroku {
 constexpr int32_t BlockSize = KR1_BLOCK_SIZE;
 
 // Negative results of ProbeContainer and DecryptContainer (and, for the last
-// two, of the writers). ContainerErrorText gives the first four their texts
-// and every other negative code "失敗です！".
+// two, of the writers): statuses, which the container service (app/) turns
+// into its outcomes; the front ends word them.
 constexpr int32_t FileNameError = -1;  // stored name missing, or unsafe to restore
 constexpr int32_t PasswordError = -2;
 constexpr int32_t SizeError = -3;
@@ -29,8 +29,7 @@ constexpr int32_t TextEncodingError = -5;
 // container itself, WriteContainer when the output is the body or stub temp
 // file, EncryptBody when the body temp file is the source.
 constexpr int32_t SameFileError = -6;
-// Format 2 (SealedContainer.h). Each has a text of its own; the codes leave
-// a gap so that the codes between keep the generic text.
+// Format 2 (SealedContainer.h).
 constexpr int32_t SealedPasswordError = -20;  // the key's commitment differs: a wrong password
 constexpr int32_t DamagedError = -21;         // a chunk does not open, or the chunks end wrongly
 constexpr int32_t ParameterError = -22;       // scrypt parameters outside the accepted range
@@ -118,9 +117,4 @@ int32_t ProbeContainer(const std::string& path, const std::string& password, std
 // Cancelled thrown by progress never leaves a file created or changed.
 int32_t DecryptContainer(const std::string& path, const std::string& password, std::uint8_t& formatByte,
                          std::string& outputPath, const ProgressCallback& progress = {}, bool replace = true);
-// The text for a result code; "" for 0 or more.
-std::string ContainerErrorText(int32_t code);
-// "失敗です！": the text of every negative code without one of its own.
-std::string GenericFailureText();
-
 }  // namespace kagiroku

@@ -1,4 +1,4 @@
-// Reading containers: the header probe, decryption, and the texts of their results.
+// Reading containers: the header probe and decryption.
 #include "engine/Container.h"
 
 #include <vector>
@@ -122,7 +122,7 @@ void RestoreBody(BinaryFile& container, BinaryFile& file, const std::string& key
         const int32_t got = ReadAndDecipher(container, key, buffer.data(), length);
         // The body ends before the size the file had when it was opened: it
         // shrank while being read, and a short file must not pass as restored.
-        if (got < length) throw IoError(IoReadBeyondEnd);
+        if (got < length) throw IoError(IoReadBeyondEnd, std::string(), IoOperation::Read);
         out.Write(buffer.data(), static_cast<std::size_t>(got));
         left -= length;
         if (progress && (blocks % 100 == 0 || left <= 0)) progress(bodySize - left, bodySize);
@@ -164,25 +164,5 @@ int32_t DecryptContainer(const std::string& path, const std::string& password, s
     out.Commit(replace, FinalReport(progress, bodySize, bodySize));
     return size;
 }
-
-std::string ContainerErrorText(int32_t code) {
-    std::string text;
-    if (code >= 0) return text;
-    switch (code) {
-    case NotContainer: text = "暗号化ﾌｧｲﾙではない!"; break;
-    case SizeError: text = "サイズ エラー!"; break;
-    case PasswordError: text = "パスワ－ド エラー!"; break;
-    case FileNameError: text = "ﾌｧｲﾙ名 エラー!"; break;
-    case DamagedError: text = "ﾌｧｲﾙが壊れています!"; break;
-    case ParameterError: text = "鍵の導出ﾊﾟﾗﾒｰﾀが範囲外です!"; break;
-    case NewerFormatError: text = "新しい版のKagiRokuで作られたﾌｧｲﾙです!"; break;
-    case MemoryError: text = "ﾒﾓﾘが足りません!"; break;
-    case TargetExistsError: text = "同じ名前のﾌｧｲﾙがあります!"; break;
-    default: text = GenericFailureText(); break;
-    }
-    return text;
-}
-
-std::string GenericFailureText() { return "失敗です！"; }
 
 }  // namespace kagiroku

@@ -6,17 +6,13 @@
 
 #include <cstring>
 
+#include "engine/FilePlatform.h"
+
 namespace kagiroku {
 
 bool IsCp932LeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
-bool IsPathDelimiter(char c) {
-#ifdef _WIN32
-    return c == '\\' || c == ':';
-#else
-    return c == '/';
-#endif
-}
+bool IsPathDelimiter(char c) { return c != '\0' && std::strchr(os::PathDelimiters(), c) != nullptr; }
 
 namespace {
 
@@ -39,11 +35,7 @@ std::size_t Cp932NameStart(const std::string& path) {
 // UTF-8 never hides an ASCII byte inside a character, so the last separator
 // byte ends the directory part.
 std::size_t NameStart(const std::string& path) {
-#ifdef _WIN32
-    const std::size_t separator = path.find_last_of("\\:");
-#else
-    const std::size_t separator = path.rfind('/');
-#endif
+    const std::size_t separator = path.find_last_of(os::PathDelimiters());
     return separator == std::string::npos ? 0 : separator + 1;
 }
 
@@ -89,23 +81,6 @@ std::string Cp932FileName(const std::string& path) { return path.substr(Cp932Nam
 
 namespace {
 
-#ifdef _WIN32
-// Windows maps these names, with any extension, to devices in every folder.
-bool IsReservedDeviceName(const std::string& name) {
-    std::string base = LowerAscii(name.substr(0, name.find('.')));
-    while (!base.empty() && base.back() == ' ')
-        base.pop_back();
-    static const char* const fixed[] = {"con", "prn", "aux", "nul", "conin$", "conout$"};
-    for (const char* device : fixed)
-        if (base == device) return true;
-    return base.size() == 4 && (base.compare(0, 3, "com") == 0 || base.compare(0, 3, "lpt") == 0) && base[3] >= '1' &&
-           base[3] <= '9';
-}
-
-// Windows drops trailing dots and spaces, so such a name would be the folder itself.
-bool IsOnlyDotsAndSpaces(const std::string& name) { return name.find_first_not_of(". ") == std::string::npos; }
-#endif
-
 bool HasControl(const std::string& name) {
     for (unsigned char c : name)
         if (c < 0x20 || c == 0x7F) return true;
@@ -123,10 +98,7 @@ bool IsSafeStoredName(const std::string& cp932Name) {
 bool IsSafeSystemName(const std::string& name) {
     if (name.empty() || name == "." || name == "..") return false;
     if (HasControl(name) || name.find_first_of("\\/:") != std::string::npos) return false;
-#ifdef _WIN32
-    if (IsOnlyDotsAndSpaces(name) || IsReservedDeviceName(name)) return false;
-#endif
-    return true;
+    return !os::IsReservedName(name);
 }
 
 }  // namespace kagiroku

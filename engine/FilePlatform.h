@@ -65,6 +65,12 @@ RemoveResult RemoveIfUnchanged(const std::string& path, const FileState& expecte
 // The separator this system puts between a folder and a name ('\\' on
 // Windows, '/' elsewhere).
 char PathSeparator();
+// Every byte that ends a folder part of a path: "\\:" on Windows, "/" elsewhere.
+const char* PathDelimiters();
+// A name the system would not keep as a plain file of that name: on Windows
+// a device name (CON, NUL, COM1...) with any extension, or a name of dots and
+// blanks only; nothing elsewhere.
+bool IsReservedName(const std::string& name);
 // Creates a folder (POSIX: owner-only, 0700); false when something of that
 // name exists already. Any other failure raises IoError.
 bool CreateFolder(const std::string& path);

@@ -195,6 +195,10 @@ bool CreateFolder(const std::string& path) {
 
 bool RemoveFolder(const std::string& path) { return rmdir(path.c_str()) == 0; }
 
+const char* PathDelimiters() { return "/"; }
+
+bool IsReservedName(const std::string&) { return false; }
+
 }  // namespace os
 
 bool NameTaken(const std::string& path) {

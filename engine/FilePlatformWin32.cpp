@@ -142,6 +142,29 @@ bool CreateFolder(const std::string& path) {
 
 bool RemoveFolder(const std::string& path) { return RemoveDirectoryW(Wide(path).c_str()) != 0; }
 
+namespace {
+
+// Windows maps these names, with any extension, to devices in every folder.
+bool IsReservedDeviceName(const std::string& name) {
+    std::string base = LowerAscii(name.substr(0, name.find('.')));
+    while (!base.empty() && base.back() == ' ')
+        base.pop_back();
+    static const char* const fixed[] = {"con", "prn", "aux", "nul", "conin$", "conout$"};
+    for (const char* device : fixed)
+        if (base == device) return true;
+    return base.size() == 4 && (base.compare(0, 3, "com") == 0 || base.compare(0, 3, "lpt") == 0) && base[3] >= '1' &&
+           base[3] <= '9';
+}
+
+}  // namespace
+
+const char* PathDelimiters() { return "\\:"; }
+
+// Windows drops trailing dots and spaces, so a name of nothing else would be the folder itself.
+bool IsReservedName(const std::string& name) {
+    return name.find_first_not_of(". ") == std::string::npos || IsReservedDeviceName(name);
+}
+
 }  // namespace os
 
 bool NameTaken(const std::string& path) { return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }

@@ -1,23 +1,10 @@
-// IoError and the texts shown for its codes.
+// IoError and the mapping of errno onto its codes.
 #include "engine/IoError.h"
 
 #include <cerrno>
 #include <utility>
 
 namespace kagiroku {
-
-std::string IoErrorText(int32_t code) {
-    switch (code) {
-    case IoFileNotFound: return "ﾌｧｲﾙが見つかりません";
-    case IoInvalidName: return "不正なﾌｧｲﾙ名です";
-    case IoTooManyOpenFiles: return "ｵｰﾌﾟﾝしたﾌｧｲﾙが多すぎます";
-    case IoAccessDenied: return "ﾌｧｲﾙへのｱｸｾｽが拒否されました";
-    case IoReadBeyondEnd: return "ﾌｧｲﾙの末尾以降を読み込みました";
-    case IoDiskFull: return "ﾃﾞｨｽｸがいっぱいです";
-    case IoNotNumeric: return "入力値が数値ではありません";
-    default: return "I/O ｴﾗｰ (" + std::to_string(code) + ")";
-    }
-}
 
 int32_t IoCodeFromErrno(int err) {
 #ifdef _WIN32
@@ -41,8 +28,10 @@ int32_t IoCodeFromErrno(int err) {
 #endif
 }
 
-IoError::IoError(int32_t code) : code_(code), text_(IoErrorText(code)) {}
+IoError::IoError(int32_t code, IoOperation operation)
+    : code_(code), operation_(operation), what_("I/O error " + std::to_string(code)) {}
 
-IoError::IoError(int32_t code, std::string path) : code_(code), text_(IoErrorText(code)), path_(std::move(path)) {}
+IoError::IoError(int32_t code, std::string path, IoOperation operation)
+    : code_(code), operation_(operation), path_(std::move(path)), what_("I/O error " + std::to_string(code)) {}
 
 }  // namespace kagiroku

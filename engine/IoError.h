@@ -41,38 +41,46 @@ constexpr int32_t IoFileTooLarge = 223;  // ERROR_FILE_TOO_LARGE
 constexpr int32_t IoFileTooLarge = 27;  // EFBIG
 #endif
 
-// The text shown for a code, in UTF-8 (the program's text on every platform),
-// without a closing ".".
-std::string IoErrorText(int32_t code);
+// What the program was doing to the file when it failed.
+enum class IoOperation { Unknown, Open, Create, Read, Write, Seek, Measure, Close, Rename, Remove };
 
 // Maps an errno value onto the codes above (Linux; identity on Windows).
 int32_t IoCodeFromErrno(int err);
 
+// A failed file operation: the system's code, the file and the operation. It
+// carries no text for the user; the front ends word it.
 class IoError : public std::exception {
 public:
-    explicit IoError(int32_t code);
+    explicit IoError(int32_t code, IoOperation operation = IoOperation::Unknown);
     // The same failure, naming the file it happened to.
-    IoError(int32_t code, std::string path);
+    IoError(int32_t code, std::string path, IoOperation operation = IoOperation::Unknown);
     int32_t Code() const noexcept { return code_; }
     // The file the failure happened to, when the raiser knew it; "" otherwise.
     const std::string& Path() const noexcept { return path_; }
-    // IoErrorText(Code()); the path is not part of it.
-    const char* what() const noexcept override { return text_.c_str(); }
+    IoOperation Operation() const noexcept { return operation_; }
+    // "I/O error <code>", for logs only.
+    const char* what() const noexcept override { return what_.c_str(); }
 
 private:
     int32_t code_;
-    std::string text_;
+    IoOperation operation_;
     std::string path_;
+    std::string what_;
 };
 
-// Runs operation; an IoError that names no file comes out naming path.
+// Runs operation; an IoError that names no file comes out naming path, and
+// one that names no operation comes out naming what (when given).
 template <typename Operation>
-auto NamingFile(const std::string& path, Operation operation) -> decltype(operation()) {
+auto NamingFile(const std::string& path, Operation operation, IoOperation what = IoOperation::Unknown)
+    -> decltype(operation()) {
     try {
         return operation();
     } catch (const IoError& error) {
-        if (!error.Path().empty() || path.empty()) throw;
-        throw IoError(error.Code(), path);
+        const bool namesFile = !error.Path().empty() || path.empty();
+        const bool namesOperation = error.Operation() != IoOperation::Unknown || what == IoOperation::Unknown;
+        if (namesFile && namesOperation) throw;
+        throw IoError(error.Code(), error.Path().empty() ? path : error.Path(),
+                      namesOperation ? error.Operation() : what);
     }
 }
 

@@ -52,7 +52,7 @@ PendingFile::PendingFile(const std::string& finalPath) : finalPath_(finalPath) {
             file_.CreateNew(tempPath_);
             return;
         } catch (const IoError& error) {
-            if (error.Code() != IoFileExists) throw IoError(error.Code(), finalPath_);
+            if (error.Code() != IoFileExists) throw IoError(error.Code(), finalPath_, IoOperation::Create);
         }
     }
     throw IoError(IoNamesTaken, ExtractFilePath(ExpandFileName(finalPath)));
@@ -71,7 +71,8 @@ void PendingFile::Commit(bool replace, const std::function<void()>& beforeRename
         file_.Sync();
         file_.Close();
         if (beforeRename) beforeRename();
-        NamingFile(finalPath_, [&] { os::Rename(tempPath_, finalPath_, replace); });
+        NamingFile(
+            finalPath_, [&] { os::Rename(tempPath_, finalPath_, replace); }, IoOperation::Rename);
     } catch (...) {
         Abandon();
         throw;

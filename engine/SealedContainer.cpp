@@ -800,11 +800,4 @@ SealedResult OpenStreamWithKey(ByteSource& sealed, ByteSink& out, const std::uin
     return OpenAnyStream(sealed, out, nullptr, derived, info, progress);
 }
 
-std::string SealedErrorText(const SealedResult& result) {
-    std::string text = ContainerErrorText(result.code);
-    if (result.code == DamagedError && result.damagedAt >= 0)
-        text += " (" + std::to_string(result.damagedAt) + " ﾊﾞｲﾄ目)";
-    return text;
-}
-
 }  // namespace kagiroku

@@ -103,8 +103,4 @@ SealedResult SealStream(ByteSource& plain, ByteSink& out, const std::string& pas
 SealedResult OpenStream(ByteSource& sealed, ByteSink& out, const std::string& password,
                         const ProgressCallback& progress = {});
 
-// The text of a format-2 result: ContainerErrorText, with the offset for a
-// damaged container.
-std::string SealedErrorText(const SealedResult& result);
-
 }  // namespace kagiroku

@@ -1,4 +1,6 @@
-// The two stream interfaces the codec works against: a source of bytes and a sink for bytes.
+// The two stream interfaces of the whole tree: a source of bytes and a sink
+// for bytes. The LHA codec works against them, and so do the engine's long
+// loops (engine/ByteStream.h); they are defined here once, for both.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -8,14 +10,15 @@ namespace kagiroku {
 class ByteSource {
 public:
     virtual ~ByteSource() = default;
-    // Reads up to n bytes; returns 0 only at the end. Throws LhaError on a read failure.
+    // Reads up to n bytes; returns 0 only at the end. A read failure throws the
+    // reader's own error (LhaError in the codec, IoError in the engine).
     virtual size_t Read(uint8_t* data, size_t n) = 0;
 };
 
 class ByteSink {
 public:
     virtual ~ByteSink() = default;
-    // Writes all n bytes or throws LhaError.
+    // Writes all n bytes or throws (LhaError in the codec, IoError in the engine).
     virtual void Write(const uint8_t* data, size_t n) = 0;
 };
 

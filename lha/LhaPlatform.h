@@ -71,6 +71,25 @@ int RenameReplacing(const std::string& from, const std::string& to);
 int RenameKeeping(const std::string& from, const std::string& to);
 void RemoveFile(const std::string& path);
 
+// The bytes besides control bytes, ":", "/" and "\\" that no name of this
+// system may hold: "*?\"<>|" on Windows, none elsewhere.
+const char* ForbiddenNameBytes();
+// A name the system would turn into another: on Windows one that ends in a
+// dot or blank (Windows drops them) or a device name (CON, NUL, COM1...) with
+// any extension; none elsewhere.
+bool IsReservedSystemName(const std::string& name);
+// Every byte that separates folders in a path of this system: "\\/" on
+// Windows, "/" elsewhere.
+const char* SystemSeparators();
+// Every byte after which a path's name part starts: the separators, and on
+// Windows the ":" of a drive.
+const char* FolderEnds();
+// A path that does not start from the current folder: "/..." here; "C:...",
+// "\\..." or "/..." on Windows.
+bool IsAbsoluteSystemPath(const std::string& path);
+// Whether the system takes names that differ in ASCII case for one (Windows).
+bool SystemNamesIgnoreCase();
+
 // Local MS-DOS date/time (high word date, low word time) and seconds since 1970, UTC.
 int64_t DosTimeToUnix(uint32_t dosTime);
 

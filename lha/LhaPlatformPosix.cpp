@@ -207,4 +207,16 @@ bool AskReplaceFile(void*, const std::string&) { return false; }
 
 std::string StoredNameOf(const std::string& systemName) { return systemName; }
 
+const char* ForbiddenNameBytes() { return ""; }
+
+bool IsReservedSystemName(const std::string&) { return false; }
+
+const char* SystemSeparators() { return "/"; }
+
+const char* FolderEnds() { return "/"; }
+
+bool IsAbsoluteSystemPath(const std::string& path) { return !path.empty() && path[0] == '/'; }
+
+bool SystemNamesIgnoreCase() { return false; }
+
 }  // namespace kagiroku

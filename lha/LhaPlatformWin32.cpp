@@ -261,4 +261,31 @@ bool AskReplaceFile(void* owner, const std::string& path) {
                        MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
+const char* ForbiddenNameBytes() { return "*?\"<>|"; }
+
+bool IsReservedSystemName(const std::string& name) {
+    if (!name.empty() && (name.back() == '.' || name.back() == ' ')) return true;
+    // Device names that Windows opens instead of a file, whatever the extension.
+    std::string stem = name.substr(0, name.find('.'));
+    while (!stem.empty() && stem.back() == ' ')
+        stem.pop_back();
+    for (char& c : stem)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+    for (const char* d : kDevices)
+        if (stem == d) return true;
+    return stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) && stem[3] >= '0' &&
+           stem[3] <= '9';
+}
+
+const char* SystemSeparators() { return "\\/"; }
+
+const char* FolderEnds() { return "\\/:"; }
+
+bool IsAbsoluteSystemPath(const std::string& path) {
+    return (path.size() >= 2 && path[1] == ':') || (!path.empty() && (path[0] == '\\' || path[0] == '/'));
+}
+
+bool SystemNamesIgnoreCase() { return true; }
+
 }  // namespace kagiroku

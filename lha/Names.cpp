@@ -63,47 +63,19 @@ bool HasForbiddenByte(const std::string& name) {
             continue;
         }
         if (c < 0x20 || c == 0x7F || c == ':' || c == '/' || c == '\\') return true;
-#ifdef _WIN32
-        if (std::strchr("*?\"<>|", c) != nullptr) return true;
-#endif
+        if (std::strchr(ForbiddenNameBytes(), c) != nullptr) return true;
     }
     return false;
 }
 
-#ifdef _WIN32
-// Device names that Windows opens instead of a file, whatever the extension.
-bool IsReservedOnWindows(const std::string& name) {
-    std::string stem = name.substr(0, name.find('.'));
-    while (!stem.empty() && stem.back() == ' ')
-        stem.pop_back();
-    for (char& c : stem)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
-    for (const char* d : kDevices)
-        if (stem == d) return true;
-    return stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) && stem[3] >= '0' &&
-           stem[3] <= '9';
-}
-#endif
-
 bool IsUnsafeComponent(const std::string& name) {
     if (name.empty() || name == "." || name == ".." || HasForbiddenByte(name)) return true;
-#ifdef _WIN32
-    // Windows drops trailing dots and blanks, which would make a different name.
-    if (name.back() == '.' || name.back() == ' ' || IsReservedOnWindows(name)) return true;
-#endif
-    return false;
+    return IsReservedSystemName(name);
 }
 
 }  // namespace
 
-bool IsSystemSeparator(char c) {
-#ifdef _WIN32
-    return c == '\\' || c == '/';
-#else
-    return c == '/';
-#endif
-}
+bool IsSystemSeparator(char c) { return c != '\0' && std::strchr(SystemSeparators(), c) != nullptr; }
 
 bool EndsWithFolderMark(const std::string& path) {
     if (path.empty()) return false;
@@ -113,21 +85,12 @@ bool EndsWithFolderMark(const std::string& path) {
     return last == '\\';
 }
 
-bool IsAbsolutePath(const std::string& path) {
-#ifdef _WIN32
-    return (path.size() >= 2 && path[1] == ':') || (!path.empty() && (path[0] == '\\' || path[0] == '/'));
-#else
-    return !path.empty() && path[0] == '/';
-#endif
-}
+bool IsAbsolutePath(const std::string& path) { return IsAbsoluteSystemPath(path); }
 
 std::string FolderPart(const std::string& path) {
     size_t cut = 0;
     for (size_t i = 0; i < path.size(); ++i) {
-#ifdef _WIN32
-        if (path[i] == ':') cut = i + 1;
-#endif
-        if (IsSystemSeparator(path[i])) cut = i + 1;
+        if (path[i] != '\0' && std::strchr(FolderEnds(), path[i]) != nullptr) cut = i + 1;
     }
     return path.substr(0, cut);
 }
@@ -137,15 +100,14 @@ std::string NamePart(const std::string& path) { return path.substr(FolderPart(pa
 std::string JoinPath(const std::string& folder, const std::string& name) {
     if (folder.empty()) return name;
     std::string joined = folder;
-#ifndef _WIN32
-    if (joined.back() == '\\') joined.back() = '/';
-#endif
+    // A "\\" that ends the folder is no separator here: it becomes one.
+    if (!IsSystemSeparator('\\') && joined.back() == '\\') joined.back() = '/';
     if (!EndsWithFolderMark(joined)) joined += IsSystemSeparator('\\') ? '\\' : '/';
     return joined + name;
 }
 
 bool SameMemberName(const std::string& a, const std::string& b) {
-#ifdef _WIN32
+    if (!SystemNamesIgnoreCase()) return a == b;
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
         unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
@@ -154,9 +116,6 @@ bool SameMemberName(const std::string& a, const std::string& b) {
         if (x != y) return false;
     }
     return true;
-#else
-    return a == b;
-#endif
 }
 
 std::string SystemNameOf(const std::string& stored) { return NameInSystemEncoding(stored, IsValidUtf8(stored)); }

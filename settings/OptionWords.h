@@ -41,11 +41,13 @@ enum CheckBoxBit : uint8_t {
     ExtractArchiveFlag = 0x08,
     HideHintsFlag = 0x10,
     HidePasswordFlag = 0x20,
+    NewFormatFlag = 0x40,  // encrypt in the new format (format 2)
 };
+// The password generator's options (app/PasswordGenerator.h) take these too.
 enum PasswordBit : uint8_t {
-    SymbolsFlag = 0x01,
-    DigitsFlag = 0x02,
-    UpperCaseFlag = 0x04,
+    SymbolsFlag = 0x01,    // CheckBoxPW1
+    DigitsFlag = 0x02,     // CheckBoxPW2
+    UpperCaseFlag = 0x04,  // CheckBoxPW3: upper-case letters only
 };
 
 // The option words as the main window keeps them: the table, and the working

@@ -1,10 +1,12 @@
 // Message boxes: caption and owner defaults on top of the system's box.
 #include "ui/MessageBoxes.h"
 
+#include "ui/Texts.h"
+
 namespace kagiroku {
 
 std::string DefaultBoxCaption(unsigned style) {
-    return (style & BoxStyle::IconError) != 0 ? "《 エラー 》" : "《 確認 》";
+    return Text((style & BoxStyle::IconError) != 0 ? Msg::BoxCaptionError : Msg::BoxCaptionConfirm);
 }
 
 int ShowMessageBox(MessageBoxApi& api, void* owner, const std::string& text, const std::string& caption,

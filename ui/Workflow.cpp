@@ -8,33 +8,23 @@
 
 #include "app/OutputName.h"
 #include "app/PasswordGenerator.h"
-#include "app/RunSteps.h"
-#include "engine/Container.h"
+#include "app/Containers.h"
 #include "engine/Crypto.h"
 #include "engine/FileNames.h"
 #include "engine/IoError.h"
-#include "engine/SealedContainer.h"
-#include "engine/TextCodec.h"
 #include "settings/SettingsStore.h"
-#include "ui/ContainerKind.h"
 #include "ui/History.h"
 #include "ui/NewWindowTexts.h"
+#include "ui/Texts.h"
 
 namespace kagiroku {
 
 namespace {
 
-constexpr int MinPasswordBytes = 4;
-constexpr int MaxPasswordBytes = 255;
-
-// Format 1 keeps names and passwords in Shift-JIS (CP932): the way out of a
-// character outside it.
-const char* const ChooseNewFormat = "\r環境設定で「新形式で暗号化」を選んで下さい";
-
 // A label caption is "&T." + field name + full-width colon; the colon is two
 // bytes in Shift-JIS (and three in UTF-8).
 constexpr std::size_t AcceleratorBytes = 3;
-constexpr std::size_t ColonBytes = sizeof("：") - 1;
+constexpr std::size_t ColonBytes = sizeof("\xEF\xBC\x9A") - 1;
 
 std::string FieldName(const std::string& caption) {
     if (caption.size() <= AcceleratorBytes + ColonBytes) return std::string();
@@ -43,33 +33,27 @@ std::string FieldName(const std::string& caption) {
 
 std::string FieldErrorReason(FieldError error, const std::string& passwordHint) {
     switch (error) {
-    case FieldError::Missing: return "が有りません";
-    case FieldError::Invalid: return "が不正です";
-    case FieldError::NeedsExe: return "を .EXE にして下さい";
-    case FieldError::MustNotBeExe: return "を .EXE 以外にして下さい";
+    case FieldError::Missing: return Text(Msg::FieldMissing);
+    case FieldError::Invalid: return Text(Msg::FieldInvalid);
+    case FieldError::NeedsExe: return Text(Msg::FieldNeedsExe);
+    case FieldError::MustNotBeExe: return Text(Msg::FieldMustNotBeExe);
     case FieldError::PasswordLength: return passwordHint;
-    case FieldError::SameAsSource: return std::string("と") + "暗号化対象ファイル名" + "を別名にして下さい";
-    case FieldError::NameOutsideCp932:
-        return std::string("に従来形式では保存できない文字 (Shift-JIS 以外) が有ります") + ChooseNewFormat;
-    case FieldError::PasswordOutsideCp932: return "従来形式のﾊﾟｽﾜｰﾄﾞには Shift-JIS 以外の文字は使えません";
+    case FieldError::SameAsSource: return Text(Msg::FieldSameAsSource);
+    case FieldError::NameOutsideCp932: return std::string(Text(Msg::FieldNameNotStorable)) + Text(Msg::ChooseNewFormat);
+    case FieldError::PasswordOutsideCp932: return Text(Msg::PasswordNotStorable);
     case FieldError::PasswordMismatch: return NewWindowTexts::PasswordMismatch;
     }
     return std::string();
 }
 
-std::string SuccessText(int64_t size) { return "成功です！　Size : " + std::to_string(size); }
-
-// The status line of the progress dialog.
-const char* const KeyStatus = "ﾊﾟｽﾜｰﾄﾞから鍵を作成中...";
-const char* const CheckStatus = "ﾊﾟｽﾜｰﾄﾞ確認中...";
-const char* const ExtractStatusText = "解凍中...";
+std::string SuccessText(int64_t size) { return Format(Msg::Success, {std::to_string(size)}); }
 
 std::string StageStatus(RunStage stage) {
     switch (stage) {
-    case RunStage::Compressing: return "圧縮中...";
-    case RunStage::Enciphering: return "暗号化中...";
-    case RunStage::Restoring: return "復号化中...";
-    case RunStage::Extracting: return ExtractStatusText;
+    case RunStage::Compressing: return Text(Msg::StatusCompress);
+    case RunStage::Enciphering: return Text(Msg::StatusEncipher);
+    case RunStage::Restoring: return Text(Msg::StatusRestore);
+    case RunStage::Extracting: return Text(Msg::StatusExtract);
     }
     return std::string();
 }
@@ -77,47 +61,57 @@ std::string StageStatus(RunStage stage) {
 // The run's reports as the dialog shows them. Format 2 derives its key
 // (about a second) before the first enciphered byte: once compression is
 // over (its last report), or from the start, the dialog says so.
-RunProgress DialogProgress(ProgressReport& report, int format) {
-    return [&report, format](RunStage stage, int64_t done, int64_t total) {
-        if (stage == RunStage::Compressing && format == 2 && done >= total) {
-            report.Report(KeyStatus, 0, 0);
+RunProgress DialogProgress(ProgressReport& report, bool derivesKey) {
+    return [&report, derivesKey](RunStage stage, int64_t done, int64_t total) {
+        if (stage == RunStage::Compressing && derivesKey && done >= total) {
+            report.Report(Text(Msg::StatusKey), 0, 0);
             return;
         }
         report.Report(StageStatus(stage), done, total);
     };
 }
 
-// What a cancelled run says instead of its result.
-const char* const CancelledText = "中止しました！";
-const char* const NothingWrittenText = "\rﾌｧｲﾙは作成していません";
-// A cancelled extraction keeps the restored archive and what was extracted whole.
-const char* const ExtractCancelledText = "\r復号化したﾌｧｲﾙと解凍済みのﾌｧｲﾙは残っています";
+// The text of a failed run or check: the status's text, and for damage
+// where it lies.
+std::string FailureText(const Outcome& outcome) {
+    switch (outcome.status) {
+    case Status::WrongPassword:
+        return Text(outcome.format == SealedFormat ? Msg::SealedWrongPassword : Msg::WrongPassword);
+    case Status::HeaderDamaged: return Text(Msg::HeaderDamaged);
+    case Status::Damaged:
+    case Status::CutShort:
+    case Status::TrailingData: {
+        std::string text = Text(Msg::Damaged);
+        if (outcome.offset >= 0) text += Format(Msg::DamagedAt, {std::to_string(outcome.offset)});
+        return text;
+    }
+    case Status::LengthMismatch:
+    case Status::NotContainerProgram: return Text(Msg::LengthError);
+    case Status::NotContainer: return Text(Msg::NotContainer);
+    case Status::UnsafeStoredName: return Text(Msg::StoredNameError);
+    case Status::NewerVersion: return Text(Msg::NewerVersion);
+    case Status::UnsupportedParameters: return Text(Msg::UnsupportedParameters);
+    case Status::OutOfMemory: return Text(Msg::OutOfMemory);
+    case Status::OutputExists: return Text(Msg::OutputExists);
+    default: return Text(Msg::Failed);
+    }
+}
 
 // The members an extraction did not begin for want of disk space.
 std::string NoRoomText(const LhaCommandResult& extraction) {
-    std::string text;
+    std::string names;
     for (const LhaMemberNote& note : extraction.notes)
-        if (LhaOutcomeOf(note.code) == LhaOutcome::NoRoom) text += "\r" + note.name;
-    return text.empty() ? text : "\rﾃﾞｨｽｸの空きが足りないため解凍しなかったﾌｧｲﾙ:" + text;
+        if (LhaOutcomeOf(note.code) == LhaOutcome::NoRoom) names += "\r" + note.name;
+    return names.empty() ? names : Format(Msg::NoRoomMembers, {names});
 }
 
-// Format 1 counts in 32 bits; format 2 has no such limit.
-const char* const Format1LimitText =
-    "\r\r従来形式で暗号化できるのは 2 GB 未満のﾌｧｲﾙです！"
-    "\r環境設定で「新形式で暗号化」を選べばｻｲｽﾞの制限はありません";
+bool IsPasswordFailure(Status status) { return status == Status::WrongPassword; }
 
-// The text of a failed decryption or check: the code's text, and for a
-// damaged format-2 container where the damage is.
-std::string FailureText(int32_t code, int64_t damagedAt) {
-    if (code == SealedPasswordError) return "パスワードが違います!";
-    if (code == HeaderDamagedError) return "ﾍｯﾀﾞが壊れています!";
-    SealedResult sealed;
-    sealed.code = code;
-    sealed.damagedAt = damagedAt;
-    return SealedErrorText(sealed);
+// A file failure the service reported: raised again, so that the window's
+// one place for them shows it as it shows every other.
+void RaiseIoFailure(const Outcome& outcome) {
+    if (outcome.status == Status::IoFailure) throw IoError(outcome.io.code, outcome.io.file, outcome.io.operation);
 }
-
-bool IsPasswordFailure(int64_t code) { return code == PasswordError || code == SealedPasswordError; }
 
 // The option boxes in the order of their bits: CheckBox1..CheckBox7 in the
 // check-box flags (bit 6: encrypt in the new format), CheckBoxPW1..3 in the
@@ -126,7 +120,6 @@ constexpr int CheckBoxFlagTags[] = {CheckTag::MakeExecutable, CheckTag::Compress
                                     CheckTag::ExtractResult,  CheckTag::HideHints,     CheckTag::HidePassword,
                                     CheckTag::NewFormat};
 constexpr int PasswordFlagTags[] = {CheckTag::PwSymbols, CheckTag::PwDigits, CheckTag::PwUpper};
-constexpr uint8_t NewFormatFlag = 0x40;
 
 // The word with the bits of the boxes (bit i for tags[i]) set from their
 // states; its other bits stay.
@@ -169,37 +162,40 @@ private:
 }  // namespace
 
 Workflow::Workflow(MainWindow& window, MessageBoxApi& boxes, OpenFileDialog& dialog, ProgressView& progress)
-    : FWindow(window), FBoxes(boxes), FDialog(dialog), FProgress(progress), FKdfCost(KR2_LOGN_DEFAULT) {}
+    : window_(window), boxes_(boxes), dialog_(dialog), progress_(progress), kdfCost_(DefaultKdfCost()) {}
 
 // --- validation -------------------------------------------------------------
 
 bool Workflow::ValidateRun() {
-    const bool encrypt = FWindow.ActiveTab() == Tab::Encrypt;
+    const bool encrypt = window_.ActiveTab() == Tab::Encrypt;
     const Field input = encrypt ? Field::Source : Field::Container;
-    const std::string inputName = FWindow.Text(input);
+    const std::string inputName = window_.Text(input);
+    inspected_.reset();
     if (!FileExists(inputName)) {
-        ReportFieldError(input, FWindow.LabelCaption(input), FieldError::Missing);
+        ReportFieldError(input, window_.LabelCaption(input), FieldError::Missing);
         return false;
     }
+    // The one look at the container this run takes; the run goes on with it.
+    if (!encrypt) inspected_ = Inspect(inputName);
     const int format = RunFormat();
-    std::string cp932;
-    if (encrypt && format == 1 && !ToContainerText(ExtractFileName(inputName), cp932)) {
-        ReportFieldError(input, FWindow.LabelCaption(input), FieldError::NameOutsideCp932);
+    if (encrypt && !NameFits(ExtractFileName(inputName), format)) {
+        ReportFieldError(input, window_.LabelCaption(input), FieldError::NameOutsideCp932);
         return false;
     }
-    const crypto::WipedBytes password(FWindow.Text(Field::Password));
-    const int length = PasswordByteLength(password.bytes, format);
-    if (length < 0) {
+    crypto::WipedBytes password(window_.Text(Field::Password));
+    switch (FitPassword(password.bytes, format, true)) {
+    case PasswordFit::NotStorable:
         ReportFieldError(Field::Password, std::string(), FieldError::PasswordOutsideCp932);
         return false;
-    }
-    if (length < MinPasswordBytes || length > MaxPasswordBytes) {
+    case PasswordFit::TooShort:
+    case PasswordFit::TooLong:
         ReportFieldError(Field::Password, std::string(), FieldError::PasswordLength);
         return false;
+    case PasswordFit::Fits: break;
     }
     // A masked password is typed twice when it makes a container.
-    if (encrypt && FWindow.Checked(CheckTag::HidePassword)) {
-        const crypto::WipedBytes confirmation(FWindow.Text(Field::Confirmation));
+    if (encrypt && window_.Checked(CheckTag::HidePassword)) {
+        const crypto::WipedBytes confirmation(window_.Text(Field::Confirmation));
         if (confirmation.bytes != password.bytes) {
             ReportFieldError(Field::Confirmation, std::string(), FieldError::PasswordMismatch);
             return false;
@@ -212,17 +208,18 @@ bool Workflow::ValidateRun() {
 // the encrypt tab, the container's own on the decrypt tab (format 1 for a
 // file that is no container: the run will say so).
 int Workflow::RunFormat() {
-    if (FWindow.ActiveTab() == Tab::Encrypt) return FWindow.Checked(CheckTag::NewFormat) ? 2 : 1;
-    const ContainerKind kind = RecogniseContainer(FWindow.Text(Field::Container));
-    return kind.format == 2 ? 2 : 1;
+    if (window_.ActiveTab() == Tab::Encrypt)
+        return window_.Checked(CheckTag::NewFormat) ? SealedFormat : OriginalFormat;
+    if (!inspected_) inspected_ = Inspect(window_.Text(Field::Container));
+    return inspected_->IsContainer() ? inspected_->format : OriginalFormat;
 }
 
 // The output-name half of the validation, on the encrypt tab.
 bool Workflow::CheckOutputName() {
-    const std::string output = FWindow.Text(Field::Output);
-    const std::string caption = FWindow.LabelCaption(Field::Output);
+    const std::string output = window_.Text(Field::Output);
+    const std::string caption = window_.LabelCaption(Field::Output);
     const std::string ext = ExtractFileExt(output);
-    const bool executable = FWindow.Checked(CheckTag::MakeExecutable);
+    const bool executable = window_.Checked(CheckTag::MakeExecutable);
     std::optional<FieldError> error;
     if (ExtractFileName(output).empty() || ext.empty())
         error = FieldError::Invalid;
@@ -235,27 +232,26 @@ bool Workflow::CheckOutputName() {
         return false;
     }
     if (!FileExists(output)) return true;
-    const std::string source = FWindow.Text(Field::Source);
+    const std::string source = window_.Text(Field::Source);
     // Links and short names are caught too: writing over the source would
     // lose it (and "delete source" would then delete the container).
     if (SameFileName(source, output) || SameFile(source, output)) {
         ReportFieldError(Field::Output, caption, FieldError::SameAsSource);
         return false;
     }
-    const std::string question =
-        output + "\r" + "暗号化出力ファイル名" + "が既に存在します！" + "\r" + "書き換えて宜しいですか？";
-    if (AskYesNoDefaultNo(FBoxes, FWindow.Handle(), question)) return true;
-    FWindow.Focus(Field::Output);
+    const std::string question = Format(Msg::AskReplaceOutput, {output});
+    if (AskYesNoDefaultNo(boxes_, window_.Handle(), question)) return true;
+    window_.Focus(Field::Output);
     return false;
 }
 
 bool Workflow::AskReplaceRestored(const std::string& restored) {
     int64_t size = 0;
     std::string modified;
-    std::string question = restored + "\r" + "復号化ファイル" + "が既に存在します！";
-    if (FileStamp(restored, size, modified)) question += "\r" + std::to_string(size) + " ﾊﾞｲﾄ  " + modified;
-    question += "\r\r書き換えて宜しいですか？";
-    return AskYesNoDefaultNo(FBoxes, FWindow.Handle(), question);
+    std::string question = Format(Msg::AskReplaceRestored, {restored});
+    if (FileStamp(restored, size, modified)) question += Format(Msg::RestoredStamp, {std::to_string(size), modified});
+    question += Text(Msg::AskReplace);
+    return AskYesNoDefaultNo(boxes_, window_.Handle(), question);
 }
 
 void Workflow::ReportFieldError(Field field, const std::string& labelCaption, FieldError error) {
@@ -264,245 +260,249 @@ void Workflow::ReportFieldError(Field field, const std::string& labelCaption, Fi
     std::string shown;
     if (field == Field::Confirmation) {
         // Neither password is shown.
-        ShowErrorBox(FBoxes, FWindow.Handle(), FieldErrorReason(error, std::string()));
-        FWindow.Focus(field);
+        ShowErrorBox(boxes_, window_.Handle(), FieldErrorReason(error, std::string()));
+        window_.Focus(field);
         return;
     }
     if (field == Field::Password) {
-        const crypto::WipedBytes password(FWindow.Text(field));
+        const crypto::WipedBytes password(window_.Text(field));
         const int length = PasswordByteLength(password.bytes, RunFormat());
         shown.assign(length < 0 ? password.bytes.size() : static_cast<std::size_t>(length), '*');
     } else {
-        shown = FWindow.Text(field);
+        shown = window_.Text(field);
     }
-    std::string reason = FieldErrorReason(error, FWindow.PasswordHint());
-    if (error == FieldError::PasswordOutsideCp932 && FWindow.ActiveTab() == Tab::Encrypt) reason += ChooseNewFormat;
-    const std::string text = shown + "\r\r" + FieldName(labelCaption) + reason + "！";
-    ShowErrorBox(FBoxes, FWindow.Handle(), text);
-    FWindow.Focus(field);
+    std::string reason = FieldErrorReason(error, window_.PasswordHint());
+    if (error == FieldError::PasswordOutsideCp932 && window_.ActiveTab() == Tab::Encrypt)
+        reason += Text(Msg::ChooseNewFormat);
+    const std::string text = Format(Msg::FieldErrorBox, {shown, FieldName(labelCaption), reason});
+    ShowErrorBox(boxes_, window_.Handle(), text);
+    window_.Focus(field);
 }
 
 // --- run and check ------------------------------------------------------------
 
 void Workflow::Run() {
     if (!ValidateRun()) return;
-    if (FWindow.ActiveTab() == Tab::Encrypt)
+    if (window_.ActiveTab() == Tab::Encrypt)
         EncryptRun();
     else
         DecryptRun();
 }
 
 void Workflow::EncryptRun() {
-    const std::string source = FWindow.Text(Field::Source);
-    const std::string output = FWindow.Text(Field::Output);
+    EncryptRequest request;
+    request.source = window_.Text(Field::Source);
+    request.output = window_.Text(Field::Output);
     // Wiped when the run ends, and kept out of the page file meanwhile.
-    crypto::WipedBytes password(FWindow.Text(Field::Password));
-    password.Lock();
-    EncryptOptions options;
-    options.makeExecutable = FWindow.Checked(CheckTag::MakeExecutable);
-    options.compressFirst = FWindow.Checked(CheckTag::CompressFirst);
-    options.deleteSource = FWindow.Checked(CheckTag::DeleteSource);
-    options.format = FWindow.Checked(CheckTag::NewFormat) ? 2 : 1;
-    options.kdfCost = FKdfCost;
-    const std::string firstStatus = options.compressFirst ? StageStatus(RunStage::Compressing)
-                                    : options.format == 2 ? KeyStatus
-                                                          : StageStatus(RunStage::Enciphering);
-    EncryptResult run;
-    std::string result;
-    try {
-        FProgress.Run(FWindow.Handle(), source, firstStatus, [&](ProgressReport& report) {
-            run = RunEncryption(source, output, password.bytes, options, report.Owner(),
-                                DialogProgress(report, options.format));
-        });
-    } catch (const Cancelled&) {
-        ShowInfoBox(FBoxes, FWindow.Handle(), output + "\r\r" + CancelledText + NothingWrittenText);
+    request.password.bytes = window_.Text(Field::Password);
+    request.password.Lock();
+    request.executable = window_.Checked(CheckTag::MakeExecutable);
+    request.compress = window_.Checked(CheckTag::CompressFirst);
+    request.deleteSource = window_.Checked(CheckTag::DeleteSource);
+    request.format = RunFormat();
+    request.kdfCost = kdfCost_;
+    // The user was asked before an existing output is replaced.
+    request.replace = true;
+    const bool derivesKey = FormatDerivesKey(request.format);
+    const std::string firstStatus = request.compress ? StageStatus(RunStage::Compressing)
+                                    : derivesKey     ? Text(Msg::StatusKey)
+                                                     : StageStatus(RunStage::Enciphering);
+    Outcome run;
+    RunUnderProgress(request.source, firstStatus, run, [&](ProgressReport& report) {
+        request.owner = report.Owner();
+        run = Encrypt(request, DialogProgress(report, derivesKey));
+    });
+    RaiseIoFailure(run);
+    if (run.status == Status::Cancelled) {
+        ShowInfoBox(boxes_, window_.Handle(),
+                    request.output + "\r\r" + Text(Msg::Cancelled) + Text(Msg::NothingWritten));
         return;
-    } catch (const IoError& error) {
-        // Refused before anything was written.
-        if (options.format != 1 || error.Code() != IoFileTooLarge) throw;
-        result = std::string("失敗です！") + Format1LimitText;
     }
-    if (result.empty()) {
-        if (run.status == EncryptStatus::CompressFailed) return;
-        if (run.status == EncryptStatus::Failed) {
-            result = "失敗です！";
-        } else {
-            AddToHistory(FWindow, Field::Source, FWindow.Text(Field::Source), HistoryMaximum);
-            AddToHistory(FWindow, Field::Output, FWindow.Text(Field::Output), HistoryMaximum);
-            AddToHistory(FWindow, Field::Container, FWindow.Text(Field::Output), HistoryMaximum);
-            result = SuccessText(run.size);
-            if (run.sourceDeleted) result += "\r\r" + source + "\r対象ﾌｧｲﾙを削除しました！";
-            if (run.sourceKept == SourceKept::Replaced)
-                result += "\r\r" + source + "\r対象ﾌｧｲﾙは別のﾌｧｲﾙに置き換えられたため削除しませんでした！";
-            if (run.sourceKept == SourceKept::Changed)
-                result += "\r\r" + source + "\r対象ﾌｧｲﾙは暗号化中に変更されたため削除しませんでした！";
-            if (run.sourceKept == SourceKept::NotDeleted)
-                result += "\r\r" + source + "\r対象ﾌｧｲﾙを削除できませんでした！";
-        }
+    // The LHA library has told the user itself.
+    if (run.status == Status::CompressFailed) return;
+    std::string result;
+    if (run.status == Status::FileTooLarge) {
+        result = std::string(Text(Msg::Failed)) + Text(Msg::Format1Limit);
+    } else if (!run.Ok()) {
+        result = Text(Msg::Failed);
+    } else {
+        AddToHistory(window_, Field::Source, window_.Text(Field::Source), HistoryMaximum);
+        AddToHistory(window_, Field::Output, window_.Text(Field::Output), HistoryMaximum);
+        AddToHistory(window_, Field::Container, window_.Text(Field::Output), HistoryMaximum);
+        result = SuccessText(run.size);
+        if (run.sourceDeleted) result += Format(Msg::SourceDeleted, {request.source});
+        if (run.sourceKept == SourceKept::Replaced) result += Format(Msg::SourceKeptReplaced, {request.source});
+        if (run.sourceKept == SourceKept::Changed) result += Format(Msg::SourceKeptChanged, {request.source});
+        if (run.sourceKept == SourceKept::NotDeleted) result += Format(Msg::SourceNotDeleted, {request.source});
     }
-    const std::string head = FWindow.Text(Field::Output);
-    ShowInfoBox(FBoxes, FWindow.Handle(), head + "\r\r" + "作成" + result);
+    ShowInfoBox(boxes_, window_.Handle(), Format(Msg::ResultBox, {window_.Text(Field::Output), result}));
 }
 
 void Workflow::DecryptRun() {
-    const std::string container = FWindow.Text(Field::Container);
-    crypto::WipedBytes password(FWindow.Text(Field::Password));
-    password.Lock();
-    const ContainerKind kind = RecogniseContainer(container);
+    const ContainerInfo kind = inspected_ ? *inspected_ : Inspect(window_.Text(Field::Container));
+    DecryptRequest request;
+    request.container = window_.Text(Field::Container);
+    request.password.bytes = window_.Text(Field::Password);
+    request.password.Lock();
+    request.format = kind.format;
     if (kind.outOfRange) {
         // Not even readable as a container: too short, or too large for format 1.
-        ShowInfoBox(FBoxes, FWindow.Handle(), "\r\r作成" + ContainerErrorText(NotContainer));
+        ShowInfoBox(boxes_, window_.Handle(), Format(Msg::ResultBox, {"", Text(Msg::NotContainer)}));
         return;
     }
-    DecryptOptions options;
-    const bool extract = FWindow.Checked(CheckTag::ExtractResult);
-    const std::string firstStatus = kind.format == 2 ? KeyStatus : StageStatus(RunStage::Restoring);
-    DecryptResult run;
+    const bool extract = window_.Checked(CheckTag::ExtractResult);
+    const std::string firstStatus = kind.derivesKey ? Text(Msg::StatusKey) : StageStatus(RunStage::Restoring);
+    Outcome run;
     auto restore = [&](ProgressReport& report) {
-        run = RunDecryption(container, password.bytes, options, report.Owner(), DialogProgress(report, kind.format));
-        if (run.code < 0 || !extract || !IsLzhName(run.restored)) return;
+        request.owner = report.Owner();
+        run = Decrypt(request, DialogProgress(report, kind.derivesKey));
+        if (!run.Ok() || !extract || !IsLzhName(run.output)) return;
         // The restored file is in place: a Cancel from here on stops the
         // extraction only (an outcome in run.extract), and the file stays.
-        report.Report(ExtractStatusText, 0, 0, false);
-        ExtractRestored(run, false, report.Owner(), DialogProgress(report, kind.format));
+        report.Report(Text(Msg::StatusExtract), 0, 0, false);
+        ExtractRestored(run, false, report.Owner(), DialogProgress(report, kind.derivesKey));
     };
-    try {
-        FProgress.Run(FWindow.Handle(), container, firstStatus, restore);
-        // A file of the stored name is replaced only when the user says so;
-        // the run wrote nothing before asking.
-        if (run.code == TargetExistsError && AskReplaceRestored(run.restored)) {
-            options.replaceExisting = true;
-            FProgress.Run(FWindow.Handle(), container, firstStatus, restore);
-        }
-    } catch (const Cancelled&) {
-        ShowInfoBox(FBoxes, FWindow.Handle(), container + "\r\r" + CancelledText + NothingWrittenText);
+    RunUnderProgress(request.container, firstStatus, run, restore);
+    // A file of the stored name is replaced only when the user says so;
+    // the run wrote nothing before asking.
+    if (run.status == Status::OutputExists && AskReplaceRestored(run.output)) {
+        request.replace = true;
+        RunUnderProgress(request.container, firstStatus, run, restore);
+    }
+    RaiseIoFailure(run);
+    if (run.status == Status::Cancelled) {
+        ShowInfoBox(boxes_, window_.Handle(),
+                    request.container + "\r\r" + Text(Msg::Cancelled) + Text(Msg::NothingWritten));
         return;
     }
     std::string result;
-    if (run.code < 0) {
-        result = FailureText(static_cast<int32_t>(run.code), run.damagedAt);
-        if (IsPasswordFailure(run.code)) FWindow.Focus(Field::Password);
+    if (!run.Ok()) {
+        result = FailureText(run);
+        if (IsPasswordFailure(run.status)) window_.Focus(Field::Password);
     } else {
-        AddToHistory(FWindow, Field::Container, FWindow.Text(Field::Container), HistoryMaximum);
-        result = SuccessText(run.code);
+        AddToHistory(window_, Field::Container, window_.Text(Field::Container), HistoryMaximum);
+        result = SuccessText(run.size);
         if (run.extract == ExtractStatus::Extracted)
-            result += "\r\r" + run.restored + "\r解凍しました！";
+            result += Format(Msg::Extracted, {run.output});
         else if (run.extract == ExtractStatus::Failed)
-            result += "\r\r" + run.restored + "\r解凍失敗です！" + NoRoomText(run.extraction);
+            result += Format(Msg::ExtractFailed, {run.output}) + NoRoomText(run.lha);
         else if (run.extract == ExtractStatus::Cancelled)
-            result += "\r\r" + run.restored + "\r解凍を中止しました！" + ExtractCancelledText;
+            result += Format(Msg::ExtractCancelled, {run.output});
         // Named: a member that would have replaced the container (or had an unsafe name) was skipped.
-        if (run.extract == ExtractStatus::Failed && run.extraction.outcome == LhaOutcome::SkippedUnsafe)
-            result += "\r安全でない名前の書庫内ﾌｧｲﾙと、" + container + " を上書きする書庫内ﾌｧｲﾙは解凍しませんでした！";
+        if (run.extract == ExtractStatus::Failed && run.lha.outcome == LhaOutcome::SkippedUnsafe)
+            result += Format(Msg::SkippedUnsafeMembers, {request.container});
     }
-    ShowInfoBox(FBoxes, FWindow.Handle(), run.restored + "\r\r" + "作成" + result);
+    // A failure restored nothing: no file heads the box (OutputExists names the one that is taken).
+    const std::string head = run.Ok() || run.status == Status::OutputExists ? run.output : std::string();
+    ShowInfoBox(boxes_, window_.Handle(), Format(Msg::ResultBox, {head, result}));
+}
+
+void Workflow::RunUnderProgress(const std::string& fileName, const std::string& status, Outcome& outcome,
+                                const std::function<void(ProgressReport&)>& work) {
+    try {
+        progress_.Run(window_.Handle(), fileName, status, work);
+    } catch (const Cancelled&) {
+        // A Cancel the work saw only after the service had returned.
+        outcome.status = Status::Cancelled;
+    }
 }
 
 void Workflow::CheckContainerPassword() {
     if (!ValidateRun()) return;
-    const std::string container = FWindow.Text(Field::Container);
-    const ContainerKind kind = RecogniseContainer(container);
-    if (kind.format == 2) {
-        CheckSealed(container);
-        return;
-    }
+    CheckRequest request;
+    request.container = window_.Text(Field::Container);
+    request.password.bytes = window_.Text(Field::Password);
+    request.password.Lock();
+    const ContainerInfo kind = inspected_ ? *inspected_ : Inspect(request.container);
+    request.format = kind.format;
     std::string text;
     if (kind.outOfRange) {
-        text = ContainerErrorText(NotContainer);
-    } else {
-        std::string name = container;
-        uint8_t format = 0;
-        const crypto::WipedBytes password(FWindow.Text(Field::Password));
-        const int32_t code = ProbeContainer(container, password.bytes, format, name);
-        if (code < 0) {
-            text = ContainerErrorText(code);
-            if (code == PasswordError) FWindow.Focus(Field::Password);
-        } else {
-            text = "ﾌｧｲﾙ名： " + name + "\r\rﾌｧｲﾙSize： " + std::to_string(code);
-        }
+        ShowInfoBox(boxes_, window_.Handle(), Text(Msg::NotContainer), Text(Msg::CheckCaption));
+        return;
     }
-    ShowInfoBox(FBoxes, FWindow.Handle(), text, "復号化ﾌｧｲﾙ名");
-}
-
-// The check of a format-2 container: the key derivation takes about a
-// second, so it runs under the progress view.
-void Workflow::CheckSealed(const std::string& container) {
-    crypto::WipedBytes password(FWindow.Text(Field::Password));
-    password.Lock();
-    SealedResult probe;
-    std::string text;
-    try {
-        FProgress.Run(FWindow.Handle(), container, CheckStatus, [&](ProgressReport& report) {
-            probe = ProbeSealed(container, password.bytes);
-            // The probe cannot be stopped half-way; a Cancel meanwhile is
-            // honoured here.
-            report.Report(CheckStatus, 1, 1);
+    Outcome checked;
+    if (CheckVerifiesData(kind.format) || kind.derivesKey) {
+        // A check that reads every chunk (and first derives the key) runs
+        // under the progress view, with Cancel.
+        RunUnderProgress(request.container, Text(Msg::StatusCheck), checked, [&](ProgressReport& report) {
+            checked = Check(request, [&report](RunStage, int64_t done, int64_t total) {
+                report.Report(Text(Msg::StatusCheck), done, total);
+            });
+            // A Cancel while the key was derived is honoured here.
+            if (checked.Ok()) report.Report(Text(Msg::StatusCheck), 1, 1);
         });
-        if (probe.code < 0) {
-            text = FailureText(probe.code, probe.damagedAt);
-            if (IsPasswordFailure(probe.code)) FWindow.Focus(Field::Password);
-        } else {
-            text = "ﾌｧｲﾙ名： " + probe.name + "\r\rﾌｧｲﾙSize： " + std::to_string(probe.size);
-        }
-    } catch (const Cancelled&) {
-        text = CancelledText;
+    } else {
+        checked = Check(request);
     }
-    ShowInfoBox(FBoxes, FWindow.Handle(), text, "復号化ﾌｧｲﾙ名");
+    RaiseIoFailure(checked);
+    if (checked.status == Status::Cancelled) {
+        text = Text(Msg::Cancelled);
+    } else if (checked.status == Status::PasswordUncheckable) {
+        // The probe's test mode: it tells the variant only.
+        text = Format(Msg::CheckResult, {request.container, std::to_string(checked.size)});
+    } else if (!checked.Ok()) {
+        text = FailureText(checked);
+        if (IsPasswordFailure(checked.status)) window_.Focus(Field::Password);
+    } else {
+        text = Format(Msg::CheckResult, {checked.storedName, std::to_string(checked.size)});
+    }
+    ShowInfoBox(boxes_, window_.Handle(), text, Text(Msg::CheckCaption));
 }
 
 // --- file selection -------------------------------------------------------------
 
 bool Workflow::RouteFile(const std::string& name) {
-    const int32_t code = RecogniseContainer(name).code;
-    if (code == NotContainer) {
-        FWindow.SetActiveTab(Tab::Encrypt);
-        FWindow.SetText(Field::Source, name);
-        FWindow.SetText(Field::Container, std::string());
-        if (!FInChange) FileNameChanged(Field::Source);
-    } else if (code == 0 || code == 1) {
-        FWindow.SetActiveTab(Tab::Decrypt);
-        FWindow.SetText(Field::Source, std::string());
-        FWindow.SetText(Field::Output, std::string());
-        FWindow.SetText(Field::Container, name);
+    const ContainerInfo kind = Inspect(name);
+    if (!kind.IsContainer() && kind.status == Status::NotContainer) {
+        window_.SetActiveTab(Tab::Encrypt);
+        window_.SetText(Field::Source, name);
+        window_.SetText(Field::Container, std::string());
+        if (!inChange_) FileNameChanged(Field::Source);
+    } else if (kind.IsContainer()) {
+        window_.SetActiveTab(Tab::Decrypt);
+        window_.SetText(Field::Source, std::string());
+        window_.SetText(Field::Output, std::string());
+        window_.SetText(Field::Container, name);
     } else {
         return false;
     }
-    FWindow.UpdateForActiveTab();
+    window_.UpdateForActiveTab();
     return true;
 }
 
 void Workflow::FileNameChanged(Field box) {
-    const std::string text = FWindow.Text(box);
+    const std::string text = window_.Text(box);
     if (!FileExists(text)) return;
     {
-        FlagScope inChange(FInChange);
+        FlagScope inChange(inChange_);
         RouteFile(text);
     }
-    if (FWindow.ActiveTab() == Tab::Encrypt) {
-        const bool executable = FWindow.Checked(CheckTag::MakeExecutable);
-        FWindow.SetText(Field::Output, MakeOutputName(text, executable));
+    if (window_.ActiveTab() == Tab::Encrypt) {
+        const bool executable = window_.Checked(CheckTag::MakeExecutable);
+        window_.SetText(Field::Output, MakeOutputName(text, executable));
     }
     // Short as the run would count it; the container's own format is not
     // looked at here, so the decrypt tab counts as format 1 does.
-    const crypto::WipedBytes password(FWindow.Text(Field::Password));
-    const bool newFormat = FWindow.ActiveTab() == Tab::Encrypt && FWindow.Checked(CheckTag::NewFormat);
-    int length = PasswordByteLength(password.bytes, newFormat ? 2 : 1);
+    const crypto::WipedBytes password(window_.Text(Field::Password));
+    const bool newFormat = window_.ActiveTab() == Tab::Encrypt && window_.Checked(CheckTag::NewFormat);
+    const int format = newFormat ? SealedFormat : OriginalFormat;
+    int length = PasswordByteLength(password.bytes, format);
     if (length < 0) length = static_cast<int>(password.bytes.size());
-    if (length < MinPasswordBytes) FWindow.Focus(Field::Password);
+    if (length < PasswordRuleOf(format).minBytes) window_.Focus(Field::Password);
 }
 
 void Workflow::Browse(Field box) {
     if (box != Field::Source && box != Field::Output && box != Field::Container) return;
-    FDialog.SetTitle(FieldName(FWindow.LabelCaption(box)));
-    FDialog.SetOptions(true, box != Field::Output);
-    const std::string text = FWindow.Text(box);
+    dialog_.SetTitle(FieldName(window_.LabelCaption(box)));
+    dialog_.SetOptions(true, box != Field::Output);
+    const std::string text = window_.Text(box);
     const std::string folder = text.empty() ? std::string() : ExtractFilePath(ExpandFileName(text));
-    if (!folder.empty()) FDialog.SetInitialDir(folder);
+    if (!folder.empty()) dialog_.SetInitialDir(folder);
     const std::string fileName = ExtractFileName(text);
-    if (!fileName.empty()) FDialog.SetFileName(fileName);
-    FDialog.SetFilter(box == Field::Container ? ContainerFilter : DocumentFilter);
-    if (!FDialog.Execute(FWindow.Handle())) return;
-    FWindow.SetText(box, FDialog.FileName());
+    if (!fileName.empty()) dialog_.SetFileName(fileName);
+    dialog_.SetFilter(box == Field::Container ? ContainerFilter : DocumentFilter);
+    if (!dialog_.Execute(window_.Handle())) return;
+    window_.SetText(box, dialog_.FileName());
     if (box != Field::Output) FileNameChanged(box);
 }
 
@@ -519,22 +519,22 @@ void Workflow::DropFiles(DroppedFiles& drop) {
 void Workflow::OptionBoxClicked(int tag) {
     switch (tag) {
     case CheckTag::MakeExecutable: FileNameChanged(Field::Source); break;
-    case CheckTag::HideHints: FWindow.SetHintsShown(!FWindow.Checked(CheckTag::HideHints)); break;
-    case CheckTag::HidePassword: FWindow.SetPasswordMasked(FWindow.Checked(CheckTag::HidePassword)); break;
+    case CheckTag::HideHints: window_.SetHintsShown(!window_.Checked(CheckTag::HideHints)); break;
+    case CheckTag::HidePassword: window_.SetPasswordMasked(window_.Checked(CheckTag::HidePassword)); break;
     case CheckTag::PwSymbols:
     case CheckTag::PwDigits:
     case CheckTag::PwUpper:
-        FOptions.PasswordFlags = BitsFromBoxes(FWindow, PasswordFlagTags, FOptions.PasswordFlags);
+        options_.PasswordFlags = BitsFromBoxes(window_, PasswordFlagTags, options_.PasswordFlags);
         break;
     default: break;
     }
 }
 
 void Workflow::GeneratePassword() {
-    const int length = std::clamp(FWindow.PasswordLengthSetting(), 0, 255);
-    const crypto::WipedBytes password(kagiroku::GeneratePassword(static_cast<uint8_t>(length), FOptions.PasswordFlags));
-    FWindow.SetText(Field::Password, password.bytes);
-    FWindow.SetText(Field::Confirmation, password.bytes);
+    const int length = std::clamp(window_.PasswordLengthSetting(), 0, 255);
+    const crypto::WipedBytes password(kagiroku::GeneratePassword(static_cast<uint8_t>(length), options_.PasswordFlags));
+    window_.SetText(Field::Password, password.bytes);
+    window_.SetText(Field::Confirmation, password.bytes);
 }
 
 // --- option words ------------------------------------------------------------------
@@ -542,33 +542,33 @@ void Workflow::GeneratePassword() {
 void Workflow::LoadOptions() {
     std::string file;
     const bool firstStart = !ResolveSettingsFile(file);
-    LoadFlags(FOptions);
-    if (firstStart) FOptions.CheckBoxFlags |= NewFormatFlag | HidePasswordFlag;
+    LoadFlags(options_);
+    if (firstStart) options_.CheckBoxFlags |= NewFormatFlag | HidePasswordFlag;
 }
 
 void Workflow::ShowOptions() {
     for (std::size_t bit = 0; bit < std::size(CheckBoxFlagTags); ++bit)
-        Tick(CheckBoxFlagTags[bit], (FOptions.CheckBoxFlags >> bit) & 1);
+        Tick(CheckBoxFlagTags[bit], (options_.CheckBoxFlags >> bit) & 1);
     // Each password box that changes reads all three boxes into the word; the
     // loaded word is put back so that bits of boxes not yet ticked survive.
-    const uint8_t loaded = FOptions.PasswordFlags;
+    const uint8_t loaded = options_.PasswordFlags;
     for (std::size_t bit = 0; bit < std::size(PasswordFlagTags); ++bit) {
         Tick(PasswordFlagTags[bit], (loaded >> bit) & 1);
-        FOptions.PasswordFlags = loaded;
+        options_.PasswordFlags = loaded;
     }
-    FWindow.SetPasswordLengthSetting(FOptions.Value(MkpwNum));
+    window_.SetPasswordLengthSetting(options_.Value(MkpwNum));
 }
 
 void Workflow::Tick(int tag, bool checked) {
-    if (FWindow.Checked(tag) == checked) return;
-    FWindow.SetChecked(tag, checked);
+    if (window_.Checked(tag) == checked) return;
+    window_.SetChecked(tag, checked);
     OptionBoxClicked(tag);
 }
 
 void Workflow::SaveOptions() {
-    FOptions.CheckBoxFlags = BitsFromBoxes(FWindow, CheckBoxFlagTags, FOptions.CheckBoxFlags);
-    FOptions.Table[MkpwNum].Value = static_cast<uint16_t>(FWindow.PasswordLengthSetting());
-    SaveFlags(FOptions);
+    options_.CheckBoxFlags = BitsFromBoxes(window_, CheckBoxFlagTags, options_.CheckBoxFlags);
+    options_.Table[MkpwNum].Value = static_cast<uint16_t>(window_.PasswordLengthSetting());
+    SaveFlags(options_);
 }
 
 }  // namespace kagiroku

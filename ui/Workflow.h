@@ -2,8 +2,11 @@
 // drop, option boxes, password button), written against MainWindow.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 
+#include "app/Containers.h"
 #include "settings/OptionWords.h"
 #include "ui/FileDrop.h"
 #include "ui/MainWindow.h"
@@ -38,9 +41,10 @@ enum class FieldError {
 //   GenerateButtonClick -> GeneratePassword()       (the generator button)
 //   command-line file names at show -> RouteFile(name) until one is placed
 //   FormCreate -> LoadOptions()   FormShow -> ShowOptions()   close -> SaveOptions()
-// An IoError from the engine leaves every handler untouched; the window's
-// message loop reports it (error box, caption = application title) and goes
-// on. The engine removes what it was writing.
+// A file failure (an IoError from Inspect, or an outcome's IoFailure, raised
+// again as an IoError) leaves every handler untouched; the window's message
+// loop reports it (error box, caption = application title, the catalogue's
+// text for its code) and goes on. The service removes what it was writing.
 //
 // The run command and the check of a format-2 container work under the
 // progress view: the engine and the archiver run away from the window's
@@ -61,7 +65,9 @@ public:
     // tab) with the options of the window, and reports the outcome.
     void Run();
     // Tells the name and size of the file the container would restore under
-    // the password, writing nothing.
+    // the password, writing nothing. A format-2 container is read whole (each
+    // chunk verified, under the progress view with Cancel), and its damage is
+    // told as a decryption tells it.
     void CheckContainerPassword();
     // True when a run may go on; on false the user was told and the focus moved.
     bool ValidateRun();
@@ -96,22 +102,25 @@ public:
     // MkpwNum, and the words into the settings file.
     void SaveOptions();
     // The option words: the hint timings for the window, and for tests.
-    const OptionWords& Options() const { return FOptions; }
-    OptionWords& Options() { return FOptions; }
+    const OptionWords& Options() const { return options_; }
+    OptionWords& Options() { return options_; }
 
     // Set while FileNameChanged runs RouteFile; clear at all other times.
-    bool InChange() const { return FInChange; }
+    bool InChange() const { return inChange_; }
 
     // The cost of format 2's key derivation (scrypt's N = 2^logN) for the
     // containers this workflow writes; the window keeps the default.
-    void SetKdfCost(int logN) { FKdfCost = logN; }
+    void SetKdfCost(int logN) { kdfCost_ = logN; }
 
 private:
     void EncryptRun();
     void DecryptRun();
     bool CheckOutputName();
     int RunFormat();
-    void CheckSealed(const std::string& container);
+    // Runs work under the progress view; a Cancel that reaches the view
+    // once the service has returned becomes the outcome's status.
+    void RunUnderProgress(const std::string& fileName, const std::string& status, Outcome& outcome,
+                          const std::function<void(ProgressReport&)>& work);
     // Shows one field error and gives the field the focus.
     void ReportFieldError(Field field, const std::string& labelCaption, FieldError error);
     // Asks before a restored file replaces one of the same name (default No).
@@ -120,13 +129,15 @@ private:
     // its state changes.
     void Tick(int tag, bool checked);
 
-    MainWindow& FWindow;
-    MessageBoxApi& FBoxes;
-    OpenFileDialog& FDialog;
-    ProgressView& FProgress;
-    bool FInChange = false;
-    int FKdfCost;
-    OptionWords FOptions;
+    MainWindow& window_;
+    MessageBoxApi& boxes_;
+    OpenFileDialog& dialog_;
+    ProgressView& progress_;
+    bool inChange_ = false;
+    int kdfCost_;
+    // What the container on the decrypt tab is, once a run or check looked.
+    std::optional<ContainerInfo> inspected_;
+    OptionWords options_;
 };
 
 }  // namespace kagiroku

@@ -11,7 +11,7 @@
 namespace kagiroku::test {
 namespace {
 
-using namespace PasswordFlag;
+constexpr uint8_t Symbols = SymbolsFlag, Digits = DigitsFlag, Upper = UpperCaseFlag;
 
 const std::string Excluded = " \"'<>`|";
 const std::string SymbolChars = "!#$%&()*+,-./:;=?@[\\]^_{}~";

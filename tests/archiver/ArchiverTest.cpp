@@ -1,5 +1,6 @@
 // The archive operations against fake libraries: availability, version text, command lines.
 #include "archiver/Archiver.h"
+#include "tests/archiver/LhaCommand.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 // The archive operations against our real LHA library, found beside the program as the product finds it.
 #include "archiver/Archiver.h"
+#include "tests/archiver/LhaCommand.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

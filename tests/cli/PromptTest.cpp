@@ -164,11 +164,12 @@ TEST_F(PromptTest, DifferentSecondEntryWritesNothing) {
 }
 
 TEST_F(PromptTest, EndOfInputAtThePromptIsNoPassword) {
-    TerminalSession run(dir_.Path(), {"decrypt", "a.txt"});
+    TerminalSession run(dir_.Path(), {"encrypt", "a.txt"});
     ASSERT_TRUE(run.WaitFor("password: ")) << run.Shown();
     run.Type("\x04");
     EXPECT_EQ(run.Finish(), 1) << run.Shown();
     EXPECT_NE(run.Shown().find("no password given"), std::string::npos) << run.Shown();
+    EXPECT_FALSE(Exists("a.&xt"));
 }
 
 // Runs a command on the terminal and checks what the bar shows: the first

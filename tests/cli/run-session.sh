@@ -8,7 +8,9 @@
 #
 #   kagiroku ARGS...      run the program; it must exit 0
 #   ! kagiroku ARGS...    ... must exit 1 (a failure)
-#   !2 kagiroku ARGS...   ... must exit 2 (a usage error)
+#   !2 kagiroku ARGS...   ... must exit 2 (a usage error); likewise !3 (wrong
+#                         password) and !4 (damaged, cut short, data appended,
+#                         unsafe stored name)
 #   stdin FILE            the next kagiroku reads FILE (otherwise /dev/null)
 #   [!] stdout REGEX      the last run's standard output matches (or not)
 #   [!] stderr REGEX      the same for standard error
@@ -27,7 +29,7 @@
 # $SEAL2 the same in format 2.
 #
 # Arguments are split as the shell splits them, quotes included. Any exit
-# status other than 0, 1 and 2 from kagiroku (a crash) fails the session.
+# status other than 0 to 4 from kagiroku (a crash) fails the session.
 set -uo pipefail
 
 program=$(realpath "$1")
@@ -71,7 +73,7 @@ run_kagiroku() {
     (cd "$work" && "$program" "$@" <"$stdin_file" >"$out/stdout" 2>"$out/stderr")
     local status=$?
     stdin_file=/dev/null
-    [ "$status" -le 2 ] || fail "kagiroku crashed or misbehaved: exit status $status"
+    [ "$status" -le 4 ] || fail "kagiroku crashed or misbehaved: exit status $status"
     ! grep -q 'Sanitizer' "$out/stderr" || fail "a sanitizer reported an error"
     [ "$status" -eq "$expect" ] || fail "exit status $status, expected $expect"
 }
@@ -111,7 +113,7 @@ while IFS= read -r line || [ -n "$line" ]; do
     esac
     negate=0 expect=0
     case $line in
-    '!2 '*) expect=2 line=${line#'!2 '} ;;
+    '!'[234]' '*) expect=${line:1:1} line=${line:3} ;;
     '! '*) negate=1 expect=1 line=${line#'! '} ;;
     esac
     if [[ $line == 'exec '* ]]; then

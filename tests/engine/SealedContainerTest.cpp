@@ -295,7 +295,6 @@ TEST_F(SealedContainer, AWrongPasswordIsToldApartAndWritesNothing) {
     EXPECT_EQ(r.code, SealedPasswordError);
     EXPECT_EQ(ProbeSealed(box, "").code, SealedPasswordError);
     EXPECT_EQ(OthersThan(box), std::vector<std::string>());
-    EXPECT_NE(ContainerErrorText(SealedPasswordError), ContainerErrorText(PasswordError));
 }
 
 TEST_F(SealedContainer, KeepsNamesOutsideShiftJis) {

@@ -32,7 +32,7 @@ TEST(WideText, ConvertsBothWays) {
 // A lone surrogate is a name Windows allows: it is kept (as three bytes that no UTF-8 reader
 // takes, so format 2 refuses to store it) and comes back as it was.
 TEST(WideText, LoneSurrogatesComeBack) {
-    for (const std::u16string name :
+    for (const std::u16string& name :
          {std::u16string(u"a") + char16_t(0xD800) + u"b", std::u16string(1, char16_t(0xDC01)) + u".txt",
           std::u16string(u"x") + char16_t(0xDBFF)}) {
         const std::string utf8 = Utf16ToUtf8(name);

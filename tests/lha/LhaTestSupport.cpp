@@ -107,8 +107,11 @@ Bytes ExtendedHeaders(const HandMember& m, size_t* crcOffset) {
 }  // namespace
 
 Bytes HeaderBytes(const HandMember& m) {
-    Bytes h(2, 0);
-    h.insert(h.end(), m.method.begin(), m.method.end());
+    // Two bytes for the size and checksum, then the method; built in one go
+    // (an insert behind a two-byte vector draws a false -Warray-bounds from GCC 12).
+    Bytes h{0, 0};
+    for (const char c : m.method)
+        h.push_back(static_cast<uint8_t>(c));
     size_t crcOffset = 0;
     const Bytes ext = ExtendedHeaders(m, &crcOffset);
     const uint32_t extendedSize = static_cast<uint32_t>(ext.size() - 2);

@@ -2,6 +2,7 @@
 #include "WorkflowFixture.h"
 
 #include "archiver/Archiver.h"
+#include "tests/archiver/LhaCommand.h"
 #include <cstdio>
 
 #include "app/OutputName.h"

@@ -155,6 +155,9 @@ TEST_F(Formats, FormatTwoFailuresHaveTextsOfTheirOwn) {
     std::string header = bytes;
     header[KR2_SALT_OFFSET] ^= 1;
     const std::string damagedFile = File("damaged.kr2", damaged), newerFile = File("newer.kr2", newer);
+    // Cut inside the second chunk, and with a byte appended.
+    const std::string cutFile = File("cut.kr2", bytes.substr(0, static_cast<std::size_t>(secondChunk) + 10));
+    const std::string appendedFile = File("appended.kr2", bytes + "x");
     const std::string headerFile = File("header.kr2", header);
     const std::vector<std::string> before = ListFolder(dir.Path());
 
@@ -166,6 +169,8 @@ TEST_F(Formats, FormatTwoFailuresHaveTextsOfTheirOwn) {
         {good, "wrong", "パスワードが違います!", true},
         {damagedFile, "pass", "ﾌｧｲﾙが壊れています! (" + std::to_string(secondChunk) + " ﾊﾞｲﾄ目)", false},
         {newerFile, "pass", "新しい版のKagiRokuで作られたﾌｧｲﾙです!", false},
+        {cutFile, "pass", "ﾌｧｲﾙが壊れています! (" + std::to_string(secondChunk) + " ﾊﾞｲﾄ目)", false},
+        {appendedFile, "pass", "", false},
         {headerFile, "pass", "ﾍｯﾀﾞが壊れています!", false},
     };
     for (const Case& c : cases) {
@@ -174,14 +179,20 @@ TEST_F(Formats, FormatTwoFailuresHaveTextsOfTheirOwn) {
         w.focus.clear();
         Decrypt(c.container, c.password);
         wf.Run();
-        EXPECT_EQ(OnlyBox().text, "\r\r作成" + c.text);
+        // Appended data: damage named by its byte, whichever the engine finds.
+        const std::string said = OnlyBox().text;
+        if (c.text.empty())
+            EXPECT_EQ(said.rfind("\r\r作成ﾌｧｲﾙが壊れています! (", 0), 0u) << said;
+        else
+            EXPECT_EQ(said, "\r\r作成" + c.text);
         EXPECT_EQ(w.LastFocusIs(Field::Password), c.focusesPassword);
         EXPECT_TRUE(w.List(Field::Container).empty());
         EXPECT_EQ(ListFolder(dir.Path()), before);
-        if (c.container == damagedFile) continue;  // the check reads no chunk
+        // The check reads every chunk and says the same, writing nothing.
         boxes.calls.clear();
         wf.CheckContainerPassword();
-        EXPECT_EQ(OnlyBox().text, c.text);
+        EXPECT_EQ("\r\r作成" + OnlyBox().text, said);
+        EXPECT_EQ(ListFolder(dir.Path()), before);
         EXPECT_EQ(OnlyBox().caption, "復号化ﾌｧｲﾙ名");
     }
 }

@@ -44,13 +44,13 @@ TEST_F(Options, HideHintsAndHidePassword) {
 
 TEST_F(Options, PasswordOptionBoxesSetTheirThreeBits) {
     // Bits that disagree with the boxes are corrected; bits 3..7 stay.
-    wf.Options().PasswordFlags = 0xF8 | PasswordFlag::Upper;
+    wf.Options().PasswordFlags = 0xF8 | UpperCaseFlag;
     w.Check(CheckTag::PwSymbols);
     w.Check(CheckTag::PwDigits);
     for (int tag : {30, 31, 32}) {
-        wf.Options().PasswordFlags = 0xF8 | PasswordFlag::Upper;
+        wf.Options().PasswordFlags = 0xF8 | UpperCaseFlag;
         wf.OptionBoxClicked(tag);
-        EXPECT_EQ(wf.Options().PasswordFlags, 0xF8 | PasswordFlag::Symbols | PasswordFlag::Digits) << tag;
+        EXPECT_EQ(wf.Options().PasswordFlags, 0xF8 | SymbolsFlag | DigitsFlag) << tag;
     }
 }
 
@@ -68,7 +68,7 @@ TEST_F(Options, OtherTagsDoNothing) {
 
 TEST_F(Options, PasswordButtonUsesLengthAndFlags) {
     w.spinValue = 12;
-    wf.Options().PasswordFlags = PasswordFlag::Upper | PasswordFlag::Digits;
+    wf.Options().PasswordFlags = UpperCaseFlag | DigitsFlag;
     wf.GeneratePassword();
     const std::string pw = w.Text(Field::Password);
     ASSERT_EQ(pw.size(), 12u);

@@ -5,6 +5,7 @@
 
 #include "engine/IoError.h"
 #include "engine/WideText.h"
+#include "ui/Texts.h"
 #include "ui/win32/Form.h"
 
 namespace kagiroku {
@@ -83,10 +84,9 @@ void TApplication::Run() {
 
 void TApplication::HandleException(const std::exception& error) {
     CancelHint();
-    std::string text = std::string(error.what()) + ".";
-    // Every random temporary name tried was taken: someone else is making them.
-    if (const auto* io = dynamic_cast<const IoError*>(&error); io && io->Code() == IoNamesTaken)
-        text = "一時ﾌｧｲﾙを作れません (名前がすべて使用中です)";
+    // A file failure in the window's words; anything else as it says itself.
+    const auto* io = dynamic_cast<const IoError*>(&error);
+    std::string text = (io ? IoText(io->Code()) : std::string(error.what())) + ".";
     HWND owner = GetActiveWindow();
     MessageBoxW(owner, Wide(text).c_str(), Wide(Title).c_str(), MB_OK | MB_ICONERROR);
 }

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "app/RunSteps.h"
+#include "app/Containers.h"
 #include "ui/NewWindowTexts.h"
 #include "ui/win32/ControlIds.h"
 #include "ui/win32/Fonts.h"
@@ -19,7 +19,7 @@ const COLORREF clNavy = RGB(0, 0, 128);
 // counts the bytes of its CP932 form, format 2 those of its UTF-8 form (never
 // fewer). The run checks the count of the format it uses.
 std::size_t PasswordMeasure(const std::string& text) {
-    const int cp932 = PasswordByteLength(text, 1);
+    const int cp932 = PasswordByteLength(text, OriginalFormat);
     return cp932 < 0 ? text.size() : std::min(static_cast<std::size_t>(cp932), text.size());
 }
 

@@ -7,7 +7,7 @@
 #include <exception>
 #include <string>
 
-#include "engine/SealedContainer.h"
+#include "engine/ByteStream.h"
 #include "engine/WideText.h"
 #include "ui/win32/Application.h"
 #include "ui/win32/Fonts.h"

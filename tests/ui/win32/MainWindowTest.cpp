@@ -114,7 +114,7 @@ TEST(MainWindow, MissingFileThenContainerShowsErrorAndStaysOnEncryptTab) {
     MessageBoxSeen box = ui.WaitBox();
     ASSERT_TRUE(box.Handle);
     EXPECT_EQ(box.Caption, "KagiRoku");
-    EXPECT_EQ(box.Text, IoErrorText(IoFileNotFound) + ".");
+    EXPECT_EQ(box.Text, "ﾌｧｲﾙが見つかりません.");
     ui.Answer(box, IDOK);
     ui.MainWindow();
     EXPECT_EQ(ui.ActiveTab(), 0);
@@ -174,7 +174,7 @@ TEST(MainWindow, WrongPasswordShowsResultTextAndSelectsPassword) {
     ui.PressEnter(IdPasswordEdit);
     MessageBoxSeen box = ui.WaitBox();
     ASSERT_TRUE(box.Handle);
-    EXPECT_EQ(box.Text, "\r\r作成" + ContainerErrorText(-2));
+    EXPECT_EQ(box.Text, "\r\r作成パスワ－ド エラー!");
     ui.Answer(box, IDOK);
     EXPECT_EQ(ui.FocusId(), IdPasswordEdit);
     EXPECT_EQ(ui.Selection(IdPasswordEdit), std::make_pair(0, 6));

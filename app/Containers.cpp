@@ -1,0 +1,545 @@
+// The container service: both formats behind one set of calls and one outcome.
+#include "app/Containers.h"
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+
+#include "app/RunSteps.h"
+#include "engine/BinaryFile.h"
+#include "engine/Container.h"
+#include "engine/ContainerLayout.h"
+#include "engine/Crypto.h"
+#include "engine/FileNames.h"
+#include "engine/PendingFile.h"
+#include "engine/SealedContainer.h"
+#include "engine/StoredName.h"
+#include "engine/TextCodec.h"
+
+namespace kagiroku {
+
+namespace {
+
+// A format-1 container is below 2 GiB, and holds at least its header, one
+// name byte and one body byte; an executable one adds its stub and the two
+// bytes of the stub's size.
+constexpr int64_t Format1Limit = int64_t{1} << 31;
+constexpr int64_t Format1Smallest = 21;
+constexpr int64_t StubSizeBytes = 2;
+
+// Whether an engine code came from reading a container or from writing one:
+// some codes mean different things on the two ways.
+enum class Way { Reading, Writing };
+
+Status StatusOf(int32_t code, Way way) {
+    switch (code) {
+    case FileNameError: return way == Way::Reading ? Status::UnsafeStoredName : Status::NameNotStorable;
+    case PasswordError: return way == Way::Reading ? Status::WrongPassword : Status::PasswordLength;
+    case SizeError: return way == Way::Reading ? Status::LengthMismatch : Status::NoStubImage;
+    case NotContainer: return Status::NotContainer;
+    case TextEncodingError: return way == Way::Reading ? Status::PasswordNotStorable : Status::NameNotStorable;
+    case SameFileError: return Status::OutputIsInput;
+    case SealedPasswordError: return Status::WrongPassword;
+    case HeaderDamagedError: return Status::HeaderDamaged;
+    case DamagedError: return Status::Damaged;
+    case ParameterError: return Status::UnsupportedParameters;
+    case NewerFormatError: return Status::NewerVersion;
+    case MemoryError: return Status::OutOfMemory;
+    case TargetExistsError: return Status::OutputExists;
+    default: return Status::Failed;
+    }
+}
+
+HeaderPart PartOf(HeaderField field) {
+    switch (field) {
+    case HeaderField::None: return HeaderPart::None;
+    case HeaderField::CutShort: return HeaderPart::CutShort;
+    case HeaderField::Version: return HeaderPart::Version;
+    case HeaderField::Checksum: return HeaderPart::Checksum;
+    case HeaderField::NameBlockSize: return HeaderPart::NameBlockSize;
+    case HeaderField::NameBlock: return HeaderPart::NameBlock;
+    }
+    return HeaderPart::None;
+}
+
+NameFault FaultOf(int status) {
+    switch (status) {
+    case KR_NAME_OK: return NameFault::None;
+    case KR_NAME_EMPTY: return NameFault::Empty;
+    case KR_NAME_TOO_LONG: return NameFault::TooLong;
+    case KR_NAME_ENCODING: return NameFault::Encoding;
+    case KR_NAME_DOTS: return NameFault::Dots;
+    case KR_NAME_SEPARATOR: return NameFault::Separator;
+    case KR_NAME_CONTROL: return NameFault::Control;
+    case KR_NAME_BIDI: return NameFault::Bidi;
+    case KR_NAME_BOM: return NameFault::Bom;
+    case KR_NAME_TRAILING: return NameFault::Trailing;
+    case KR_NAME_DEVICE: return NameFault::Device;
+    default: return NameFault::Other;
+    }
+}
+
+// A format-2 result as an outcome: the status, and where damage lies.
+void FromSealed(const SealedResult& result, Way way, Outcome& outcome) {
+    outcome.format = SealedFormat;
+    outcome.storedName = result.name;
+    if (result.code >= 0) {
+        outcome.status = Status::Success;
+        outcome.size = result.size;
+        if (!result.outputPath.empty()) outcome.output = result.outputPath;
+        return;
+    }
+    outcome.status = StatusOf(result.code, way);
+    outcome.size = result.size;  // into a sink: the verified bytes that went before the failure
+    if (result.code == HeaderDamagedError) outcome.headerPart = PartOf(result.headerField);
+    if (result.code == FileNameError) outcome.nameFault = FaultOf(result.nameStatus);
+    if (result.code == DamagedError) {
+        outcome.offset = result.damagedAt;
+        outcome.verifiedEnd = result.verifiedEnd;
+        // A changed piece this near the end may have been cut rather than
+        // changed: where the data ends lets the reader judge.
+        if (result.damage != Damage::Corrupted || result.dataEnd - result.damagedAt <= KR2_SEALED_CHUNK_SIZE)
+            outcome.dataEnd = result.dataEnd;
+        if (result.damage == Damage::Truncated) outcome.status = Status::CutShort;
+        if (result.damage == Damage::TrailingData) outcome.status = Status::TrailingData;
+    }
+    if (result.code == TargetExistsError) outcome.output = result.outputPath;
+}
+
+IoFailure FromIoError(const IoError& error) { return {error.Code(), error.Path(), error.Operation()}; }
+
+// Runs one step of the service: an IoError becomes IoFailure (FileTooLarge
+// for the size limit of format 1), a Cancelled becomes Cancelled.
+template <typename Step>
+void Guarded(Outcome& outcome, Step step) {
+    try {
+        step();
+    } catch (const IoError& error) {
+        if (error.Code() == IoFileTooLarge && outcome.format == OriginalFormat) {
+            outcome.status = Status::FileTooLarge;
+            return;
+        }
+        outcome.status = Status::IoFailure;
+        outcome.io = FromIoError(error);
+    } catch (const Cancelled&) {
+        outcome.status = Status::Cancelled;
+    }
+}
+
+// Reads a BinaryFile to its end.
+class FileSource : public ByteSource {
+public:
+    explicit FileSource(BinaryFile& file) : file_(file) {}
+    std::size_t Read(std::uint8_t* buffer, std::size_t count) override {
+        const auto want = static_cast<int32_t>(std::min<std::size_t>(count, std::size_t{1} << 30));
+        return static_cast<std::size_t>(file_.Read(buffer, want));
+    }
+
+private:
+    BinaryFile& file_;
+};
+
+// Drops every byte: a check opens every chunk and keeps nothing.
+class NullSink : public ByteSink {
+public:
+    void Write(const std::uint8_t*, std::size_t) override {}
+};
+
+ProgressCallback ForStage(const RunProgress& progress, RunStage stage) {
+    if (!progress) return {};
+    return [&progress, stage](int64_t done, int64_t total) { progress(stage, done, total); };
+}
+
+int KdfCostOf(const EncryptRequest& request) { return request.kdfCost == 0 ? KR2_LOGN_DEFAULT : request.kdfCost; }
+
+// The checks of a format that the engine would report as one code, told apart
+// before anything is written.
+bool RefusedInputs(const EncryptRequest& request, Outcome& outcome) {
+    if (FitPassword(request.password.bytes, request.format, false) == PasswordFit::NotStorable) {
+        outcome.status = Status::PasswordNotStorable;
+        return true;
+    }
+    const std::string name = request.storedName.empty() ? ExtractFileName(request.source) : request.storedName;
+    if (!name.empty() && !NameFits(name, request.format)) {
+        outcome.status = Status::NameNotStorable;
+        return true;
+    }
+    return false;
+}
+
+// Format 2 through a pipe, or from a pipe into a file.
+void EncryptStream(const EncryptRequest& request, const RunProgress& progress, Outcome& outcome) {
+    const ProgressCallback report = ForStage(progress, RunStage::Enciphering);
+    const std::string name = request.storedName.empty() ? ExtractFileName(request.source) : request.storedName;
+    BinaryFile file;
+    std::unique_ptr<FileSource> fromFile;
+    ByteSource* input = request.input;
+    if (!input) {
+        file.OpenRead(request.source);
+        fromFile.reset(new FileSource(file));
+        input = fromFile.get();
+    }
+    if (request.sink) {
+        FromSealed(SealStream(*input, *request.sink, request.password.bytes, name, KdfCostOf(request), report),
+                   Way::Writing, outcome);
+        return;
+    }
+    if (!request.replace && NameTaken(request.output)) {
+        outcome.status = Status::OutputExists;
+        return;
+    }
+    PendingFile pending(request.output);
+    FileSink out(pending.File());
+    const SealedResult sealed = SealStream(*input, out, request.password.bytes, name, KdfCostOf(request), report);
+    // A stop asked for while the file was synced still wins over the rename.
+    if (sealed.code == 0)
+        pending.Commit(request.replace, [&] {
+            if (progress) progress(RunStage::Enciphering, sealed.size, sealed.size);
+        });
+    FromSealed(sealed, Way::Writing, outcome);
+}
+
+void DecryptStream(const DecryptRequest& request, const RunProgress& progress, Outcome& outcome) {
+    const ProgressCallback report = ForStage(progress, RunStage::Restoring);
+    outcome.format = SealedFormat;
+    outcome.toStream = request.sink != nullptr;
+    if (request.input && request.sink) {
+        FromSealed(OpenStream(*request.input, *request.sink, request.password.bytes, report), Way::Reading, outcome);
+        return;
+    }
+    if (request.sink) {
+        FromSealed(DecryptSealedTo(request.container, request.password.bytes, *request.sink, report), Way::Reading,
+                   outcome);
+        return;
+    }
+    if (!request.input) {
+        FromSealed(DecryptSealed(request.container, request.password.bytes, request.output, request.replace, report),
+                   Way::Reading, outcome);
+        if (outcome.Ok()) outcome.output = request.output;
+        return;
+    }
+    if (!request.replace && NameTaken(request.output)) {
+        outcome.status = Status::OutputExists;
+        outcome.output = request.output;
+        return;
+    }
+    PendingFile pending(request.output);
+    FileSink out(pending.File());
+    const SealedResult opened = OpenStream(*request.input, out, request.password.bytes, report);
+    if (opened.code == 0)
+        pending.Commit(request.replace, [&] {
+            if (progress) progress(RunStage::Restoring, opened.size, opened.size);
+        });
+    FromSealed(opened, Way::Reading, outcome);
+    if (outcome.Ok()) outcome.output = request.output;
+}
+
+}  // namespace
+
+int DefaultKdfCost() { return KR2_LOGN_DEFAULT; }
+int MinKdfCost() { return KR2_LOGN_MIN; }
+int MaxKdfCost() { return KR2_LOGN_MAX; }
+
+// ---- Inspect ----------------------------------------------------------------
+
+ContainerInfo Inspect(const std::string& path) {
+    ContainerInfo info;
+    bool executable = false;
+    if (IsSealedContainer(path, executable)) {
+        info.format = SealedFormat;
+        info.executable = executable;
+        info.derivesKey = FormatDerivesKey(SealedFormat);
+        SealedHeaderInfo header;
+        SealedResult failed;
+        const int32_t code = ReadSealedHeader(path, header, &failed);
+        info.status = code == 0 ? Status::Success : StatusOf(code, Way::Reading);
+        if (code < 0) {
+            // What was found, as a run would tell it.
+            failed.code = code;
+            Outcome refused;
+            FromSealed(failed, Way::Reading, refused);
+            info.status = refused.status;
+            info.refusal = refused;
+        }
+        info.kdfCost = header.logN;
+        info.kdfR = header.r;
+        info.kdfP = header.p;
+        if (code == 0) info.storedSize = header.plainSize;
+        return info;
+    }
+    BinaryFile file;
+    file.OpenRead(path);
+    const int64_t size = file.Size64();
+    info.status = Status::NotContainer;
+    if (size >= Format1Limit) {
+        info.outOfRange = true;
+        return info;
+    }
+    if (IsExecutableContainerName(path)) {
+        if (size < StubSizeBytes) {
+            info.outOfRange = true;
+            return info;
+        }
+        unsigned char trailer[StubSizeBytes];
+        file.Seek(size - StubSizeBytes);
+        file.ReadExact(trailer, StubSizeBytes);
+        const int64_t stub = trailer[0] | (trailer[1] << 8);
+        if (stub == 0 || stub >= size) {
+            info.status = Status::NotContainerProgram;
+            return info;
+        }
+        if (size - stub < Format1Smallest + StubSizeBytes) {
+            info.outOfRange = true;
+            return info;
+        }
+    } else if (size < Format1Smallest) {
+        info.outOfRange = true;
+        return info;
+    }
+    file.Close();
+    // The probe's test mode: the magic alone, without the password.
+    std::string name;
+    uint8_t formatByte = 0;
+    const int32_t code = ProbeContainer(path, TestModePassword, formatByte, name);
+    if (code == 0 || code == 1) {
+        info.status = Status::Success;
+        info.format = OriginalFormat;
+        info.executable = code == 1;
+    } else if (code == SizeError) {
+        info.status = Status::NotContainerProgram;
+    }
+    return info;
+}
+
+// ---- Format rules -------------------------------------------------------
+
+PasswordRule PasswordRuleOf(int format) {
+    PasswordRule rule;
+    rule.minBytes = 4;
+    rule.maxBytes = format == SealedFormat ? KR2_MAX_PASSWORD : 255;
+    rule.shiftJis = format != SealedFormat;
+    return rule;
+}
+
+int PasswordByteLength(const std::string& password, int format) {
+    if (format == SealedFormat) return IsValidUtf8(password) ? static_cast<int>(password.size()) : -1;
+    crypto::WipedBytes cp932;
+    return ToContainerText(password, cp932.bytes) ? static_cast<int>(cp932.bytes.size()) : -1;
+}
+
+PasswordFit FitPassword(const std::string& password, int format, bool forNew) {
+    const PasswordRule rule = PasswordRuleOf(format);
+    const int length = PasswordByteLength(password, format);
+    if (length < 0) return PasswordFit::NotStorable;
+    if (length > rule.maxBytes) return PasswordFit::TooLong;
+    if (forNew && length < rule.minBytes) return PasswordFit::TooShort;
+    return PasswordFit::Fits;
+}
+
+bool NameFits(const std::string& name, int format) {
+    if (format == SealedFormat) return IsValidUtf8(name);
+    std::string cp932;
+    return ToContainerText(name, cp932);
+}
+
+NameFault StoredNameFault(const std::string& name, int format) {
+    const auto bytes = [](const std::string& text) { return reinterpret_cast<const unsigned char*>(text.data()); };
+    if (format == SealedFormat) return FaultOf(kr_stored_name_status(bytes(name), name.size(), KR2_MAX_NAME));
+    std::string cp932;
+    if (!ToContainerText(name, cp932)) return NameFault::Encoding;
+    return FaultOf(kr_stored_name_status_cp932(bytes(cp932), cp932.size(), KR1_MAX_NAME));
+}
+
+int WarnKdfCost() { return KR2_LOGN_WARN; }
+
+int MaxExecutableKdfCost() { return KR2_LOGN_EXE_MAX; }
+
+double GuessSeconds(int kdfCost) {
+    const std::uint8_t salt[KR2_SALT_SIZE] = {};
+    std::uint8_t out[KR2_DERIVED_SIZE];
+    const auto start = std::chrono::steady_clock::now();
+    crypto::Scrypt("a guess", salt, sizeof salt, kdfCost, KR2_SCRYPT_R, KR2_SCRYPT_P, out, sizeof out);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+bool IsExecutableName(const std::string& path) { return IsExecutableContainerName(path); }
+
+bool FormatStreams(int format) { return format == SealedFormat; }
+
+bool StoresChosenName(int format) { return format == SealedFormat; }
+
+bool FormatDerivesKey(int format) { return format == SealedFormat; }
+
+bool StubImageAvailable() {
+    std::string image;
+    return LoadStubImage(image);
+}
+
+bool CheckVerifiesData(int format) { return format == SealedFormat; }
+
+// ---- Runs ---------------------------------------------------------------
+
+Outcome Encrypt(const EncryptRequest& request, const RunProgress& progress) {
+    Outcome outcome;
+    outcome.format = request.format;
+    outcome.container = request.sink ? std::string() : request.output;
+    if (RefusedInputs(request, outcome)) return outcome;
+    if (request.input || request.sink) {
+        if (!FormatStreams(request.format)) {
+            outcome.status = Status::Unsupported;
+            return outcome;
+        }
+        Guarded(outcome, [&] { EncryptStream(request, progress, outcome); });
+        if (outcome.Ok() && !request.sink) outcome.output = request.output;
+        return outcome;
+    }
+    EncryptOptions options;
+    options.makeExecutable = request.executable;
+    options.compressFirst = request.compress;
+    options.deleteSource = request.deleteSource;
+    options.format = request.format;
+    options.kdfCost = KdfCostOf(request);
+    options.replaceExisting = request.replace;
+    options.storedName = request.storedName;
+    // The run's result, when it returned one (not after a file failure or a stop).
+    std::unique_ptr<EncryptResult> ran;
+    Guarded(outcome, [&] {
+        ran.reset(new EncryptResult(
+            RunEncryption(request.source, request.output, request.password.bytes, options, request.owner, progress)));
+    });
+    if (!ran) return outcome;
+    const EncryptResult& run = *ran;
+    outcome.lha = run.compress;
+    if (run.status == EncryptStatus::CompressFailed) {
+        outcome.status = Status::CompressFailed;
+    } else if (run.status == EncryptStatus::Succeeded) {
+        outcome.status = Status::Success;
+        outcome.size = run.size;
+        outcome.output = request.output;
+        outcome.sourceDeleted = run.sourceDeleted;
+        outcome.sourceKept = run.sourceKept;
+    } else if (run.size < 0) {
+        outcome.status = StatusOf(static_cast<int32_t>(run.size), Way::Writing);
+        if (outcome.status == Status::OutputExists) outcome.output = request.output;
+    } else if (request.executable && !StubImageAvailable()) {
+        outcome.status = Status::NoStubImage;
+    } else {
+        // Format 1 writes no empty file.
+        outcome.status = Status::EmptySource;
+    }
+    return outcome;
+}
+
+Outcome Decrypt(const DecryptRequest& request, const RunProgress& progress) {
+    Outcome outcome;
+    outcome.container = request.container;
+    if (request.input || request.sink || !request.output.empty()) {
+        Guarded(outcome, [&] {
+            const int format = request.input         ? SealedFormat
+                               : request.format != 0 ? request.format
+                                                     : Inspect(request.container).format;
+            outcome.format = format;
+            if (format == 0) {
+                outcome.status = Status::NotContainer;
+                return;
+            }
+            if (!FormatStreams(format)) {
+                outcome.status = Status::Unsupported;
+                return;
+            }
+            DecryptStream(request, progress, outcome);
+        });
+        return outcome;
+    }
+    DecryptOptions options;
+    options.extract = request.extract;
+    options.replaceExisting = request.replace;
+    options.replaceExtracted = request.replaceExtracted;
+    DecryptResult run;
+    options.knownFormat = request.format;
+    options.otherInputs = request.otherInputs;
+    Guarded(outcome,
+            [&] { run = RunDecryption(request.container, request.password.bytes, options, request.owner, progress); });
+    if (outcome.status == Status::IoFailure || outcome.status == Status::Cancelled) return outcome;
+    outcome.format = run.format;
+    outcome.inputs = run.inputs;
+    if (run.code >= 0) {
+        outcome.status = Status::Success;
+        outcome.size = run.code;
+        outcome.output = run.restored;
+        outcome.extract = run.extract;
+        outcome.lha = run.extraction;
+        return outcome;
+    }
+    // Format 2: the reader's whole result (the header's part, where the data
+    // ends, the stored name's fault); format 1: its code.
+    SealedResult sealed = run.format == SealedFormat ? run.sealed : SealedResult{};
+    sealed.code = static_cast<int32_t>(run.code);
+    sealed.damagedAt = run.damagedAt;
+    sealed.damage = run.damage;
+    sealed.outputPath = run.restored;
+    const int format = run.format;
+    FromSealed(sealed, Way::Reading, outcome);
+    outcome.format = format;
+    return outcome;
+}
+
+void ExtractRestored(Outcome& outcome, bool replaceExtracted, void* owner, const RunProgress& progress) {
+    DecryptResult result;
+    result.restored = outcome.output;
+    result.inputs = outcome.inputs;
+    ExtractRestored(result, replaceExtracted, owner, progress);
+    outcome.extract = result.extract;
+    outcome.lha = result.extraction;
+}
+
+Outcome Check(const CheckRequest& request, const RunProgress& progress) {
+    Outcome outcome;
+    outcome.container = request.container;
+    Guarded(outcome, [&] {
+        // A format-2 header the caller has seen is read again by the engine,
+        // which refuses it as Inspect does.
+        ContainerInfo info;
+        info.format = request.format;
+        info.status = Status::Success;
+        if (request.format == 0) info = Inspect(request.container);
+        outcome.format = info.format;
+        if (!info.IsContainer() || (info.format == SealedFormat && info.status != Status::Success)) {
+            outcome.status = info.status;
+            return;
+        }
+        if (info.format == SealedFormat) {
+            NullSink nothing;
+            const SealedResult opened = DecryptSealedTo(request.container, request.password.bytes, nothing,
+                                                        ForStage(progress, RunStage::Restoring));
+            FromSealed(opened, Way::Reading, outcome);
+            return;
+        }
+        std::string name;
+        uint8_t formatByte = 0;
+        const int32_t code = ProbeContainer(request.container, request.password.bytes, formatByte, name);
+        outcome.format = OriginalFormat;
+        if (request.password.bytes == TestModePassword && code >= 0) {
+            // The probe's test mode: the password was not looked at.
+            outcome.status = Status::PasswordUncheckable;
+            outcome.size = code;
+            return;
+        }
+        if (code < 0) {
+            outcome.status = StatusOf(code, Way::Reading);
+            return;
+        }
+        // A name no reader restores is refused as Decrypt refuses it.
+        std::string stored;
+        if (!ToContainerText(name, stored) || !IsSafeStoredName(stored)) {
+            outcome.status = Status::UnsafeStoredName;
+            return;
+        }
+        outcome.status = Status::Success;
+        outcome.storedName = name;
+        outcome.size = code;
+    });
+    return outcome;
+}
+
+}  // namespace kagiroku

@@ -1,0 +1,254 @@
+// The container service: the one way the window and the command line reach a
+// container. It tells what a file is, encrypts, decrypts and checks, and
+// answers every run with one Outcome: a status, the offset where one applies,
+// the paths and the size. It holds no words: the front ends say what an
+// Outcome means, in their own language. The rules of each format (password
+// and name limits) live here too, so that the front ends ask instead of
+// knowing.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "archiver/Archiver.h"
+#include "engine/ByteStream.h"
+#include "engine/Crypto.h"
+#include "engine/IoError.h"
+
+namespace kagiroku {
+
+// ---- What a file is ---------------------------------------------------------
+
+// The formats a container can have: 1 the original container, 2 the sealed
+// one (scrypt, AES-256-GCM). The format a new container gets is the caller's
+// choice; everything else about formats is answered here.
+constexpr int OriginalFormat = 1;
+constexpr int SealedFormat = 2;
+// scrypt's cost for format 2 (N = 2^cost): the default and the accepted range.
+int DefaultKdfCost();
+int MinKdfCost();
+int MaxKdfCost();
+
+// How a run ended, or what a file is.
+enum class Status {
+    Success,
+    WrongPassword,          // the password is not the container's (format 2: the key's commitment differs)
+    HeaderDamaged,          // format 2: the clear header or the name block is damaged (headerPart: which)
+    Damaged,                // a byte was changed (offset: where)
+    CutShort,               // the container ends early (offset: where)
+    TrailingData,           // bytes follow the container's end (offset: where)
+    LengthMismatch,         // format 1: the file's length does not fit its header
+    NewerVersion,           // made by a newer version of the program
+    UnsupportedParameters,  // format 2: key-derivation parameters outside the accepted range
+    NotContainer,           // no container at all
+    NotContainerProgram,    // a ".exe" whose last two bytes are no stub size: an ordinary program
+    UnsafeStoredName,       // the stored name is missing, or no plain name in the container's folder
+    NameNotStorable,        // the name cannot be kept by the chosen format
+    PasswordNotStorable,    // the password cannot be kept by the chosen format
+    PasswordLength,         // the password's length is outside the format's rule
+    OutputExists,           // the output's name is taken and may not be replaced (output: that name)
+    OutputIsInput,          // the output would be one of the run's own inputs
+    EmptySource,            // format 1 holds no empty file
+    NoStubImage,            // this program carries no self-decrypting stub
+    FileTooLarge,           // the file is beyond the format's size limit
+    OutOfMemory,            // the key derivation's working memory cannot be had
+    CompressFailed,         // the LHA library could not compress the source (lha: what it said)
+    Unsupported,            // the format cannot do what was asked (format 1 through a pipe)
+    PasswordUncheckable,    // format 1: this password cannot be checked without restoring (size: executable 1, plain 0)
+    Cancelled,              // stopped by the progress report; nothing was written
+    IoFailure,              // a file operation failed (io: which, on what, why)
+    Failed,                 // any other failure
+};
+
+// A failed file operation: the system's code (IoError.h), the file and the operation.
+struct IoFailure {
+    int32_t code = 0;
+    std::string file;
+    IoOperation operation = IoOperation::Unknown;
+};
+
+// Cancelled: the progress stopped the extraction; the restored archive stays,
+// whole, with the members extracted before; what was written of the member at
+// hand is gone.
+enum class ExtractStatus { NotRun, Extracted, Failed, Cancelled };
+
+// Why a source that delete source was to remove is still there.
+enum class SourceKept {
+    No,          // deleted, or not to be deleted
+    Replaced,    // its name now leads to another file than the one encrypted
+    Changed,     // written to (size or last write changed) after it was opened
+    NotDeleted,  // the system refused, or the container on disk is not whole
+};
+
+// Which part of a format-2 header was found damaged.
+enum class HeaderPart { None, CutShort, Version, Checksum, NameBlockSize, NameBlock };
+
+// Why a stored name is refused: the rule every reader applies to the name a
+// container keeps (the same on every system).
+enum class NameFault { None, Empty, TooLong, Encoding, Dots, Separator, Control, Bidi, Bom, Trailing, Device, Other };
+
+// The one answer to every run.
+struct Outcome {
+    Status status = Status::Failed;
+    int format = 0;                            // the container's format, when known
+    int64_t offset = -1;                       // Damaged, CutShort, TrailingData: the byte in the container
+    int64_t dataEnd = -1;                      // Damaged, CutShort: where the container's data ends, when known
+    int64_t verifiedEnd = -1;                  // CutShort: how far the data verified, when known
+    HeaderPart headerPart = HeaderPart::None;  // HeaderDamaged: the part found damaged
+    NameFault nameFault = NameFault::None;     // UnsafeStoredName: the rule's reason, when known
+    bool toStream = false;                     // decryption into a sink: size counts the verified bytes that went
+    int64_t size = 0;                        // success: container bytes written, or plaintext bytes restored or checked
+    std::string container;                   // the container read or written ("" for a pipe)
+    std::string output;                      // the file written (OutputExists: the name that is taken)
+    std::string storedName;                  // the name the container keeps, once it was read
+    IoFailure io;                            // IoFailure
+    bool sourceDeleted = false;              // encryption: delete source asked and the file is gone
+    SourceKept sourceKept = SourceKept::No;  // ... asked, the run succeeded, the file kept: why
+    LhaCommandResult lha;                    // CompressFailed, and the extraction when it ran
+    ExtractStatus extract = ExtractStatus::NotRun;
+    // Decryption: the container and the other inputs, which no extracted
+    // member may replace.
+    std::vector<std::string> inputs;
+
+    bool Ok() const { return status == Status::Success; }
+};
+
+// What Inspect found.
+struct ContainerInfo {
+    // Success for a container whose clear header is sound; NotContainer,
+    // NotContainerProgram, or for a format-2 header NewerVersion,
+    // UnsupportedParameters or Damaged.
+    Status status = Status::NotContainer;
+    int format = 0;                       // 1 or 2 for a container (also with a refused header), else 0
+    bool executable = false;              // behind a self-decrypting stub
+    bool outOfRange = false;              // no container by its size alone
+    int64_t storedSize = -1;              // format 2: the plaintext's size, when the file's length fits a chunk layout
+    int kdfCost = 0, kdfR = 0, kdfP = 0;  // format 2: scrypt's parameters
+    bool derivesKey = false;              // opening it first derives a key (a second or so)
+    Outcome refusal;                      // a refused format-2 header: what a run would answer
+
+    bool IsContainer() const { return format != 0; }
+};
+
+// What the file is, by its content; reads a few bytes from its start and end.
+// A file that cannot be opened raises IoError.
+ContainerInfo Inspect(const std::string& path);
+
+// ---- Format rules -------------------------------------------------------
+
+struct PasswordRule {
+    int minBytes = 4;  // for a new container
+    int maxBytes = 255;
+    bool shiftJis = false;  // counted in Shift-JIS (CP932) bytes; otherwise UTF-8 bytes
+};
+PasswordRule PasswordRuleOf(int format);
+
+enum class PasswordFit { Fits, TooShort, TooLong, NotStorable };
+// The password against the format's rule; forNew: for a new container (the
+// minimum applies), otherwise only the maximum.
+PasswordFit FitPassword(const std::string& password, int format, bool forNew);
+// The password's length as a container of that format counts it; -1 when the
+// format cannot hold it.
+int PasswordByteLength(const std::string& password, int format);
+
+// Whether a file's name can be kept by a container of that format: format 1
+// keeps names in Shift-JIS (CP932), format 2 in UTF-8.
+bool NameFits(const std::string& name, int format);
+// The stored-name rule for a name that fits the format: None when a reader
+// would restore it under that name.
+NameFault StoredNameFault(const std::string& name, int format);
+// Below this scrypt cost a new format-2 container is cheap to attack.
+int WarnKdfCost();
+// The highest cost a self-decrypting program asks of Windows.
+int MaxExecutableKdfCost();
+// Seconds one password guess takes at that cost on this computer (one core).
+double GuessSeconds(int kdfCost);
+// True when the path's extension, ASCII lower-cased, is ".exe": the name of
+// a self-decrypting container.
+bool IsExecutableName(const std::string& path);
+// Whether the format may be written to or read from a pipe (format 1 may not).
+bool FormatStreams(int format);
+// Whether the format can keep a name other than the source's own (format 1 cannot).
+bool StoresChosenName(int format);
+// Whether writing or opening the format first derives a key from the password
+// (format 2: about a second at the default cost).
+bool FormatDerivesKey(int format);
+// Whether this program carries the self-decrypting stub image.
+bool StubImageAvailable();
+
+// ---- Runs ---------------------------------------------------------------
+
+// The steps of a run that report how far they are.
+enum class RunStage { Compressing, Enciphering, Restoring, Extracting };
+
+// Called from a run's long steps with the stage, the bytes done so far and the
+// stage's total; may stop the run by throwing Cancelled (what the step was
+// writing is removed first, and the run's status is Cancelled). May be empty.
+using RunProgress = std::function<void(RunStage stage, int64_t done, int64_t total)>;
+
+struct EncryptRequest {
+    std::string source;           // the file to protect ("" with input)
+    std::string output;           // the container to write ("" with sink)
+    crypto::WipedBytes password;  // wiped when the request goes
+    int format = SealedFormat;
+    int kdfCost = 0;  // format 2: 0 for the default
+    bool executable = false;
+    bool compress = false;        // compress first (LHA)
+    bool deleteSource = false;    // only once the container is on disk
+    bool replace = false;         // an existing output may be replaced
+    std::string storedName;       // format 2: the name to keep ("" : the source's)
+    ByteSource* input = nullptr;  // format 2: read the plaintext from here instead of source
+    ByteSink* sink = nullptr;     // format 2: write the container here instead of output
+    void* owner = nullptr;        // window handle for the LHA library
+};
+
+// Encrypts as asked: compress first, write the container in one pass into a
+// temporary file renamed onto the output only when complete, then delete the
+// source when asked. A file the run made is removed on every failure.
+Outcome Encrypt(const EncryptRequest& request, const RunProgress& progress = {});
+
+struct DecryptRequest {
+    std::string container;  // the container ("" with input)
+    int format = 0;         // the container's format when the caller inspected it; 0: not known
+    crypto::WipedBytes password;
+    std::string output;    // format 2: where to restore; "" beside the container under its stored name
+    bool replace = false;  // a file at the restored name may be replaced
+    bool extract = false;  // extract a restored ".lzh" beside it
+    bool replaceExtracted = false;
+    std::vector<std::string> otherInputs;  // files the run read besides the container (a password file)
+    ByteSource* input = nullptr;           // format 2: read the container from here (a pipe)
+    ByteSink* sink = nullptr;              // format 2: pass the plaintext here, chunk by chunk as each verifies
+    void* owner = nullptr;
+};
+
+// Restores the stored file; the bytes go into a temporary file renamed into
+// place only after the last one verified (format 2). A taken name gives
+// OutputExists before anything is written, unless replace.
+Outcome Decrypt(const DecryptRequest& request, const RunProgress& progress = {});
+
+// The extraction step of Decrypt on its own, for callers that report it
+// themselves: "e" on the restored archive into its folder.
+void ExtractRestored(Outcome& outcome, bool replaceExtracted, void* owner, const RunProgress& progress = {});
+
+// True when the name's extension, lower-cased, is ".lzh".
+bool IsLzhName(const std::string& name);
+
+struct CheckRequest {
+    std::string container;
+    int format = 0;  // the container's format when the caller inspected it; 0: not known
+    crypto::WipedBytes password;
+};
+
+// Checks a container without writing anything: format 2 opens every chunk
+// and reports damage exactly as Decrypt does; format 1 (which authenticates
+// nothing) checks the password and that the file's length fits the header.
+// On success storedName and size (the plaintext's) are set.
+Outcome Check(const CheckRequest& request, const RunProgress& progress = {});
+
+// Whether a check of a container of this format verifies its data (format 2)
+// or only its password and length (format 1).
+bool CheckVerifiesData(int format);
+
+}  // namespace kagiroku

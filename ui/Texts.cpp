@@ -1,0 +1,58 @@
+// The window's catalogues: the current language's table, and the texts
+// made from it.
+#include "ui/Texts.h"
+
+#include "engine/IoError.h"
+
+namespace kagiroku {
+
+namespace {
+
+Language current = Language::Japanese;
+
+const char* const* TableOf(Language language) {
+    switch (language) {
+    case Language::Japanese: return JapaneseTexts;
+    }
+    return JapaneseTexts;
+}
+
+}  // namespace
+
+void SetLanguage(Language language) { current = language; }
+
+Language CurrentLanguage() { return current; }
+
+const char* Text(Msg id) { return TableOf(current)[static_cast<int>(id)]; }
+
+std::string Format(Msg id, std::initializer_list<std::string> values) {
+    const std::string text = Text(id);
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '{' && i + 2 < text.size() && text[i + 2] == '}' && text[i + 1] >= '0' && text[i + 1] <= '9') {
+            const auto index = static_cast<std::size_t>(text[i + 1] - '0');
+            if (index < values.size()) out += *(values.begin() + index);
+            i += 2;
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+std::string IoText(int32_t code) {
+    switch (code) {
+    case IoFileNotFound: return Text(Msg::FileNotFound);
+    case IoInvalidName: return Text(Msg::FileInvalidName);
+    case IoTooManyOpenFiles: return Text(Msg::FileTooManyOpenFiles);
+    case IoAccessDenied: return Text(Msg::FileAccessDenied);
+    case IoReadBeyondEnd: return Text(Msg::FileReadBeyondEnd);
+    case IoDiskFull: return Text(Msg::FileDiskFull);
+    case IoNotNumeric: return Text(Msg::FileNotNumeric);
+    // Every random temporary name tried was taken: someone else is making them.
+    case IoNamesTaken: return Text(Msg::FileNamesTaken);
+    default: return Format(Msg::FileOther, {std::to_string(code)});
+    }
+}
+
+}  // namespace kagiroku

@@ -1,0 +1,87 @@
+// The window's Japanese texts: the program's own, byte for byte in Shift-JIS
+// once the Windows build has compiled them.
+#include "ui/Texts.h"
+
+namespace kagiroku {
+
+Catalogue JapaneseTexts = {
+    // the caption of an error box
+    "《 エラー 》",  // BoxCaptionError
+    // the caption of every other box
+    "《 確認 》",  // BoxCaptionConfirm
+    // a field error: the field's text (the password as one "*" per byte), the field's name, the reason
+    "{0}\r\r{1}{2}！",                                             // FieldErrorBox
+    "が有りません",                                                // FieldMissing
+    "が不正です",                                                  // FieldInvalid
+    "を .EXE にして下さい",                                        // FieldNeedsExe
+    "を .EXE 以外にして下さい",                                    // FieldMustNotBeExe
+    "と暗号化対象ファイル名を別名にして下さい",                    // FieldSameAsSource
+    "に従来形式では保存できない文字 (Shift-JIS 以外) が有ります",  // FieldNameNotStorable
+    "従来形式のﾊﾟｽﾜｰﾄﾞには Shift-JIS 以外の文字は使えません",      // PasswordNotStorable
+    // the way out of a character format 1 cannot keep
+    "\r環境設定で「新形式で暗号化」を選んで下さい",  // ChooseNewFormat
+    // the output: before it is replaced
+    "{0}\r暗号化出力ファイル名が既に存在します！\r書き換えて宜しいですか？",  // AskReplaceOutput
+    // the restored file, before it is replaced
+    "{0}\r復号化ファイルが既に存在します！",  // AskReplaceRestored
+    // its size and time
+    "\r{0} ﾊﾞｲﾄ  {1}",               // RestoredStamp
+    "\r\r書き換えて宜しいですか？",  // AskReplace
+    // the progress dialog's status line
+    "ﾊﾟｽﾜｰﾄﾞから鍵を作成中...",  // StatusKey
+    "ﾊﾟｽﾜｰﾄﾞ確認中...",          // StatusCheck
+    "圧縮中...",                 // StatusCompress
+    "暗号化中...",               // StatusEncipher
+    "復号化中...",               // StatusRestore
+    "解凍中...",                 // StatusExtract
+    // a run's result: the file, the result
+    "{0}\r\r作成{1}",          // ResultBox
+    "成功です！　Size : {0}",  // Success
+    // every failure without a text of its own
+    "失敗です！",  // Failed
+    "\r\r従来形式で暗号化できるのは 2 GB 未満のﾌｧｲﾙです！\r環境設定で「新形式で暗号化」を選べばｻｲｽﾞの制限はありません",  // Format1Limit
+    "\r\r{0}\r対象ﾌｧｲﾙを削除しました！",                                    // SourceDeleted
+    "\r\r{0}\r対象ﾌｧｲﾙは別のﾌｧｲﾙに置き換えられたため削除しませんでした！",  // SourceKeptReplaced
+    "\r\r{0}\r対象ﾌｧｲﾙは暗号化中に変更されたため削除しませんでした！",      // SourceKeptChanged
+    "\r\r{0}\r対象ﾌｧｲﾙを削除できませんでした！",                            // SourceNotDeleted
+    "\r\r{0}\r解凍しました！",                                              // Extracted
+    "\r\r{0}\r解凍失敗です！",                                              // ExtractFailed
+    // the members an extraction did not begin for want of disk space, each after "\r"
+    "\rﾃﾞｨｽｸの空きが足りないため解凍しなかったﾌｧｲﾙ:{0}",  // NoRoomMembers
+    // a cancelled extraction keeps the restored archive and what was extracted whole
+    "\r\r{0}\r解凍を中止しました！\r復号化したﾌｧｲﾙと解凍済みのﾌｧｲﾙは残っています",  // ExtractCancelled
+    // a member skipped; the container's name
+    "\r安全でない名前の書庫内ﾌｧｲﾙと、{0} を上書きする書庫内ﾌｧｲﾙは解凍しませんでした！",  // SkippedUnsafeMembers
+    "中止しました！",                                                                    // Cancelled
+    "\rﾌｧｲﾙは作成していません",                                                          // NothingWritten
+    // a check: the stored name and size
+    "ﾌｧｲﾙ名： {0}\r\rﾌｧｲﾙSize： {1}",  // CheckResult
+    "復号化ﾌｧｲﾙ名",                    // CheckCaption
+    // container statuses
+    "暗号化ﾌｧｲﾙではない!",    // NotContainer
+    "サイズ エラー!",         // LengthError
+    "パスワ－ド エラー!",     // WrongPassword
+    "ﾌｧｲﾙ名 エラー!",         // StoredNameError
+    "パスワードが違います!",  // SealedWrongPassword
+    "ﾍｯﾀﾞが壊れています!",    // HeaderDamaged
+    "ﾌｧｲﾙが壊れています!",    // Damaged
+    // where
+    " ({0} ﾊﾞｲﾄ目)",                          // DamagedAt
+    "鍵の導出ﾊﾟﾗﾒｰﾀが範囲外です!",            // UnsupportedParameters
+    "新しい版のKagiRokuで作られたﾌｧｲﾙです!",  // NewerVersion
+    "ﾒﾓﾘが足りません!",                       // OutOfMemory
+    "同じ名前のﾌｧｲﾙがあります!",              // OutputExists
+    // file failures, shown with a closing "."
+    "ﾌｧｲﾙが見つかりません",                           // FileNotFound
+    "不正なﾌｧｲﾙ名です",                               // FileInvalidName
+    "ｵｰﾌﾟﾝしたﾌｧｲﾙが多すぎます",                      // FileTooManyOpenFiles
+    "ﾌｧｲﾙへのｱｸｾｽが拒否されました",                   // FileAccessDenied
+    "ﾌｧｲﾙの末尾以降を読み込みました",                 // FileReadBeyondEnd
+    "ﾃﾞｨｽｸがいっぱいです",                            // FileDiskFull
+    "入力値が数値ではありません",                     // FileNotNumeric
+    "一時ﾌｧｲﾙを作れません (名前がすべて使用中です)",  // FileNamesTaken
+    // any other code
+    "I/O ｴﾗｰ ({0})",  // FileOther
+};
+
+}  // namespace kagiroku

@@ -278,12 +278,13 @@ TEST(DpiLayout, AnotherLanguageTakesOverAtOnce) {
     ui.SelectTab(2);
     ui.Pick(IdLanguageBox, 1);
     EXPECT_EQ(ui.Setting("KagiRoku", "Language"), "en");
-    EXPECT_EQ(ui.Text(IdSourceLabel), "&File to encrypt:");
+    EXPECT_EQ(ui.Text(IdSourceLabel), "File &to encrypt:");
     EXPECT_EQ(ui.Text(IdConfirmLabel), "&Confirm:");
     EXPECT_EQ(ui.Text(IdHidePasswordBox), "Hide password");
     UseFaces(FaceSet::SystemUi);
     std::map<int, Seen> none;
     CheckLayout(ui, window, 144, none, "");
+    ui.SelectTab(0);
     EXPECT_EQ(ui.Hint(IdBrowseSourceButton), "Opens a dialog to pick the file to encrypt.");
 
     ui.SelectTab(2);

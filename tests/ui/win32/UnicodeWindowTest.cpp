@@ -29,7 +29,7 @@ TEST(UnicodeWindow, AFirstStartSpeaksTheUsersLanguage) {
     UiDriver ui(CaseName("UnicodeFirstStart"));
     ui.Start();
     ui.MainWindow();
-    EXPECT_EQ(ui.Text(IdSourceLabel), JapaneseUi() ? "&T.暗号化対象ファイル名：" : "&File to encrypt:");
+    EXPECT_EQ(ui.Text(IdSourceLabel), JapaneseUi() ? "&T.暗号化対象ファイル名：" : "File &to encrypt:");
     EXPECT_EQ(ui.Text(IdRunButton), JapaneseUi() ? "&R.実行" : "&Run");
     ui.Close();
     EXPECT_EQ(ui.Setting("KagiRoku", "Language"), JapaneseUi() ? "ja" : "en");

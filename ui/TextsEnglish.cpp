@@ -89,10 +89,10 @@ Catalogue EnglishTexts = {
     "Hide password",                                       // CaptionHidePassword
     "Format",                                              // CaptionFormat
     "New format (safer)",                                  // CaptionNewFormat
-    "Password maker",                                      // CaptionGenerator
+    "Generator",                                           // CaptionGenerator
     "Symbols",                                             // CaptionSymbols
     "Digits",                                              // CaptionDigits
-    "Upper case",                                          // CaptionUpper
+    "Capitals",                                            // CaptionUpper
     "Length:",                                             // CaptionLength
     "&Language:",                                          // CaptionLanguage
     "日本語",                                              // LanguageJapanese

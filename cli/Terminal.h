@@ -36,6 +36,14 @@ struct Failure {
 // forge a line. Every message below passes through it.
 std::string Printable(const std::string& text);
 
+// A file name as a POSIX shell reads it back: as it is when it holds only
+// characters no shell treats specially (letters, digits, _ @ % + = : , . / -
+// and printable non-ASCII text), in single quotes otherwise ('\'' for a
+// quote), and in the $'...' form, with \xNN for each such byte, when it holds
+// control bytes, bytes that are no UTF-8 or marks that reorder text. The
+// result is always safe to print. Every name a message shows goes through it.
+std::string Quoted(const std::string& name);
+
 // From here on SIGINT, SIGTERM, SIGHUP (the terminal closed), SIGQUIT and
 // SIGPIPE (a reader of standard output gone) only set a flag, which the run's
 // progress reports and its last step before a rename look at, so that every

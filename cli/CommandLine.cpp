@@ -272,17 +272,6 @@ const CommandEntry& RequireCommand(const std::string& word) {
     throw UnknownCommand(word, ClosestMatch(word, names));
 }
 
-// -h or --help among a command's words, before any "--": the command's help,
-// whatever else the line holds.
-bool AsksHelp(int argc, char** argv, int first) {
-    for (int i = first; i < argc; ++i) {
-        const std::string word = argv[i];
-        if (word == "--") return false;
-        if (word == "-h" || word == "--help") return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 std::string ClosestMatch(const std::string& word, const std::vector<std::string>& candidates) {
@@ -326,10 +315,6 @@ Options ParseCommandLine(int argc, char** argv) {
     }
     const CommandEntry& entry = RequireCommand(word);
     options.command = entry.command;
-    if (AsksHelp(argc, argv, 2)) {
-        options.help = true;
-        return options;
-    }
     Parser(entry, argc, argv, options).Run(2);
     return options;
 }

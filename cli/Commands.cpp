@@ -42,15 +42,16 @@ void Require(const Outcome& outcome, const std::string& subject, bool toStdout =
     throw Explain(outcome, subject);
 }
 
-// Runs one engine step; a file error becomes a failure that names the step.
+// Runs one engine step; a file error becomes a failure that names the file
+// (subject, when the error names none).
 template <class Operation>
-auto Step(const std::string& what, Operation operation) -> decltype(operation()) {
+auto Step(const std::string& subject, Operation operation) -> decltype(operation()) {
     try {
         return operation();
     } catch (const IoError& error) {
         // A write that failed because a signal came (SIGPIPE) is the signal's end.
         if (Interrupted()) throw Cancelled();
-        throw ExplainIo({error.Code(), error.Path(), error.Operation()}, what);
+        throw ExplainIo({error.Code(), error.Path(), error.Operation()}, subject);
     }
 }
 
@@ -63,7 +64,7 @@ bool Exists(const std::string& path, struct stat& info) { return lstat(path.c_st
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     std::string name = ExtractFileName(folder);
-    if (name.empty() || name == "." || name == "..") name = "folder";
+    if (name.empty() || name == "." || name == "..") name = FolderPlaceholder();
     throw SourceIsFolder(path, name + ".tar", MakeOutputName(name + ".tar", false));
 }
 
@@ -177,7 +178,7 @@ void AskPassword(const Options& options, bool forEncrypt, int format, bool stdin
 std::string RequireStorableName(const std::string& source, int format, const Options& options) {
     const bool given = options.hasName;
     const std::string name = given ? options.name : ExtractFileName(source);
-    const std::string what = given ? "--name " + Quoted(name) : Quoted(source);
+    const std::string what = NameSubject(source, name, given);
     if (!NameFits(name, format)) {
         if (PasswordRuleOf(format).shiftJis) throw NameNotShiftJis(what);
         if (given) throw GivenNameNotUtf8();
@@ -395,7 +396,7 @@ int DecryptToOutput(const Options& options, int format) {
 // What the operand is; a file that is no container ends the command.
 ContainerInfo RequireContainer(const std::string& container) {
     const int64_t size = RequireFile(container);
-    const ContainerInfo info = Step("reading " + container, [&] { return Inspect(container); });
+    const ContainerInfo info = Step(container, [&] { return Inspect(container); });
     if (!info.IsContainer()) {
         // An empty file, or one too short for any container, is none, said
         // before any password is asked.

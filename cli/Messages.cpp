@@ -87,7 +87,8 @@ std::string DamageHint(const Outcome& outcome) {
 
 // The file a message is about, quoted; standard input and output are named as they are.
 std::string Named(const std::string& subject) {
-    return subject == StandardInput() || subject == StandardOutput() ? subject : Quoted(subject);
+    return subject == StandardInput() || subject == StandardOutput() || subject == DrawingRandom() ? subject
+                                                                                                   : Quoted(subject);
 }
 
 Failure Make(const std::string& message, const std::string& hint, int status = ExitFailure) {
@@ -360,6 +361,10 @@ Failure OutputIsSource(const std::string& output) {
     return Make(Quoted(output) + ": the output is the source itself", "choose another name with -o");
 }
 
+std::string NameSubject(const std::string& source, const std::string& name, bool given) {
+    return given ? "--name " + Quoted(name) : Quoted(source);
+}
+
 Failure NameNotShiftJis(const std::string& what) {
     return Make(what + ": the name holds characters that a format-1 container cannot keep",
                 "format 1 keeps names in Shift-JIS (CP932); use format 2 (the default), or rename the file");
@@ -629,6 +634,8 @@ Failure WordListTooShort(const std::string& path, std::size_t words) {
 }
 
 std::string DrawingRandom() { return "drawing random numbers"; }
+
+std::string FolderPlaceholder() { return "folder"; }
 
 namespace {
 std::string Bits(double bits) { return std::to_string(static_cast<long>(std::floor(bits))) + " bits"; }

@@ -72,7 +72,9 @@ Failure ExeOutputNeedsExe(const std::string& output);
 Failure ExeNameWithoutExe(const std::string& output);
 Failure TempExtension(const std::string& output);
 Failure OutputIsSource(const std::string& output);
-// The name to store: what is either SOURCE or "--name NAME".
+// The name to store, as a message names it: SOURCE, or "--name NAME" when given.
+std::string NameSubject(const std::string& source, const std::string& name, bool given);
+// what is NameSubject's.
 Failure NameNotShiftJis(const std::string& what);
 Failure GivenNameNotUtf8();
 Failure NameNotUtf8(const std::string& what);
@@ -147,6 +149,8 @@ Failure WordsWithCharacterOptions();
 Failure WordListMissing(const std::string& path);
 Failure WordListTooShort(const std::string& path, std::size_t words);
 std::string DrawingRandom();
+// The name a folder's tar file gets in a hint when the folder's own gives none (".").
+std::string FolderPlaceholder();
 std::string CharacterBits(double bits, int length, int alphabet);
 std::string RuleBits(double bits, int length);
 std::string PassphraseBits(double bits, int words, std::size_t listSize);

@@ -38,7 +38,7 @@ namespace {
 void Require(const Outcome& outcome, const std::string& subject, bool toStdout = false) {
     if (outcome.Ok()) return;
     if (outcome.status == Status::Cancelled || (outcome.status == Status::IoFailure && Interrupted()))
-        throw Interrupted(toStdout);
+        throw InterruptedRun(toStdout);
     throw Explain(outcome, subject);
 }
 

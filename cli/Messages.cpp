@@ -474,7 +474,7 @@ std::string StageLabel(RunStage stage) {
 
 std::string CheckingLabel() { return "checking"; }
 
-Failure Interrupted(bool toStdout) {
+Failure InterruptedRun(bool toStdout) {
     return Make(toStdout ? "interrupted" : "interrupted; nothing was written", "", ExitInterrupted);
 }
 

@@ -103,7 +103,7 @@ Failure SourceNotDeleted(const std::string& source);
 // The word the progress bar shows for a stage.
 std::string StageLabel(RunStage stage);
 std::string CheckingLabel();
-Failure Interrupted(bool toStdout);
+Failure InterruptedRun(bool toStdout);
 
 // ---- Decrypting, checking, info -------------------------------------------------
 

@@ -282,7 +282,7 @@ std::string ClosestMatch(const std::string& word, const std::vector<std::string>
     std::size_t bestDistance = allowed + 1;
     for (const std::string& candidate : candidates) {
         std::size_t distance = EditDistance(word, candidate);
-        if (word.size() >= 3 && candidate.size() > word.size())
+        if (word.size() >= 4 && candidate.size() > word.size())
             for (std::size_t n = word.size() - 1; n <= word.size() + 1 && n < candidate.size(); ++n)
                 distance = std::min(distance, EditDistance(word, candidate.substr(0, n)));
         if (distance < bestDistance) {

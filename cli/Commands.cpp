@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -202,7 +203,9 @@ void CheckKdfCost(const Options& options, bool executable) {
     // One guess at this cost, timed here: what a guesser gets from one core.
     const double seconds = GuessSeconds(options.kdfCost);
     const long perSecond = seconds > 0 ? static_cast<long>(1 / seconds) : 0;
-    Warn(KdfCostCheap(options.kdfCost, perSecond, DefaultKdfCost(), perSecond >> (DefaultKdfCost() - options.kdfCost)));
+    // Each step of the cost doubles the time of a guess.
+    const double defaultSeconds = std::ldexp(seconds, DefaultKdfCost() - options.kdfCost);
+    Warn(KdfCostCheap(options.kdfCost, perSecond, DefaultKdfCost(), defaultSeconds));
 }
 
 // Checks what a run needs beyond its files before the password is asked.

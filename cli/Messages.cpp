@@ -392,10 +392,16 @@ Failure KdfCostTooHighForExe(int cost, int maxCost) {
                     " or less, or leave out -x");
 }
 
-std::string KdfCostCheap(int cost, long perSecond, int defaultCost, long defaultPerSecond) {
+std::string KdfCostCheap(int cost, long perSecond, int defaultCost, double defaultSeconds) {
+    // The default's rate: guesses a second, or seconds a guess when it allows less than one.
+    char rate[48];
+    if (defaultSeconds > 0 && defaultSeconds <= 1)
+        std::snprintf(rate, sizeof rate, "about %.1f guesses a second", 1 / defaultSeconds);
+    else
+        std::snprintf(rate, sizeof rate, "one guess every %.1f s", defaultSeconds);
     return "--kdf-cost " + std::to_string(cost) + " is cheap to attack: about " + std::to_string(perSecond) +
            " password guesses a second on one core of this computer (the default, " + std::to_string(defaultCost) +
-           ", allows about " + std::to_string(defaultPerSecond) + ")";
+           ", allows " + rate + ")";
 }
 
 std::string Format1Warning() {

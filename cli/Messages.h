@@ -83,7 +83,7 @@ Failure NameRefused(const std::string& what, NameFault fault, bool given);
 // ---- Encrypting ---------------------------------------------------------------
 
 Failure KdfCostTooHighForExe(int cost, int maxCost);
-std::string KdfCostCheap(int cost, long perSecond, int defaultCost, long defaultPerSecond);
+std::string KdfCostCheap(int cost, long perSecond, int defaultCost, double defaultSeconds);
 std::string Format1Warning();
 Failure LhaUnavailable();
 Failure DeleteSourceLink(const std::string& source);

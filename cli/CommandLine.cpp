@@ -219,6 +219,12 @@ private:
         std::string name = text.substr(0, eq);
         const OptionEntry* o = ByLong(name);
         if (!o) {
+            // An option of other commands is named as theirs.
+            std::string owners;
+            for (const CommandEntry& other : Commands())
+                for (const OptionEntry& option : other.options)
+                    if (name == option.longName) owners += (owners.empty() ? "" : ", ") + std::string(other.name);
+            if (!owners.empty()) throw OptionOfOthers("--" + name, entry_.name, owners);
             std::vector<std::string> names;
             for (const OptionEntry& option : entry_.options)
                 names.push_back(option.longName);

@@ -261,6 +261,11 @@ Failure UnknownOption(const std::string& shown, const std::string& command, cons
     return Make("unknown option " + Quoted(shown) + " for " + command, SuggestionHint(suggestion, command), ExitUsage);
 }
 
+Failure OptionOfOthers(const std::string& shown, const std::string& command, const std::string& owners) {
+    return Make("unknown option " + shown + " for " + command,
+                shown + " is an option of " + owners + "; " + HelpHint(command), ExitUsage);
+}
+
 Failure OptionNeedsValue(const std::string& shown, const std::string& command) {
     return Make("option " + shown + " needs a value", HelpHint(command), ExitUsage);
 }

@@ -489,6 +489,8 @@ Failure InterruptedRun(bool toStdout) {
     return Make(toStdout ? "interrupted" : "interrupted; nothing was written", "", ExitInterrupted);
 }
 
+Failure OutOfMemory() { return Make("out of memory", ""); }
+
 // ---- Decrypting, checking, info ------------------------------------------------------
 
 Failure ExtractNeedsBeside() {

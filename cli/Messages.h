@@ -106,6 +106,7 @@ Failure SourceNotDeleted(const std::string& source);
 std::string StageLabel(RunStage stage);
 std::string CheckingLabel();
 Failure InterruptedRun(bool toStdout);
+Failure OutOfMemory();
 
 // ---- Decrypting, checking, info -------------------------------------------------
 

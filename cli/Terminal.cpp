@@ -91,10 +91,6 @@ private:
 
 }  // namespace
 
-void Fail(const std::string& message, const std::string& hint) { throw Failure{message, hint, ExitFailure}; }
-
-void FailUsage(const std::string& message, const std::string& hint) { throw Failure{message, hint, ExitUsage}; }
-
 namespace {
 
 // The length of the UTF-8 sequence at text[i] and its code point; 0 when no

@@ -28,9 +28,6 @@ struct Failure {
     int status = ExitFailure;
 };
 
-[[noreturn]] void Fail(const std::string& message, const std::string& hint = "");
-[[noreturn]] void FailUsage(const std::string& message, const std::string& hint);
-
 // Text from files (names, paths) made safe for a terminal: control bytes and
 // DEL become \xNN, so a name cannot move the cursor, retitle the window or
 // forge a line. Every message below passes through it.

@@ -234,6 +234,32 @@ void DecryptStream(const DecryptRequest& request, const RunProgress& progress, O
     if (outcome.Ok()) outcome.output = request.output;
 }
 
+// Into a folder under the stored name: the name block is opened first (one
+// derivation of the key), so that the name is checked by the stored-name rule
+// and a taken name is refused before anything is written; then the file is
+// restored there as to a path of the caller's.
+void DecryptIntoFolder(const DecryptRequest& request, const RunProgress& progress, Outcome& outcome) {
+    outcome.format = SealedFormat;
+    const SealedResult probe = ProbeSealed(request.container, request.password.bytes);
+    if (probe.code < 0) {
+        FromSealed(probe, Way::Reading, outcome);
+        return;
+    }
+    const NameFault fault = StoredNameFault(probe.name, SealedFormat);
+    if (fault != NameFault::None) {
+        outcome.status = Status::UnsafeStoredName;
+        outcome.nameFault = fault;
+        outcome.storedName = probe.name;
+        return;
+    }
+    const std::string& folder = request.output;
+    const std::string output = folder.empty() || folder.back() == '/' ? folder + probe.name : folder + "/" + probe.name;
+    FromSealed(DecryptSealed(request.container, request.password.bytes, output, request.replace,
+                             ForStage(progress, RunStage::Restoring)),
+               Way::Reading, outcome);
+    if (outcome.Ok()) outcome.output = output;
+}
+
 }  // namespace
 
 int DefaultKdfCost() { return KR2_LOGN_DEFAULT; }
@@ -433,6 +459,10 @@ Outcome Encrypt(const EncryptRequest& request, const RunProgress& progress) {
 Outcome Decrypt(const DecryptRequest& request, const RunProgress& progress) {
     Outcome outcome;
     outcome.container = request.container;
+    if (request.intoFolder) {
+        Guarded(outcome, [&] { DecryptIntoFolder(request, progress, outcome); });
+        return outcome;
+    }
     if (request.input || request.sink || !request.output.empty()) {
         Guarded(outcome, [&] {
             const int format = request.input         ? SealedFormat

@@ -3,6 +3,8 @@
 
 #include "app/SystemRandom.h"
 
+#include <cmath>
+
 namespace kagiroku {
 
 namespace {
@@ -44,6 +46,49 @@ std::string GeneratePassword(uint8_t length, uint8_t flags, const RandomBelow& d
 
 std::string GeneratePassword(uint8_t length, uint8_t flags) {
     return GeneratePassword(length, flags, SystemRandomBelow);
+}
+
+double PasswordBits(uint8_t length, uint8_t flags) {
+    const int span = (flags & UpperCaseFlag) != 0 ? 63 : 94;
+    double bits = 0;
+    for (std::size_t position = 0; position < length; ++position) {
+        int allowed = 0;
+        for (int c = 32; c < 32 + span; ++c)
+            if (Acceptable(c, position, flags)) ++allowed;
+        if (allowed > 0) bits += std::log2(allowed);
+    }
+    return bits;
+}
+
+std::string GenerateAlphanumeric(int length, const RandomBelow& draw) {
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static_assert(sizeof alphabet - 1 == AlphanumericSize, "the alphabet's size");
+    std::string result;
+    for (int i = 0; i < length; ++i)
+        result.push_back(alphabet[draw(AlphanumericSize)]);
+    return result;
+}
+
+std::string GenerateAlphanumeric(int length) { return GenerateAlphanumeric(length, SystemRandomBelow); }
+
+double AlphanumericBits(int length) { return length * std::log2(static_cast<double>(AlphanumericSize)); }
+
+std::string GeneratePassphrase(int count, const std::vector<std::string>& list, const RandomBelow& draw) {
+    std::string result;
+    if (list.empty()) return result;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) result.push_back('-');
+        result += list[draw(static_cast<uint32_t>(list.size()))];
+    }
+    return result;
+}
+
+std::string GeneratePassphrase(int count, const std::vector<std::string>& list) {
+    return GeneratePassphrase(count, list, SystemRandomBelow);
+}
+
+double PassphraseBitsOf(int count, std::size_t listSize) {
+    return listSize == 0 ? 0 : count * std::log2(static_cast<double>(listSize));
 }
 
 }  // namespace kagiroku

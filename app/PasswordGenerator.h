@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "settings/OptionWords.h"
 
@@ -27,5 +28,23 @@ using RandomBelow = std::function<uint32_t(uint32_t k)>;
 std::string GeneratePassword(uint8_t length, uint8_t flags);
 // The same rules with another source of draws (tests).
 std::string GeneratePassword(uint8_t length, uint8_t flags, const RandomBelow& draw);
+
+// What a password of these rules is worth against a guesser: log2 of the
+// number of passwords of that length the rules allow, each equally likely.
+double PasswordBits(uint8_t length, uint8_t flags);
+
+// The command line's default: length characters of A-Z, a-z and 0-9, each
+// drawn uniformly (AlphanumericSize of them).
+constexpr int AlphanumericSize = 62;
+std::string GenerateAlphanumeric(int length);
+std::string GenerateAlphanumeric(int length, const RandomBelow& draw);
+double AlphanumericBits(int length);
+
+// A passphrase: count words drawn uniformly from list, joined by "-". A list
+// shorter than PassphraseListMinimum gives too little for a passphrase.
+constexpr std::size_t PassphraseListMinimum = 7000;
+std::string GeneratePassphrase(int count, const std::vector<std::string>& list);
+std::string GeneratePassphrase(int count, const std::vector<std::string>& list, const RandomBelow& draw);
+double PassphraseBitsOf(int count, std::size_t listSize);
 
 }  // namespace kagiroku

@@ -2,9 +2,11 @@
 // in any order; "--" ends the options.
 #include "cli/CommandLine.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "cli/Messages.h"
 #include "cli/Terminal.h"
 
 namespace {
@@ -21,6 +23,7 @@ enum class Opt {
     Help,
     Exe,
     Force,
+    Quiet,
     Output,
     PasswordFile,
     Compress,
@@ -30,6 +33,7 @@ enum class Opt {
     Symbols,
     Digits,
     Upper,
+    Words,
     Format,
     KdfCost,
     Name
@@ -67,7 +71,8 @@ const std::vector<CommandEntry>& Commands() {
           {Opt::DeleteSource, 0, "delete-source", false},
           {Opt::Format, 0, "format", true},
           {Opt::KdfCost, 0, "kdf-cost", true},
-          {Opt::Name, 0, "name", true}}},
+          {Opt::Name, 0, "name", true},
+          {Opt::Quiet, 'q', "quiet", false}}},
         {Command::Decrypt,
          "decrypt",
          "CONTAINER",
@@ -85,7 +90,8 @@ const std::vector<CommandEntry>& Commands() {
           {Opt::Length, 'n', "length", true},
           {Opt::Symbols, 0, "symbols", false},
           {Opt::Digits, 0, "digits", false},
-          {Opt::Upper, 0, "upper", false}}},
+          {Opt::Upper, 0, "upper", false},
+          {Opt::Words, 0, "words", true}}},
         {Command::Version, "version", nullptr, {HelpOption}},
     };
     return commands;
@@ -97,36 +103,38 @@ const CommandEntry* FindCommand(const std::string& name) {
     return nullptr;
 }
 
-std::string HelpHint(const CommandEntry& entry) { return std::string("see 'kagiroku ") + entry.name + " --help'"; }
-
-// The password length of genpass: a whole number from 4 to 255, as in the window.
-int ParseLength(const std::string& value) {
-    int length = 0;
-    for (char c : value) {
-        if (c < '0' || c > '9' || length > 255)
-            length = 256;
-        else
-            length = length * 10 + (c - '0');
-    }
-    if (value.empty() || length < PasswordLengthMinimum || length > PasswordLengthMaximum)
-        FailUsage("invalid length " + value + ": a number from 4 to 255", "see 'kagiroku genpass --help'");
-    return length;
-}
-
-// A whole number from low to high, or a usage error naming the option.
-int ParseNumber(const std::string& value, int low, int high, const std::string& option) {
-    int number = 0;
+// A whole number from low to high, or the failure that names it.
+bool ParseWhole(const std::string& value, int low, int high, int& number) {
+    number = 0;
     for (char c : value) {
         if (c < '0' || c > '9' || number > high)
             number = high + 1;
         else
             number = number * 10 + (c - '0');
     }
-    if (value.empty() || number < low || number > high)
-        FailUsage("invalid " + option + " " + value + ": a number from " + std::to_string(low) + " to " +
-                      std::to_string(high),
-                  "see 'kagiroku encrypt --help'");
+    return !value.empty() && number >= low && number <= high;
+}
+
+int ParseNumber(const std::string& value, int low, int high, const std::string& option) {
+    int number = 0;
+    if (!ParseWhole(value, low, high, number)) throw InvalidNumber(option, value, low, high, "encrypt");
     return number;
+}
+
+std::size_t EditDistance(const std::string& a, const std::string& b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
 }
 
 void Apply(Opt id, const std::string& value, Options& options) {
@@ -140,7 +148,16 @@ void Apply(Opt id, const std::string& value, Options& options) {
     case Opt::Compress: options.compress = true; break;
     case Opt::DeleteSource: options.deleteSource = true; break;
     case Opt::Extract: options.extract = true; break;
-    case Opt::Length: options.length = ParseLength(value); break;
+    case Opt::Length:
+        if (!ParseWhole(value, PasswordLengthMinimum, PasswordLengthMaximum, options.length))
+            throw InvalidLength(value, PasswordLengthMinimum, PasswordLengthMaximum);
+        options.lengthGiven = true;
+        break;
+    case Opt::Words:
+        if (!ParseWhole(value, 1, GenpassWordsMaximum, options.words))
+            throw InvalidWordCount(value, 1, GenpassWordsMaximum);
+        break;
+    case Opt::Quiet: options.quiet = true; break;
     case Opt::Symbols: options.symbols = true; break;
     case Opt::Digits: options.digits = true; break;
     case Opt::Upper: options.upper = true; break;
@@ -193,7 +210,7 @@ private:
     }
 
     std::string NextValue(const std::string& shown) {
-        if (next_ >= argc_) FailUsage("option " + shown + " needs a value", HelpHint(entry_));
+        if (next_ >= argc_) throw OptionNeedsValue(shown, entry_.name);
         return argv_[next_++];
     }
 
@@ -201,9 +218,20 @@ private:
         std::size_t eq = text.find('=');
         std::string name = text.substr(0, eq);
         const OptionEntry* o = ByLong(name);
-        if (!o) FailUsage("unknown option --" + name + " for " + entry_.name, HelpHint(entry_));
-        if (!o->takesValue && eq != std::string::npos)
-            FailUsage("option --" + name + " takes no value", HelpHint(entry_));
+        if (!o) {
+            // An option of other commands is named as theirs.
+            std::string owners;
+            for (const CommandEntry& other : Commands())
+                for (const OptionEntry& option : other.options)
+                    if (name == option.longName) owners += (owners.empty() ? "" : ", ") + std::string(other.name);
+            if (!owners.empty()) throw OptionOfOthers("--" + name, entry_.name, owners);
+            std::vector<std::string> names;
+            for (const OptionEntry& option : entry_.options)
+                names.push_back(option.longName);
+            const std::string closest = ClosestMatch(name, names);
+            throw UnknownOption("--" + name, entry_.name, closest.empty() ? closest : "--" + closest);
+        }
+        if (!o->takesValue && eq != std::string::npos) throw OptionTakesNoValue("--" + name, entry_.name);
         std::string value;
         if (o->takesValue) value = eq != std::string::npos ? text.substr(eq + 1) : NextValue("--" + name);
         Apply(o->id, value, options_);
@@ -212,7 +240,7 @@ private:
     void ShortOptions(const std::string& cluster) {
         for (std::size_t i = 0; i < cluster.size(); ++i) {
             const OptionEntry* o = ByShort(cluster[i]);
-            if (!o) FailUsage(std::string("unknown option -") + cluster[i] + " for " + entry_.name, HelpHint(entry_));
+            if (!o) throw UnknownOption(std::string("-") + cluster[i], entry_.name, "");
             if (!o->takesValue) {
                 Apply(o->id, "", options_);
                 continue;
@@ -225,16 +253,13 @@ private:
 
     void TakeOperand(const std::vector<std::string>& operands) {
         if (!entry_.operandName) {
-            if (!operands.empty()) FailUsage("unexpected argument " + operands[0], HelpHint(entry_));
+            if (!operands.empty()) throw UnexpectedArgument(operands[0], entry_.name);
             return;
         }
-        if (operands.empty()) FailUsage(std::string("missing ") + entry_.operandName, HelpHint(entry_));
-        if (operands.size() > 1)
-            FailUsage("too many arguments: " + operands[1],
-                      "one file at a time; a password is never an argument (use --password-file FILE, "
-                      "standard input, or the prompt)");
+        if (operands.empty()) throw MissingOperand(entry_.operandName, entry_.name);
+        if (operands.size() > 1) throw TooManyArguments(operands[1]);
         options_.operand = operands[0];
-        if (options_.hasOutput && options_.output.empty()) FailUsage("option -o needs a file name", HelpHint(entry_));
+        if (options_.hasOutput && options_.output.empty()) throw OutputNeedsName(entry_.name);
     }
 
     const CommandEntry& entry_;
@@ -244,20 +269,48 @@ private:
     int next_ = 0;
 };
 
+// The command a word names, or the usage error that suggests the closest.
+const CommandEntry& RequireCommand(const std::string& word) {
+    if (const CommandEntry* entry = FindCommand(word)) return *entry;
+    std::vector<std::string> names = {"help"};
+    for (const CommandEntry& entry : Commands())
+        names.push_back(entry.name);
+    throw UnknownCommand(word, ClosestMatch(word, names));
+}
+
 }  // namespace
+
+std::string ClosestMatch(const std::string& word, const std::vector<std::string>& candidates) {
+    // A mistyped name is a few edits from a candidate, or from its start (a
+    // name cut short, or typed with a slip before it ends).
+    const std::size_t allowed = std::max<std::size_t>(1, word.size() / 3);
+    std::string best;
+    std::size_t bestDistance = allowed + 1;
+    for (const std::string& candidate : candidates) {
+        std::size_t distance = EditDistance(word, candidate);
+        if (word.size() >= 4 && candidate.size() > word.size())
+            for (std::size_t n = word.size() - 1; n <= word.size() + 1 && n < candidate.size(); ++n)
+                distance = std::min(distance, EditDistance(word, candidate.substr(0, n)));
+        if (distance < bestDistance) {
+            best = candidate;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
 
 Options ParseCommandLine(int argc, char** argv) {
     Options options;
-    if (argc < 2) FailUsage("no command given", "see 'kagiroku --help'");
+    if (argc < 2) throw NoCommand();
     std::string word = argv[1];
     if (word == "-h" || word == "--help" || word == "help") {
         options.command = Command::Help;
-        // help COMMAND: the command's help.
-        if (word == "help" && argc > 2) {
-            const CommandEntry* entry = FindCommand(argv[2]);
-            if (!entry) FailUsage(std::string("unknown command ") + argv[2], "see 'kagiroku --help'");
-            if (argc > 3) FailUsage(std::string("unexpected argument ") + argv[3], "see 'kagiroku --help'");
-            options.command = entry->command;
+        // help COMMAND (or --help COMMAND): the command's help; help --help and help help: the program's.
+        if (argc > 2) {
+            const std::string topic = argv[2];
+            if (argc > 3) throw UnexpectedArgument(argv[3], "");
+            if (topic == "-h" || topic == "--help" || topic == "help") return options;
+            options.command = RequireCommand(topic).command;
             options.help = true;
         }
         return options;
@@ -266,10 +319,9 @@ Options ParseCommandLine(int argc, char** argv) {
         options.command = Command::Version;
         return options;
     }
-    const CommandEntry* entry = FindCommand(word);
-    if (!entry) FailUsage("unknown command " + word, "see 'kagiroku --help'");
-    options.command = entry->command;
-    Parser(*entry, argc, argv, options).Run(2);
+    const CommandEntry& entry = RequireCommand(word);
+    options.command = entry.command;
+    Parser(entry, argc, argv, options).Run(2);
     return options;
 }
 

@@ -7,11 +7,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 
+#include <fstream>
 #include <iostream>
+#include <vector>
 
 #include "app/Containers.h"
 #include "app/OutputName.h"
@@ -36,42 +39,83 @@ namespace {
 void Require(const Outcome& outcome, const std::string& subject, bool toStdout = false) {
     if (outcome.Ok()) return;
     if (outcome.status == Status::Cancelled || (outcome.status == Status::IoFailure && Interrupted()))
-        throw Failure{toStdout ? "interrupted" : "interrupted; nothing was written", "", ExitInterrupted};
+        throw InterruptedRun(toStdout);
     throw Explain(outcome, subject);
 }
 
-// Runs one engine step; a file error becomes a failure that names the step.
+// Runs one engine step; a file error becomes a failure that names the file
+// (subject, when the error names none).
 template <class Operation>
-auto Step(const std::string& what, Operation operation) -> decltype(operation()) {
+auto Step(const std::string& subject, Operation operation) -> decltype(operation()) {
     try {
         return operation();
     } catch (const IoError& error) {
         // A write that failed because a signal came (SIGPIPE) is the signal's end.
         if (Interrupted()) throw Cancelled();
-        throw ExplainIo({error.Code(), error.Path(), error.Operation()}, what);
+        throw ExplainIo({error.Code(), error.Path(), error.Operation()}, subject);
     }
 }
 
 bool Exists(const std::string& path, struct stat& info) { return lstat(path.c_str(), &info) == 0; }
 
+// A folder given as a source: tar makes one file of it, which goes in
+// through standard input under a name of its own.
+[[noreturn]] void RefuseFolderSource(const std::string& path) {
+    std::string folder = path;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    std::string name = ExtractFileName(folder);
+    if (name.empty() || name == "." || name == "..") name = FolderPlaceholder();
+    throw SourceIsFolder(path, name + ".tar", MakeOutputName(name + ".tar", false));
+}
+
 // The operand must be an existing regular file; returns its size.
-int64_t RequireFile(const std::string& path) {
+int64_t RequireFile(const std::string& path, bool source = false) {
     struct stat info;
-    if (stat(path.c_str(), &info) != 0) Fail(path + ": no such file");
-    if (S_ISDIR(info.st_mode)) Fail(path + ": is a folder");
-    if (!S_ISREG(info.st_mode)) Fail(path + ": not a regular file");
+    if (stat(path.c_str(), &info) != 0) throw NoSuchFile(path);
+    if (S_ISDIR(info.st_mode)) {
+        if (source) RefuseFolderSource(path);
+        throw IsFolder(path);
+    }
+    if (!S_ISREG(info.st_mode)) throw NotRegularFile(path);
     return info.st_size;
 }
 
-void RefuseExisting(const std::string& path, bool force) {
+// The folder a file of that path goes into must exist and take new files.
+void RequireWritableFolder(const std::string& path, bool decrypting) {
+    std::string folder = ExtractFilePath(path);
+    if (folder.empty()) folder = ".";
     struct stat info;
-    if (!Exists(path, info)) return;
-    if (S_ISDIR(info.st_mode)) Fail(path + ": is a folder");
-    // A device is written into as a stream (format 2) or not at all; it is
-    // never replaced by a file.
-    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
-        Fail(path + ": is a device, not a file", "format 2 writes into a character device such as /dev/null");
-    if (!force) Fail(path + ": file exists", "add --force to replace it");
+    if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) throw NoSuchFolder(folder);
+    if (access(folder.c_str(), W_OK | X_OK) != 0) throw FolderNotWritable(folder, decrypting);
+}
+
+// Everything about an output file that can be known before the password.
+void RefuseExisting(const std::string& path, bool force, bool decrypting) {
+    struct stat info;
+    if (Exists(path, info)) {
+        if (S_ISDIR(info.st_mode)) throw IsFolder(path);
+        // A device is written into as a stream (format 2) or not at all; it is
+        // never replaced by a file.
+        if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) throw OutputIsDevice(path);
+        if (!force) throw OutputExists(path);
+    }
+    RequireWritableFolder(path, decrypting);
+}
+
+// -o naming a folder (one that exists, or any name ending in "/"): the
+// folder the output goes into. "" when -o names a file.
+std::string OutputFolder(const Options& options) {
+    if (!options.hasOutput || options.output == "-") return std::string();
+    const std::string& output = options.output;
+    struct stat info;
+    const bool isFolder = stat(output.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    if (output.back() == '/' && !isFolder) throw NoSuchFolder(output);
+    return isFolder ? output : std::string();
+}
+
+std::string InFolder(const std::string& folder, const std::string& name) {
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
 // A character device given as the output (/dev/null, /dev/stdout) is
@@ -88,7 +132,7 @@ public:
     explicit StreamOutput(const std::string& output) {
         if (output == "-") return;
         fd_ = open(output.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-        if (fd_ < 0) Fail("opening " + output + ": " + IoReason(IoCodeFromErrno(errno)));
+        if (fd_ < 0) throw CannotOpen(output, IoCodeFromErrno(errno));
     }
     ~StreamOutput() {
         if (fd_ != STDOUT_FILENO) close(fd_);
@@ -96,6 +140,10 @@ public:
     StreamOutput(const StreamOutput&) = delete;
     StreamOutput& operator=(const StreamOutput&) = delete;
     int Fd() const { return fd_; }
+    // A terminal gets no container and no restored bytes unless forced.
+    void RefuseTerminal(bool force, bool container) const {
+        if (!force && isatty(fd_)) throw OutputIsTerminal(container);
+    }
 
 private:
     int fd_ = STDOUT_FILENO;
@@ -108,17 +156,13 @@ bool IsStreamOutput(const Options& options) {
 // The window's checks on the output name, in its order, plus the temp name.
 void CheckOutputName(const std::string& source, const std::string& output, const Options& options) {
     if (ExtractFileName(output).empty() || ExtractFileExt(output).empty())
-        Fail(output + ": the output name needs a file name and an extension",
-             "for example " + MakeOutputName(source, options.makeExecutable));
+        throw OutputNeedsExtension(output, MakeOutputName(source, options.makeExecutable));
     bool exe = IsExecutableName(output);
-    if (options.makeExecutable && !exe) Fail(output + ": with --exe the output name must end in .exe");
-    if (!options.makeExecutable && exe)
-        Fail(output + ": a container named .exe is read as a self-decrypting program",
-             "add --exe, or choose another extension");
-    if (SameExtension(ExtractFileExt(output), ".~@@"))
-        Fail(output + ": .~@@ is the extension of the temp files", "choose another extension");
-    if (SameFile(source, output)) Fail(output + ": the output is the source itself", "choose another name with -o");
-    RefuseExisting(output, options.force);
+    if (options.makeExecutable && !exe) throw ExeOutputNeedsExe(output);
+    if (!options.makeExecutable && exe) throw ExeNameWithoutExe(output);
+    if (SameExtension(ExtractFileExt(output), ".~@@")) throw TempExtension(output);
+    if (SameFile(source, output)) throw OutputIsSource(output);
+    RefuseExisting(output, options.force, false);
 }
 
 // Asks for the password as the command needs it: twice on the terminal and
@@ -135,43 +179,43 @@ void AskPassword(const Options& options, bool forEncrypt, int format, bool stdin
 std::string RequireStorableName(const std::string& source, int format, const Options& options) {
     const bool given = options.hasName;
     const std::string name = given ? options.name : ExtractFileName(source);
-    const std::string what = given ? "--name " + name : source;
+    const std::string what = NameSubject(source, name, given);
     if (!NameFits(name, format)) {
-        if (PasswordRuleOf(format).shiftJis)
-            Fail(what + ": the name holds characters that a format-1 container cannot keep",
-                 "format 1 keeps names in Shift-JIS (CP932); use format 2 (the default), or rename the file");
-        if (given) FailUsage("--name: the name is not valid UTF-8", "give the name to store in UTF-8");
-        Fail(what + ": the name is not valid UTF-8", "give the name to store with --name, or rename the file");
+        if (PasswordRuleOf(format).shiftJis) throw NameNotShiftJis(what);
+        if (given) throw GivenNameNotUtf8();
+        throw NameNotUtf8(what);
     }
     const NameFault fault = StoredNameFault(name, format);
     if (fault == NameFault::None) return name;
-    Fail(what + ": " + NameFaultText(fault) + "; no reader would restore it under that name",
-         given ? "give another name with --name" : "give the name to store with --name, or rename the file");
+    throw NameRefused(what, fault, given);
 }
 
 // A cost that is cheap to attack, or too dear for the self-decrypting program.
+// Format 1 is written only on request, and never without a word about it.
 void CheckKdfCost(const Options& options, bool executable) {
-    if (options.format != SealedFormat) return;
+    if (options.format != SealedFormat) {
+        if (!options.quiet) Warn(Format1Warning());
+        return;
+    }
     if (executable && options.kdfCost > MaxExecutableKdfCost())
-        Fail("--kdf-cost " + std::to_string(options.kdfCost) + ": a self-decrypting program asks at most 2^" +
-                 std::to_string(MaxExecutableKdfCost()) + " (512 MiB) of Windows",
-             "a 32-bit Windows may not find 1 GiB in one piece; use --kdf-cost 19 or less, or leave out -x");
-    if (options.kdfCost >= WarnKdfCost()) return;
+        throw KdfCostTooHighForExe(options.kdfCost, MaxExecutableKdfCost());
+    if (options.kdfCost >= WarnKdfCost() || options.quiet) return;
     // One guess at this cost, timed here: what a guesser gets from one core.
     const double seconds = GuessSeconds(options.kdfCost);
     const long perSecond = seconds > 0 ? static_cast<long>(1 / seconds) : 0;
-    Warn("--kdf-cost " + std::to_string(options.kdfCost) + " is cheap to attack: about " + std::to_string(perSecond) +
-         " password guesses a second on one core of this computer (the default, " + std::to_string(DefaultKdfCost()) +
-         ", allows about " + std::to_string(perSecond >> (DefaultKdfCost() - options.kdfCost)) + ")");
+    // Each step of the cost doubles the time of a guess.
+    const double defaultSeconds = std::ldexp(seconds, DefaultKdfCost() - options.kdfCost);
+    Warn(KdfCostCheap(options.kdfCost, perSecond, DefaultKdfCost(), defaultSeconds));
 }
 
 // Checks what a run needs beyond its files before the password is asked.
 void RequireTools(bool lha, bool stub) {
-    if (stub && !StubImageAvailable())
-        Fail("this kagiroku has no self-decrypting stub image built in", "encrypt without --exe");
-    if (lha && !LhaAvailable())
-        Fail("the LHA library cannot be loaded",
-             "kagiroku looks for libunlha32.so beside itself, then in ../lib/kagiroku (see FILES in kagiroku(1))");
+    if (stub && !StubImageAvailable()) {
+        Outcome outcome;
+        outcome.status = Status::NoStubImage;
+        throw Explain(outcome, std::string());
+    }
+    if (lha && !LhaAvailable()) throw LhaUnavailable();
 }
 
 // --delete-source removes a name, not the data, when the source is a link or
@@ -179,99 +223,101 @@ void RequireTools(bool lha, bool stub) {
 void RequireDeletableSource(const std::string& source) {
     struct stat info;
     if (lstat(source.c_str(), &info) != 0) return;
-    if (S_ISLNK(info.st_mode))
-        Fail(source + ": --delete-source on a symbolic link would delete the link and keep the file",
-             "give the file itself");
-    if (info.st_nlink > 1)
-        Fail(source + ": --delete-source on a file with other hard links would keep its data under the other names",
-             "remove the other links first, or encrypt without --delete-source");
-}
-
-// The word the progress bar shows for a stage of the run.
-std::string StageLabel(RunStage stage) {
-    switch (stage) {
-    case RunStage::Enciphering: return "enciphering";
-    case RunStage::Compressing: return "compressing";
-    case RunStage::Extracting: return "extracting";
-    case RunStage::Restoring: return "restoring";
-    }
-    return "";
+    if (S_ISLNK(info.st_mode)) throw DeleteSourceLink(source);
+    if (info.st_nlink > 1) throw DeleteSourceHardLinks(source);
 }
 
 // The run's reports: drawn on the bar when there is one, and the point where
 // an interrupt stops the run (the engine then removes what it was writing).
-RunProgress BarProgress(ProgressBar& bar) {
-    return [&bar](RunStage stage, int64_t done, int64_t total) {
+// label: the bar's word for every stage ("" : each stage's own).
+RunProgress BarProgress(ProgressBar& bar, const std::string& label = std::string()) {
+    return [&bar, label](RunStage stage, int64_t done, int64_t total) {
         if (Interrupted()) throw Cancelled();
-        bar.Show(StageLabel(stage), done, total);
+        bar.Show(label.empty() ? StageLabel(stage) : label, done, total);
     };
 }
 
-RunProgress StreamProgress() {
-    return [](RunStage, int64_t, int64_t) {
-        if (Interrupted()) throw Cancelled();
-    };
+// Notes and warnings of a run; --quiet keeps only errors.
+void Say(const Options& options, const std::string& text) {
+    if (!options.quiet) Note(text);
+}
+
+// The size of a file on a descriptor (standard input), for the progress bar;
+// 0 for a pipe.
+int64_t SizeOf(int fd) {
+    struct stat info;
+    return fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? info.st_size : 0;
 }
 
 int EncryptFromStdin(const Options& options) {
-    if (!FormatStreams(options.format)) Fail("format 1 cannot read standard input", "use format 2 (the default)");
-    if (!options.hasName)
-        FailUsage("reading standard input needs --name NAME, the name to store", "see 'kagiroku encrypt --help'");
-    if (options.compress || options.deleteSource || options.makeExecutable)
-        Fail("-z, -x and --delete-source need a source file, not standard input");
+    if (!FormatStreams(options.format)) throw Format1NoStdin();
+    if (!options.hasName) throw StdinNeedsName();
+    if (options.compress || options.deleteSource || options.makeExecutable) throw StdinNeedsSourceFile();
     RequireStorableName("", SealedFormat, options);
     CheckKdfCost(options, false);
     const bool toStdout = IsStreamOutput(options);
-    if (!options.hasOutput) FailUsage("reading standard input needs -o OUT or -o -", "see 'kagiroku encrypt --help'");
-    if (!toStdout) RefuseExisting(options.output, options.force);
+    if (!options.hasOutput) throw StdinNeedsOutput("encrypt");
+    std::string output = options.output;
+    if (!toStdout) {
+        const std::string folder = OutputFolder(options);
+        if (!folder.empty()) output = InFolder(folder, MakeOutputName(options.name, false));
+        RefuseExisting(output, options.force, false);
+    }
+    const StreamOutput device(toStdout ? options.output : "-");
+    if (toStdout) device.RefuseTerminal(options.force, true);
     EncryptRequest request;
     AskPassword(options, true, options.format, true, request.password);
     FdSource in(STDIN_FILENO);
-    const StreamOutput device(toStdout ? options.output : "-");
     FdSink out(device.Fd());
     request.input = &in;
     request.sink = toStdout ? &out : nullptr;
-    request.output = toStdout ? std::string() : options.output;
+    request.output = toStdout ? std::string() : output;
     request.storedName = options.name;
     request.format = options.format;
     request.kdfCost = options.kdfCost;
     request.replace = options.force;
-    const Outcome outcome = Encrypt(request, StreamProgress());
-    Require(outcome, options.output == "-" ? "standard output" : options.output, toStdout);
-    if (!toStdout) Note("wrote " + options.output + " (" + std::to_string(outcome.size) + " bytes)");
+    ProgressBar bar(SizeOf(STDIN_FILENO), StageLabel(RunStage::Enciphering));
+    const Outcome outcome = Encrypt(request, BarProgress(bar));
+    bar.Remove();
+    Require(outcome, options.output == "-" ? StandardOutput() : output, toStdout);
+    if (!toStdout) Say(options, Wrote(output, outcome.size));
     return ExitSuccess;
 }
 
 // A source file sealed to standard output.
 int EncryptToStdout(const Options& options) {
     const std::string& source = options.operand;
-    if (!FormatStreams(options.format))
-        Fail("format 1 cannot be written to standard output", "use format 2 (the default)");
-    if (options.compress || options.deleteSource || options.makeExecutable)
-        Fail("-z, -x and --delete-source need an output file, not standard output");
-    RequireFile(source);
+    if (!FormatStreams(options.format)) throw Format1NoStdout();
+    if (options.compress || options.deleteSource || options.makeExecutable) throw StdoutNeedsOutputFile();
+    const int64_t size = RequireFile(source, true);
     const std::string name = RequireStorableName(source, options.format, options);
     CheckKdfCost(options, false);
+    const StreamOutput device(options.output);
+    device.RefuseTerminal(options.force, true);
     EncryptRequest request;
     AskPassword(options, true, options.format, false, request.password);
-    const StreamOutput device(options.output);
     FdSink out(device.Fd());
     request.source = source;
     request.sink = &out;
     request.storedName = name;
     request.format = options.format;
     request.kdfCost = options.kdfCost;
-    Require(Encrypt(request, StreamProgress()), source, true);
+    ProgressBar bar(size, StageLabel(RunStage::Enciphering));
+    const Outcome outcome = Encrypt(request, BarProgress(bar));
+    bar.Remove();
+    Require(outcome, source, true);
     return ExitSuccess;
 }
+
 int Encrypt(const Options& options) {
     const std::string& source = options.operand;
     if (source == "-") return EncryptFromStdin(options);
     if (IsStreamOutput(options)) return EncryptToStdout(options);
-    if (options.hasName && !StoresChosenName(options.format))
-        Fail("format 1 stores the source's own name; --name needs format 2");
-    int64_t size = RequireFile(source);
+    if (options.hasName && !StoresChosenName(options.format)) throw Format1NoName();
+    int64_t size = RequireFile(source, true);
+    const std::string folder = OutputFolder(options);
     std::string output = options.hasOutput ? options.output : MakeOutputName(source, options.makeExecutable);
+    if (!folder.empty()) output = InFolder(folder, MakeOutputName(ExtractFileName(source), options.makeExecutable));
     CheckOutputName(source, output, options);
     const std::string storedName = RequireStorableName(source, options.format, options);
     CheckKdfCost(options, options.makeExecutable);
@@ -296,72 +342,69 @@ int Encrypt(const Options& options) {
     const bool aboutSource = result.status == Status::CompressFailed || result.status == Status::EmptySource;
     Require(result, aboutSource ? source : output);
 
-    Note("wrote " + output + " (" + std::to_string(result.size) + " bytes)");
-    if (options.deleteSource && result.sourceDeleted) Note("deleted " + source);
+    Say(options, Wrote(output, result.size));
+    if (options.deleteSource && result.sourceDeleted) Say(options, Deleted(source));
     // A source that is no longer the file that was read stays: the container holds only what was read.
-    if (result.sourceKept == SourceKept::Replaced)
-        Warn(source + " was kept: its name now leads to another file than the one encrypted");
-    if (result.sourceKept == SourceKept::Changed)
-        Warn(source + " was kept: it was written to while it was encrypted, so the container may not hold all of it");
-    if (result.sourceKept == SourceKept::NotDeleted) Fail(source + ": could not delete the source");
+    if (result.sourceKept == SourceKept::Replaced) Warn(SourceReplacedKept(source));
+    if (result.sourceKept == SourceKept::Changed) Warn(SourceChangedKept(source));
+    if (result.sourceKept == SourceKept::NotDeleted) throw SourceNotDeleted(source);
     return ExitSuccess;
 }
 
 void ReportExtraction(const Options& options, const Outcome& result) {
     if (!options.extract) return;
-    if (result.extract == ExtractStatus::Extracted) Note("extracted " + result.output);
-    if (result.extract == ExtractStatus::NotRun) Warn(result.output + " is no .lzh archive; nothing to extract");
-    if (result.extract == ExtractStatus::Failed && result.lha.outcome == LhaOutcome::SkippedUnsafe) {
-        std::string inputs;
-        for (const std::string& input : result.inputs)
-            inputs += (inputs.empty() ? "" : ", ") + input;
-        Fail(result.output + ": extraction failed",
-             "members with unsafe names, or that would replace the archive or an input of this run (" + inputs +
-                 "), were skipped, with --force too; the others were extracted");
-    }
-    if (result.extract == ExtractStatus::Failed)
-        Fail(result.output + ": extraction failed", LhaFailureHint(result.lha, true));
-    if (result.extract == ExtractStatus::Cancelled)
-        throw Failure{"interrupted while extracting; " + result.output + " is kept, whole",
-                      "members extracted before are whole; what was written of the one at hand was removed",
-                      ExitInterrupted};
+    if (result.extract == ExtractStatus::Extracted) Note(ExtractedNote(result.output));
+    if (result.extract == ExtractStatus::NotRun) Warn(NotLzh(result.output));
+    if (result.extract == ExtractStatus::Failed && result.lha.outcome == LhaOutcome::SkippedUnsafe)
+        throw ExtractionSkipped(result.output, result.inputs);
+    if (result.extract == ExtractStatus::Failed) throw ExtractionFailed(result.output, result.lha);
+    if (result.extract == ExtractStatus::Cancelled) throw ExtractionInterrupted(result.output);
 }
 
-// A format-2 container to standard output or to a path of the user's.
+// A format-2 container to standard output, to a path of the user's, or into
+// a folder of the user's under its stored name.
 int DecryptToOutput(const Options& options, int format) {
     const std::string& container = options.operand;
     const bool fromStdin = container == "-";
     const bool toStdout = IsStreamOutput(options);
-    if (options.extract) Fail("--extract needs the restored file beside the container; leave out -o");
-    if (!toStdout) RefuseExisting(options.output, options.force);
+    if (options.extract) throw ExtractNeedsBeside();
+    const std::string folder = toStdout ? std::string() : OutputFolder(options);
+    if (!folder.empty()) {
+        if (fromStdin) throw FolderNeedsContainerFile(folder);
+        RequireWritableFolder(InFolder(folder, "x"), true);
+    } else if (!toStdout) {
+        RefuseExisting(options.output, options.force, true);
+    }
+    const StreamOutput device(toStdout ? options.output : "-");
+    if (toStdout) device.RefuseTerminal(options.force, false);
     DecryptRequest request;
     AskPassword(options, false, format, fromStdin, request.password);
     FdSource in(STDIN_FILENO);
-    const StreamOutput device(toStdout ? options.output : "-");
     FdSink out(device.Fd());
     request.container = fromStdin ? std::string() : container;
     request.format = format;
     request.input = fromStdin ? &in : nullptr;
     request.sink = toStdout ? &out : nullptr;
-    request.output = toStdout ? std::string() : options.output;
+    request.output = toStdout ? std::string() : folder.empty() ? options.output : folder;
+    request.intoFolder = !folder.empty();
     request.replace = options.force;
-    const Outcome outcome = Decrypt(request, StreamProgress());
-    Require(outcome, fromStdin ? "standard input" : container, toStdout);
-    if (!toStdout) Note("restored " + options.output + " (" + std::to_string(outcome.size) + " bytes)");
+    ProgressBar bar(fromStdin ? SizeOf(STDIN_FILENO) : RequireFile(container), StageLabel(RunStage::Restoring));
+    const Outcome outcome = Decrypt(request, BarProgress(bar));
+    bar.Remove();
+    Require(outcome, fromStdin ? StandardInput() : container, toStdout);
+    if (!toStdout) Note(Restored(outcome.output, outcome.size));
     return ExitSuccess;
 }
 
 // What the operand is; a file that is no container ends the command.
 ContainerInfo RequireContainer(const std::string& container) {
     const int64_t size = RequireFile(container);
-    const ContainerInfo info = Step("reading " + container, [&] { return Inspect(container); });
+    const ContainerInfo info = Step(container, [&] { return Inspect(container); });
     if (!info.IsContainer()) {
         // An empty file, or one too short for any container, is none, said
         // before any password is asked.
-        if (info.status == Status::NotContainer && size == 0)
-            Fail(container + ": not a container", "the file is empty");
-        if (info.status == Status::NotContainer && info.outOfRange)
-            Fail(container + ": not a container", "the file is too short to be a container of either format");
+        if (info.status == Status::NotContainer && size == 0) throw EmptyNotContainer(container);
+        if (info.status == Status::NotContainer && info.outOfRange) throw ShortNotContainer(container);
         Outcome outcome;
         outcome.status = info.status;
         Require(outcome, container);
@@ -371,14 +414,14 @@ ContainerInfo RequireContainer(const std::string& container) {
 
 int Decrypt(const Options& options) {
     const std::string& container = options.operand;
-    if (container == "-" && !options.hasOutput)
-        FailUsage("reading standard input needs -o PATH or -o -", "see 'kagiroku decrypt --help'");
+    if (container == "-" && !options.hasOutput) throw StdinNeedsOutput("decrypt");
     const int format = container == "-" ? SealedFormat : RequireContainer(container).format;
     if (options.hasOutput && FormatStreams(format)) return DecryptToOutput(options, format);
-    if (options.hasOutput)
-        Fail(container + ": a format-1 container restores beside itself under its stored name; leave out -o");
+    if (options.hasOutput) throw Format1NoOutput(container);
     int64_t size = RequireFile(container);
     RequireTools(options.extract, false);
+    // The stored name is known only once the password opens it; its folder is known now.
+    RequireWritableFolder(container, true);
     DecryptRequest request;
     AskPassword(options, false, format, false, request.password);
     request.container = container;
@@ -392,7 +435,7 @@ int Decrypt(const Options& options) {
     const Outcome result = Decrypt(request, BarProgress(bar));
     bar.Remove();
     Require(result, container);
-    Note("restored " + result.output + " (" + std::to_string(result.size) + " bytes)");
+    Note(Restored(result.output, result.size));
     ReportExtraction(options, result);
     return ExitSuccess;
 }
@@ -405,11 +448,11 @@ int Check(const Options& options) {
     AskPassword(options, false, info.format, false, request.password);
     request.container = container;
     request.format = info.format;
-    ProgressBar bar(size, "checking");
-    const Outcome result = Check(request, BarProgress(bar));
+    ProgressBar bar(size, CheckingLabel());
+    const Outcome result = Check(request, BarProgress(bar, CheckingLabel()));
     bar.Remove();
     Require(result, container);
-    std::cout << "name: " << Printable(result.storedName) << "\nsize: " << result.size << std::endl;
+    std::cout << CheckResult(result.storedName, result.size) << std::flush;
     if (!CheckVerifiesData(result.format)) Note(Format1CheckNote);
     return ExitSuccess;
 }
@@ -417,37 +460,65 @@ int Check(const Options& options) {
 int Info(const Options& options) {
     const std::string& container = options.operand;
     const ContainerInfo info = RequireContainer(container);
-    const char* variant = info.executable ? "executable container" : "plain container";
     if (CheckVerifiesData(info.format)) {
-        std::cout << "format: 2 (scrypt, AES-256-GCM)\n";
-        std::cout << "variant: " << variant << "\n";
         if (info.status != Status::Success) {
-            std::cout << std::flush;
+            std::cout << InfoFormat2Header(info.executable) << std::flush;
             // info restores nothing: what a run would add about its output does not apply.
             Failure failure = Explain(info.refusal, container);
             if (failure.status == ExitDamaged) failure.hint.clear();
             throw failure;
         }
-        std::cout << "kdf: scrypt N=2^" << info.kdfCost << " r=" << info.kdfR << " p=" << info.kdfP << "\n";
-        std::cout << "name: hidden until the password is given\n";
-        if (info.storedSize >= 0) std::cout << "size: " << info.storedSize << "\n";
-        std::cout << std::flush;
+        std::cout << InfoFormat2(info.executable, info.kdfCost, info.kdfR, info.kdfP, info.storedSize) << std::flush;
         return ExitSuccess;
     }
-    std::cout << "format: 1 (not secure: obscures only, nothing authenticated)\n";
-    std::cout << "variant: " << variant << std::endl;
+    std::cout << InfoFormat1(info.executable) << std::flush;
     return ExitSuccess;
 }
 
+// Where the word list of --words is: installed, share/kagiroku beside the
+// program's bin folder; in the build tree the same under the build folder.
+std::string WordListPath() {
+    const std::string folder = ExtractFilePath(ProgramPath());
+    return folder + "../share/kagiroku/words.txt";
+}
+
+// The word list: one word a line, every word distinct (as shipped).
+std::vector<std::string> ReadWordList(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) throw WordListMissing(path);
+    std::vector<std::string> words;
+    for (std::string word; std::getline(in, word);)
+        if (!word.empty()) words.push_back(word);
+    if (words.size() < PassphraseListMinimum) throw WordListTooShort(path, words.size());
+    return words;
+}
+
+// Prints the password on standard output and what it is worth on standard
+// error, so that $(kagiroku genpass) holds the password alone.
 int Genpass(const Options& options) {
-    std::uint8_t flags = 0;
-    if (options.symbols) flags |= SymbolsFlag;
-    if (options.digits) flags |= DigitsFlag;
-    if (options.upper) flags |= UpperCaseFlag;
     crypto::WipedBytes password;
-    password.bytes = Step("drawing random numbers",
-                          [&] { return GeneratePassword(static_cast<std::uint8_t>(options.length), flags); });
+    std::string strength;
+    if (options.words > 0) {
+        if (options.lengthGiven || options.symbols || options.digits || options.upper)
+            throw WordsWithCharacterOptions();
+        const std::vector<std::string> list = ReadWordList(WordListPath());
+        password.bytes = Step(DrawingRandom(), [&] { return GeneratePassphrase(options.words, list); });
+        strength = PassphraseBits(PassphraseBitsOf(options.words, list.size()), options.words, list.size());
+    } else if (!options.symbols && !options.digits && !options.upper) {
+        password.bytes = Step(DrawingRandom(), [&] { return GenerateAlphanumeric(options.length); });
+        strength = CharacterBits(AlphanumericBits(options.length), options.length, AlphanumericSize);
+    } else {
+        std::uint8_t flags = 0;
+        if (options.symbols) flags |= SymbolsFlag;
+        if (options.digits) flags |= DigitsFlag;
+        if (options.upper) flags |= UpperCaseFlag;
+        const auto length = static_cast<std::uint8_t>(options.length);
+        password.bytes = Step(DrawingRandom(), [&] { return GeneratePassword(length, flags); });
+        strength = RuleBits(PasswordBits(static_cast<std::uint8_t>(password.bytes.size()), flags),
+                            static_cast<int>(password.bytes.size()));
+    }
     std::cout << password.bytes << std::endl;
+    Note(strength);
     return ExitSuccess;
 }
 
@@ -464,7 +535,7 @@ int RunCommand(const Options& options) {
     case Command::Check: return Check(options);
     case Command::Info: return Info(options);
     case Command::Genpass: return Genpass(options);
-    case Command::Version: std::cout << "kagiroku " KAGIROKU_VERSION << std::endl; return ExitSuccess;
+    case Command::Version: std::cout << VersionLine() << std::flush; return ExitSuccess;
     case Command::Help: break;
     }
     return ExitSuccess;

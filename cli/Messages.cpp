@@ -2,6 +2,7 @@
 // library's results in English.
 #include "cli/Messages.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace kagiroku {
@@ -84,6 +85,12 @@ std::string DamageHint(const Outcome& outcome) {
     return "nothing was restored";
 }
 
+// The file a message is about, quoted; standard input and output are named as they are.
+std::string Named(const std::string& subject) {
+    return subject == StandardInput() || subject == StandardOutput() || subject == DrawingRandom() ? subject
+                                                                                                   : Quoted(subject);
+}
+
 Failure Make(const std::string& message, const std::string& hint, int status = ExitFailure) {
     return Failure{message, hint, status};
 }
@@ -128,12 +135,12 @@ std::string IoReason(int32_t code) {
 }
 
 Failure ExplainIo(const IoFailure& failure, const std::string& subject) {
-    const std::string& file = failure.file.empty() ? subject : failure.file;
+    const std::string file = Named(failure.file.empty() ? subject : failure.file);
     return Make(OperationWord(failure.operation) + " " + file + ": " + IoReason(failure.code), IoHint(failure.code));
 }
 
 Failure Explain(const Outcome& outcome, const std::string& subject) {
-    const std::string& file = subject;
+    const std::string file = Named(subject);
     const std::string nothing = "; nothing was written";
     switch (outcome.status) {
     case Status::Success: break;
@@ -153,7 +160,7 @@ Failure Explain(const Outcome& outcome, const std::string& subject) {
     case Status::UnsafeStoredName:
         if (outcome.nameFault != NameFault::None)
             return Make(
-                file + ": unsafe stored name \"" + outcome.storedName + "\": " + NameFaultText(outcome.nameFault),
+                file + ": unsafe stored name " + Quoted(outcome.storedName) + ": " + NameFaultText(outcome.nameFault),
                 "decrypt it under a name of your own with -o PATH", ExitDamaged);
         return Make(file + ": the stored file name is missing or unsafe to restore" + nothing,
                     "a container made by kagiroku never holds such a name; do not trust this one", ExitDamaged);
@@ -173,7 +180,7 @@ Failure Explain(const Outcome& outcome, const std::string& subject) {
         return Make("the password holds characters that this container format cannot keep",
                     "format 1 keeps passwords in Shift-JIS (CP932); use format 2 (the default)");
     case Status::PasswordLength: return Make("the password is empty or longer than 255 bytes", "");
-    case Status::OutputExists: return Make(outcome.output + ": file exists", "add --force to replace it");
+    case Status::OutputExists: return OutputExists(outcome.output);
     case Status::OutputIsInput:
         return Make(file + ": the output would replace one of the run's own inputs", "choose another name with -o");
     case Status::EmptySource:
@@ -215,7 +222,7 @@ std::string LhaFailureHint(const LhaCommandResult& result, bool extracting) {
     case LhaOutcome::NoRoom: {
         std::string names;
         for (const LhaMemberNote& note : result.notes)
-            if (LhaOutcomeOf(note.code) == LhaOutcome::NoRoom) names += (names.empty() ? "" : ", ") + note.name;
+            if (LhaOutcomeOf(note.code) == LhaOutcome::NoRoom) names += (names.empty() ? "" : ", ") + Quoted(note.name);
         return "larger than the disk's free space, not begun: " + (names.empty() ? "some members" : names) +
                "; the other members were extracted";
     }
@@ -227,6 +234,436 @@ std::string LhaFailureHint(const LhaCommandResult& result, bool extracting) {
     std::snprintf(code, sizeof code, "0x%04X", static_cast<unsigned>(result.code));
     return std::string("the LHA library could not ") + (extracting ? "extract the archive" : "make the archive") +
            (result.code > 0 ? std::string(" (result ") + code + ")" : std::string());
+}
+
+// ---- Usage -------------------------------------------------------------------
+
+std::string StandardInput() { return "standard input"; }
+
+std::string StandardOutput() { return "standard output"; }
+
+std::string HelpHint(const std::string& command) {
+    return command.empty() ? "see 'kagiroku --help'" : "see 'kagiroku " + command + " --help'";
+}
+
+std::string SuggestionHint(const std::string& suggestion, const std::string& command) {
+    if (suggestion.empty()) return HelpHint(command);
+    return "did you mean " + suggestion + "? " + HelpHint(command);
+}
+
+Failure NoCommand() { return Make("no command given", HelpHint(""), ExitUsage); }
+
+Failure UnknownCommand(const std::string& word, const std::string& suggestion) {
+    return Make("unknown command " + Quoted(word), SuggestionHint(suggestion, ""), ExitUsage);
+}
+
+Failure UnknownOption(const std::string& shown, const std::string& command, const std::string& suggestion) {
+    return Make("unknown option " + Quoted(shown) + " for " + command, SuggestionHint(suggestion, command), ExitUsage);
+}
+
+Failure OptionOfOthers(const std::string& shown, const std::string& command, const std::string& owners) {
+    return Make("unknown option " + shown + " for " + command,
+                shown + " is an option of " + owners + "; " + HelpHint(command), ExitUsage);
+}
+
+Failure OptionNeedsValue(const std::string& shown, const std::string& command) {
+    return Make("option " + shown + " needs a value", HelpHint(command), ExitUsage);
+}
+
+Failure OptionTakesNoValue(const std::string& shown, const std::string& command) {
+    return Make("option " + shown + " takes no value", HelpHint(command), ExitUsage);
+}
+
+Failure UnexpectedArgument(const std::string& argument, const std::string& command) {
+    return Make("unexpected argument " + Quoted(argument), HelpHint(command), ExitUsage);
+}
+
+Failure MissingOperand(const std::string& operand, const std::string& command) {
+    return Make("missing " + operand, HelpHint(command), ExitUsage);
+}
+
+Failure TooManyArguments(const std::string& argument) {
+    return Make("too many arguments: " + Quoted(argument),
+                "one file at a time; a password is never an argument (use --password-file FILE, standard input, "
+                "or the prompt)",
+                ExitUsage);
+}
+
+Failure OutputNeedsName(const std::string& command) {
+    return Make("option -o needs a file name", HelpHint(command), ExitUsage);
+}
+
+Failure InvalidNumber(const std::string& option, const std::string& value, int low, int high,
+                      const std::string& command) {
+    return Make("invalid " + option + " " + Quoted(value) + ": a number from " + std::to_string(low) + " to " +
+                    std::to_string(high),
+                HelpHint(command), ExitUsage);
+}
+
+// ---- Sources and outputs --------------------------------------------------------
+
+Failure NoSuchFile(const std::string& path) { return Make(Quoted(path) + ": no such file", ""); }
+
+Failure SourceIsFolder(const std::string& path, const std::string& tarName, const std::string& tarOutput) {
+    return Make(Quoted(path) + ": is a folder",
+                "kagiroku protects one file; make one of the folder with tar: tar -cf - " + Quoted(path) +
+                    " | kagiroku encrypt --name " + Quoted(tarName) + " -o " + Quoted(tarOutput) + " -");
+}
+
+Failure NotRegularFile(const std::string& path) { return Make(Quoted(path) + ": not a regular file", ""); }
+
+Failure IsFolder(const std::string& path) { return Make(Quoted(path) + ": is a folder", ""); }
+
+Failure OutputIsDevice(const std::string& path) {
+    return Make(Quoted(path) + ": is a device, not a file",
+                "format 2 writes into a character device such as /dev/null");
+}
+
+Failure OutputExists(const std::string& path) {
+    return Make(Quoted(path) + ": file exists", "add --force to replace it, or give another name with -o PATH");
+}
+
+Failure NoSuchFolder(const std::string& folder) {
+    return Make(Quoted(folder) + ": no such folder", "make the folder first, or give another one with -o");
+}
+
+Failure FolderNotWritable(const std::string& folder, bool decrypting) {
+    return Make(Quoted(folder) + ": the folder is not writable",
+                decrypting ? "restore elsewhere with -o PATH (a file or a folder)"
+                           : "write the container elsewhere with -o OUT (a file or a folder)");
+}
+
+Failure CannotOpen(const std::string& path, int32_t code) {
+    return Make("opening " + Quoted(path) + ": " + IoReason(code), IoHint(code));
+}
+
+Failure OutputIsTerminal(bool container) {
+    return Make(container ? "standard output is a terminal: a container is not text to show there"
+                          : "standard output is a terminal: the restored file may be binary, or hold control "
+                            "codes",
+                "redirect it to a file or a pipe (> FILE, | COMMAND), or add --force to write it there anyway");
+}
+
+Failure OutputNeedsExtension(const std::string& output, const std::string& example) {
+    return Make(Quoted(output) + ": the output name needs a file name and an extension",
+                "for example " + Quoted(example));
+}
+
+Failure ExeOutputNeedsExe(const std::string& output) {
+    return Make(Quoted(output) + ": with --exe the output name must end in .exe", "");
+}
+
+Failure ExeNameWithoutExe(const std::string& output) {
+    return Make(Quoted(output) + ": a container named .exe is read as a self-decrypting program",
+                "add --exe, or choose another extension");
+}
+
+Failure TempExtension(const std::string& output) {
+    return Make(Quoted(output) + ": .~@@ is the extension of the temp files", "choose another extension");
+}
+
+Failure OutputIsSource(const std::string& output) {
+    return Make(Quoted(output) + ": the output is the source itself", "choose another name with -o");
+}
+
+std::string NameSubject(const std::string& source, const std::string& name, bool given) {
+    return given ? "--name " + Quoted(name) : Quoted(source);
+}
+
+Failure NameNotShiftJis(const std::string& what) {
+    return Make(what + ": the name holds characters that a format-1 container cannot keep",
+                "format 1 keeps names in Shift-JIS (CP932); use format 2 (the default), or rename the file");
+}
+
+Failure GivenNameNotUtf8() {
+    return Make("--name: the name is not valid UTF-8", "give the name to store in UTF-8", ExitUsage);
+}
+
+Failure NameNotUtf8(const std::string& what) {
+    return Make(what + ": the name is not valid UTF-8", "give the name to store with --name, or rename the file");
+}
+
+Failure NameRefused(const std::string& what, NameFault fault, bool given) {
+    return Make(what + ": " + NameFaultText(fault) + "; no reader would restore it under that name",
+                given ? "give another name with --name" : "give the name to store with --name, or rename the file");
+}
+
+// ---- Encrypting ------------------------------------------------------------------
+
+Failure KdfCostTooHighForExe(int cost, int maxCost) {
+    return Make("--kdf-cost " + std::to_string(cost) + ": a self-decrypting program asks at most 2^" +
+                    std::to_string(maxCost) + " (512 MiB) of Windows",
+                "a 32-bit Windows may not find 1 GiB in one piece; use --kdf-cost " + std::to_string(maxCost) +
+                    " or less, or leave out -x");
+}
+
+std::string KdfCostCheap(int cost, long perSecond, int defaultCost, double defaultSeconds) {
+    // The default's rate: guesses a second, or seconds a guess when it allows less than one.
+    char rate[48];
+    if (defaultSeconds > 0 && defaultSeconds <= 1)
+        std::snprintf(rate, sizeof rate, "about %.1f guesses a second", 1 / defaultSeconds);
+    else
+        std::snprintf(rate, sizeof rate, "one guess every %.1f s", defaultSeconds);
+    return "--kdf-cost " + std::to_string(cost) + " is cheap to attack: about " + std::to_string(perSecond) +
+           " password guesses a second on one core of this computer (the default, " + std::to_string(defaultCost) +
+           ", allows " + rate + ")";
+}
+
+std::string Format1Warning() {
+    return "format 1 only obscures the file: it is opened without the password in seconds, and nothing in it is "
+           "authenticated (--quiet hides this warning)";
+}
+
+Failure LhaUnavailable() {
+    return Make("the LHA library cannot be loaded",
+                "kagiroku looks for libunlha32.so beside itself, then in ../lib/kagiroku (see FILES in kagiroku(1))");
+}
+
+Failure DeleteSourceLink(const std::string& source) {
+    return Make(Quoted(source) + ": --delete-source on a symbolic link would delete the link and keep the file",
+                "give the file itself");
+}
+
+Failure DeleteSourceHardLinks(const std::string& source) {
+    return Make(
+        Quoted(source) + ": --delete-source on a file with other hard links would keep its data under the other names",
+        "remove the other links first, or encrypt without --delete-source");
+}
+
+Failure Format1NoStdin() { return Make("format 1 cannot read standard input", "use format 2 (the default)"); }
+
+Failure Format1NoStdout() {
+    return Make("format 1 cannot be written to standard output", "use format 2 (the default)");
+}
+
+Failure Format1NoName() { return Make("format 1 stores the source's own name; --name needs format 2", ""); }
+
+Failure StdinNeedsName() {
+    return Make("reading standard input needs --name NAME, the name to store", HelpHint("encrypt"), ExitUsage);
+}
+
+Failure StdinNeedsOutput(const std::string& command) {
+    return Make(command == "encrypt" ? "reading standard input needs -o OUT or -o -"
+                                     : "reading standard input needs -o PATH or -o -",
+                HelpHint(command), ExitUsage);
+}
+
+Failure StdinNeedsSourceFile() { return Make("-z, -x and --delete-source need a source file, not standard input", ""); }
+
+Failure StdoutNeedsOutputFile() {
+    return Make("-z, -x and --delete-source need an output file, not standard output", "");
+}
+
+std::string Wrote(const std::string& output, int64_t size) {
+    return "wrote " + Quoted(output) + " (" + std::to_string(size) + " bytes)";
+}
+
+std::string Deleted(const std::string& source) { return "deleted " + Quoted(source); }
+
+std::string SourceReplacedKept(const std::string& source) {
+    return Quoted(source) + " was kept: its name now leads to another file than the one encrypted";
+}
+
+std::string SourceChangedKept(const std::string& source) {
+    return Quoted(source) +
+           " was kept: it was written to while it was encrypted, so the container may not hold all of it";
+}
+
+Failure SourceNotDeleted(const std::string& source) {
+    return Make(Quoted(source) + ": could not delete the source", "");
+}
+
+std::string StageLabel(RunStage stage) {
+    switch (stage) {
+    case RunStage::Enciphering: return "enciphering";
+    case RunStage::Compressing: return "compressing";
+    case RunStage::Extracting: return "extracting";
+    case RunStage::Restoring: return "restoring";
+    }
+    return "";
+}
+
+std::string CheckingLabel() { return "checking"; }
+
+Failure InterruptedRun(bool toStdout) {
+    return Make(toStdout ? "interrupted" : "interrupted; nothing was written", "", ExitInterrupted);
+}
+
+Failure OutOfMemory() { return Make("out of memory", ""); }
+
+// ---- Decrypting, checking, info ------------------------------------------------------
+
+Failure ExtractNeedsBeside() {
+    return Make("--extract needs the restored file beside the container; leave out -o", "");
+}
+
+Failure FolderNeedsContainerFile(const std::string& folder) {
+    return Make(
+        "-o " + Quoted(folder) + ": restoring into a folder under the stored name needs the container as a file",
+        "give a file name with -o PATH, or the container itself instead of standard input");
+}
+
+Failure Format1NoOutput(const std::string& container) {
+    return Make(Quoted(container) + ": a format-1 container restores beside itself under its stored name; leave out -o",
+                "");
+}
+
+Failure EmptyNotContainer(const std::string& container) {
+    return Make(Quoted(container) + ": not a container", "the file is empty");
+}
+
+Failure ShortNotContainer(const std::string& container) {
+    return Make(Quoted(container) + ": not a container", "the file is too short to be a container of either format");
+}
+
+std::string Restored(const std::string& output, int64_t size) {
+    return "restored " + Quoted(output) + " (" + std::to_string(size) + " bytes)";
+}
+
+std::string ExtractedNote(const std::string& archive) { return "extracted " + Quoted(archive); }
+
+std::string NotLzh(const std::string& file) { return Quoted(file) + " is no .lzh archive; nothing to extract"; }
+
+Failure ExtractionSkipped(const std::string& archive, const std::vector<std::string>& inputs) {
+    std::string names;
+    for (const std::string& input : inputs)
+        names += (names.empty() ? "" : ", ") + Quoted(input);
+    return Make(Quoted(archive) + ": extraction failed",
+                "members with unsafe names, or that would replace the archive or an input of this run (" + names +
+                    "), were skipped, with --force too; the others were extracted");
+}
+
+Failure ExtractionFailed(const std::string& archive, const LhaCommandResult& result) {
+    return Make(Quoted(archive) + ": extraction failed", LhaFailureHint(result, true));
+}
+
+Failure ExtractionInterrupted(const std::string& archive) {
+    return Make("interrupted while extracting; " + Quoted(archive) + " is kept, whole",
+                "members extracted before are whole; what was written of the one at hand was removed", ExitInterrupted);
+}
+
+std::string CheckResult(const std::string& storedName, int64_t size) {
+    return "name: " + Printable(storedName) + "\nsize: " + std::to_string(size) + "\n";
+}
+
+std::string InfoFormat2Header(bool executable) {
+    return std::string("format: 2 (scrypt, AES-256-GCM)\nvariant: ") +
+           (executable ? "executable container" : "plain container") + "\n";
+}
+
+std::string InfoFormat2(bool executable, int kdfCost, int kdfR, int kdfP, int64_t storedSize) {
+    std::string text = InfoFormat2Header(executable);
+    text += "kdf: scrypt N=2^" + std::to_string(kdfCost) + " r=" + std::to_string(kdfR) + " p=" + std::to_string(kdfP) +
+            "\n";
+    text += "name: hidden until the password is given\n";
+    if (storedSize >= 0) text += "size: " + std::to_string(storedSize) + "\n";
+    return text;
+}
+
+std::string InfoFormat1(bool executable) {
+    return std::string("format: 1 (not secure: obscures only, nothing authenticated)\nvariant: ") +
+           (executable ? "executable container" : "plain container") + "\n";
+}
+
+std::string VersionLine() { return "kagiroku " KAGIROKU_VERSION "\n"; }
+
+// ---- Passwords -------------------------------------------------------------------------
+
+std::string PasswordPrompt() { return "password: "; }
+
+std::string PasswordAgainPrompt() { return "password again: "; }
+
+Failure PasswordFileOfOther(const std::string& path) {
+    return Make("the password file " + Quoted(path) + " belongs to another user", "use a password file of your own");
+}
+
+std::string PasswordFileOpen(const std::string& path, unsigned mode) {
+    char octal[8];
+    std::snprintf(octal, sizeof octal, "%04o", mode);
+    return "the password file " + Quoted(path) + " can be read or written by other users (mode " + octal +
+           "); make it private: chmod 600 " + Quoted(path);
+}
+
+Failure CannotReadPasswordFile(const std::string& path, int32_t code) {
+    return Make("cannot read the password file " + Quoted(path) + ": " + IoReason(code), "");
+}
+
+Failure PasswordFileLineTooLong(const std::string& path) {
+    return Make("the first line of " + Quoted(path) + " is too long for a password", "");
+}
+
+Failure NoPassword(bool withHint) {
+    return Make(
+        "no password given",
+        withHint ? "type it on a terminal, give --password-file FILE, or pipe one line into standard input" : "");
+}
+
+Failure StdinPasswordTooLong() { return Make("the password line on standard input is too long", ""); }
+
+Failure PasswordsDiffer() { return Make("passwords didn't match", ""); }
+
+Failure PasswordNotUtf8() { return Make("the password is not valid UTF-8 text", ""); }
+
+Failure PasswordNotShiftJis() {
+    return Make("the password holds characters that a format-1 container cannot keep",
+                "format 1 keeps passwords in Shift-JIS (CP932); use format 2 (the default)");
+}
+
+Failure PasswordTooLong(int maxBytes) {
+    return Make("the password is longer than " + std::to_string(maxBytes) + " bytes", "");
+}
+
+Failure PasswordTooShort(int minBytes) {
+    return Make("the password is shorter than " + std::to_string(minBytes) + " bytes", "");
+}
+
+// ---- genpass ---------------------------------------------------------------------------
+
+Failure InvalidLength(const std::string& value, int low, int high) {
+    return Make(
+        "invalid length " + Quoted(value) + ": a number from " + std::to_string(low) + " to " + std::to_string(high),
+        HelpHint("genpass"), ExitUsage);
+}
+
+Failure InvalidWordCount(const std::string& value, int low, int high) {
+    return Make("invalid number of words " + Quoted(value) + ": a number from " + std::to_string(low) + " to " +
+                    std::to_string(high),
+                HelpHint("genpass"), ExitUsage);
+}
+
+Failure WordsWithCharacterOptions() {
+    return Make("--words makes a passphrase of words; -n, --symbols, --digits and --upper are for characters",
+                HelpHint("genpass"), ExitUsage);
+}
+
+Failure WordListMissing(const std::string& path) {
+    return Make("the word list " + Quoted(path) + " cannot be read",
+                "it is installed with kagiroku as share/kagiroku/words.txt; reinstall, or use genpass without --words");
+}
+
+Failure WordListTooShort(const std::string& path, std::size_t words) {
+    return Make("the word list " + Quoted(path) + " holds only " + std::to_string(words) + " words",
+                "reinstall kagiroku, or use genpass without --words");
+}
+
+std::string DrawingRandom() { return "drawing random numbers"; }
+
+std::string FolderPlaceholder() { return "folder"; }
+
+namespace {
+std::string Bits(double bits) { return std::to_string(static_cast<long>(std::floor(bits))) + " bits"; }
+}  // namespace
+
+std::string CharacterBits(double bits, int length, int alphabet) {
+    return Bits(bits) + ": " + std::to_string(length) + " characters, each one of " + std::to_string(alphabet);
+}
+
+std::string RuleBits(double bits, int length) {
+    return Bits(bits) + ": " + std::to_string(length) + " characters under the chosen character rules";
+}
+
+std::string PassphraseBits(double bits, int words, std::size_t listSize) {
+    return Bits(bits) + ": " + std::to_string(words) + " words, each one of " + std::to_string(listSize);
 }
 
 }  // namespace cli

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/Containers.h"
 #include "cli/Terminal.h"
@@ -30,6 +31,132 @@ std::string IoReason(int32_t code);
 std::string NameFaultText(NameFault fault);
 // What a format-1 check can and cannot say.
 extern const char* const Format1CheckNote;
+
+// ---- The command line's words: usage --------------------------------------
+// command "" is the program itself (kagiroku --help).
+
+// The names a message gives the standard streams when they stand for a file.
+std::string StandardInput();
+std::string StandardOutput();
+std::string HelpHint(const std::string& command);
+// "did you mean X?" when suggestion is not empty, and where the help is.
+std::string SuggestionHint(const std::string& suggestion, const std::string& command);
+Failure NoCommand();
+Failure UnknownCommand(const std::string& word, const std::string& suggestion);
+Failure UnknownOption(const std::string& shown, const std::string& command, const std::string& suggestion);
+// An option that other commands have (owners: their names, "encrypt, decrypt").
+Failure OptionOfOthers(const std::string& shown, const std::string& command, const std::string& owners);
+Failure OptionNeedsValue(const std::string& shown, const std::string& command);
+Failure OptionTakesNoValue(const std::string& shown, const std::string& command);
+Failure UnexpectedArgument(const std::string& argument, const std::string& command);
+Failure MissingOperand(const std::string& operand, const std::string& command);
+Failure TooManyArguments(const std::string& argument);
+Failure OutputNeedsName(const std::string& command);
+Failure InvalidNumber(const std::string& option, const std::string& value, int low, int high,
+                      const std::string& command);
+
+// ---- Sources and outputs ----------------------------------------------------
+
+Failure NoSuchFile(const std::string& path);
+// A folder given as the file to encrypt: how tar makes one file of it.
+Failure SourceIsFolder(const std::string& path, const std::string& tarName, const std::string& tarOutput);
+Failure NotRegularFile(const std::string& path);
+Failure IsFolder(const std::string& path);
+Failure OutputIsDevice(const std::string& path);
+Failure OutputExists(const std::string& path);
+Failure NoSuchFolder(const std::string& folder);
+Failure FolderNotWritable(const std::string& folder, bool decrypting);
+Failure CannotOpen(const std::string& path, int32_t code);
+// -o - (or a device) that is a terminal, without --force.
+Failure OutputIsTerminal(bool container);
+Failure OutputNeedsExtension(const std::string& output, const std::string& example);
+Failure ExeOutputNeedsExe(const std::string& output);
+Failure ExeNameWithoutExe(const std::string& output);
+Failure TempExtension(const std::string& output);
+Failure OutputIsSource(const std::string& output);
+// The name to store, as a message names it: SOURCE, or "--name NAME" when given.
+std::string NameSubject(const std::string& source, const std::string& name, bool given);
+// what is NameSubject's.
+Failure NameNotShiftJis(const std::string& what);
+Failure GivenNameNotUtf8();
+Failure NameNotUtf8(const std::string& what);
+Failure NameRefused(const std::string& what, NameFault fault, bool given);
+
+// ---- Encrypting ---------------------------------------------------------------
+
+Failure KdfCostTooHighForExe(int cost, int maxCost);
+std::string KdfCostCheap(int cost, long perSecond, int defaultCost, double defaultSeconds);
+std::string Format1Warning();
+Failure LhaUnavailable();
+Failure DeleteSourceLink(const std::string& source);
+Failure DeleteSourceHardLinks(const std::string& source);
+Failure Format1NoStdin();
+Failure Format1NoStdout();
+Failure Format1NoName();
+Failure StdinNeedsName();
+Failure StdinNeedsOutput(const std::string& command);
+Failure StdinNeedsSourceFile();
+Failure StdoutNeedsOutputFile();
+std::string Wrote(const std::string& output, int64_t size);
+std::string Deleted(const std::string& source);
+std::string SourceReplacedKept(const std::string& source);
+std::string SourceChangedKept(const std::string& source);
+Failure SourceNotDeleted(const std::string& source);
+// The word the progress bar shows for a stage.
+std::string StageLabel(RunStage stage);
+std::string CheckingLabel();
+Failure InterruptedRun(bool toStdout);
+Failure OutOfMemory();
+
+// ---- Decrypting, checking, info -------------------------------------------------
+
+Failure ExtractNeedsBeside();
+Failure FolderNeedsContainerFile(const std::string& folder);
+Failure Format1NoOutput(const std::string& container);
+Failure EmptyNotContainer(const std::string& container);
+Failure ShortNotContainer(const std::string& container);
+std::string Restored(const std::string& output, int64_t size);
+std::string ExtractedNote(const std::string& archive);
+std::string NotLzh(const std::string& file);
+Failure ExtractionSkipped(const std::string& archive, const std::vector<std::string>& inputs);
+Failure ExtractionFailed(const std::string& archive, const LhaCommandResult& result);
+Failure ExtractionInterrupted(const std::string& archive);
+// Results on standard output.
+std::string CheckResult(const std::string& storedName, int64_t size);
+std::string InfoFormat2(bool executable, int kdfCost, int kdfR, int kdfP, int64_t storedSize);
+std::string InfoFormat2Header(bool executable);
+std::string InfoFormat1(bool executable);
+std::string VersionLine();
+
+// ---- Passwords --------------------------------------------------------------------
+
+std::string PasswordPrompt();
+std::string PasswordAgainPrompt();
+Failure PasswordFileOfOther(const std::string& path);
+std::string PasswordFileOpen(const std::string& path, unsigned mode);
+Failure CannotReadPasswordFile(const std::string& path, int32_t code);
+Failure PasswordFileLineTooLong(const std::string& path);
+Failure NoPassword(bool withHint);
+Failure StdinPasswordTooLong();
+Failure PasswordsDiffer();
+Failure PasswordNotUtf8();
+Failure PasswordNotShiftJis();
+Failure PasswordTooLong(int maxBytes);
+Failure PasswordTooShort(int minBytes);
+
+// ---- genpass ------------------------------------------------------------------------
+
+Failure InvalidLength(const std::string& value, int low, int high);
+Failure InvalidWordCount(const std::string& value, int low, int high);
+Failure WordsWithCharacterOptions();
+Failure WordListMissing(const std::string& path);
+Failure WordListTooShort(const std::string& path, std::size_t words);
+std::string DrawingRandom();
+// The name a folder's tar file gets in a hint when the folder's own gives none (".").
+std::string FolderPlaceholder();
+std::string CharacterBits(double bits, int length, int alphabet);
+std::string RuleBits(double bits, int length);
+std::string PassphraseBits(double bits, int words, std::size_t listSize);
 
 }  // namespace cli
 }  // namespace kagiroku

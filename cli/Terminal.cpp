@@ -91,10 +91,6 @@ private:
 
 }  // namespace
 
-void Fail(const std::string& message, const std::string& hint) { throw Failure{message, hint, ExitFailure}; }
-
-void FailUsage(const std::string& message, const std::string& hint) { throw Failure{message, hint, ExitUsage}; }
-
 namespace {
 
 // The length of the UTF-8 sequence at text[i] and its code point; 0 when no
@@ -168,6 +164,73 @@ std::string Printable(const std::string& text) {
         i += n;
     }
     return out;
+}
+
+namespace {
+
+bool ShellSafe(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '@' ||
+           c == '%' || c == '+' || c == '=' || c == ':' || c == ',' || c == '.' || c == '/' || c == '-';
+}
+
+}  // namespace
+
+std::string Quoted(const std::string& name) {
+    if (name.empty()) return "''";
+    bool plain = true;    // nothing the shell acts on
+    bool visible = true;  // printable ASCII and visible UTF-8 only
+    for (std::size_t i = 0; i < name.size();) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c < 0x80) {
+            if (c < 0x20 || c == 0x7F) visible = false;
+            if (!ShellSafe(c)) plain = false;
+            ++i;
+            continue;
+        }
+        std::uint32_t code = 0;
+        const std::size_t n = Utf8At(name, i, code);
+        if (n == 0 || IsHidden(code)) {
+            visible = false;
+            i += n == 0 ? 1 : n;
+        } else {
+            i += n;
+        }
+    }
+    if (plain && visible) return name;
+    if (visible) {
+        std::string out = "'";
+        for (char c : name)
+            out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return out + "'";
+    }
+    // ANSI-C quoting: every byte a terminal could act on, or that is no
+    // visible text, as \xNN.
+    std::string out = "$'";
+    for (std::size_t i = 0; i < name.size();) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c < 0x80) {
+            if (c < 0x20 || c == 0x7F)
+                AppendEscaped(out, c);
+            else if (c == '\\' || c == '\'')
+                out += std::string("\\") + static_cast<char>(c);
+            else
+                out.push_back(static_cast<char>(c));
+            ++i;
+            continue;
+        }
+        std::uint32_t code = 0;
+        const std::size_t n = Utf8At(name, i, code);
+        const bool escape = n == 0 || IsHidden(code);
+        const std::size_t take = n == 0 ? 1 : n;
+        for (std::size_t k = 0; k < take; ++k) {
+            if (escape)
+                AppendEscaped(out, static_cast<unsigned char>(name[i + k]));
+            else
+                out.push_back(name[i + k]);
+        }
+        i += take;
+    }
+    return out + "'";
 }
 
 namespace {

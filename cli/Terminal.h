@@ -28,13 +28,18 @@ struct Failure {
     int status = ExitFailure;
 };
 
-[[noreturn]] void Fail(const std::string& message, const std::string& hint = "");
-[[noreturn]] void FailUsage(const std::string& message, const std::string& hint);
-
 // Text from files (names, paths) made safe for a terminal: control bytes and
 // DEL become \xNN, so a name cannot move the cursor, retitle the window or
 // forge a line. Every message below passes through it.
 std::string Printable(const std::string& text);
+
+// A file name as a POSIX shell reads it back: as it is when it holds only
+// characters no shell treats specially (letters, digits, _ @ % + = : , . / -
+// and printable non-ASCII text), in single quotes otherwise ('\'' for a
+// quote), and in the $'...' form, with \xNN for each such byte, when it holds
+// control bytes, bytes that are no UTF-8 or marks that reorder text. The
+// result is always safe to print. Every name a message shows goes through it.
+std::string Quoted(const std::string& name);
 
 // From here on SIGINT, SIGTERM, SIGHUP (the terminal closed), SIGQUIT and
 // SIGPIPE (a reader of standard output gone) only set a flag, which the run's

@@ -28,13 +28,13 @@ int main(int argc, char** argv) {
         // A write that failed because a signal came (a pipe closed) ends as the signal does.
         return Interrupted() && failure.status == ExitFailure ? ExitInterrupted : failure.status;
     } catch (const Cancelled&) {
-        ReportFailure({"interrupted", "", ExitInterrupted});
+        ReportFailure(InterruptedRun(true));
         return ExitInterrupted;
     } catch (const IoError& error) {
         ReportFailure(ExplainIo({error.Code(), error.Path(), error.Operation()}, std::string()));
         return Interrupted() ? ExitInterrupted : ExitFailure;
     } catch (const std::bad_alloc&) {
-        ReportFailure({"out of memory", "", ExitFailure});
+        ReportFailure(OutOfMemory());
         return ExitFailure;
     }
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -159,6 +160,41 @@ TEST(SystemRandom, DrawsStayBelowTheBound) {
     }
     EXPECT_EQ(seen.size(), 7u);
     EXPECT_EQ(SystemRandomBelow(1), 0u);
+}
+
+// The bits a password is worth: log2 of the choices at each place, as the
+// rules allow them (a letter first, a digit third with Digits).
+TEST(PasswordBits, CountsTheChoicesAtEachPlace) {
+    EXPECT_DOUBLE_EQ(PasswordBits(8, 0), 8 * std::log2(52.0));
+    EXPECT_DOUBLE_EQ(PasswordBits(3, Upper), 3 * std::log2(26.0));
+    EXPECT_DOUBLE_EQ(PasswordBits(3, Digits), std::log2(52.0) + std::log2(62.0) + std::log2(10.0));
+    EXPECT_DOUBLE_EQ(PasswordBits(0, Symbols), 0.0);
+}
+
+// Every character and every word can be drawn: the draw's bound is the
+// alphabet's or the list's size, and its extremes reach both ends.
+TEST(GenerateAlphanumeric, DrawsFromSixtyTwoCharacters) {
+    std::set<uint32_t> bounds;
+    const std::string low = GenerateAlphanumeric(3, [&](uint32_t k) { return bounds.insert(k), 0u; });
+    const std::string high = GenerateAlphanumeric(3, [&](uint32_t k) { return k - 1; });
+    EXPECT_EQ(low, "AAA");
+    EXPECT_EQ(high, "999");
+    EXPECT_EQ(bounds, std::set<uint32_t>{62});
+    const std::string drawn = GenerateAlphanumeric(2000);
+    EXPECT_EQ(std::set<char>(drawn.begin(), drawn.end()).size(), 62u);
+    EXPECT_GT(AlphanumericBits(20), 110.0);
+}
+
+TEST(GeneratePassphrase, WordsJoinedByDashesFromTheWholeList) {
+    const std::vector<std::string> list = {"alpha", "bravo", "charlie"};
+    std::vector<uint32_t> draws = {2, 0, 1};
+    std::size_t next = 0;
+    std::set<uint32_t> bounds;
+    EXPECT_EQ(GeneratePassphrase(3, list, [&](uint32_t k) { return bounds.insert(k), draws[next++]; }),
+              "charlie-alpha-bravo");
+    EXPECT_EQ(bounds, std::set<uint32_t>{3});
+    EXPECT_EQ(GeneratePassphrase(0, list), "");
+    EXPECT_DOUBLE_EQ(PassphraseBitsOf(6, 8192), 78.0);
 }
 
 }  // namespace

@@ -140,7 +140,7 @@ TEST_F(PromptTest, EncryptAsksTwiceWithoutEchoAndDecryptOnce) {
         AnswerTwice(run, "Sesame-42", "Sesame-42");
         EXPECT_EQ(run.Finish(), 0) << run.Shown();
         EXPECT_EQ(run.Shown().find("Sesame"), std::string::npos) << run.Shown();
-        EXPECT_NE(run.Shown().find("wrote a.&xt"), std::string::npos) << run.Shown();
+        EXPECT_NE(run.Shown().find("wrote 'a.&xt'"), std::string::npos) << run.Shown();
     }
     ASSERT_EQ(std::rename((dir_ / "a.txt").c_str(), (dir_ / "a.orig").c_str()), 0);
     {
@@ -163,6 +163,20 @@ TEST_F(PromptTest, DifferentSecondEntryWritesNothing) {
     EXPECT_FALSE(Exists("a.~@@"));
 }
 
+// The format's rule is checked on the first entry: a password too short is
+// refused before it would be typed again.
+TEST_F(PromptTest, ATooShortPasswordIsRefusedBeforeTheSecondPrompt) {
+    for (const char* format : {"1", "2"}) {
+        TerminalSession run(dir_.Path(), {"encrypt", "--quiet", "--format", format, "a.txt"});
+        ASSERT_TRUE(run.WaitFor("password: ")) << run.Shown();
+        run.Type("abc\n");
+        EXPECT_EQ(run.Finish(), 1) << run.Shown();
+        EXPECT_NE(run.Shown().find("the password is shorter than 4 bytes"), std::string::npos) << run.Shown();
+        EXPECT_EQ(run.Shown().find("again"), std::string::npos) << run.Shown();
+        EXPECT_FALSE(Exists("a.&xt"));
+    }
+}
+
 TEST_F(PromptTest, EndOfInputAtThePromptIsNoPassword) {
     TerminalSession run(dir_.Path(), {"encrypt", "a.txt"});
     ASSERT_TRUE(run.WaitFor("password: ")) << run.Shown();
@@ -181,7 +195,11 @@ void ExpectBarThen(const std::string& folder, const std::vector<std::string>& ar
     TerminalSession run(folder, args);
     EXPECT_EQ(run.Finish(), 0) << run.Shown();
     const std::string& shown = run.Shown();
-    EXPECT_EQ(shown.find("\rkagiroku: " + stages.front() + " [" + std::string(30, '.') + "]   0%"), 0u) << shown;
+    // Only warnings (format 1's) come before the first frame.
+    const std::size_t first = shown.find("\rkagiroku: " + stages.front() + " [" + std::string(30, '.') + "]   0%");
+    ASSERT_NE(first, std::string::npos) << shown;
+    for (std::size_t line = 0; line < first; line = shown.find('\n', line) + 1)
+        EXPECT_EQ(shown.compare(line, 19, "kagiroku: warning: "), 0) << shown;
     std::size_t at = 0;
     for (const std::string& stage : stages) {
         at = shown.find("\rkagiroku: " + stage + " [" + std::string(30, '#') + "] 100%\033[K", at);
@@ -354,7 +372,7 @@ TEST_F(PromptTest, TheProgramCannotBeDumped) {
     // that may not has them owned by root. Run as another user than root, so
     // that the two differ.
     const uid_t user = geteuid() == 0 ? 65534 : 0;
-    TerminalSession run("/", {"encrypt", "--name", "x", "-o", "-", "-"}, user);
+    TerminalSession run("/", {"encrypt", "--force", "--name", "x", "-o", "-", "-"}, user);
     ASSERT_TRUE(run.WaitFor("password: ")) << run.Shown();
     struct stat mem;
     ASSERT_EQ(stat(("/proc/" + std::to_string(run.Pid()) + "/mem").c_str(), &mem), 0);

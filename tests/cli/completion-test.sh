@@ -18,6 +18,7 @@ cases=(
     'kagiroku -|--help --version -V -h'
     'kagiroku help d|decrypt'
     'kagiroku encrypt --f|--force --format'
+    'kagiroku encrypt --q|--quiet'
     'kagiroku encrypt --format |1 2'
     'kagiroku encrypt --kdf-cost |'
     'kagiroku encrypt -o |a.txt b.k sub'
@@ -26,7 +27,7 @@ cases=(
     'kagiroku decrypt --o|--output'
     'kagiroku check --password-file s|sub'
     'kagiroku info -|--help -h'
-    'kagiroku genpass |--digits --help --length --symbols --upper -h -n'
+    'kagiroku genpass |--digits --help --length --symbols --upper --words -h -n'
     'kagiroku genpass -n |'
 )
 

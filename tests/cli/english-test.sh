@@ -54,7 +54,15 @@ runs=(
     "encrypt --format 3 a.txt"
     "encrypt --bogus a.txt"
     "genpass -n 1"
+    "genpass --words 0"
+    "genpass --words 3 --upper"
     "frobnicate"
+    "decrpyt two.k"
+    "encrypt --pasword a.txt"
+    "encrypt --password-file pw ."
+    "encrypt --password-file pw -o nofolder/ a.txt"
+    "decrypt --password-file pw -o nofolder/ two.k"
+    "decrypt --password-file pw -o - - "
 )
 
 status=0

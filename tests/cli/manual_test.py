@@ -17,7 +17,7 @@ import sys
 
 COMMANDS = ["", "encrypt", "decrypt", "check", "info", "genpass", "version"]
 # A valid value for each placeholder a help text uses.
-VALUES = {"OUT": "x.k", "PATH": "x", "FILE": "pw", "1|2": "1", "LOGN": "10", "NAME": "n", "LEN": "8"}
+VALUES = {"OUT": "x.k", "PATH": "x", "FILE": "pw", "1|2": "1", "LOGN": "10", "NAME": "n", "LEN": "8", "N": "4"}
 
 failures = []
 

@@ -66,7 +66,7 @@ root=$tmp/root
 dpkg-deb -x "$deb" "$root" || { echo "FAIL: dpkg-deb -x"; exit 1; }
 for f in usr/bin/kagiroku usr/lib/kagiroku/libunlha32.so usr/share/man/man1/kagiroku.1.gz \
          usr/share/bash-completion/completions/kagiroku usr/share/zsh/vendor-completions/_kagiroku \
-         usr/share/doc/kagiroku/README.md usr/share/doc/kagiroku/copyright; do
+         usr/share/doc/kagiroku/README.md usr/share/doc/kagiroku/copyright usr/share/kagiroku/words.txt; do
     [ -f "$root/$f" ] || fail "the package has no /$f"
 done
 # The copyright in Debian's machine-readable form, its licence text LICENSE's.
@@ -74,9 +74,13 @@ copyright=$root/usr/share/doc/kagiroku/copyright
 [ "$(head -1 "$copyright")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
     fail "the copyright file is not in the machine-readable form: $(head -1 "$copyright")"
 grep -qx 'License: Expat' "$copyright" || fail "the copyright file names no Expat (MIT) licence"
+# The word list's notice, whole.
+words_notice=$(sed '1,/^License: SCOWL$/d' "$copyright" | sed '1,/^License: SCOWL$/d' | sed '/^$/,$d' | sed 's/^ //; s/^\.$//')
+[ "$words_notice" = "$(sed 's/[ \t]*$//' "$source_dir/cli/words/COPYRIGHT.wamerican" | sed 's/^[ \t]*$//')" ] ||
+    fail "the copyright file does not carry the word list's notice"
 grep -qx "Copyright: $(sed -n 's/^Copyright (c) //p' "$source_dir/LICENSE")" "$copyright" ||
     fail "the copyright file does not name LICENSE's holder"
-licence_text=$(sed '1,/^License: Expat$/d' "$copyright" | sed '1,/^License: Expat$/d' | sed 's/^ //; s/^\.$//')
+licence_text=$(sed '1,/^License: Expat$/d' "$copyright" | sed '1,/^License: Expat$/d' | sed '/^$/,$d' | sed 's/^ //; s/^\.$//')
 [ "$licence_text" = "$(sed -n '/^Permission is hereby granted/,$p' "$source_dir/LICENSE")" ] ||
     fail "the copyright file's licence text is not LICENSE's:"$'\n'"$licence_text"
 zcat "$root/usr/share/doc/kagiroku/changelog.gz" | head -1 | grep -q "^kagiroku ($version) " ||
@@ -116,6 +120,9 @@ fi
 kagiroku=$root/usr/bin/kagiroku
 
 [ "$(as_user "$kagiroku" --version)" = "kagiroku $version" ] || fail "the installed kagiroku --version: $(as_user "$kagiroku" --version 2>&1)"
+# genpass --words finds the word list installed with the program.
+as_user "$kagiroku" genpass --words 6 2>/dev/null | grep -qE '^[a-z]{3,9}(-[a-z]{3,9}){5}$' ||
+    fail "the installed kagiroku genpass --words 6: $(as_user "$kagiroku" genpass --words 6 2>&1)"
 
 as_user sh -c 'seq 1 30000 > notes.txt && head -c 70000 /dev/urandom > data.bin && echo "correct horse" > pw' ||
     fail "cannot write in the work folder"
@@ -164,7 +171,7 @@ manifest=$build/install_manifest.txt
 stage=$tmp/stage
 if DESTDIR=$stage cmake --install "$build" --prefix /usr/local >"$tmp/install.log" 2>&1; then
     for f in bin/kagiroku lib/kagiroku/libunlha32.so share/man/man1/kagiroku.1.gz \
-             share/bash-completion/completions/kagiroku share/zsh/site-functions/_kagiroku; do
+             share/bash-completion/completions/kagiroku share/zsh/site-functions/_kagiroku share/kagiroku/words.txt; do
         [ -f "$stage/usr/local/$f" ] || fail "the install under /usr/local has no $f"
     done
     [ ! -e "$stage/usr/local/share/zsh/vendor-completions" ] || fail "the install under /usr/local has a zsh vendor-completions folder"

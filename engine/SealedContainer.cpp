@@ -636,7 +636,7 @@ SealedResult ProbeSealed(const std::string& path, const std::string& password) {
 }
 
 SealedResult DecryptSealed(const std::string& path, const std::string& password, const std::string& targetPath,
-                           bool replace, const ProgressCallback& progress) {
+                           bool replace, const ProgressCallback& progress, const std::string& folder) {
     SealedResult result;
     OpenedFile f;
     OpenFileToName(path, password, f, result, targetPath.empty());
@@ -646,7 +646,10 @@ SealedResult DecryptSealed(const std::string& path, const std::string& password,
         result.nameStatus = KR_NAME_TOO_LONG;
     }
     if (result.code < 0) return result;
-    const std::string target = targetPath.empty() ? ExtractFilePath(path) + result.name : targetPath;
+    const std::string target = !targetPath.empty()                 ? targetPath
+                               : folder.empty()                    ? ExtractFilePath(path) + result.name
+                               : ExtractFilePath(folder) == folder ? folder + result.name
+                                                                   : folder + "/" + result.name;
     result.outputPath = target;
     if (SameFile(target, path)) {
         result.code = SameFileError;

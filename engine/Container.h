@@ -76,9 +76,8 @@ inline bool LoadStubImage(std::string& image) { return LoadResourceBytes(StubRes
 // a password above 255 bytes; SizeError for a stub image of 64 KiB or more;
 // IoError(IoFileTooLarge) when the container would reach 2 GiB; SameFileError
 // when the output is the source; TargetExistsError when the output exists and
-// replace is false. A failure
-// or a Cancelled thrown by progress removes the temporary file and leaves
-// the output name as it was.
+// replace is false. A failure or a Cancelled thrown by progress removes the
+// temporary file and leaves the output name as it was.
 int64_t EncryptContainer(const std::string& sourcePath, const std::string& outputPath, const std::string& password,
                          bool executable, bool replace, const ProgressCallback& progress = {});
 

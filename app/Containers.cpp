@@ -240,24 +240,9 @@ void DecryptStream(const DecryptRequest& request, const RunProgress& progress, O
 // restored there as to a path of the caller's.
 void DecryptIntoFolder(const DecryptRequest& request, const RunProgress& progress, Outcome& outcome) {
     outcome.format = SealedFormat;
-    const SealedResult probe = ProbeSealed(request.container, request.password.bytes);
-    if (probe.code < 0) {
-        FromSealed(probe, Way::Reading, outcome);
-        return;
-    }
-    const NameFault fault = StoredNameFault(probe.name, SealedFormat);
-    if (fault != NameFault::None) {
-        outcome.status = Status::UnsafeStoredName;
-        outcome.nameFault = fault;
-        outcome.storedName = probe.name;
-        return;
-    }
-    const std::string& folder = request.output;
-    const std::string output = folder.empty() || folder.back() == '/' ? folder + probe.name : folder + "/" + probe.name;
-    FromSealed(DecryptSealed(request.container, request.password.bytes, output, request.replace,
-                             ForStage(progress, RunStage::Restoring)),
+    FromSealed(DecryptSealed(request.container, request.password.bytes, std::string(), request.replace,
+                             ForStage(progress, RunStage::Restoring), request.output),
                Way::Reading, outcome);
-    if (outcome.Ok()) outcome.output = output;
 }
 
 }  // namespace

@@ -26,8 +26,7 @@ constexpr int32_t NotContainer = -4;
 constexpr int32_t TextEncodingError = -5;
 // An output that names one of the operation's own inputs, refused before
 // anything is created: DecryptContainer when the restored file would be the
-// container itself, WriteContainer when the output is the body or stub temp
-// file, EncryptBody when the body temp file is the source.
+// container itself, EncryptContainer when the output is the source.
 constexpr int32_t SameFileError = -6;
 // Format 2 (SealedContainer.h).
 constexpr int32_t SealedPasswordError = -20;  // the key's commitment differs: a wrong password
@@ -43,10 +42,6 @@ extern const char* const TestModePassword;  // "_nyci_"
 // The resource that holds the self-decrypting stub image.
 extern const char* const StubResourceName;  // "DAT1"
 
-// The body temp file: the output path with its extension changed to ".~@@".
-std::string BodyTempPath(const std::string& outputPath);
-// The stub temp file "_#_.~@@" in the directory of programPath.
-std::string StubTempPath(const std::string& programPath);
 // True when the path's extension, ASCII lower-cased, is ".exe".
 bool IsExecutableContainerName(const std::string& path);
 
@@ -65,42 +60,24 @@ inline std::function<void()> FinalReport(const ProgressCallback& progress, int64
 // Paths and passwords are the program's text (UTF-8 on every platform); the
 // container always keeps CP932. Every file failure raises IoError.
 
-// Enciphers the source into the body temp file. Returns its size, 0 for an
-// empty source (no file created); TextEncodingError, PasswordError (above 255
-// bytes) or SameFileError before anything is created.
-int32_t EncryptBody(const std::string& sourcePath, const std::string& bodyTempPath, const std::string& password,
-                    const ProgressCallback& progress = {});
-// Writes the named program resource to targetPath; its size, or 0 when the
-// resource is missing (Windows: RCDATA of this module; Linux: the linked-in image).
-int32_t ExtractResourceToFile(const std::string& targetPath, const std::string& resourceName);
-// The named resource's bytes (as ExtractResourceToFile finds it); false when missing.
+// The named resource's bytes (Windows: RCDATA of this module; Linux: the
+// linked-in image); false when missing.
 bool LoadResourceBytes(const std::string& resourceName, std::string& bytes);
 // The self-decrypting stub image; false when this program carries none.
 inline bool LoadStubImage(std::string& image) { return LoadResourceBytes(StubResourceName, image) && !image.empty(); }
-// Creates targetPath holding buffer[0..count); returns the file's size.
-int32_t WriteBufferToFile(const std::string& targetPath, const void* buffer, int32_t count);
-// Copies the whole file at sourcePath to output's position; returns output's size after.
-int32_t AppendFile(BinaryFile& output, const std::string& sourcePath, const ProgressCallback& progress = {});
-// Assembles the container: [stub] header body trailer. stubPath may be empty.
-// Returns its size; 0 for an empty stub file (an empty output is left). Before
-// anything is written: TextEncodingError; FileNameError for a name no reader
-// would restore (a name holding "\", ":" or control bytes); SameFileError;
-// PasswordError for a password above 255 bytes; SizeError for a stub of 64 KiB
-// or more; IoError(IoFileTooLarge) when the container would reach 2 GiB.
-int32_t WriteContainer(const std::string& stubPath, const std::string& bodyTempPath, const std::string& outputPath,
-                       const std::string& sourcePath, const std::string& password,
-                       const ProgressCallback& progress = {});
 
 // The container in one pass: [stub image from memory] header, the source
 // enciphered as it is read, trailer, written into a temporary file beside the
-// output (PendingFile) and renamed onto the output only when complete. The
-// bytes are those of EncryptBody + WriteContainer. Returns the container's
-// size; 0 for an empty source, or with executable when this program carries
-// no stub image (nothing is created). Before anything is created: the codes of
-// WriteContainer, SameFileError when the output is the source, and
-// TargetExistsError when the output exists and replace is false. A failure
-// or a Cancelled thrown by progress removes the temporary file and leaves
-// the output name as it was.
+// output (PendingFile) and renamed onto the output only when complete.
+// Returns the container's size; 0 for an empty source, or with executable
+// when this program carries no stub image (nothing is created). Before
+// anything is created: TextEncodingError; FileNameError for a name no reader
+// would restore (a name holding "\", ":" or control bytes); PasswordError for
+// a password above 255 bytes; SizeError for a stub image of 64 KiB or more;
+// IoError(IoFileTooLarge) when the container would reach 2 GiB; SameFileError
+// when the output is the source; TargetExistsError when the output exists and
+// replace is false. A failure or a Cancelled thrown by progress removes the
+// temporary file and leaves the output name as it was.
 int64_t EncryptContainer(const std::string& sourcePath, const std::string& outputPath, const std::string& password,
                          bool executable, bool replace, const ProgressCallback& progress = {});
 

@@ -1,4 +1,4 @@
-// The encryption pipeline: body temp file, copying helpers, and the container's assembly.
+// The format-1 writer: the container in one pass, from the source to its final name.
 #include "engine/Container.h"
 
 #include <algorithm>
@@ -25,8 +25,6 @@ namespace {
 constexpr int32_t ProgressEvery = 100;
 // The one-pass writer hands the body to the file this many blocks at a time.
 constexpr std::size_t BlocksPerWrite = 48;
-// AppendFile copies in steps of this size when someone watches the progress.
-constexpr int64_t ProgressStep = 8 << 20;
 
 // The stored name: the name part of the source, in CP932, cut to 255 bytes.
 bool StoredName(const std::string& sourcePath, std::string& name) {
@@ -49,15 +47,8 @@ void WriteHeader(BinaryFile& out, const std::string& key, const std::string& nam
     EncipherAndWrite(out, key, copy.data(), static_cast<int32_t>(copy.size()));
 }
 
-int64_t SizeOfFile(const std::string& path) {
-    BinaryFile file;
-    file.OpenRead(path);
-    return file.Size();
-}
-
 // Before the output is created: StubSize has 16 bits, and the whole container
-// must stay below 2 GiB (IoError otherwise). A missing input raises here, so
-// that no empty container is left behind.
+// must stay below 2 GiB (IoError otherwise).
 int32_t CheckSizes(int64_t stub, const std::string& name, int64_t body) {
     if (stub > KR1_MAX_STUB) return SizeError;
     // The trailer's StubSize follows a stub of more than two bytes.
@@ -79,100 +70,7 @@ int32_t KeyAndName(const std::string& password, const std::string& sourcePath, s
 
 }  // namespace
 
-std::string BodyTempPath(const std::string& outputPath) { return ChangeFileExt(outputPath, ".~@@"); }
-
-std::string StubTempPath(const std::string& programPath) { return ExtractFilePath(programPath) + "_#_" + ".~@@"; }
-
 bool IsExecutableContainerName(const std::string& path) { return SameExtension(ExtractFileExt(path), ".exe"); }
-
-int32_t EncryptBody(const std::string& sourcePath, const std::string& bodyTempPath, const std::string& password,
-                    const ProgressCallback& progress) {
-    crypto::WipedBytes secret;
-    secret.Lock(KR1_MAX_PASSWORD + 1);
-    std::string& key = secret.bytes;
-    if (!ToContainerText(password, key)) return TextEncodingError;
-    if (key.size() > KR1_MAX_PASSWORD) return PasswordError;
-    // Creating the body temp file would truncate the source while it is read.
-    if (SameFile(sourcePath, bodyTempPath)) return SameFileError;
-    BinaryFile source;
-    source.OpenRead(sourcePath);
-    const int32_t total = source.Size();
-    if (total <= 0) return 0;
-    std::vector<std::uint8_t> buffer(BlockSize, 0);
-    BinaryFile body;
-    body.Create(bodyTempPath);
-    int64_t done = 0;
-    for (int32_t blocks = 1;; ++blocks) {
-        const int32_t got = source.Read(buffer.data(), BlockSize);
-        if (got <= 0) break;
-        EncipherAndWrite(body, key, buffer.data(), got);
-        done += got;
-        if (progress && (blocks % ProgressEvery == 0 || got < BlockSize)) progress(done, total);
-    }
-    const int32_t size = body.Size();
-    body.Close();
-    return size;
-}
-
-int32_t WriteBufferToFile(const std::string& targetPath, const void* buffer, int32_t count) {
-    BinaryFile target;
-    target.Create(targetPath);
-    target.Write(buffer, count);
-    const int32_t size = target.Size();
-    target.Close();
-    return size;
-}
-
-int32_t AppendFile(BinaryFile& output, const std::string& sourcePath, const ProgressCallback& progress) {
-    BinaryFile source;
-    source.OpenRead(sourcePath);
-    if (!progress) {
-        output.CopyFrom(source);
-    } else {
-        const int64_t total = source.Size();
-        int64_t done = 0;
-        while (const int64_t n = output.CopyFrom(source, ProgressStep)) {
-            done += n;
-            progress(done, total);
-        }
-    }
-    return output.Size();
-}
-
-int32_t WriteContainer(const std::string& stubPath, const std::string& bodyTempPath, const std::string& outputPath,
-                       const std::string& sourcePath, const std::string& password, const ProgressCallback& progress) {
-    crypto::WipedBytes secret;
-    secret.Lock(KR1_MAX_PASSWORD + 1);
-    std::string& key = secret.bytes;
-    std::string name;
-    if (const int32_t bad = KeyAndName(password, sourcePath, key, name)) return bad;
-    // Creating the output must not truncate one of the files it is made from.
-    if (SameFile(outputPath, bodyTempPath) || (!stubPath.empty() && SameFile(outputPath, stubPath)))
-        return SameFileError;
-    if (const int32_t bad = CheckSizes(stubPath.empty() ? 0 : SizeOfFile(stubPath), name, SizeOfFile(bodyTempPath)))
-        return bad;
-    BinaryFile out;
-    out.Create(outputPath);
-    int32_t stubSize = 0;
-    if (!stubPath.empty()) {
-        stubSize = AppendFile(out, stubPath);
-        if (stubSize == 0) {
-            out.Close();
-            return 0;
-        }
-    }
-    WriteHeader(out, key, name);
-    AppendFile(out, bodyTempPath, progress);
-    WriteByte(out, static_cast<std::uint8_t>(key.size() & 0xFF));
-    if (stubSize > 2) {
-        const std::uint8_t trailer[KR1_STUB_SIZE_SIZE] = {static_cast<std::uint8_t>(stubSize & 0xFF),
-                                                          static_cast<std::uint8_t>((stubSize >> 8) & 0xFF)};
-        out.Write(trailer, KR1_STUB_SIZE_SIZE);
-    }
-    const int32_t size = out.Size();
-    out.Close();
-    return size;
-}
 
 int64_t EncryptContainer(const std::string& sourcePath, const std::string& outputPath, const std::string& password,
                          bool executable, bool replace, const ProgressCallback& progress) {

@@ -71,6 +71,9 @@ const char* PathDelimiters();
 // a device name (CON, NUL, COM1...) with any extension, or a name of dots and
 // blanks only; nothing elsewhere.
 bool IsReservedName(const std::string& name);
+// Whether a file name (UTF-8) is longer than this system keeps: 255 UTF-16
+// units on Windows (a character beyond U+FFFF takes two), 255 bytes elsewhere.
+bool NameTooLong(const std::string& name);
 // Creates a folder (POSIX: owner-only, 0700); false when something of that
 // name exists already. Any other failure raises IoError.
 bool CreateFolder(const std::string& path);

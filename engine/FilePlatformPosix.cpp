@@ -199,6 +199,8 @@ const char* PathDelimiters() { return "/"; }
 
 bool IsReservedName(const std::string&) { return false; }
 
+bool NameTooLong(const std::string& name) { return name.size() > 255; }
+
 }  // namespace os
 
 bool NameTaken(const std::string& path) {

@@ -165,6 +165,15 @@ bool IsReservedName(const std::string& name) {
     return name.find_first_not_of(". ") == std::string::npos || IsReservedDeviceName(name);
 }
 
+bool NameTooLong(const std::string& name) {
+    std::size_t units = 0;
+    for (unsigned char c : name) {
+        if ((c & 0xC0) != 0x80) ++units;
+        if (c >= 0xF0) ++units;
+    }
+    return units > 255;
+}
+
 }  // namespace os
 
 bool NameTaken(const std::string& path) { return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }

@@ -22,7 +22,6 @@ constexpr int32_t IoTooManyOpenFiles = 4;
 constexpr int32_t IoAccessDenied = 5;
 constexpr int32_t IoReadBeyondEnd = 100;
 constexpr int32_t IoDiskFull = 101;
-constexpr int32_t IoNotNumeric = 106;
 constexpr int32_t IoFileNotOpen = 103;
 constexpr int32_t IoNegativeSeek = 131;  // ERROR_NEGATIVE_SEEK, used on both platforms
 // A name that already exists where a file is created new.

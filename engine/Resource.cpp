@@ -42,10 +42,4 @@ bool LoadResourceBytes(const std::string& resourceName, std::string& bytes) {
 
 #endif
 
-int32_t ExtractResourceToFile(const std::string& targetPath, const std::string& resourceName) {
-    std::string bytes;
-    if (!LoadResourceBytes(resourceName, bytes) || bytes.size() > 0x7FFFFFFF) return 0;
-    return WriteBufferToFile(targetPath, bytes.data(), static_cast<int32_t>(bytes.size()));
-}
-
 }  // namespace kagiroku

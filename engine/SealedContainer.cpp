@@ -9,6 +9,7 @@
 #include "engine/BinaryFile.h"
 #include "engine/Crypto.h"
 #include "engine/FileNames.h"
+#include "engine/FilePlatform.h"
 #include "engine/IoError.h"
 #include "engine/PendingFile.h"
 #include "engine/SealedTesting.h"
@@ -492,21 +493,6 @@ int32_t PlatformName(const std::string& utf8, std::string& name) {
     return 0;
 }
 
-// Whether a name is longer than a file name may be here: 255 bytes on Linux,
-// 255 UTF-16 units on Windows (a character beyond U+FFFF takes two).
-bool LongerThanSystemNames(const std::string& utf8) {
-#ifdef _WIN32
-    std::size_t units = 0;
-    for (unsigned char c : utf8) {
-        if ((c & 0xC0) != 0x80) ++units;
-        if (c >= 0xF0) ++units;
-    }
-    return units > 255;
-#else
-    return utf8.size() > 255;
-#endif
-}
-
 // OpenFile with the password, and the name as the platform's text. named:
 // whether the stored name is to be written; when it is not (the output is the
 // user's), an unsafe stored name is no refusal (result.nameStatus tells it).
@@ -636,17 +622,20 @@ SealedResult ProbeSealed(const std::string& path, const std::string& password) {
 }
 
 SealedResult DecryptSealed(const std::string& path, const std::string& password, const std::string& targetPath,
-                           bool replace, const ProgressCallback& progress) {
+                           bool replace, const ProgressCallback& progress, const std::string& folder) {
     SealedResult result;
     OpenedFile f;
     OpenFileToName(path, password, f, result, targetPath.empty());
-    if (result.code == 0 && targetPath.empty() && LongerThanSystemNames(f.nameUtf8)) {
+    if (result.code == 0 && targetPath.empty() && os::NameTooLong(f.nameUtf8)) {
         // Allowed by the format, but no file here can have it: said as such.
         result.code = FileNameError;
         result.nameStatus = KR_NAME_TOO_LONG;
     }
     if (result.code < 0) return result;
-    const std::string target = targetPath.empty() ? ExtractFilePath(path) + result.name : targetPath;
+    const std::string target = !targetPath.empty()                 ? targetPath
+                               : folder.empty()                    ? ExtractFilePath(path) + result.name
+                               : ExtractFilePath(folder) == folder ? folder + result.name
+                                                                   : folder + "/" + result.name;
     result.outputPath = target;
     if (SameFile(target, path)) {
         result.code = SameFileError;

@@ -25,7 +25,8 @@ set(KAGIROKU_FUZZ_sealed_stream_LIBS kagiroku_engine)
 set(KAGIROKU_FUZZ_stub_SOURCES ${fuzz_dir}/StubFuzz.c
     ${stub_dir}/StubMain.c ${stub_dir}/StubIo.c ${stub_dir}/StubCipher.c ${stub_dir}/StubNames.c ${stub_dir}/StubOutput.c
     ${PROJECT_SOURCE_DIR}/engine/StoredName.c)
-set_source_files_properties(${KAGIROKU_FUZZ_stub_SOURCES} PROPERTIES COMPILE_DEFINITIONS STUB_NO_FORMAT2)
+set_source_files_properties(${KAGIROKU_FUZZ_stub_SOURCES} PROPERTIES
+  COMPILE_DEFINITIONS "STUB_NO_FORMAT2;STUB_VERSION=${PROJECT_VERSION}")
 set(KAGIROKU_FUZZ_stub_LIBS "")
 
 set(KAGIROKU_FUZZ_settings_SOURCES ${fuzz_dir}/SettingsFuzz.cpp ${support})

@@ -21,6 +21,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "settings/OptionWords.h"
 #include "settings/SettingsStore.h"
+#include "tests/support/TwoStepWriter.h"
 
 using namespace kagiroku;
 using namespace kagiroku::fuzz;

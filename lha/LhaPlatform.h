@@ -74,6 +74,12 @@ void RemoveFile(const std::string& path);
 // The bytes besides control bytes, ":", "/" and "\\" that no name of this
 // system may hold: "*?\"<>|" on Windows, none elsewhere.
 const char* ForbiddenNameBytes();
+// The system a new member's header names: 'M' (MS-DOS, as Windows tools write) on Windows, 'U'
+// (Unix) elsewhere.
+uint8_t HeaderOsId();
+// The bytes that start a switch on the command line: "-" and "/" on Windows, "-" elsewhere
+// (where "/" starts an absolute path).
+const char* SwitchStarts();
 // A name the system would turn into another: on Windows one that ends in a
 // dot or blank (Windows drops them) or a device name (CON, NUL, COM1...) with
 // any extension; none elsewhere.

@@ -209,6 +209,10 @@ std::string StoredNameOf(const std::string& systemName) { return systemName; }
 
 const char* ForbiddenNameBytes() { return ""; }
 
+uint8_t HeaderOsId() { return 'U'; }
+
+const char* SwitchStarts() { return "-"; }
+
 bool IsReservedSystemName(const std::string&) { return false; }
 
 const char* SystemSeparators() { return "/"; }

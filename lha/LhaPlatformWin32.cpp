@@ -263,6 +263,10 @@ bool AskReplaceFile(void* owner, const std::string& path) {
 
 const char* ForbiddenNameBytes() { return "*?\"<>|"; }
 
+uint8_t HeaderOsId() { return 'M'; }
+
+const char* SwitchStarts() { return "-/"; }
+
 bool IsReservedSystemName(const std::string& name) {
     if (!name.empty() && (name.back() == '.' || name.back() == ' ')) return true;
     // Device names that Windows opens instead of a file, whatever the extension.

@@ -2,6 +2,7 @@
 // "-x" everywhere, "/x" on Windows (elsewhere "/" starts an absolute path).
 #include "lha/UnlhaCommandLine.h"
 
+#include "lha/LhaPlatform.h"
 #include "lha/LhaResult.h"
 #include "lha/Names.h"
 
@@ -11,10 +12,7 @@ namespace {
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 bool IsSwitch(const std::string& word) {
-#ifdef _WIN32
-    if (word.size() >= 2 && word[0] == '/') return true;
-#endif
-    return word.size() >= 2 && word[0] == '-';
+    return word.size() >= 2 && std::string(SwitchStarts()).find(word[0]) != std::string::npos;
 }
 
 // Applies one switch word; false for a switch this library does not know.

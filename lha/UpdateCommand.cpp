@@ -7,6 +7,7 @@
 
 #include "lha/Crc16.h"
 #include "lha/FileIo.h"
+#include "lha/LhaPlatform.h"
 #include "lha/LhaResult.h"
 #include "lha/MemberEncoder.h"
 #include "lha/MemberHeader.h"
@@ -17,11 +18,6 @@
 namespace kagiroku {
 namespace {
 
-#ifdef _WIN32
-constexpr uint8_t kOsId = 'M';
-#else
-constexpr uint8_t kOsId = 'U';
-#endif
 constexpr size_t kMaxStoredName = 1024;
 
 struct FileToAdd {
@@ -142,7 +138,7 @@ void WriteMember(const FileToAdd& f, FileWriter& out, ProgressMeter& meter) {
     MemberHeader h;
     h.name = f.stored;
     h.modified = f.modified;
-    h.osId = kOsId;
+    h.osId = HeaderOsId();
     const uint64_t headerStart = out.Position();
     const std::vector<uint8_t> placeholder = MakeLevel2Header(h);
     out.Write(placeholder.data(), placeholder.size());

@@ -5,10 +5,18 @@
 
 int StubEnglish;
 
+/* The version in the banner is the project's, given by the build as digits
+   and dots (STUB_VERSION=1.15). */
+#ifndef STUB_VERSION
+#error "the build defines STUB_VERSION, the project's version"
+#endif
+#define STUB_QUOTED(x) #x
+#define STUB_VERSION_TEXT(x) STUB_QUOTED(x)
+
 /* Japanese in Shift-JIS (the build's execution character set), as MS-DOS
    shows it; English for a Windows of another language. */
 static const char* const kJapanese[TEXT_COUNT] = {
-    "<<< KagiRoku: 復号化 v1.15 (c) KagiRoku project >>>",
+    "<<< KagiRoku: 復号化 v" STUB_VERSION_TEXT(STUB_VERSION) " (c) KagiRoku project >>>",
     "作成 File: ",
     "既存 File: ",
     "上書きしません。上書きするには パスワードの後に /Y を付けます。",
@@ -24,7 +32,7 @@ static const char* const kJapanese[TEXT_COUNT] = {
     "何かキーを押すと閉じます。",
 };
 static const char* const kEnglish[TEXT_COUNT] = {
-    "<<< KagiRoku: decrypt v1.15 (c) KagiRoku project >>>",
+    "<<< KagiRoku: decrypt v" STUB_VERSION_TEXT(STUB_VERSION) " (c) KagiRoku project >>>",
     "Created File: ",
     "Existing File: ",
     "Not replaced. To replace it, put /Y after the password.",

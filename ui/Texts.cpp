@@ -59,7 +59,6 @@ std::string IoText(int32_t code) {
     case IoAccessDenied: return Text(Msg::FileAccessDenied);
     case IoReadBeyondEnd: return Text(Msg::FileReadBeyondEnd);
     case IoDiskFull: return Text(Msg::FileDiskFull);
-    case IoNotNumeric: return Text(Msg::FileNotNumeric);
     // Every random temporary name tried was taken: someone else is making them.
     case IoNamesTaken: return Text(Msg::FileNamesTaken);
     default: return Format(Msg::FileOther, {std::to_string(code)});

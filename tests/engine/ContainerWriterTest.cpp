@@ -3,6 +3,7 @@
 
 #include "ContainerFixture.h"
 #include "engine/FileNames.h"
+#include "tests/support/TwoStepWriter.h"
 
 namespace kagiroku {
 namespace {

@@ -7,6 +7,7 @@
 #include "engine/FileNames.h"
 #include "engine/StoredName.h"
 #include "engine/FilePlatform.h"
+#include "tests/support/TwoStepWriter.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>

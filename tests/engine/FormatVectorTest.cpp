@@ -14,6 +14,7 @@
 #include "engine/SealedTesting.h"
 #include "engine/StoredName.h"
 #include "engine/TextCodec.h"
+#include "tests/support/TwoStepWriter.h"
 
 namespace kagiroku {
 namespace {

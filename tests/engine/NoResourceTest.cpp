@@ -1,5 +1,6 @@
 // A program without the stub image finds no DAT1: ExtractResourceToFile gives 0 and writes nothing.
 #include "ContainerFixture.h"
+#include "tests/support/TwoStepWriter.h"
 
 namespace kagiroku {
 namespace {

@@ -16,6 +16,7 @@
 #include "engine/FileNames.h"
 #include "engine/IoError.h"
 #include "engine/SealedContainer.h"
+#include "tests/support/TwoStepWriter.h"
 
 namespace kagiroku {
 namespace {

@@ -10,6 +10,7 @@
 #include "FaultFiles.h"
 #include "engine/Container.h"
 #include "engine/IoError.h"
+#include "tests/support/TwoStepWriter.h"
 
 namespace kagiroku {
 namespace faults {

@@ -10,6 +10,7 @@
 #include "FaultInjection.h"
 #include "engine/Container.h"
 #include "engine/IoError.h"
+#include "tests/support/TwoStepWriter.h"
 
 namespace kagiroku {
 namespace faults {

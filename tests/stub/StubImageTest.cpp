@@ -8,6 +8,7 @@
 #include "StubTestFiles.h"
 #include "engine/Container.h"
 #include "engine/LinkedResource.h"
+#include "tests/support/TwoStepWriter.h"
 
 namespace kagiroku::stubtest {
 namespace {

@@ -12,6 +12,7 @@
 #include "engine/Container.h"
 #include "engine/IoError.h"
 #include "engine/SealedContainer.h"
+#include "tests/support/TwoStepWriter.h"
 
 namespace {
 

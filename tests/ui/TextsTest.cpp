@@ -51,7 +51,9 @@ TEST(Texts, FileFailuresHaveTheirShiftJisTexts) {
         {5, "cc a7 b2 d9 82 d6 82 cc b1 b8 be bd 82 aa 8b 91 94 db 82 b3 82 ea 82 dc 82 b5 82 bd"},
         {100, "cc a7 b2 d9 82 cc 96 96 94 f6 88 c8 8d 7e 82 f0 93 c7 82 dd 8d 9e 82 dd 82 dc 82 b5 82 bd"},
         {101, "c3 de a8 bd b8 82 aa 82 a2 82 c1 82 cf 82 a2 82 c5 82 b7"},
-        {106, "93 fc 97 cd 92 6c 82 aa 90 94 92 6c 82 c5 82 cd 82 a0 82 e8 82 dc 82 b9 82 f1"},
+        // No file operation raises 106 ("not numeric"): a system code of that
+        // value has the general text.
+        {106, "49 2f 4f 20 b4 d7 b0 20 28 31 30 36 29"},
         {IoNamesTaken,
          "88 ea 8e 9e cc a7 b2 d9 82 f0 8d ec 82 ea 82 dc 82 b9 82 f1 20 28 96 bc 91 4f 82 aa 82 b7 82 d7 82 c4 8e 67 97 70 92 86 82 c5 82 b7 29"},
         // "I/O ｴﾗｰ (%d)" with the code in decimal.

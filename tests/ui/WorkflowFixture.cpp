@@ -5,6 +5,7 @@
 
 #include "engine/Container.h"
 #include "engine/TextCodec.h"
+#include "tests/support/TwoStepWriter.h"
 
 namespace kagiroku::test {
 

@@ -9,6 +9,7 @@
 #include "engine/ContainerLayout.h"
 #include "engine/SealedContainer.h"
 #include "engine/WideText.h"
+#include "tests/support/TwoStepWriter.h"
 #include "tests/ui/win32/UiDriver.h"
 #include "ui/win32/ControlIds.h"
 #include "ui/win32/ProgressDialog.h"

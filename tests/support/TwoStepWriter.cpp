@@ -1,0 +1,156 @@
+// The two-step format-1 writer: body temp file, stub temp file, assembly.
+#include "tests/support/TwoStepWriter.h"
+
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+#include "engine/BinaryFile.h"
+#include "engine/Cipher.h"
+#include "engine/ContainerLayout.h"
+#include "engine/Crypto.h"
+#include "engine/FileNames.h"
+#include "engine/IoError.h"
+#include "engine/TextCodec.h"
+
+namespace kagiroku {
+
+namespace {
+
+// Progress is reported about once per MiB.
+constexpr int32_t ProgressEvery = 100;
+// AppendFile copies in steps of this size when someone watches the progress.
+constexpr int64_t ProgressStep = 8 << 20;
+
+// The stored name: the name part of the source, in CP932, cut to 255 bytes.
+bool StoredName(const std::string& sourcePath, std::string& name) {
+    if (!ToContainerText(ExtractFileName(sourcePath), name)) return false;
+    if (name.size() > KR1_MAX_NAME) name.resize(KR1_MAX_NAME);
+    return true;
+}
+
+void WriteByte(BinaryFile& file, std::uint8_t value) { file.Write(&value, 1); }
+
+// Writes Magic, FormatByte, KeyCheck, NameLength and Name.
+void WriteHeader(BinaryFile& out, const std::string& key, const std::string& name) {
+    out.Write(KR1_MAGIC, KR1_MAGIC_SIZE);
+    WriteByte(out, KR1_FORMAT_BYTE);
+    std::uint8_t keyCheck[KR1_KEYCHECK_SIZE];
+    std::copy_n(KR1_MAGIC, KR1_MAGIC_SIZE, keyCheck);
+    EncipherAndWrite(out, key, keyCheck, KR1_KEYCHECK_SIZE);
+    WriteByte(out, static_cast<std::uint8_t>(name.size()));
+    std::vector<std::uint8_t> copy(name.begin(), name.end());
+    EncipherAndWrite(out, key, copy.data(), static_cast<int32_t>(copy.size()));
+}
+
+int64_t SizeOfFile(const std::string& path) {
+    BinaryFile file;
+    file.OpenRead(path);
+    return file.Size();
+}
+
+// Copies the whole file at sourcePath to output's position; returns output's size after.
+int32_t AppendFile(BinaryFile& output, const std::string& sourcePath, const ProgressCallback& progress = {}) {
+    BinaryFile source;
+    source.OpenRead(sourcePath);
+    if (!progress) {
+        output.CopyFrom(source);
+    } else {
+        const int64_t total = source.Size();
+        int64_t done = 0;
+        while (const int64_t n = output.CopyFrom(source, ProgressStep)) {
+            done += n;
+            progress(done, total);
+        }
+    }
+    return output.Size();
+}
+
+}  // namespace
+
+std::string BodyTempPath(const std::string& outputPath) { return ChangeFileExt(outputPath, ".~@@"); }
+
+std::string StubTempPath(const std::string& programPath) { return ExtractFilePath(programPath) + "_#_" + ".~@@"; }
+
+int32_t EncryptBody(const std::string& sourcePath, const std::string& bodyTempPath, const std::string& password,
+                    const ProgressCallback& progress) {
+    crypto::WipedBytes secret;
+    std::string& key = secret.bytes;
+    if (!ToContainerText(password, key)) return TextEncodingError;
+    if (key.size() > KR1_MAX_PASSWORD) return PasswordError;
+    // Creating the body temp file would truncate the source while it is read.
+    if (SameFile(sourcePath, bodyTempPath)) return SameFileError;
+    BinaryFile source;
+    source.OpenRead(sourcePath);
+    const int32_t total = source.Size();
+    if (total <= 0) return 0;
+    std::vector<std::uint8_t> buffer(BlockSize, 0);
+    BinaryFile body;
+    body.Create(bodyTempPath);
+    int64_t done = 0;
+    for (int32_t blocks = 1;; ++blocks) {
+        const int32_t got = source.Read(buffer.data(), BlockSize);
+        if (got <= 0) break;
+        EncipherAndWrite(body, key, buffer.data(), got);
+        done += got;
+        if (progress && (blocks % ProgressEvery == 0 || got < BlockSize)) progress(done, total);
+    }
+    const int32_t size = body.Size();
+    body.Close();
+    return size;
+}
+
+int32_t ExtractResourceToFile(const std::string& targetPath, const std::string& resourceName) {
+    std::string bytes;
+    if (!LoadResourceBytes(resourceName, bytes) || bytes.size() > 0x7FFFFFFF) return 0;
+    BinaryFile target;
+    target.Create(targetPath);
+    target.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
+    const int32_t size = target.Size();
+    target.Close();
+    return size;
+}
+
+int32_t WriteContainer(const std::string& stubPath, const std::string& bodyTempPath, const std::string& outputPath,
+                       const std::string& sourcePath, const std::string& password, const ProgressCallback& progress) {
+    crypto::WipedBytes secret;
+    std::string& key = secret.bytes;
+    std::string name;
+    if (!ToContainerText(password, key) || !StoredName(sourcePath, name)) return TextEncodingError;
+    if (key.size() > KR1_MAX_PASSWORD) return PasswordError;
+    if (!IsSafeStoredName(name)) return FileNameError;
+    // Creating the output must not truncate one of the files it is made from.
+    if (SameFile(outputPath, bodyTempPath) || (!stubPath.empty() && SameFile(outputPath, stubPath)))
+        return SameFileError;
+    // StubSize has 16 bits, and the whole container stays below 2 GiB. A
+    // missing input raises here, so that no empty container is left behind.
+    const int64_t stub = stubPath.empty() ? 0 : SizeOfFile(stubPath);
+    const int64_t body = SizeOfFile(bodyTempPath);
+    if (stub > KR1_MAX_STUB) return SizeError;
+    const int64_t total =
+        stub + (stub > 2 ? KR1_EXE_FIXED_SIZE : KR1_FIXED_SIZE) + static_cast<int64_t>(name.size()) + body;
+    if (total > INT32_MAX) throw IoError(IoFileTooLarge);
+    BinaryFile out;
+    out.Create(outputPath);
+    int32_t stubSize = 0;
+    if (!stubPath.empty()) {
+        stubSize = AppendFile(out, stubPath);
+        if (stubSize == 0) {
+            out.Close();
+            return 0;
+        }
+    }
+    WriteHeader(out, key, name);
+    AppendFile(out, bodyTempPath, progress);
+    WriteByte(out, static_cast<std::uint8_t>(key.size() & 0xFF));
+    if (stubSize > 2) {
+        const std::uint8_t trailer[KR1_STUB_SIZE_SIZE] = {static_cast<std::uint8_t>(stubSize & 0xFF),
+                                                          static_cast<std::uint8_t>((stubSize >> 8) & 0xFF)};
+        out.Write(trailer, KR1_STUB_SIZE_SIZE);
+    }
+    const int32_t size = out.Size();
+    out.Close();
+    return size;
+}
+
+}  // namespace kagiroku

@@ -13,6 +13,7 @@ Language current = Language::Japanese;
 const char* const* TableOf(Language language) {
     switch (language) {
     case Language::Japanese: return JapaneseTexts;
+    case Language::English: return EnglishTexts;
     }
     return JapaneseTexts;
 }
@@ -38,6 +39,16 @@ std::string Format(Msg id, std::initializer_list<std::string> values) {
         out += text[i];
     }
     return out;
+}
+
+std::string PlainCaption(const std::string& caption) {
+    if (caption.size() > 3 && caption[0] == '&' && caption[2] == '.') return caption.substr(3);
+    std::string plain;
+    for (std::size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&' && i + 1 < caption.size()) ++i;
+        plain += caption[i];
+    }
+    return plain;
 }
 
 std::string IoText(int32_t code) {

@@ -1,7 +1,8 @@
 // The window's texts, one catalogue per language, each a table keyed by
 // message id. "{0}", "{1}"... in a text stand for the values Format puts in;
-// "\r" breaks a line in a message box. A second language is one more table
-// beside the Japanese one (TextsJapanese.cpp), with the same ids.
+// "\r" breaks a line in a message box or hint. Each language is one table
+// (TextsJapanese.cpp, TextsEnglish.cpp) with the same ids; no window text
+// lives outside them.
 #pragma once
 
 #include <cstdint>
@@ -70,12 +71,78 @@ enum class Msg {
     FileNotNumeric,
     FileNamesTaken,
     FileOther,
+    // the main window: tab names, captions (accelerator first) and hints
+    TabEncrypt,
+    TabDecrypt,
+    TabSettings,
+    CaptionSource,
+    CaptionBrowseSource,
+    CaptionOutput,
+    CaptionBrowseOutput,
+    CaptionPassword,
+    CaptionGenerate,
+    CaptionOptions,
+    CaptionExecutable,
+    CaptionCompress,
+    CaptionDeleteSource,
+    CaptionContainer,
+    CaptionBrowseContainer,
+    CaptionExtract,
+    CaptionCheck,
+    CaptionConfirm,
+    CaptionRun,
+    CaptionEnvironment,
+    CaptionHideHints,
+    CaptionHidePassword,
+    CaptionFormat,
+    CaptionNewFormat,
+    CaptionGenerator,
+    CaptionSymbols,
+    CaptionDigits,
+    CaptionUpper,
+    CaptionLength,
+    CaptionLanguage,
+    LanguageJapanese,
+    LanguageEnglish,
+    TitleText,
+    RestoreNote,
+    HintExecutable,
+    HintDeleteSource,
+    HintCompress,
+    HintExtract,
+    HintNoArchiver,
+    HintBrowseSource,
+    HintBrowseOutput,
+    HintBrowseContainer,
+    HintGenerate,
+    HintCheck,
+    HintRunEncrypt,
+    HintRunDecrypt,
+    HintSource,
+    HintOutput,
+    HintContainer,
+    HintPassword,
+    HintConfirm,
+    HintHideHints,
+    HintHidePassword,
+    HintNewFormat,
+    HintSymbols,
+    HintDigits,
+    HintUpper,
+    HintLength,
+    HintLanguage,
+    HintEnd,
+    PasswordMismatch,
+    // the progress dialog
+    CancelButton,
+    Cancelling,
     Count  // not a message: the size of every table
 };
 
-enum class Language { Japanese };
+enum class Language { Japanese, English };
 
-// The language the window speaks; Japanese until told otherwise.
+// The language the window speaks; Japanese until told otherwise. Set once at
+// start and again when the user picks another; every text is looked up anew.
 void SetLanguage(Language language);
 Language CurrentLanguage();
 
@@ -87,6 +154,11 @@ std::string Format(Msg id, std::initializer_list<std::string> values);
 // The texts of one language, in the order of Msg.
 using Catalogue = const char* const[static_cast<int>(Msg::Count)];
 extern Catalogue JapaneseTexts;
+extern Catalogue EnglishTexts;
+
+// A caption without its accelerator: "&T.name" gives "name" (Japanese
+// captions), "Na&me" gives "Name"; "&&" stays one "&".
+std::string PlainCaption(const std::string& caption);
 
 // The text for a file failure's code (IoError.h), without a closing ".".
 std::string IoText(int32_t code);

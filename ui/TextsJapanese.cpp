@@ -82,6 +82,79 @@ Catalogue JapaneseTexts = {
     "一時ﾌｧｲﾙを作れません (名前がすべて使用中です)",  // FileNamesTaken
     // any other code
     "I/O ｴﾗｰ ({0})",  // FileOther
+    // the main window's tabs
+    " 暗号化 ",  // TabEncrypt
+    " 復号化 ",  // TabDecrypt
+    "環境設定",  // TabSettings
+    // captions, accelerator first
+    "&T.暗号化対象ファイル名：",    // CaptionSource
+    "&F.参照...",                   // CaptionBrowseSource
+    "&S.暗号化出力ファイル名：",    // CaptionOutput
+    "&O.参照...",                   // CaptionBrowseOutput
+    "&P.パスワード：",              // CaptionPassword
+    "&M.ﾊﾟｽﾜｰﾄﾞ作成",               // CaptionGenerate
+    "オプション",                   // CaptionOptions
+    "&E.実行ファイルにする",        // CaptionExecutable
+    "&L.暗号化前に圧縮する",        // CaptionCompress
+    "&D.作成後対象ﾌｧｲﾙを削除する",  // CaptionDeleteSource
+    "&T.復号化対象ファイル名：",    // CaptionContainer
+    "&F.参照...",                   // CaptionBrowseContainer
+    "&U.圧縮ﾌｧｲﾙならば解凍する",    // CaptionExtract
+    "&C.出力ﾌｧｲﾙ名確認",            // CaptionCheck
+    "&K.確認：",                    // CaptionConfirm
+    "&R.実行",                      // CaptionRun
+    "環境",                         // CaptionEnvironment
+    "ヒントの非表示",               // CaptionHideHints
+    "ﾊﾟｽﾜｰﾄﾞの非表示",              // CaptionHidePassword
+    "暗号化形式",                   // CaptionFormat
+    "新形式で暗号化(推奨)",         // CaptionNewFormat
+    "ﾊﾟｽﾜｰﾄﾞ作成ｵﾌﾟｼｮﾝ",            // CaptionGenerator
+    "記号も含める",                 // CaptionSymbols
+    "数値も含める",                 // CaptionDigits
+    "大文字表示",                   // CaptionUpper
+    "文字数：",                     // CaptionLength
+    "&G.言語：",                    // CaptionLanguage
+    // each language by its own name
+    "日本語",                                                                                        // LanguageJapanese
+    "English",                                                                                       // LanguageEnglish
+    "　KagiRoku　",                                                                                  // TitleText
+    "出力先は復号化対象ﾌｧｲﾙと同じ場所です。\r\r出力ﾌｧｲﾙ名は、自動的に暗号化前の名前が付けられます",  // RestoreNote
+    // hints
+    "暗号化ﾌｧｲﾙを実行ﾌｧｲﾙにします",  // HintExecutable
+    "作成後対象ﾌｧｲﾙを削除します",    // HintDeleteSource
+    // the archiver's version; the caption of the box it would serve
+    "暗号化の前に Lha 圧縮 (UnLha32.dll v{0} 使用) します",                     // HintCompress
+    "圧縮ﾌｧｲﾙならば復号化後、同じ場所に\r解凍 (UnLha32.dll v{0} 使用) します",  // HintExtract
+    "UnLha32.dll が見つかりませんので\r「{0}」は使用できません",                // HintNoArchiver
+    "暗号化対象ﾌｧｲﾙ参照ダイアログを開きます",                                   // HintBrowseSource
+    "暗号化出力ﾌｧｲﾙ参照ダイアログを開きます",                                   // HintBrowseOutput
+    "復号化対象ﾌｧｲﾙ参照ダイアログを開きます",                                   // HintBrowseContainer
+    // the length a generated password gets
+    "ﾗﾝﾀﾞﾑに{0}文字のﾊﾟｽﾜｰﾄﾞを作ります",                                            // HintGenerate
+    "出力ﾌｧｲﾙ名とｻｲｽﾞを確認します",                                                 // HintCheck
+    "暗号化を実行します",                                                           // HintRunEncrypt
+    "復号化を実行します",                                                           // HintRunDecrypt
+    "暗号化対象ﾌｧｲﾙ名を指定下さい",                                                 // HintSource
+    "暗号化対象ﾌｧｲﾙ名を指定すると自動的に登録されます！\r　　( 基本拡張子：.&* )",  // HintOutput
+    "復号化対象ﾌｧｲﾙ名を指定下さい",                                                 // HintContainer
+    "ﾊﾟｽﾜｰﾄﾞは、4 - 255 Byte範囲にして下さい！\r　　（記号,数字,全角,英字大小区別有り）\r"
+    "　　※文章をﾊﾟｽﾜｰﾄﾞに出来ます",                                                        // HintPassword
+    "確認のため、同じﾊﾟｽﾜｰﾄﾞをもう一度入力して下さい",                                     // HintConfirm
+    "ヒントを表示しない様にします",                                                        // HintHideHints
+    "ﾊﾟｽﾜｰﾄﾞを読めない様にします。\rその場合、ﾊﾟｽﾜｰﾄﾞ作成が出来なくなります",              // HintHidePassword
+    "改ざんも見破る強固な新形式で暗号化します。\r旧バージョンの KagiRoku では開けません",  // HintNewFormat
+    "ﾊﾟｽﾜｰﾄﾞに記号も含めます！\r( !#$%&()*+,-./:;=?@[\\]^_{}~ )",                          // HintSymbols
+    "ﾊﾟｽﾜｰﾄﾞに数値も含めます",                                                             // HintDigits
+    "ﾊﾟｽﾜｰﾄﾞのｱﾙﾌｧﾍﾞｯﾄを文字にします",                                                     // HintUpper
+    "ﾊﾟｽﾜｰﾄﾞの文字数( 4 - 255 Byte範囲)を指定します",                                      // HintLength
+    "画面の言語を選びます (すぐに切り替わります)",                                         // HintLanguage
+    // added to a shown hint that does not end in ")"
+    "！",  // HintEnd
+    // a confirmation that differs: both fields by name
+    "「パスワード」と「確認」が一致しません！\r同じﾊﾟｽﾜｰﾄﾞを二度入力して下さい",  // PasswordMismatch
+    // the progress dialog
+    "ｷｬﾝｾﾙ",              // CancelButton
+    "中止しています...",  // Cancelling
 };
 
 }  // namespace kagiroku

@@ -14,21 +14,23 @@
 #include "engine/IoError.h"
 #include "settings/SettingsStore.h"
 #include "ui/History.h"
-#include "ui/NewWindowTexts.h"
 #include "ui/Texts.h"
 
 namespace kagiroku {
 
 namespace {
 
-// A label caption is "&T." + field name + full-width colon; the colon is two
-// bytes in Shift-JIS (and three in UTF-8).
-constexpr std::size_t AcceleratorBytes = 3;
-constexpr std::size_t ColonBytes = sizeof("\xEF\xBC\x9A") - 1;
-
+// A label caption is its field's name with an accelerator and a colon: "&T."
+// in front and a full-width colon behind in Japanese, "&" inside and ":"
+// behind in English.
 std::string FieldName(const std::string& caption) {
-    if (caption.size() <= AcceleratorBytes + ColonBytes) return std::string();
-    return caption.substr(AcceleratorBytes, caption.size() - AcceleratorBytes - ColonBytes);
+    std::string name = PlainCaption(caption);
+    for (const std::string colon : {"\xEF\xBC\x9A", ":"})
+        if (name.size() >= colon.size() && name.compare(name.size() - colon.size(), colon.size(), colon) == 0) {
+            name.erase(name.size() - colon.size());
+            break;
+        }
+    return name;
 }
 
 std::string FieldErrorReason(FieldError error, const std::string& passwordHint) {
@@ -41,7 +43,7 @@ std::string FieldErrorReason(FieldError error, const std::string& passwordHint) 
     case FieldError::SameAsSource: return Text(Msg::FieldSameAsSource);
     case FieldError::NameOutsideCp932: return std::string(Text(Msg::FieldNameNotStorable)) + Text(Msg::ChooseNewFormat);
     case FieldError::PasswordOutsideCp932: return Text(Msg::PasswordNotStorable);
-    case FieldError::PasswordMismatch: return NewWindowTexts::PasswordMismatch;
+    case FieldError::PasswordMismatch: return Text(Msg::PasswordMismatch);
     }
     return std::string();
 }

@@ -5,6 +5,7 @@
 
 #include "WorkflowFixture.h"
 #include "settings/SettingsStore.h"
+#include "ui/Language.h"
 
 namespace kagiroku::test {
 namespace {
@@ -120,6 +121,43 @@ TEST_F(SavedOptions, CloseWritesTheBoxesAndKeepsTheBitsOfNoBox) {
         EXPECT_EQ(Saved("MkpwFlg"), c.passwords);
         EXPECT_EQ(Saved("MkpwNum"), "20");
     }
+}
+
+// The window's language: a first start follows the system, a stored choice
+// wins, and a settings file of the Japanese-only versions stays Japanese.
+TEST_F(SavedOptions, TheLanguageFollowsTheSettingsFileThenTheSystem) {
+    struct Case {
+        std::vector<std::string> stored;  // none: no file at all
+        bool systemJapanese;
+        Language expected;
+    };
+    const Case cases[] = {
+        {{}, true, Language::Japanese},
+        {{}, false, Language::English},
+        {{"ChkBFlg=0x40"}, false, Language::Japanese},
+        {{"ChkBFlg=0x40"}, true, Language::Japanese},
+        {{"Language=en"}, true, Language::English},
+        {{"Language=ja"}, false, Language::Japanese},
+        {{"Language=xx"}, false, Language::Japanese},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored.empty() ? "no file" : c.stored[0]);
+        Store(c.stored);
+        EXPECT_EQ(LoadLanguage(c.systemJapanese), c.expected) << c.systemJapanese;
+    }
+}
+
+TEST_F(SavedOptions, TheLanguageIsWrittenUnderItsOwnKeyAlone) {
+    const std::string before = "[KagiRoku]\nChkBFlg=0x44\nMkpwNum=12\nXYWH=1,2,3,4\n";
+    WriteFile(Ini(), before);
+    SaveLanguage(Language::English);
+    EXPECT_EQ(Saved("Language"), "en");
+    EXPECT_EQ(Saved("ChkBFlg"), "0x44");
+    EXPECT_EQ(Saved("MkpwNum"), "12");
+    EXPECT_EQ(Saved("XYWH"), "1,2,3,4");
+    EXPECT_EQ(LoadLanguage(true), Language::English);
+    SaveLanguage(Language::Japanese);
+    EXPECT_EQ(LoadLanguage(false), Language::Japanese);
 }
 
 }  // namespace

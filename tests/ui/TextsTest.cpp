@@ -73,6 +73,48 @@ TEST(Texts, EveryMessageHasATextAndFormatPutsValuesInOnce) {
     EXPECT_EQ(Format(Msg::DamagedAt, {}), " ( ﾊﾞｲﾄ目)");
 }
 
+// The placeholders of a text, in order of appearance.
+std::string Placeholders(const std::string& text) {
+    std::string found;
+    for (std::size_t i = 0; i + 2 < text.size(); ++i)
+        if (text[i] == '{' && text[i + 2] == '}') found += text.substr(i, 3);
+    return found;
+}
+
+// The English table speaks English: every text there, with the values the
+// Japanese one takes (a text in the wrong row would lose or gain one), and no
+// Japanese outside the names that stay as they are.
+TEST(Texts, TheEnglishTableMatchesTheJapaneseOne) {
+    for (int i = 0; i < static_cast<int>(Msg::Count); ++i) {
+        const std::string japanese = JapaneseTexts[i], english = EnglishTexts[i];
+        EXPECT_NE(english, "") << i;
+        EXPECT_EQ(Placeholders(english), Placeholders(japanese)) << i << ": " << english;
+        const auto id = static_cast<Msg>(i);
+        if (id == Msg::LanguageJapanese || id == Msg::TitleText) continue;
+        for (unsigned char c : english)
+            EXPECT_LT(c, 0x80) << i << ": " << english;
+    }
+    // Accelerators are kept on every caption that had one.
+    for (Msg id : {Msg::CaptionSource, Msg::CaptionOutput, Msg::CaptionPassword, Msg::CaptionConfirm, Msg::CaptionRun,
+                   Msg::CaptionExecutable, Msg::CaptionDeleteSource, Msg::CaptionCheck, Msg::CaptionLanguage})
+        EXPECT_NE(std::string(EnglishTexts[static_cast<int>(id)]).find('&'), std::string::npos) << static_cast<int>(id);
+}
+
+TEST(Texts, TheLanguageSetPicksTheTable) {
+    SetLanguage(Language::English);
+    EXPECT_EQ(Format(Msg::Success, {"12"}), "Done! Size: 12 bytes");
+    EXPECT_EQ(IoText(IoDiskFull), "The disk is full");
+    SetLanguage(Language::Japanese);
+    EXPECT_EQ(Format(Msg::Success, {"12"}), "成功です！　Size : 12");
+}
+
+TEST(Texts, APlainCaptionLosesItsAccelerator) {
+    EXPECT_EQ(PlainCaption("&L.暗号化前に圧縮する"), "暗号化前に圧縮する");
+    EXPECT_EQ(PlainCaption("Compress first (&LHA)"), "Compress first (LHA)");
+    EXPECT_EQ(PlainCaption("A && B"), "A & B");
+    EXPECT_EQ(PlainCaption("none"), "none");
+}
+
 TEST(Texts, AnIoErrorCarriesNoTextButItsCodeFileAndOperation) {
     const IoError error(IoAccessDenied, "a.txt", IoOperation::Create);
     EXPECT_EQ(error.Code(), IoAccessDenied);

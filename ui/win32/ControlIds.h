@@ -47,6 +47,8 @@ enum ControlId : int {
     IdVersionLabel = 151,
     IdFormatGroup = 152,
     IdNewFormatBox = 153,
+    IdLanguageLabel = 154,
+    IdLanguageBox = 155,
     // on the form, over the tab area
     IdPasswordEdit = 160,
     IdRunButton = 161,

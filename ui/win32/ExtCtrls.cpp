@@ -224,6 +224,15 @@ TPageControl::TPageControl(TControl* parent, int id, const TBounds& bounds) : TC
     CreateWnd("SysTabControl32", WS_VISIBLE | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, bounds, id);
 }
 
+void TPageControl::SetPageCaption(int index, const std::string& caption) {
+    TCITEMW item = {};
+    item.mask = TCIF_TEXT;
+    std::wstring text = Wide(caption);
+    item.pszText = &text[0];
+    SendMessageW(Handle(), TCM_SETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+    Page(index)->SetCaption(caption);
+}
+
 void TPageControl::AddPage(TTabSheet* page, const std::string& caption) {
     TCITEMW item = {};
     item.mask = TCIF_TEXT;

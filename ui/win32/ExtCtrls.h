@@ -88,6 +88,8 @@ public:
     TTabSheet* Page(int index) const { return pages_[static_cast<std::size_t>(index)]; }
     int ActivePageIndex() const;
     TTabSheet* ActivePage() const;
+    // The caption on a page's tab.
+    void SetPageCaption(int index, const std::string& caption);
     // Makes a page active from code; runs no OnChange.
     void SetActivePageIndex(int index);
     // Moves to the next or previous page as the user would (runs OnChange).

@@ -40,6 +40,8 @@ const std::map<std::string, std::vector<std::string>>& Fallbacks() {
         {"ＭＳ ゴシック", {"IPAGothic", "VL Gothic", "MS Gothic", "BIZ UDGothic", "Yu Gothic", "Courier New"}},
         {"ＭＳ Ｐ明朝", {"IPAPMincho", "IPAMincho", "MS PMincho", "Yu Mincho", "Times New Roman"}},
         {"Century", {"Century Schoolbook", "Times New Roman", "DejaVu Serif", "IPAPMincho"}},
+        {"Segoe UI", {"Tahoma", "MS Shell Dlg 2", "DejaVu Sans"}},
+        {"Consolas", {"Lucida Console", "Courier New", "DejaVu Sans Mono"}},
     };
     return table;
 }
@@ -50,7 +52,24 @@ bool IsJapaneseFace(const std::string& face) {
     return face.rfind("IPA", 0) == 0 || face.rfind("VL ", 0) == 0;
 }
 
+FaceSet& CurrentFaces() {
+    static FaceSet faces = FaceSet::Japanese;
+    return faces;
+}
+
+// The face asked for in place of a layout's face under the current set.
+std::string FaceInUse(const std::string& face) {
+    if (CurrentFaces() != FaceSet::SystemUi) return face;
+    if (face == "ＭＳ Ｐゴシック") return "Segoe UI";
+    if (face == "ＭＳ ゴシック") return "Consolas";
+    return face;
+}
+
 }  // namespace
+
+void UseFaces(FaceSet set) { CurrentFaces() = set; }
+
+FaceSet FacesInUse() { return CurrentFaces(); }
 
 std::string ResolveFace(const std::string& face) {
     static std::map<std::string, std::string> resolved;
@@ -78,7 +97,8 @@ int PointsToPixels(int points) {
 
 HFONT UiFontAt(const TFontLook& look, int dpi) { return UiFont(look.Face, MulDiv(look.Pixels, dpi, 96), look.Style); }
 
-HFONT UiFont(const std::string& face, int pixels, int style) {
+HFONT UiFont(const std::string& layoutFace, int pixels, int style) {
+    const std::string face = FaceInUse(layoutFace);
     static std::map<std::tuple<std::string, int, int>, HFONT> fonts;
     auto key = std::make_tuple(face, pixels, style);
     auto found = fonts.find(key);

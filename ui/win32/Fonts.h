@@ -9,6 +9,16 @@ namespace kagiroku {
 
 enum FontStyle : int { fsNone = 0, fsBold = 1, fsUnderline = 2 };
 
+// The faces the window asks for. Japanese: the faces the layout names, with
+// their fallbacks. SystemUi (the English window): the system's UI face in
+// place of the Japanese gothic faces (Segoe UI, else Tahoma, else
+// MS Shell Dlg 2) and a Latin fixed-pitch face for the fixed-pitch one, so
+// that a backslash shows as one, not as a yen sign. Set before the window is
+// made and again when its language changes.
+enum class FaceSet { Japanese, SystemUi };
+void UseFaces(FaceSet set);
+FaceSet FacesInUse();
+
 // A font of the given face and character height in pixels (the height
 // without internal leading, as a negative LOGFONT height). Fonts are made
 // once per (face, height, style) and live as long as the program.

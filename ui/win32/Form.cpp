@@ -86,6 +86,13 @@ void TForm::ChangeDpi(int dpi, const RECT* suggested) {
     InvalidateRect(Handle(), nullptr, TRUE);
 }
 
+void TForm::Relayout() {
+    TControl::ScaleToDpi();
+    AlignControls();
+    FormResize();
+    InvalidateRect(Handle(), nullptr, TRUE);
+}
+
 void TForm::Show() {
     if (!shown_) {
         shown_ = true;

@@ -47,6 +47,9 @@ public:
     // anew, the designed bounds scaled, then the window given the suggested
     // outer rectangle (or, without one, its client size scaled in place).
     void ChangeDpi(int dpi, const RECT* suggested);
+    // Lays the form out again at its resolution: fonts asked for anew (after
+    // a change of faces), the designed bounds, labels sized to their texts.
+    void Relayout();
     // The focusable controls in keyboard order.
     std::vector<TControl*> TabList();
     void SelectNext(TControl* current, bool forward);

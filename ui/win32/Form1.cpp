@@ -8,37 +8,15 @@
 
 #include "archiver/Archiver.h"
 #include "engine/IoError.h"
-#include "engine/TextCodec.h"
 #include "settings/OptionWords.h"
 #include "settings/SettingsStore.h"
-#include "ui/NewWindowTexts.h"
+#include "ui/Language.h"
+#include "ui/Texts.h"
 #include "ui/win32/ControlIds.h"
 #include "ui/win32/Fonts.h"
 
 namespace kagiroku {
 namespace {
-
-const std::string Button4DesignHint = "ﾗﾝﾀﾞﾑに8文字のﾊﾟｽﾜｰﾄﾞを作ります";
-// The hint's lengths count Shift-JIS bytes: "ﾗﾝﾀﾞﾑに" is the first 7.
-const std::size_t HintWordsBytes = 7;
-const std::size_t HintMaxBytes = 255;
-
-// The longest start of the text that takes at most `bytes` bytes in Shift-JIS
-// (a character it does not hold counts its UTF-8 bytes); no character is split.
-std::string ShiftJisPrefix(const std::string& text, std::size_t bytes) {
-    std::size_t used = 0, end = 0;
-    while (end < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[end]);
-        std::size_t n = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-        n = std::min(n, text.size() - end);
-        std::string cp932;
-        const std::size_t cost = ToContainerText(text.substr(end, n), cp932) ? cp932.size() : n;
-        if (used + cost > bytes) break;
-        used += cost;
-        end += n;
-    }
-    return text.substr(0, end);
-}
 
 // The window's outer bounds as the settings store reads and writes them; a
 // minimised or maximised window gives its normal place.
@@ -80,8 +58,8 @@ private:
     TComboBox& box_;
 };
 
-// The caption less its three-byte accelerator prefix ("&L.").
-std::string WithoutAccel(const std::string& caption) { return caption.size() > 3 ? caption.substr(3) : caption; }
+// The password generator's hint before the length is known.
+const char* const DesignLength = "8";
 
 }  // namespace
 
@@ -90,6 +68,8 @@ TForm1::TForm1(std::vector<std::string> commandLineFiles)
       FCommandLineFiles(std::move(commandLineFiles)),
       FWorkflow(*this, FBoxes, FileDialog, FProgress) {
     SetFont(TFontLook{"ＭＳ Ｐゴシック", 12});
+    FProgress.CancelCaption = kagiroku::Text(Msg::CancelButton);
+    FProgress.CancellingText = kagiroku::Text(Msg::Cancelling);
     CreateControls();
     WireEvents();
     // Made at 96 dpi, laid out at the window's resolution.
@@ -119,6 +99,27 @@ void TForm1::WireEvents() {
     for (TCheckBox* c : {ExecutableBox.get(), HideHintsBox.get(), HidePasswordBox.get(), SymbolsBox.get(),
                          DigitsBox.get(), UpperBox.get()})
         c->OnClick = [this](TControl& sender) { CheckBoxClick(sender); };
+    LanguageBox->SetItemIndex(CurrentLanguage() == Language::English ? 1 : 0);
+    LanguageBox->OnChange = [this](TControl&) { LanguageBoxChange(); };
+}
+
+void TForm1::LanguageBoxChange() {
+    const Language picked = LanguageBox->ItemIndex() == 1 ? Language::English : Language::Japanese;
+    if (picked == CurrentLanguage()) return;
+    SetLanguage(picked);
+    SaveLanguage(picked);
+    ApplyLanguage();
+}
+
+void TForm1::ApplyLanguage() {
+    UseFaces(CurrentLanguage() == Language::English ? FaceSet::SystemUi : FaceSet::Japanese);
+    FProgress.CancelCaption = kagiroku::Text(Msg::CancelButton);
+    FProgress.CancellingText = kagiroku::Text(Msg::Cancelling);
+    Application->CancelHint();
+    SetCaptions();
+    SetFixedTexts();
+    CheckArchiver();
+    Relayout();
 }
 
 // ---- the controls' handlers: the workflow does the work
@@ -173,38 +174,40 @@ void TForm1::CheckArchiver() {
     CompressBox->SetEnabled(available);
     ExtractBox->SetEnabled(available);
     if (available) {
-        std::string uses = " (UnLha32.dll v" + LhaVersionText() + " 使用) します";
-        CompressBox->Hint = "暗号化の前に Lha 圧縮" + uses;
-        ExtractBox->Hint = "圧縮ﾌｧｲﾙならば復号化後、同じ場所に\r解凍" + uses;
+        CompressBox->Hint = Format(Msg::HintCompress, {LhaVersionText()});
+        ExtractBox->Hint = Format(Msg::HintExtract, {LhaVersionText()});
     } else {
         CompressBox->SetChecked(false);
         ExtractBox->SetChecked(false);
-        EncryptOptionsGroup->Hint =
-            "UnLha32.dll が見つかりませんので\r「" + WithoutAccel(CompressBox->Caption()) + "」は使用できません";
-        DecryptOptionsGroup->Hint =
-            "UnLha32.dll が見つかりませんので\r「" + WithoutAccel(ExtractBox->Caption()) + "」は使用できません";
+        EncryptOptionsGroup->Hint = Format(Msg::HintNoArchiver, {PlainCaption(CompressBox->Caption())});
+        DecryptOptionsGroup->Hint = Format(Msg::HintNoArchiver, {PlainCaption(ExtractBox->Caption())});
     }
 }
 
 void TForm1::SetFixedTexts() {
-    BrowseSourceButton->Hint = "暗号化対象ﾌｧｲﾙ参照ダイアログを開きます";
-    BrowseOutputButton->Hint = "暗号化出力ﾌｧｲﾙ参照ダイアログを開きます";
-    BrowseContainerButton->Hint = "復号化対象ﾌｧｲﾙ参照ダイアログを開きます";
-    GenerateButton->Hint = Button4DesignHint;
-    CheckButton->Hint = "出力ﾌｧｲﾙ名とｻｲｽﾞを確認します";
-    RunButton->Hint = "暗号化を実行します";
-    SourceBox->Hint = "暗号化対象ﾌｧｲﾙ名を指定下さい";
-    OutputBox->Hint = "暗号化対象ﾌｧｲﾙ名を指定すると自動的に登録されます！\r　　( 基本拡張子：.&* )";
-    ContainerBox->Hint = "復号化対象ﾌｧｲﾙ名を指定下さい";
-    PasswordEdit->Hint =
-        "ﾊﾟｽﾜｰﾄﾞは、4 - 255 Byte範囲にして下さい！\r　　（記号,数字,全角,英字大小区別有り）\r"
-        "　　※文章をﾊﾟｽﾜｰﾄﾞに出来ます";
-    ConfirmEdit->Hint = NewWindowTexts::ConfirmHint;
-    RestoreNoteLabel->SetCaption(
-        "出力先は復号化対象ﾌｧｲﾙと同じ場所です。\r\r出力ﾌｧｲﾙ名は、自動的に暗号化前の名前が付けられます");
+    using kagiroku::Text;
+    ExecutableBox->Hint = Text(Msg::HintExecutable);
+    DeleteSourceBox->Hint = Text(Msg::HintDeleteSource);
+    HideHintsBox->Hint = Text(Msg::HintHideHints);
+    NewFormatBox->Hint = Text(Msg::HintNewFormat);
+    DigitsBox->Hint = Text(Msg::HintDigits);
+    UpperBox->Hint = Text(Msg::HintUpper);
+    LengthEdit->Hint = Text(Msg::HintLength);
+    LanguageBox->Hint = Text(Msg::HintLanguage);
+    BrowseSourceButton->Hint = Text(Msg::HintBrowseSource);
+    BrowseOutputButton->Hint = Text(Msg::HintBrowseOutput);
+    BrowseContainerButton->Hint = Text(Msg::HintBrowseContainer);
+    GenerateButton->Hint = Format(Msg::HintGenerate, {DesignLength});
+    CheckButton->Hint = Text(Msg::HintCheck);
+    SourceBox->Hint = Text(Msg::HintSource);
+    OutputBox->Hint = Text(Msg::HintOutput);
+    ContainerBox->Hint = Text(Msg::HintContainer);
+    PasswordEdit->Hint = Text(Msg::HintPassword);
+    ConfirmEdit->Hint = Text(Msg::HintConfirm);
+    RestoreNoteLabel->SetCaption(Text(Msg::RestoreNote));
     RestoreNoteLabel->AutoSize();
-    HidePasswordBox->Hint = "ﾊﾟｽﾜｰﾄﾞを読めない様にします。\rその場合、ﾊﾟｽﾜｰﾄﾞ作成が出来なくなります";
-    SymbolsBox->Hint = "ﾊﾟｽﾜｰﾄﾞに記号も含めます！\r( !#$%&()*+,-./:;=?@[\\]^_{}~ )";
+    HidePasswordBox->Hint = Text(Msg::HintHidePassword);
+    SymbolsBox->Hint = Text(Msg::HintSymbols);
     // The run button's hint follows the tab.
     PagesChange();
 }
@@ -273,6 +276,7 @@ void TForm1::FormCloseQuery(bool& canClose) {
     FormBounds bounds(*this);
     SaveBounds("", "", "", bounds);
     FWorkflow.SaveOptions();
+    SaveLanguage(CurrentLanguage());
     ComboItems list1(*SourceBox), list2(*OutputBox), list3(*ContainerBox);
     SaveList("", "ComboBoxA", "ComboBoxA", list1);
     SaveList("", "ComboBoxB", "ComboBoxB", list2);
@@ -288,11 +292,11 @@ void TForm1::WMDropFiles(HDROP drop) {
 void TForm1::PagesChange() {
     switch (ActiveTab()) {
     case Tab::Encrypt:
-        RunButton->Hint = "暗号化を実行します";
+        RunButton->Hint = kagiroku::Text(Msg::HintRunEncrypt);
         RunButton->LoadGlyph("SHUT");
         break;
     case Tab::Decrypt:
-        RunButton->Hint = "復号化を実行します";
+        RunButton->Hint = kagiroku::Text(Msg::HintRunDecrypt);
         RunButton->LoadGlyph("OPEN");
         break;
     case Tab::Settings:
@@ -314,18 +318,14 @@ void TForm1::ShowConfirmation() {
 
 void TForm1::AppShowHint(std::string& hintText, bool& /*canShow*/, THintInfo& info) {
     if (hintText.empty()) return;
-    if (hintText == GenerateButton->Hint) {
-        // "ﾗﾝﾀﾞﾑに" + the length now set + "文字のﾊﾟｽﾜｰﾄﾞを作ります"
-        std::size_t rest = hintText.find("文字");
-        std::string text = ShiftJisPrefix(hintText, HintWordsBytes) + std::to_string(LengthEdit->Value()) +
-                           (rest == std::string::npos ? std::string() : hintText.substr(rest));
-        text = ShiftJisPrefix(text, HintMaxBytes);
-        hintText = text;
-        GenerateButton->Hint = text;
+    if (info.HintControl == GenerateButton.get()) {
+        // The length now set, not the one the hint was made with.
+        hintText = Format(Msg::HintGenerate, {std::to_string(LengthEdit->Value())});
+        GenerateButton->Hint = hintText;
     }
     POINT mouse = info.HintControl->ClientToScreen(info.CursorPos);
     info.HintPos = {mouse.x - Scale(30), mouse.y + Scale(20)};
-    if (hintText.back() != ')') hintText += "！";
+    if (hintText.back() != ')') hintText += kagiroku::Text(Msg::HintEnd);
 }
 
 // ---- the window as the workflow sees it

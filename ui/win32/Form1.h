@@ -41,6 +41,8 @@ public:
     std::unique_ptr<TLabel> ConfirmLabel;
     std::unique_ptr<TEdit> ConfirmEdit;
     std::unique_ptr<TBitBtn> RunButton;
+    std::unique_ptr<TLabel> LanguageLabel;
+    std::unique_ptr<TComboBox> LanguageBox;
     TOpenDialog FileDialog;
 
     // --- MainWindow ---
@@ -93,6 +95,10 @@ private:
     void GenerateButtonClick();
     void CheckArchiver();
     void SetFixedTexts();
+    void SetCaptions();
+    // The language picked on the settings tab: every text and font at once.
+    void LanguageBoxChange();
+    void ApplyLanguage();
     void SetIcons();
     void RouteCommandLineFiles();
     TComboBox* Box(Field field) const;

@@ -4,13 +4,16 @@
 #include <algorithm>
 
 #include "app/Containers.h"
-#include "ui/NewWindowTexts.h"
+#include "ui/Texts.h"
 #include "ui/win32/ControlIds.h"
 #include "ui/win32/Fonts.h"
 #include "ui/win32/Version.h"
 
 namespace kagiroku {
 namespace {
+
+// A text of the catalogue (the form's own Text reads a field).
+std::string Words(Msg id) { return Text(id); }
 
 const COLORREF clBlue = RGB(0, 0, 255);
 const COLORREF clNavy = RGB(0, 0, 128);
@@ -31,9 +34,9 @@ std::size_t PasswordMeasure(const std::string& text) {
 void TForm1::CreateControls() {
     Pages = std::make_unique<TPageControl>(this, IdPages, TBounds{0, 0, ClientWidth96, ClientHeight96});
     Pages->Align = TAlign::alClient;
-    EncryptTab = std::make_unique<TTabSheet>(Pages.get(), IdEncryptTab, " 暗号化 ");
-    DecryptTab = std::make_unique<TTabSheet>(Pages.get(), IdDecryptTab, " 復号化 ");
-    SettingsTab = std::make_unique<TTabSheet>(Pages.get(), IdSettingsTab, "環境設定");
+    EncryptTab = std::make_unique<TTabSheet>(Pages.get(), IdEncryptTab, Words(Msg::TabEncrypt));
+    DecryptTab = std::make_unique<TTabSheet>(Pages.get(), IdDecryptTab, Words(Msg::TabDecrypt));
+    SettingsTab = std::make_unique<TTabSheet>(Pages.get(), IdSettingsTab, Words(Msg::TabSettings));
     CreateEncryptTab();
     CreateDecryptTab();
     CreateSettingsTab();
@@ -42,14 +45,14 @@ void TForm1::CreateControls() {
     PasswordEdit->SetMaxLength(255, PasswordMeasure);
     PasswordEdit->SetFont(TFontLook{"ＭＳ ゴシック", 13});
     // The password typed again, below it, while it is masked on the encrypt tab.
-    ConfirmLabel = std::make_unique<TLabel>(this, IdConfirmLabel, 9, 183, NewWindowTexts::ConfirmCaption);
+    ConfirmLabel = std::make_unique<TLabel>(this, IdConfirmLabel, 9, 183, Words(Msg::CaptionConfirm));
     const int confirmLeft = ConfirmLabel->Left() + ConfirmLabel->Width() + 4;
     ConfirmEdit = std::make_unique<TEdit>(this, IdConfirmEdit, TBounds{confirmLeft, 180, 9 + 335 - confirmLeft, 21});
     ConfirmEdit->SetMaxLength(255, PasswordMeasure);
     ConfirmEdit->SetFont(TFontLook{"ＭＳ ゴシック", 13});
     ConfirmEdit->SetPasswordChar('*');
     ConfirmLabel->FocusControl = ConfirmEdit.get();
-    RunButton = std::make_unique<TBitBtn>(this, IdRunButton, TBounds{23, 214, 85, 61}, "&R.実行");
+    RunButton = std::make_unique<TBitBtn>(this, IdRunButton, TBounds{23, 214, 85, 61}, Words(Msg::CaptionRun));
     RunButton->Spacing = 2;
     // They lie over the tab area and are drawn above it.
     for (TControl* c : {static_cast<TControl*>(PasswordEdit.get()), static_cast<TControl*>(ConfirmLabel.get()),
@@ -62,101 +65,101 @@ void TForm1::CreateControls() {
 
 void TForm1::CreateEncryptTab() {
     TTabSheet* sheet = EncryptTab.get();
-    SourceLabel = std::make_unique<TLabel>(sheet, IdSourceLabel, 5, 10, "&T.暗号化対象ファイル名：");
+    SourceLabel = std::make_unique<TLabel>(sheet, IdSourceLabel, 5, 10, Words(Msg::CaptionSource));
     SourceBox = std::make_unique<TComboBox>(sheet, IdSourceBox, TBounds{5, 30, 335, 20});
     SourceBox->Tag = 1;
     SourceLabel->FocusControl = SourceBox.get();
-    BrowseSourceButton = std::make_unique<TButton>(sheet, IdBrowseSourceButton, TBounds{150, 3, 60, 24}, "&F.参照...");
+    BrowseSourceButton = std::make_unique<TButton>(sheet, IdBrowseSourceButton, TBounds{150, 3, 60, 24},
+                                                   Words(Msg::CaptionBrowseSource));
     BrowseSourceButton->Tag = 1;
-    OutputLabel = std::make_unique<TLabel>(sheet, IdOutputLabel, 5, 61, "&S.暗号化出力ファイル名：");
+    OutputLabel = std::make_unique<TLabel>(sheet, IdOutputLabel, 5, 61, Words(Msg::CaptionOutput));
     OutputBox = std::make_unique<TComboBox>(sheet, IdOutputBox, TBounds{5, 79, 335, 20});
     OutputBox->Tag = 2;
     OutputLabel->FocusControl = OutputBox.get();
-    BrowseOutputButton = std::make_unique<TButton>(sheet, IdBrowseOutputButton, TBounds{149, 53, 60, 24}, "&O.参照...");
+    BrowseOutputButton = std::make_unique<TButton>(sheet, IdBrowseOutputButton, TBounds{149, 53, 60, 24},
+                                                   Words(Msg::CaptionBrowseOutput));
     BrowseOutputButton->Tag = 2;
-    EncryptPasswordLabel = std::make_unique<TLabel>(sheet, IdEncryptPasswordLabel, 5, 112, "&P.パスワード：");
-    GenerateButton = std::make_unique<TButton>(sheet, IdGenerateButton, TBounds{148, 103, 98, 25}, "&M.ﾊﾟｽﾜｰﾄﾞ作成");
+    EncryptPasswordLabel = std::make_unique<TLabel>(sheet, IdEncryptPasswordLabel, 5, 112, Words(Msg::CaptionPassword));
+    GenerateButton =
+        std::make_unique<TButton>(sheet, IdGenerateButton, TBounds{148, 103, 98, 25}, Words(Msg::CaptionGenerate));
 
-    EncryptOptionsGroup =
-        std::make_unique<TGroupBox>(sheet, IdEncryptOptionsGroup, TBounds{125, 182, 210, 76}, "オプション");
+    EncryptOptionsGroup = std::make_unique<TGroupBox>(sheet, IdEncryptOptionsGroup, TBounds{125, 182, 210, 76},
+                                                      Words(Msg::CaptionOptions));
     ExecutableBox = std::make_unique<TCheckBox>(EncryptOptionsGroup.get(), IdExecutableBox, TBounds{5, 14, 180, 17},
-                                                "&E.実行ファイルにする");
+                                                Words(Msg::CaptionExecutable));
     ExecutableBox->Tag = 1;
-    ExecutableBox->Hint = "暗号化ﾌｧｲﾙを実行ﾌｧｲﾙにします";
     CompressBox = std::make_unique<TCheckBox>(EncryptOptionsGroup.get(), IdCompressBox, TBounds{5, 34, 180, 17},
-                                              "&L.暗号化前に圧縮する");
+                                              Words(Msg::CaptionCompress));
     CompressBox->Tag = 2;
     DeleteSourceBox = std::make_unique<TCheckBox>(EncryptOptionsGroup.get(), IdDeleteSourceBox, TBounds{5, 53, 180, 17},
-                                                  "&D.作成後対象ﾌｧｲﾙを削除する");
+                                                  Words(Msg::CaptionDeleteSource));
     DeleteSourceBox->Tag = 3;
-    DeleteSourceBox->Hint = "作成後対象ﾌｧｲﾙを削除します";
 }
 
 void TForm1::CreateDecryptTab() {
     TTabSheet* sheet = DecryptTab.get();
-    ContainerLabel = std::make_unique<TLabel>(sheet, IdContainerLabel, 5, 10, "&T.復号化対象ファイル名：");
+    ContainerLabel = std::make_unique<TLabel>(sheet, IdContainerLabel, 5, 10, Words(Msg::CaptionContainer));
     ContainerBox = std::make_unique<TComboBox>(sheet, IdContainerBox, TBounds{5, 30, 335, 20});
     ContainerBox->Tag = 3;
     ContainerLabel->FocusControl = ContainerBox.get();
-    BrowseContainerButton =
-        std::make_unique<TButton>(sheet, IdBrowseContainerButton, TBounds{150, 3, 60, 24}, "&F.参照...");
+    BrowseContainerButton = std::make_unique<TButton>(sheet, IdBrowseContainerButton, TBounds{150, 3, 60, 24},
+                                                      Words(Msg::CaptionBrowseContainer));
     BrowseContainerButton->Tag = 3;
     RestoreNoteLabel = std::make_unique<TLabel>(sheet, IdRestoreNoteLabel, 7, 60, "");
     RestoreNoteLabel->FontColor = clBlue;
-    DecryptPasswordLabel = std::make_unique<TLabel>(sheet, IdDecryptPasswordLabel, 5, 112, "&P.パスワード：");
+    DecryptPasswordLabel = std::make_unique<TLabel>(sheet, IdDecryptPasswordLabel, 5, 112, Words(Msg::CaptionPassword));
 
-    DecryptOptionsGroup =
-        std::make_unique<TGroupBox>(sheet, IdDecryptOptionsGroup, TBounds{125, 182, 210, 44}, "オプション");
+    DecryptOptionsGroup = std::make_unique<TGroupBox>(sheet, IdDecryptOptionsGroup, TBounds{125, 182, 210, 44},
+                                                      Words(Msg::CaptionOptions));
     ExtractBox = std::make_unique<TCheckBox>(DecryptOptionsGroup.get(), IdExtractBox, TBounds{6, 17, 165, 17},
-                                             "&U.圧縮ﾌｧｲﾙならば解凍する");
+                                             Words(Msg::CaptionExtract));
     ExtractBox->Tag = 4;
-    CheckButton = std::make_unique<TButton>(sheet, IdCheckButton, TBounds{175, 232, 115, 25}, "&C.出力ﾌｧｲﾙ名確認");
+    CheckButton = std::make_unique<TButton>(sheet, IdCheckButton, TBounds{175, 232, 115, 25}, Words(Msg::CaptionCheck));
 }
 
 void TForm1::CreateSettingsTab() {
     TTabSheet* sheet = SettingsTab.get();
-    EnvironmentGroup = std::make_unique<TGroupBox>(sheet, IdEnvironmentGroup, TBounds{23, 2, 129, 59}, "環境");
-    HideHintsBox =
-        std::make_unique<TCheckBox>(EnvironmentGroup.get(), IdHideHintsBox, TBounds{7, 16, 120, 17}, "ヒントの非表示");
+    EnvironmentGroup =
+        std::make_unique<TGroupBox>(sheet, IdEnvironmentGroup, TBounds{23, 2, 129, 59}, Words(Msg::CaptionEnvironment));
+    HideHintsBox = std::make_unique<TCheckBox>(EnvironmentGroup.get(), IdHideHintsBox, TBounds{7, 16, 120, 17},
+                                               Words(Msg::CaptionHideHints));
     HideHintsBox->Tag = 5;
-    HideHintsBox->Hint = "ヒントを表示しない様にします";
     HidePasswordBox = std::make_unique<TCheckBox>(EnvironmentGroup.get(), IdHidePasswordBox, TBounds{7, 35, 120, 17},
-                                                  "ﾊﾟｽﾜｰﾄﾞの非表示");
+                                                  Words(Msg::CaptionHidePassword));
     HidePasswordBox->Tag = 6;
 
     // The container format, below the environment box and beside the
     // password options.
-    FormatGroup = std::make_unique<TGroupBox>(sheet, IdFormatGroup, TBounds{23, 64, 157, 43}, "暗号化形式");
-    NewFormatBox =
-        std::make_unique<TCheckBox>(FormatGroup.get(), IdNewFormatBox, TBounds{7, 17, 146, 17}, "新形式で暗号化(推奨)");
+    FormatGroup =
+        std::make_unique<TGroupBox>(sheet, IdFormatGroup, TBounds{23, 64, 157, 43}, Words(Msg::CaptionFormat));
+    NewFormatBox = std::make_unique<TCheckBox>(FormatGroup.get(), IdNewFormatBox, TBounds{7, 17, 146, 17},
+                                               Words(Msg::CaptionNewFormat));
     NewFormatBox->Tag = 7;
-    NewFormatBox->Hint = "改ざんも見破る強固な新形式で暗号化します。\r旧バージョンの KagiRoku では開けません";
 
     GeneratorGroup =
-        std::make_unique<TGroupBox>(sheet, IdGeneratorGroup, TBounds{185, 3, 126, 104}, "ﾊﾟｽﾜｰﾄﾞ作成ｵﾌﾟｼｮﾝ");
-    SymbolsBox =
-        std::make_unique<TCheckBox>(GeneratorGroup.get(), IdSymbolsBox, TBounds{12, 15, 92, 17}, "記号も含める");
+        std::make_unique<TGroupBox>(sheet, IdGeneratorGroup, TBounds{185, 3, 126, 104}, Words(Msg::CaptionGenerator));
+    SymbolsBox = std::make_unique<TCheckBox>(GeneratorGroup.get(), IdSymbolsBox, TBounds{12, 15, 92, 17},
+                                             Words(Msg::CaptionSymbols));
     SymbolsBox->Tag = 30;
-    DigitsBox = std::make_unique<TCheckBox>(GeneratorGroup.get(), IdDigitsBox, TBounds{12, 36, 92, 17}, "数値も含める");
+    DigitsBox = std::make_unique<TCheckBox>(GeneratorGroup.get(), IdDigitsBox, TBounds{12, 36, 92, 17},
+                                            Words(Msg::CaptionDigits));
     DigitsBox->Tag = 31;
-    DigitsBox->Hint = "ﾊﾟｽﾜｰﾄﾞに数値も含めます";
-    UpperBox = std::make_unique<TCheckBox>(GeneratorGroup.get(), IdUpperBox, TBounds{12, 58, 92, 17}, "大文字表示");
+    UpperBox = std::make_unique<TCheckBox>(GeneratorGroup.get(), IdUpperBox, TBounds{12, 58, 92, 17},
+                                           Words(Msg::CaptionUpper));
     UpperBox->Tag = 32;
-    UpperBox->Hint = "ﾊﾟｽﾜｰﾄﾞのｱﾙﾌｧﾍﾞｯﾄを文字にします";
-    LengthLabel = std::make_unique<TLabel>(GeneratorGroup.get(), IdLengthLabel, 10, 82, "文字数：");
+    LengthLabel = std::make_unique<TLabel>(GeneratorGroup.get(), IdLengthLabel, 10, 82, Words(Msg::CaptionLength));
     LengthEdit = std::make_unique<TSpinEdit>(GeneratorGroup.get(), IdLengthEdit, TBounds{57, 78, 43, 21});
     LengthEdit->MinValue = 4;
     LengthEdit->MaxValue = 255;
     LengthEdit->SetMaxLength(3);
     LengthEdit->SetValue(8);
-    LengthEdit->Hint = "ﾊﾟｽﾜｰﾄﾞの文字数( 4 - 255 Byte範囲)を指定します";
 
     AboutPanel = std::make_unique<TPanel>(sheet, IdAboutPanel, TBounds{3, 113, 337, 144});
     AboutPanel->BevelInner = TBevelCut::bvRaised;
     AboutPanel->BevelOuter = TBevelCut::bvNone;
     AboutPanel->BevelWidth = 4;
     AboutPanel->BorderWidth = 1;
-    TitleLabel = std::make_unique<TLabel>(AboutPanel.get(), IdTitleLabel, 96, 8, "　KagiRoku　");
+    TitleLabel = std::make_unique<TLabel>(AboutPanel.get(), IdTitleLabel, 96, 8, Words(Msg::TitleText));
     TitleLabel->SetFont(TFontLook{"ＭＳ Ｐ明朝", 27, fsBold | fsUnderline});
     TitleLabel->FontColor = clBlue;
     TitleLabel->AutoSize();
@@ -164,6 +167,53 @@ void TForm1::CreateSettingsTab() {
     VersionLabel->SetFont(TFontLook{"Century", 15});
     VersionLabel->FontColor = clNavy;
     VersionLabel->AutoSize();
+    // The window's language, below the version.
+    LanguageLabel = std::make_unique<TLabel>(AboutPanel.get(), IdLanguageLabel, 54, 104, Words(Msg::CaptionLanguage));
+    LanguageBox = std::make_unique<TComboBox>(AboutPanel.get(), IdLanguageBox, TBounds{150, 100, 120, 21}, true);
+    LanguageBox->Add(Words(Msg::LanguageJapanese));
+    LanguageBox->Add(Words(Msg::LanguageEnglish));
+    LanguageLabel->FocusControl = LanguageBox.get();
+}
+
+// The captions in the current language, after a change of language; the
+// hints follow in SetFixedTexts.
+void TForm1::SetCaptions() {
+    Pages->SetPageCaption(0, Words(Msg::TabEncrypt));
+    Pages->SetPageCaption(1, Words(Msg::TabDecrypt));
+    Pages->SetPageCaption(2, Words(Msg::TabSettings));
+    const std::pair<TControl*, Msg> captions[] = {
+        {ConfirmLabel.get(), Msg::CaptionConfirm},
+        {RunButton.get(), Msg::CaptionRun},
+        {SourceLabel.get(), Msg::CaptionSource},
+        {BrowseSourceButton.get(), Msg::CaptionBrowseSource},
+        {OutputLabel.get(), Msg::CaptionOutput},
+        {BrowseOutputButton.get(), Msg::CaptionBrowseOutput},
+        {EncryptPasswordLabel.get(), Msg::CaptionPassword},
+        {GenerateButton.get(), Msg::CaptionGenerate},
+        {EncryptOptionsGroup.get(), Msg::CaptionOptions},
+        {ExecutableBox.get(), Msg::CaptionExecutable},
+        {CompressBox.get(), Msg::CaptionCompress},
+        {DeleteSourceBox.get(), Msg::CaptionDeleteSource},
+        {ContainerLabel.get(), Msg::CaptionContainer},
+        {BrowseContainerButton.get(), Msg::CaptionBrowseContainer},
+        {DecryptPasswordLabel.get(), Msg::CaptionPassword},
+        {DecryptOptionsGroup.get(), Msg::CaptionOptions},
+        {ExtractBox.get(), Msg::CaptionExtract},
+        {CheckButton.get(), Msg::CaptionCheck},
+        {EnvironmentGroup.get(), Msg::CaptionEnvironment},
+        {HideHintsBox.get(), Msg::CaptionHideHints},
+        {HidePasswordBox.get(), Msg::CaptionHidePassword},
+        {FormatGroup.get(), Msg::CaptionFormat},
+        {NewFormatBox.get(), Msg::CaptionNewFormat},
+        {GeneratorGroup.get(), Msg::CaptionGenerator},
+        {SymbolsBox.get(), Msg::CaptionSymbols},
+        {DigitsBox.get(), Msg::CaptionDigits},
+        {UpperBox.get(), Msg::CaptionUpper},
+        {LengthLabel.get(), Msg::CaptionLength},
+        {LanguageLabel.get(), Msg::CaptionLanguage},
+    };
+    for (const auto& [control, id] : captions)
+        control->SetCaption(Words(id));
 }
 
 }  // namespace kagiroku

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "engine/WideText.h"
+#include "ui/Language.h"
 #include "ui/win32/Application.h"
+#include "ui/win32/Fonts.h"
 #include "ui/win32/Form1.h"
 #include "ui/win32/NewHintWindow.h"
 
@@ -25,6 +27,15 @@ void LoadLibrariesOnlyFromSafeFolders() {
     if (set) set(LOAD_LIBRARY_SEARCH_SYSTEM32 | LOAD_LIBRARY_SEARCH_APPLICATION_DIR);
 }
 
+// The window's language: the settings file's, or at a first start the
+// user's interface language (Japanese for Japanese, English for any other).
+void ChooseWindowLanguage() {
+    using namespace kagiroku;
+    const bool japanese = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE;
+    SetLanguage(LoadLanguage(japanese));
+    UseFaces(CurrentLanguage() == Language::English ? FaceSet::SystemUi : FaceSet::Japanese);
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
@@ -36,6 +47,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     app.SetShowHint(false);
     app.SetShowHint(true);
     app.Initialize();
+    ChooseWindowLanguage();
 
     // Every argument is a file name, taken in UTF-16 so that any name arrives whole.
     std::vector<std::string> files;

@@ -26,9 +26,6 @@ const int MovingStep = 40;
 const int ClientWidth = 300;
 const int ClientHeight = 112;
 
-const char* const CancelCaption = "ｷｬﾝｾﾙ";
-const char* const CancellingText = "中止しています...";
-
 }  // namespace
 
 // What the work and the dialog share. The work writes the status under the
@@ -45,6 +42,7 @@ struct TProgressDialog::State {
     int movingPos = 0;
     DWORD uiThread = 0;
     const std::function<void(ProgressReport&)>* work = nullptr;
+    std::string cancellingText;
     std::exception_ptr failure;
 
     State() { InitializeCriticalSection(&lock); }
@@ -52,6 +50,8 @@ struct TProgressDialog::State {
 };
 
 namespace {
+
+void LayOutDialog(HWND dialog, int dpi, bool sizeWindow);
 
 using ProgressState = TProgressDialog::State;
 
@@ -133,7 +133,7 @@ void Refresh(HWND dialog, ProgressState& state) {
 void Cancel(HWND dialog, ProgressState& state) {
     if (InterlockedExchange(&state.cancelled, 1)) return;
     EnableWindow(GetDlgItem(dialog, IdProgressCancel), FALSE);
-    SetDlgItemTextW(dialog, IdProgressStatus, Wide(CancellingText).c_str());
+    SetDlgItemTextW(dialog, IdProgressStatus, Wide(state.cancellingText).c_str());
 }
 
 LRESULT CALLBACK DialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -155,6 +155,16 @@ LRESULT CALLBACK DialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_CLOSE:
         if (state) Cancel(dialog, *state);
         return 0;
+    case WM_DPICHANGED: {
+        // Moved to a monitor of another resolution: the suggested rectangle,
+        // and the layout and font at the new resolution.
+        const auto* r = reinterpret_cast<const RECT*>(lParam);
+        if (r)
+            SetWindowPos(dialog, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+        LayOutDialog(dialog, HIWORD(wParam), r == nullptr);
+        return 0;
+    }
     case WM_SETCURSOR:
         // The arrow with the hourglass: busy, yet Cancel can be clicked.
         if (LOWORD(lParam) == HTCLIENT) {
@@ -181,45 +191,72 @@ void RegisterDialogClass() {
     registered = true;
 }
 
-HWND MakeChild(HWND parent, const char* className, const std::string& text, DWORD style, int id, int left, int top,
-               int width, int height, HFONT font) {
-    HWND child = CreateWindowExW(0, Wide(className).c_str(), Wide(text).c_str(), WS_CHILD | WS_VISIBLE | style, left,
-                                 top, width, height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                 GetModuleHandleW(nullptr), nullptr);
-    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    return child;
+HWND MakeChild(HWND parent, const char* className, const std::string& text, DWORD style, int id) {
+    return CreateWindowExW(0, Wide(className).c_str(), Wide(text).c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0,
+                           parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
+                           nullptr);
+}
+
+// The outer size of the dialog whose client area is the layout at dpi.
+SIZE OuterSize(HWND dialog, int dpi) {
+    RECT frame = {0, 0, MulDiv(ClientWidth, dpi, 96), MulDiv(ClientHeight, dpi, 96)};
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_EXSTYLE)));
+    return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
+// The 96-dpi layout of the parts scaled to dpi, in the font of that
+// resolution; with sizeWindow the window's own size too (keeping its place).
+void LayOutDialog(HWND dialog, int dpi, bool sizeWindow) {
+    const auto S = [dpi](int pixels) { return MulDiv(pixels, dpi, 96); };
+    if (sizeWindow) {
+        const SIZE outer = OuterSize(dialog, dpi);
+        SetWindowPos(dialog, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    HFONT font = UiFontAt(TFontLook{"ＭＳ Ｐゴシック", 12}, dpi);
+    const struct {
+        int id;
+        int left, top, width, height;
+    } parts[] = {
+        {IdProgressFile, 12, 12, 276, 16},
+        {IdProgressStatus, 12, 34, 276, 16},
+        {IdProgressBar, 12, 56, 276, 16},
+        {IdProgressCancel, 214, 80, 74, 24},
+    };
+    for (const auto& p : parts) {
+        HWND part = GetDlgItem(dialog, p.id);
+        SetWindowPos(part, nullptr, S(p.left), S(p.top), S(p.width), S(p.height), SWP_NOZORDER | SWP_NOACTIVATE);
+        SendMessageW(part, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    }
 }
 
 // The dialog, hidden, centred over the owner; its 96-dpi layout scaled to the
 // owner's resolution.
-HWND CreateDialogWindow(HWND owner, const std::string& fileName, const std::string& status) {
+HWND CreateDialogWindow(HWND owner, const std::string& fileName, const std::string& status,
+                        const std::string& cancelCaption) {
     RegisterDialogClass();
     const int dpi = WindowDpi(owner);
-    const auto S = [dpi](int pixels) { return MulDiv(pixels, dpi, 96); };
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
     const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-    RECT frame = {0, 0, S(ClientWidth), S(ClientHeight)};
-    AdjustWindowRectEx(&frame, style, FALSE, exStyle);
-    const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+    const std::string title = Application ? Application->Title : std::string("KagiRoku");
+    HWND dialog = CreateWindowExW(exStyle, Wide(ProgressDialogClass).c_str(), Wide(title).c_str(), style, 0, 0, 0, 0,
+                                  owner, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!dialog) return nullptr;
+    const SIZE outer = OuterSize(dialog, dpi);
     RECT over = {};
     if (owner)
         GetWindowRect(owner, &over);
     else
         SystemParametersInfoW(SPI_GETWORKAREA, 0, &over, 0);
-    const int left = over.left + (over.right - over.left - width) / 2;
-    const int top = over.top + (over.bottom - over.top - height) / 2;
-    const std::string title = Application ? Application->Title : std::string("KagiRoku");
-    HWND dialog = CreateWindowExW(exStyle, Wide(ProgressDialogClass).c_str(), Wide(title).c_str(), style, left, top,
-                                  width, height, owner, nullptr, GetModuleHandleW(nullptr), nullptr);
-    if (!dialog) return nullptr;
-    HFONT font = UiFont("ＭＳ Ｐゴシック", S(12));
-    MakeChild(dialog, "STATIC", fileName, SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS, IdProgressFile, S(12), S(12), S(276),
-              S(16), font);
-    MakeChild(dialog, "STATIC", status, SS_LEFT | SS_NOPREFIX, IdProgressStatus, S(12), S(34), S(276), S(16), font);
-    HWND bar = MakeChild(dialog, "msctls_progress32", "", PBS_SMOOTH, IdProgressBar, S(12), S(56), S(276), S(16), font);
+    const int left = over.left + (over.right - over.left - outer.cx) / 2;
+    const int top = over.top + (over.bottom - over.top - outer.cy) / 2;
+    SetWindowPos(dialog, nullptr, left, top, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    MakeChild(dialog, "STATIC", fileName, SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS, IdProgressFile);
+    MakeChild(dialog, "STATIC", status, SS_LEFT | SS_NOPREFIX, IdProgressStatus);
+    HWND bar = MakeChild(dialog, "msctls_progress32", "", PBS_SMOOTH, IdProgressBar);
     SendMessageW(bar, PBM_SETRANGE32, 0, BarRange);
-    MakeChild(dialog, "BUTTON", CancelCaption, BS_PUSHBUTTON | WS_TABSTOP, IdProgressCancel, S(214), S(80), S(74),
-              S(24), font);
+    MakeChild(dialog, "BUTTON", cancelCaption, BS_PUSHBUTTON | WS_TABSTOP, IdProgressCancel);
+    LayOutDialog(dialog, dpi, false);
     return dialog;
 }
 
@@ -233,7 +270,8 @@ void TProgressDialog::Run(void* ownerHandle, const std::string& fileName, const 
     state.status = status;
     state.work = &work;
     state.uiThread = GetCurrentThreadId();
-    state.dialog = CreateDialogWindow(owner, fileName, status);
+    state.cancellingText = CancellingText;
+    state.dialog = CreateDialogWindow(owner, fileName, status, CancelCaption);
     if (!state.dialog) {
         // No window to show it in: the work runs here, without progress.
         DialogReport report(state);

@@ -162,13 +162,14 @@ HBRUSH TEdit::CtlColor(HDC dc) {
 
 // ---- TComboBox
 
-TComboBox::TComboBox(TControl* parent, int id, const TBounds& bounds)
-    : TControl(parent), droppedHeight_(bounds.Height + 160) {
+TComboBox::TComboBox(TControl* parent, int id, const TBounds& bounds, bool listOnly)
+    : TControl(parent), droppedHeight_(bounds.Height + 160), listOnly_(listOnly) {
     TabStop = true;
     // The window's height includes the dropped-down list.
     TBounds withList = bounds;
     withList.Height = droppedHeight_;
-    CreateWnd("COMBOBOX", WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 0, withList, id);
+    const DWORD kind = listOnly ? CBS_DROPDOWNLIST : CBS_DROPDOWN | CBS_AUTOHSCROLL;
+    CreateWnd("COMBOBOX", WS_VISIBLE | WS_VSCROLL | kind, 0, withList, id);
 }
 
 int TComboBox::Count() const { return static_cast<int>(SendMessageW(Handle(), CB_GETCOUNT, 0, 0)); }
@@ -213,13 +214,15 @@ void TComboBox::Move(int from, int to) {
 
 void TComboBox::SetItemIndex(int index) { SendMessageW(Handle(), CB_SETCURSEL, static_cast<WPARAM>(index), 0); }
 
+int TComboBox::ItemIndex() const { return static_cast<int>(SendMessageW(Handle(), CB_GETCURSEL, 0, 0)); }
+
 void TComboBox::CommandNotify(WORD code) {
     if (code == CBN_EDITCHANGE) {
         if (OnChange) OnChange(*this);
     } else if (code == CBN_SELCHANGE) {
         // The edit text follows the picked entry only after this notification.
         int index = static_cast<int>(SendMessageW(Handle(), CB_GETCURSEL, 0, 0));
-        if (index >= 0) SetText(Item(index));
+        if (index >= 0 && !listOnly_) SetText(Item(index));
         if (OnChange) OnChange(*this);
     }
 }

@@ -80,7 +80,8 @@ private:
 // types or picks an entry, never when the text is set from code.
 class TComboBox : public TControl {
 public:
-    TComboBox(TControl* parent, int id, const TBounds& bounds);
+    // An editable box; with listOnly a drop-down list whose text is one of its items.
+    TComboBox(TControl* parent, int id, const TBounds& bounds, bool listOnly = false);
     TNotifyEvent OnChange;
     std::string Text() const { return Caption(); }
     void SetText(const std::string& text) { SetCaption(text); }
@@ -98,6 +99,8 @@ public:
     void Move(int from, int to);
     // Selects an entry, so that the text becomes it; runs no OnChange.
     void SetItemIndex(int index);
+    // The selected entry, -1 if none.
+    int ItemIndex() const;
 
 protected:
     void CommandNotify(WORD code) override;
@@ -105,6 +108,7 @@ protected:
 
 private:
     int droppedHeight_;
+    bool listOnly_;
 };
 
 // A frame with a caption that holds other controls.

@@ -1,5 +1,6 @@
-// The main window at 96, 120, 144 and 192 dpi (Wine's LogPixels): the 96-dpi
-// layout scaled, nothing overlapping or clipped, every text fitting its control.
+// The main window at 96, 120, 144 and 192 dpi (Wine's LogPixels), in Japanese
+// and in English: the 96-dpi layout scaled, nothing overlapping or clipped,
+// every text fitting its control in the language's fonts.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -9,6 +10,7 @@
 #include "engine/WideText.h"
 #include "tests/ui/win32/UiDriver.h"
 #include "ui/win32/ControlIds.h"
+#include "ui/win32/ProgressDialog.h"
 #include "ui/win32/Fonts.h"
 #include "ui/win32/ScopedGdi.h"
 
@@ -59,6 +61,8 @@ const int Controls[] = {
     IdRunButton,
     IdConfirmLabel,
     IdConfirmEdit,
+    IdLanguageLabel,
+    IdLanguageBox,
 };
 bool IsContainer(int id) {
     switch (id) {
@@ -92,6 +96,8 @@ bool SizedByItself(int id) {
     case IdTitleLabel:
     case IdVersionLabel:
     case IdConfirmLabel:
+    case IdLanguageLabel:
+    case IdLanguageBox:
     case IdSourceBox:
     case IdOutputBox:
     case IdContainerBox:
@@ -122,6 +128,23 @@ std::string ClassOf(HWND window) {
     char name[64] = {};
     GetClassNameA(window, name, sizeof name);
     return name;
+}
+
+// The languages the window is laid out in: the name in the case folders, the
+// settings value, and the faces the window then uses.
+struct Speech {
+    std::string name, value;
+    FaceSet faces;
+};
+const Speech Japanese = {"", "ja", FaceSet::Japanese};
+const Speech English = {"En", "en", FaceSet::SystemUi};
+
+// A window about to start in the language, as a first start would show it
+// (the password masked, its confirmation shown).
+void SpeakAtStart(UiDriver& ui, const Speech& speech) {
+    ui.WriteSetting("KagiRoku", "Language", speech.value);
+    ui.WriteSetting("KagiRoku", "ChkBFlg", "0x60");
+    UseFaces(speech.faces);
 }
 
 // The size a caption takes in the window's font at this resolution.
@@ -222,19 +245,56 @@ void CheckLayout(UiDriver& ui, HWND window, int dpi, std::map<int, Seen>& at96, 
     }
 }
 
-TEST(DpiLayout, TheLayoutScalesAndEveryTextFits) {
-    std::map<int, Seen> at96;
-    for (const int dpi : {96, 120, 144, 192}) {
-        SCOPED_TRACE(std::to_string(dpi) + " dpi");
-        SetLogPixels(static_cast<DWORD>(dpi));
-        UiDriver ui("DpiLayout" + std::to_string(dpi));
-        ui.Start();
-        HWND window = ui.MainWindow();
-        SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE);
-        CheckLayout(ui, window, dpi, at96,
-                    dpi == 96 || dpi == 192 ? ui.Path("encrypt-" + std::to_string(dpi) + ".bmp") : std::string());
-        ui.Close();
+TEST(DpiLayout, TheLayoutScalesAndEveryTextFitsInBothLanguages) {
+    for (const Speech& speech : {Japanese, English}) {
+        SCOPED_TRACE(speech.value);
+        std::map<int, Seen> at96;
+        for (const int dpi : {96, 120, 144, 192}) {
+            SCOPED_TRACE(std::to_string(dpi) + " dpi");
+            SetLogPixels(static_cast<DWORD>(dpi));
+            UiDriver ui("DpiLayout" + speech.name + std::to_string(dpi));
+            SpeakAtStart(ui, speech);
+            ui.Start();
+            HWND window = ui.MainWindow();
+            SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE);
+            CheckLayout(ui, window, dpi, at96,
+                        dpi == 96 || dpi == 192 ? ui.Path("encrypt-" + std::to_string(dpi) + ".bmp") : std::string());
+            ui.Close();
+        }
     }
+    UseFaces(FaceSet::Japanese);
+    SetLogPixels(96);
+}
+
+// Picked on the settings tab, the other language takes over at once: every
+// caption anew, laid out and fitting in its fonts; the choice is kept.
+TEST(DpiLayout, AnotherLanguageTakesOverAtOnce) {
+    SetLogPixels(144);
+    UiDriver ui("DpiLanguage");
+    SpeakAtStart(ui, Japanese);
+    ui.Start();
+    HWND window = ui.MainWindow();
+    SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE);
+    ui.SelectTab(2);
+    ui.Pick(IdLanguageBox, 1);
+    EXPECT_EQ(ui.Setting("KagiRoku", "Language"), "en");
+    EXPECT_EQ(ui.Text(IdSourceLabel), "File &to encrypt:");
+    EXPECT_EQ(ui.Text(IdConfirmLabel), "&Confirm:");
+    EXPECT_EQ(ui.Text(IdHidePasswordBox), "Hide password");
+    UseFaces(FaceSet::SystemUi);
+    std::map<int, Seen> none;
+    CheckLayout(ui, window, 144, none, "");
+    ui.SelectTab(0);
+    EXPECT_EQ(ui.Hint(IdBrowseSourceButton), "Opens a dialog to pick the file to encrypt.");
+
+    ui.SelectTab(2);
+    ui.Pick(IdLanguageBox, 0);
+    UseFaces(FaceSet::Japanese);
+    EXPECT_EQ(ui.Text(IdSourceLabel), "&T.暗号化対象ファイル名：");
+    EXPECT_EQ(ui.Text(IdHidePasswordBox), "ﾊﾟｽﾜｰﾄﾞの非表示");
+    CheckLayout(ui, window, 144, none, "");
+    ui.Close();
+    EXPECT_EQ(ui.Setting("KagiRoku", "Language"), "ja");
     SetLogPixels(96);
 }
 
@@ -256,6 +316,69 @@ TEST(DpiLayout, AChangedResolutionLaysTheWindowOutAgain) {
         ui.Sync();
         CheckLayout(ui, window, dpi, at96, "");
     }
+    ui.Close();
+}
+
+// The progress dialog, in English, moved to a monitor of another resolution
+// while it is open: its client area and parts at the new resolution's scale,
+// its words the English ones.
+TEST(DpiLayout, TheProgressDialogLaysItselfOutAgain) {
+    SetLogPixels(96);
+    UiDriver ui("DpiProgress");
+    SpeakAtStart(ui, English);
+    // Large enough that the run is still going after the checks.
+    ui.WriteFile("a.txt", std::string(96 << 20, 't'));
+    ui.Start({ui.Path("a.txt")});
+    ui.MainWindow();
+    ui.TypePassword("secret");
+    ui.Click(IdRunButton);
+    HWND dialog = ui.WaitWindow(ProgressDialogClass);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(ui.ChildText(dialog, IdProgressCancel), "Cancel");
+    const std::string status = ui.ChildText(dialog, IdProgressStatus);
+    EXPECT_TRUE(status.rfind("Deriving the key from the password...", 0) == 0 || status.rfind("Encrypting...", 0) == 0)
+        << status;
+    const struct {
+        int id;
+        RECT at96;
+    } parts[] = {
+        {IdProgressFile, {12, 12, 288, 28}},
+        {IdProgressStatus, {12, 34, 288, 50}},
+        {IdProgressBar, {12, 56, 288, 72}},
+        {IdProgressCancel, {214, 80, 288, 104}},
+    };
+    for (const int dpi : {144, 192}) {
+        SCOPED_TRACE(std::to_string(dpi) + " dpi");
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(dialog, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), 0, SMTO_NORMAL, 5000, &result);
+        const auto scaled = [dpi](LONG pixels) { return MulDiv(pixels, dpi, 96); };
+        RECT client;
+        GetClientRect(dialog, &client);
+        EXPECT_NEAR(client.right, scaled(300), 1);
+        EXPECT_NEAR(client.bottom, scaled(112), 1);
+        for (const auto& part : parts) {
+            SCOPED_TRACE(part.id);
+            const RECT place = InParent(GetDlgItem(dialog, part.id));
+            EXPECT_NEAR(place.left, scaled(part.at96.left), 1);
+            EXPECT_NEAR(place.top, scaled(part.at96.top), 1);
+            EXPECT_NEAR(place.right, scaled(part.at96.right), 1);
+            EXPECT_NEAR(place.bottom, scaled(part.at96.bottom), 1);
+        }
+        // The button's word fits at that resolution in the English face.
+        UseFaces(FaceSet::SystemUi);
+        const ScopedGetDC dc(nullptr);
+        const ScopedSelect font(dc, UiFontAt(TFontLook{"ＭＳ Ｐゴシック", 12}, dpi));
+        SIZE text = {};
+        GetTextExtentPoint32W(dc, L"Cancel", 6, &text);
+        EXPECT_LE(text.cx, scaled(74) - scaled(4));
+        UseFaces(FaceSet::Japanese);
+    }
+    ui.PressButton(dialog, IdProgressCancel);
+    MessageBoxSeen box = ui.WaitBox(30000);
+    ASSERT_TRUE(box.Handle);
+    EXPECT_EQ(box.Caption, "KagiRoku");
+    EXPECT_EQ(box.Text, ui.Path("a.&xt") + "\r\rCancelled.\rNo file was written.");
+    ui.Answer(box, IDOK);
     ui.Close();
 }
 

@@ -727,5 +727,88 @@ TEST(MainWindow, CloseDuringARunCancelsIt) {
     ui.Close();
 }
 
+// The window in English (as chosen in the settings file): its captions and
+// hints, its accelerators, a field error, a mistyped confirmation, the
+// replace question (Enter keeps the file) and a run there and back.
+TEST(MainWindow, TheWindowInEnglish) {
+    UiDriver ui("English");
+    ui.WriteSetting("KagiRoku", "Language", "en");
+    ui.WriteSetting("KagiRoku", "ChkBFlg", "0x60");
+    ui.WriteFile("a.txt", Text);
+    ui.WriteFile("a.&xt", "old");
+    ui.Start();
+    ui.MainWindow();
+    const std::pair<int, const char*> captions[] = {
+        {IdSourceLabel, "File &to encrypt:"},
+        {IdOutputLabel, "&Save as:"},
+        {IdEncryptPasswordLabel, "&Password:"},
+        {IdConfirmLabel, "&Confirm:"},
+        {IdRunButton, "&Run"},
+        {IdDeleteSourceBox, "&Delete the original after"},
+        {IdContainerLabel, "File &to decrypt:"},
+        {IdCheckButton, "&Check name"},
+        {IdHidePasswordBox, "Hide password"},
+        {IdLanguageLabel, "&Language:"},
+    };
+    for (const auto& [id, caption] : captions)
+        EXPECT_EQ(ui.Text(id), caption) << id;
+    EXPECT_EQ(ui.ListItems(IdLanguageBox), (std::vector<std::string>{"日本語", "English"}));
+    EXPECT_EQ(ui.Hint(IdRunButton), "Encrypts the file.");
+    EXPECT_EQ(ui.Hint(IdOutputBox), "Filled in when you pick the file to encrypt\r   (default extension: .&* )");
+    ui.PressAlt('c');
+    EXPECT_EQ(ui.FocusId(), IdConfirmEdit);
+    ui.PressAlt('t');
+    EXPECT_EQ(ui.FocusId(), IdSourceBox);
+
+    // A field error names the field without its accelerator.
+    ui.TypePassword("secret");
+    ui.Click(IdRunButton);
+    MessageBoxSeen box = ui.WaitBox();
+    ASSERT_TRUE(box.Handle);
+    EXPECT_EQ(box.Caption, "KagiRoku - Error");
+    EXPECT_EQ(box.Text, "\r\rFile to encrypt: missing.");
+    ui.Answer(box, IDOK);
+
+    ui.Type(IdSourceBox, ui.Path("a.txt"));
+    ui.Type(IdConfirmEdit, "secreT");
+    ui.Click(IdRunButton);
+    box = ui.WaitBox();
+    ASSERT_TRUE(box.Handle);
+    EXPECT_EQ(box.Text, "\"Password\" and \"Confirm\" differ!\rType the same password twice.");
+    ui.Answer(box, IDOK);
+
+    ui.Type(IdConfirmEdit, "secret");
+    ui.Click(IdRunButton);
+    MessageBoxSeen ask = ui.WaitBox();
+    ASSERT_TRUE(ask.Handle);
+    EXPECT_TRUE(ask.HasYesNo);
+    EXPECT_EQ(ask.Caption, "KagiRoku");
+    EXPECT_EQ(ask.Text, ui.Path("a.&xt") + "\rThe encrypted file already exists!\rReplace it?");
+    ui.AnswerWithEnter(ask);
+    EXPECT_EQ(ui.ReadFile("a.&xt"), "old");
+    ui.Click(IdRunButton);
+    ask = ui.WaitBox();
+    ASSERT_TRUE(ask.Handle);
+    ui.Answer(ask, IDYES);
+    MessageBoxSeen done = ui.WaitBox(30000);
+    ASSERT_TRUE(done.Handle);
+    EXPECT_EQ(done.Text.rfind(ui.Path("a.&xt") + "\r\rDone! Size: ", 0), 0u) << done.Text;
+    ui.Answer(done, IDOK);
+
+    ui.Remove("a.txt");
+    ui.SelectTab(1);
+    EXPECT_EQ(ui.Hint(IdRunButton), "Decrypts the file.");
+    ui.Type(IdContainerBox, ui.Path("a.&xt"));
+    ui.Type(IdPasswordEdit, "secret");
+    ui.Click(IdRunButton);
+    done = ui.WaitBox(30000);
+    ASSERT_TRUE(done.Handle);
+    EXPECT_NE(done.Text.find("Done! Size: "), std::string::npos) << done.Text;
+    ui.Answer(done, IDOK);
+    EXPECT_EQ(ui.ReadFile("a.txt"), Text);
+    ui.Close();
+    EXPECT_EQ(ui.Setting("KagiRoku", "Language"), "en");
+}
+
 }  // namespace
 }  // namespace kagiroku

@@ -12,16 +12,23 @@
 namespace kagiroku {
 namespace {
 
-TEST(Screenshots, ThreeTabs) {
-    UiDriver ui("Screenshots");
-    // A document in a folder a user would have, rather than the build's folder.
-    const std::string folder = "C:\\書類\\";
+// The three tabs and the password's hint: in Japanese as a first start shows
+// them, or in English (chosen in the settings file, otherwise as at a first
+// start), with a document in a folder a user would have.
+void TakeThreeTabs(const std::string& caseName, bool english) {
+    UiDriver ui(caseName);
+    const std::string folder = english ? "C:\\Documents\\" : "C:\\書類\\";
+    const std::string document = folder + (english ? "report.txt" : "報告書.txt");
     CreateDirectoryW(Wide(folder).c_str(), nullptr);
     {
-        std::ofstream document(std::filesystem::u8path(folder + "報告書.txt"), std::ios::binary);
-        document << "quarterly figures\r\n";
+        std::ofstream file(std::filesystem::u8path(document), std::ios::binary);
+        file << "quarterly figures\r\n";
     }
-    ui.Start({folder + "報告書.txt"});
+    if (english) {
+        ui.WriteSetting("KagiRoku", "Language", "en");
+        ui.WriteSetting("KagiRoku", "ChkBFlg", "0x60");
+    }
+    ui.Start({document});
     HWND window = ui.MainWindow();
     SetWindowPos(window, HWND_TOP, 40, 40, 0, 0, SWP_NOSIZE);
     ui.TypePassword("Kagi-2024");
@@ -41,6 +48,10 @@ TEST(Screenshots, ThreeTabs) {
     EXPECT_TRUE(SaveScreenImage(area, ui.Path("hint.bmp")));
     ui.Close();
 }
+
+TEST(Screenshots, ThreeTabs) { TakeThreeTabs("Screenshots", false); }
+
+TEST(Screenshots, ThreeTabsInEnglish) { TakeThreeTabs("ScreenshotsEn", true); }
 
 // The progress dialog over the window, while a large file is enciphered.
 TEST(Screenshots, ProgressDialog) {

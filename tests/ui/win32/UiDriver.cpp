@@ -209,6 +209,16 @@ void UiDriver::Type(int id, const std::string& text) {
     Sync();
 }
 
+void UiDriver::Pick(int id, int index) {
+    HWND box = Control(id);
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(box, CB_SETCURSEL, static_cast<WPARAM>(index), 0, SMTO_NORMAL, 2000, &result);
+    // The list tells its parent, as a pick with the mouse or the keys does.
+    SendMessageTimeoutW(GetParent(box), WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(box),
+                        SMTO_NORMAL, 5000, &result);
+    Sync();
+}
+
 void UiDriver::TypePassword(const std::string& text) {
     Type(IdPasswordEdit, text);
     if (Visible(IdConfirmEdit)) Type(IdConfirmEdit, text);

@@ -54,6 +54,8 @@ public:
     std::string Text(int id);
     // Sets the text as typing does (a combo box's change handling runs).
     void Type(int id, const std::string& text);
+    // Picks an entry of a drop-down list as the user does (its change handling runs).
+    void Pick(int id, int index);
     // Types the password, and its confirmation too where that field shows.
     void TypePassword(const std::string& text);
     // Clicks a button or check box; returns once the program is idle or shows a box.

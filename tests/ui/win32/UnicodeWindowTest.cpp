@@ -1,6 +1,7 @@
 // The window on any code page and with any name: run under Wine with the Japanese code page
-// (932) and again with an English one (1252), where the window's texts must still read as
-// Japanese and names outside Shift-JIS must go through encryption and back.
+// (932) and again on an English Windows (code page 1252), where a first start speaks English,
+// the Japanese texts (when chosen) must still read as Japanese, and names outside Shift-JIS
+// must go through encryption and back.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,11 +20,27 @@ std::string CodePage() { return "code page " + std::to_string(GetACP()); }
 // A case folder per code page, so that both runs may go side by side.
 std::string CaseName(const std::string& name) { return name + std::to_string(GetACP()); }
 
+// Whether the user's interface language is Japanese: a first start speaks it, else English.
+bool JapaneseUi() { return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE; }
+
+// A first start follows the interface language, and the close keeps the choice.
+TEST(UnicodeWindow, AFirstStartSpeaksTheUsersLanguage) {
+    SCOPED_TRACE(CodePage());
+    UiDriver ui(CaseName("UnicodeFirstStart"));
+    ui.Start();
+    ui.MainWindow();
+    EXPECT_EQ(ui.Text(IdSourceLabel), JapaneseUi() ? "&T.暗号化対象ファイル名：" : "File &to encrypt:");
+    EXPECT_EQ(ui.Text(IdRunButton), JapaneseUi() ? "&R.実行" : "&Run");
+    ui.Close();
+    EXPECT_EQ(ui.Setting("KagiRoku", "Language"), JapaneseUi() ? "ja" : "en");
+}
+
 // The texts read back in UTF-16 are the design's texts, whatever the code page: an ANSI
 // window would show them as mojibake outside code page 932.
 TEST(UnicodeWindow, TextsReadAsJapaneseOnThisCodePage) {
     SCOPED_TRACE(CodePage());
     UiDriver ui(CaseName("UnicodeTexts"));
+    ui.WriteSetting("KagiRoku", "Language", "ja");
     ui.Start();
     ui.MainWindow();
     EXPECT_EQ(ui.Text(IdSourceLabel), "&T.暗号化対象ファイル名：");
@@ -88,7 +105,8 @@ TEST(UnicodeWindow, NamesOutsideShiftJisGoThroughFormatTwoAndBack) {
         ui.Click(IdRunButton);
         MessageBoxSeen done = ui.WaitBox(30000);
         ASSERT_TRUE(done.Handle);
-        EXPECT_EQ(done.Text.rfind(output + "\r\r作成成功です！", 0), 0u) << done.Text;
+        const std::string success = JapaneseUi() ? "作成成功です！" : "Done! Size: ";
+        EXPECT_EQ(done.Text.rfind(output + "\r\r" + success, 0), 0u) << done.Text;
         ui.Answer(done, IDOK);
 
         ui.Remove(c.name);
@@ -98,7 +116,7 @@ TEST(UnicodeWindow, NamesOutsideShiftJisGoThroughFormatTwoAndBack) {
         ui.Click(IdRunButton);
         MessageBoxSeen restored = ui.WaitBox(30000);
         ASSERT_TRUE(restored.Handle);
-        EXPECT_NE(restored.Text.find("作成成功です！"), std::string::npos) << restored.Text;
+        EXPECT_NE(restored.Text.find(success), std::string::npos) << restored.Text;
         ui.Answer(restored, IDOK);
         EXPECT_EQ(ui.ReadFile(c.name), Text);
         ui.Close();
@@ -120,9 +138,12 @@ TEST(UnicodeWindow, FormatOneRefusesANameOutsideShiftJis) {
     ui.Click(IdRunButton);
     MessageBoxSeen box = ui.WaitBox();
     ASSERT_TRUE(box.Handle);
-    EXPECT_EQ(box.Text, ui.Path("café.txt") +
-                            "\r\r暗号化対象ファイル名に従来形式では保存できない文字 (Shift-JIS 以外) が有ります"
-                            "\r環境設定で「新形式で暗号化」を選んで下さい！");
+    EXPECT_EQ(box.Text,
+              ui.Path("café.txt") +
+                  (JapaneseUi() ? "\r\r暗号化対象ファイル名に従来形式では保存できない文字 (Shift-JIS 以外) が有ります"
+                                  "\r環境設定で「新形式で暗号化」を選んで下さい！"
+                                : "\r\rFile to encrypt: has characters the classic format cannot store (outside "
+                                  "Shift-JIS).\rChoose \"New format\" on the Settings tab."));
     ui.Answer(box, IDOK);
     EXPECT_EQ(ui.Files(), before);
     ui.Close();
@@ -142,6 +163,8 @@ TEST(UnicodeWindow, AnOldShiftJisSettingsFileLoadsAndKeepsItsHistory) {
     ui.MainWindow();
     EXPECT_EQ(ui.ListItems(IdSourceBox), (std::vector<std::string>{"C:\\データ\\表.txt", "D:\\b.txt"}));
     EXPECT_EQ(ui.Text(IdLengthEdit), "12");
+    // Written by a version that spoke only Japanese: it stays Japanese on any system.
+    EXPECT_EQ(ui.Text(IdRunButton), "&R.実行");
     ui.TypePassword("secret");
     ui.Click(IdRunButton);
     MessageBoxSeen done = ui.WaitBox(30000);
@@ -151,6 +174,8 @@ TEST(UnicodeWindow, AnOldShiftJisSettingsFileLoadsAndKeepsItsHistory) {
     EXPECT_EQ(ui.ReadFile("KagiRoku.INI").compare(0, 2, "\xFF\xFE"), 0) << "kept in UTF-16";
     EXPECT_EQ(ui.Setting("ComboBoxA", "ComboBoxA1"), ui.Path("naïve.txt"));
     EXPECT_EQ(ui.Setting("ComboBoxA", "ComboBoxA2"), "C:\\データ\\表.txt");
+    EXPECT_EQ(ui.Setting("KagiRoku", "Language"), "ja");
+    EXPECT_EQ(ui.Setting("KagiRoku", "MkpwNum"), "12");
 
     // And back once more: the history comes back as it was saved.
     ui.Start();

@@ -68,7 +68,6 @@ enum class Msg {
     FileAccessDenied,
     FileReadBeyondEnd,
     FileDiskFull,
-    FileNotNumeric,
     FileNamesTaken,
     FileOther,
     // the main window: tab names, captions (accelerator first) and hints

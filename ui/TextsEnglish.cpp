@@ -62,7 +62,6 @@ Catalogue EnglishTexts = {
     "Access to the file was denied",                       // FileAccessDenied
     "Read past the end of the file",                       // FileReadBeyondEnd
     "The disk is full",                                    // FileDiskFull
-    "The value is not a number",                           // FileNotNumeric
     "Cannot make a temporary file (every name is taken)",  // FileNamesTaken
     "I/O error ({0})",                                     // FileOther
     " Encrypt ",                                           // TabEncrypt

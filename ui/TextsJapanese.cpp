@@ -78,7 +78,6 @@ Catalogue JapaneseTexts = {
     "ﾌｧｲﾙへのｱｸｾｽが拒否されました",                   // FileAccessDenied
     "ﾌｧｲﾙの末尾以降を読み込みました",                 // FileReadBeyondEnd
     "ﾃﾞｨｽｸがいっぱいです",                            // FileDiskFull
-    "入力値が数値ではありません",                     // FileNotNumeric
     "一時ﾌｧｲﾙを作れません (名前がすべて使用中です)",  // FileNamesTaken
     // any other code
     "I/O ｴﾗｰ ({0})",  // FileOther

@@ -16,6 +16,10 @@ std::string Utf16ToUtf8(const std::u16string& utf16);
 // Well-formed UTF-8: no overlong forms, surrogates or values above U+10FFFF.
 bool IsValidUtf8(const std::string& text);
 
+// Equal without regard to letter case: under the user's locale on Windows
+// (CompareStringW, NORM_IGNORECASE), ASCII letters only elsewhere.
+bool SameTextIgnoringCase(const std::string& a, const std::string& b);
+
 #ifdef _WIN32
 // The same, for the wide calls: text as wchar_t (UTF-16 on Windows).
 std::wstring Wide(const std::string& utf8);

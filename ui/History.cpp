@@ -1,24 +1,11 @@
 // History lists: most recent name first, at most a given number of entries.
 #include "ui/History.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
-#include "engine/FileNames.h"
 #include "engine/WideText.h"
 
 namespace kagiroku {
 
-bool SameHistoryText(const std::string& a, const std::string& b) {
-#ifdef _WIN32
-    const std::wstring wa = Wide(a), wb = Wide(b);
-    return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, wa.data(), static_cast<int>(wa.size()), wb.data(),
-                          static_cast<int>(wb.size())) == CSTR_EQUAL;
-#else
-    return LowerAscii(a) == LowerAscii(b);
-#endif
-}
+bool SameHistoryText(const std::string& a, const std::string& b) { return SameTextIgnoringCase(a, b); }
 
 static int FindHistoryEntry(const MainWindow& window, Field box, const std::string& text) {
     const int count = window.ListCount(box);

@@ -17,8 +17,7 @@ constexpr int HistoryMaximum = 10;
 bool AddToHistory(MainWindow& window, Field box, const std::string& text, int maximum);
 
 // Comparison of history entries: equal without regard to letter case under
-// the user's locale (Windows: CompareStringA, NORM_IGNORECASE; elsewhere ASCII
-// letters only).
+// the user's locale (SameTextIgnoringCase).
 bool SameHistoryText(const std::string& a, const std::string& b);
 
 }  // namespace kagiroku

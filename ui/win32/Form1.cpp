@@ -65,11 +65,11 @@ const char* const DesignLength = "8";
 
 TForm1::TForm1(std::vector<std::string> commandLineFiles)
     : TForm(MainWindowClass, "KagiRoku", 199, 90, ClientWidth96, ClientHeight96),
-      FCommandLineFiles(std::move(commandLineFiles)),
-      FWorkflow(*this, FBoxes, FileDialog, FProgress) {
+      commandLineFiles_(std::move(commandLineFiles)),
+      workflow_(*this, boxes_, FileDialog, progress_) {
     SetFont(TFontLook{"ＭＳ Ｐゴシック", 12});
-    FProgress.CancelCaption = kagiroku::Text(Msg::CancelButton);
-    FProgress.CancellingText = kagiroku::Text(Msg::Cancelling);
+    progress_.CancelCaption = kagiroku::Text(Msg::CancelButton);
+    progress_.CancellingText = kagiroku::Text(Msg::Cancelling);
     CreateControls();
     WireEvents();
     // Made at 96 dpi, laid out at the window's resolution.
@@ -113,8 +113,8 @@ void TForm1::LanguageBoxChange() {
 
 void TForm1::ApplyLanguage() {
     UseFaces(CurrentLanguage() == Language::English ? FaceSet::SystemUi : FaceSet::Japanese);
-    FProgress.CancelCaption = kagiroku::Text(Msg::CancelButton);
-    FProgress.CancellingText = kagiroku::Text(Msg::Cancelling);
+    progress_.CancelCaption = kagiroku::Text(Msg::CancelButton);
+    progress_.CancellingText = kagiroku::Text(Msg::Cancelling);
     Application->CancelHint();
     SetCaptions();
     SetFixedTexts();
@@ -124,28 +124,28 @@ void TForm1::ApplyLanguage() {
 
 // ---- the controls' handlers: the workflow does the work
 
-void TForm1::RunButtonClick() { FWorkflow.Run(); }
+void TForm1::RunButtonClick() { workflow_.Run(); }
 
-void TForm1::CheckButtonClick() { FWorkflow.CheckContainerPassword(); }
+void TForm1::CheckButtonClick() { workflow_.CheckContainerPassword(); }
 
 // The browse buttons and the file-name boxes carry the number of their field as their Tag.
-void TForm1::ButtonClick(TControl& sender) { FWorkflow.Browse(static_cast<Field>(sender.Tag)); }
+void TForm1::ButtonClick(TControl& sender) { workflow_.Browse(static_cast<Field>(sender.Tag)); }
 
-void TForm1::ComboBoxChange(TControl& sender) { FWorkflow.FileNameChanged(static_cast<Field>(sender.Tag)); }
+void TForm1::ComboBoxChange(TControl& sender) { workflow_.FileNameChanged(static_cast<Field>(sender.Tag)); }
 
-void TForm1::CheckBoxClick(TControl& sender) { FWorkflow.OptionBoxClicked(sender.Tag); }
+void TForm1::CheckBoxClick(TControl& sender) { workflow_.OptionBoxClicked(sender.Tag); }
 
-void TForm1::GenerateButtonClick() { FWorkflow.GeneratePassword(); }
+void TForm1::GenerateButtonClick() { workflow_.GeneratePassword(); }
 
 // ---- life of the window
 
 void TForm1::FormCreate() {
-    FShown = false;
-    FWorkflow.LoadOptions();
+    restored_ = false;
+    workflow_.LoadOptions();
     Application->Title = Caption();
-    Application->HintPause = FWorkflow.Options().Value(HntPaus);
-    Application->HintHidePause = FWorkflow.Options().Value(HHdPaus);
-    Application->HintShortPause = FWorkflow.Options().Value(HStPaus);
+    Application->HintPause = workflow_.Options().Value(HntPaus);
+    Application->HintHidePause = workflow_.Options().Value(HHdPaus);
+    Application->HintShortPause = workflow_.Options().Value(HStPaus);
     Application->OnShowHint = [this](std::string& text, bool& canShow, THintInfo& info) {
         AppShowHint(text, canShow, info);
     };
@@ -160,11 +160,11 @@ void TForm1::FormShow() {
     LoadList("", "ComboBoxA", "ComboBoxA", list1);
     LoadList("", "ComboBoxB", "ComboBoxB", list2);
     LoadList("", "ComboBoxC", "ComboBoxC", list3);
-    FWorkflow.ShowOptions();
+    workflow_.ShowOptions();
     CheckArchiver();
     SetFixedTexts();
     RouteCommandLineFiles();
-    FShown = true;
+    restored_ = true;
     // The boxes follow the restored width at once, not only at the next resize.
     FormResize();
 }
@@ -216,8 +216,8 @@ void TForm1::RouteCommandLineFiles() {
     // A file error ends the routing; it is reported as any other and the
     // window still opens.
     try {
-        for (const std::string& name : FCommandLineFiles)
-            if (FWorkflow.RouteFile(name)) break;
+        for (const std::string& name : commandLineFiles_)
+            if (workflow_.RouteFile(name)) break;
     } catch (const std::exception& error) {
         Application->HandleException(error);
     }
@@ -238,7 +238,7 @@ void TForm1::SetIcons() {
 void TForm1::FormResize() {
     if (!HandleAllocated()) return;
     // Before the show the widths wait for the restored width.
-    if (FShown) {
+    if (restored_) {
         // The boxes end 4 layout pixels before the tab sheet's right edge.
         const int width = EncryptTab->Width() - SourceBox->Left() - Scale(4);
         SourceBox->SetWidth(width);
@@ -253,7 +253,7 @@ void TForm1::FormResize() {
 }
 
 bool TForm1::WMGetMinMaxInfo(MINMAXINFO& info) {
-    if (!HandleAllocated() || !FShown) return false;
+    if (!HandleAllocated() || !restored_) return false;
     // The layout's client size at this resolution with the frame around it:
     // the width no less, the height fixed.
     const RECT client = ClientRect();
@@ -268,14 +268,14 @@ void TForm1::FormCloseQuery(bool& canClose) {
     // Asked to close from outside while a run is going on: the run is
     // cancelled (it removes what it was writing) and its message shown; the
     // window stays.
-    if (FProgress.Running()) {
-        FProgress.CancelRunning();
+    if (progress_.Running()) {
+        progress_.CancelRunning();
         canClose = false;
         return;
     }
     FormBounds bounds(*this);
     SaveBounds("", "", "", bounds);
-    FWorkflow.SaveOptions();
+    workflow_.SaveOptions();
     SaveLanguage(CurrentLanguage());
     ComboItems list1(*SourceBox), list2(*OutputBox), list3(*ContainerBox);
     SaveList("", "ComboBoxA", "ComboBoxA", list1);
@@ -286,7 +286,7 @@ void TForm1::FormCloseQuery(bool& canClose) {
 
 void TForm1::WMDropFiles(HDROP drop) {
     Win32DroppedFiles files(drop);
-    FWorkflow.DropFiles(files);
+    workflow_.DropFiles(files);
 }
 
 void TForm1::PagesChange() {
@@ -311,7 +311,7 @@ void TForm1::PagesChange() {
 }
 
 void TForm1::ShowConfirmation() {
-    const bool shown = FPasswordMasked && ActiveTab() == Tab::Encrypt;
+    const bool shown = passwordMasked_ && ActiveTab() == Tab::Encrypt;
     ConfirmLabel->SetVisible(shown);
     ConfirmEdit->SetVisible(shown);
 }
@@ -408,7 +408,7 @@ void TForm1::SetHintsShown(bool shown) {
 }
 
 void TForm1::SetPasswordMasked(bool masked) {
-    FPasswordMasked = masked;
+    passwordMasked_ = masked;
     ShowConfirmation();
     PasswordEdit->SetPasswordChar(masked ? '*' : '\0');
     GenerateButton->SetEnabled(!masked);

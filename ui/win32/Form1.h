@@ -107,12 +107,13 @@ private:
     void ShowConfirmation();
     TCheckBox* CheckBoxByTag(int tag) const;
 
-    bool FShown = false;
-    bool FPasswordMasked = false;
-    std::vector<std::string> FCommandLineFiles;
-    Win32MessageBoxes FBoxes;
-    TProgressDialog FProgress;
-    Workflow FWorkflow;
+    // Set once FormShow has restored the saved bounds and lists.
+    bool restored_ = false;
+    bool passwordMasked_ = false;
+    std::vector<std::string> commandLineFiles_;
+    Win32MessageBoxes boxes_;
+    TProgressDialog progress_;
+    Workflow workflow_;
 };
 
 }  // namespace kagiroku

@@ -197,11 +197,8 @@ void TComboBox::Clear() {
 }
 
 int TComboBox::IndexOf(const std::string& item) const {
-    const std::wstring wide = Wide(item);
     for (int i = 0, n = Count(); i < n; ++i)
-        if (CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, Wide(Item(i)).c_str(), -1, wide.c_str(), -1) ==
-            CSTR_EQUAL)
-            return i;
+        if (SameTextIgnoringCase(Item(i), item)) return i;
     return -1;
 }
 

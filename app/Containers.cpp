@@ -212,12 +212,6 @@ void DecryptStream(const DecryptRequest& request, const RunProgress& progress, O
                    outcome);
         return;
     }
-    if (!request.input) {
-        FromSealed(DecryptSealed(request.container, request.password.bytes, request.output, request.replace, report),
-                   Way::Reading, outcome);
-        if (outcome.Ok()) outcome.output = request.output;
-        return;
-    }
     if (!request.replace && NameTaken(request.output)) {
         outcome.status = Status::OutputExists;
         outcome.output = request.output;
@@ -232,17 +226,6 @@ void DecryptStream(const DecryptRequest& request, const RunProgress& progress, O
         });
     FromSealed(opened, Way::Reading, outcome);
     if (outcome.Ok()) outcome.output = request.output;
-}
-
-// Into a folder under the stored name: the name block is opened first (one
-// derivation of the key), so that the name is checked by the stored-name rule
-// and a taken name is refused before anything is written; then the file is
-// restored there as to a path of the caller's.
-void DecryptIntoFolder(const DecryptRequest& request, const RunProgress& progress, Outcome& outcome) {
-    outcome.format = SealedFormat;
-    FromSealed(DecryptSealed(request.container, request.password.bytes, std::string(), request.replace,
-                             ForStage(progress, RunStage::Restoring), request.output),
-               Way::Reading, outcome);
 }
 
 }  // namespace
@@ -444,11 +427,7 @@ Outcome Encrypt(const EncryptRequest& request, const RunProgress& progress) {
 Outcome Decrypt(const DecryptRequest& request, const RunProgress& progress) {
     Outcome outcome;
     outcome.container = request.container;
-    if (request.intoFolder) {
-        Guarded(outcome, [&] { DecryptIntoFolder(request, progress, outcome); });
-        return outcome;
-    }
-    if (request.input || request.sink || !request.output.empty()) {
+    if (request.input || request.sink) {
         Guarded(outcome, [&] {
             const int format = request.input         ? SealedFormat
                                : request.format != 0 ? request.format
@@ -473,6 +452,7 @@ Outcome Decrypt(const DecryptRequest& request, const RunProgress& progress) {
     DecryptResult run;
     options.knownFormat = request.format;
     options.otherInputs = request.otherInputs;
+    (request.intoFolder ? options.folder : options.target) = request.output;
     Guarded(outcome,
             [&] { run = RunDecryption(request.container, request.password.bytes, options, request.owner, progress); });
     if (outcome.status == Status::IoFailure || outcome.status == Status::Cancelled) return outcome;

@@ -213,8 +213,8 @@ struct DecryptRequest {
     std::string container;  // the container ("" with input)
     int format = 0;         // the container's format when the caller inspected it; 0: not known
     crypto::WipedBytes password;
-    std::string output;       // format 2: where to restore; "" beside the container under its stored name
-    bool intoFolder = false;  // format 2, a container file: output is a folder; restore there under the stored name
+    std::string output;       // where to restore; "" beside the container under its stored name
+    bool intoFolder = false;  // output is a folder: restore there under the stored name (not with input)
     bool replace = false;     // a file at the restored name may be replaced
     bool extract = false;     // extract a restored ".lzh" beside it
     bool replaceExtracted = false;

@@ -162,8 +162,8 @@ DecryptResult RunDecryption(const std::string& container, const std::string& pas
         options.knownFormat != 0 ? options.knownFormat == 2 : IsSealedContainer(container, executable);
     if (isSealed) {
         result.format = 2;
-        const SealedResult sealed =
-            DecryptSealed(container, password, "", options.replaceExisting, ForStage(progress, RunStage::Restoring));
+        const SealedResult sealed = DecryptSealed(container, password, options.target, options.replaceExisting,
+                                                  ForStage(progress, RunStage::Restoring), options.folder);
         result.code = sealed.code < 0 ? sealed.code : sealed.size;
         result.damagedAt = sealed.damagedAt;
         result.damage = sealed.damage;
@@ -172,8 +172,9 @@ DecryptResult RunDecryption(const std::string& container, const std::string& pas
         if (result.code < 0 && result.code != TargetExistsError) result.restored.clear();
     } else {
         uint8_t format = 0;
-        result.code = DecryptContainer(container, password, format, result.restored,
-                                       ForStage(progress, RunStage::Restoring), options.replaceExisting);
+        result.code =
+            DecryptContainer(container, password, format, result.restored, ForStage(progress, RunStage::Restoring),
+                             options.replaceExisting, options.target, options.folder);
         if (result.code < 0 && result.code != TargetExistsError) result.restored.clear();
     }
     if (result.code < 0) return result;

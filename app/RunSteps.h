@@ -84,6 +84,8 @@ struct DecryptOptions {
     bool replaceExisting = false;
     bool replaceExtracted = false;
     int knownFormat = 0;                   // the container's format when the caller knows it; 0: recognise it here
+    std::string target;                    // restore to this path; "" under the stored name
+    std::string folder;                    // ... in this folder; "" beside the container
     std::vector<std::string> otherInputs;  // files the run read besides the container (a password file)
 };
 

@@ -361,13 +361,15 @@ void ReportExtraction(const Options& options, const Outcome& result) {
     if (result.extract == ExtractStatus::Cancelled) throw ExtractionInterrupted(result.output);
 }
 
-// A format-2 container to standard output, to a path of the user's, or into
-// a folder of the user's under its stored name.
+// To standard output (format 2), to a path of the user's, or into a folder of
+// the user's under the stored name.
 int DecryptToOutput(const Options& options, int format) {
     const std::string& container = options.operand;
     const bool fromStdin = container == "-";
     const bool toStdout = IsStreamOutput(options);
-    if (options.extract) throw ExtractNeedsBeside();
+    if (toStdout && !FormatStreams(format)) throw Format1NoStdout();
+    if (options.extract && (fromStdin || toStdout)) throw ExtractNeedsFile();
+    RequireTools(options.extract, false);
     const std::string folder = toStdout ? std::string() : OutputFolder(options);
     if (!folder.empty()) {
         if (fromStdin) throw FolderNeedsContainerFile(folder);
@@ -388,11 +390,16 @@ int DecryptToOutput(const Options& options, int format) {
     request.output = toStdout ? std::string() : folder.empty() ? options.output : folder;
     request.intoFolder = !folder.empty();
     request.replace = options.force;
+    request.extract = options.extract;
+    request.replaceExtracted = options.force;
+    if (options.hasPasswordFile) request.otherInputs.push_back(options.passwordFile);
     ProgressBar bar(fromStdin ? SizeOf(STDIN_FILENO) : RequireFile(container), StageLabel(RunStage::Restoring));
     const Outcome outcome = Decrypt(request, BarProgress(bar));
     bar.Remove();
     Require(outcome, fromStdin ? StandardInput() : container, toStdout);
-    if (!toStdout) Note(Restored(outcome.output, outcome.size));
+    if (toStdout) return ExitSuccess;
+    Note(Restored(outcome.output, outcome.size));
+    ReportExtraction(options, outcome);
     return ExitSuccess;
 }
 
@@ -416,8 +423,7 @@ int Decrypt(const Options& options) {
     const std::string& container = options.operand;
     if (container == "-" && !options.hasOutput) throw StdinNeedsOutput("decrypt");
     const int format = container == "-" ? SealedFormat : RequireContainer(container).format;
-    if (options.hasOutput && FormatStreams(format)) return DecryptToOutput(options, format);
-    if (options.hasOutput) throw Format1NoOutput(container);
+    if (options.hasOutput) return DecryptToOutput(options, format);
     int64_t size = RequireFile(container);
     RequireTools(options.extract, false);
     // The stored name is known only once the password opens it; its folder is known now.

@@ -493,19 +493,14 @@ Failure OutOfMemory() { return Make("out of memory", ""); }
 
 // ---- Decrypting, checking, info ------------------------------------------------------
 
-Failure ExtractNeedsBeside() {
-    return Make("--extract needs the restored file beside the container; leave out -o", "");
+Failure ExtractNeedsFile() {
+    return Make("--extract needs a container file and a restored file, not standard input or output", "");
 }
 
 Failure FolderNeedsContainerFile(const std::string& folder) {
     return Make(
         "-o " + Quoted(folder) + ": restoring into a folder under the stored name needs the container as a file",
         "give a file name with -o PATH, or the container itself instead of standard input");
-}
-
-Failure Format1NoOutput(const std::string& container) {
-    return Make(Quoted(container) + ": a format-1 container restores beside itself under its stored name; leave out -o",
-                "");
 }
 
 Failure EmptyNotContainer(const std::string& container) {

@@ -110,9 +110,8 @@ Failure OutOfMemory();
 
 // ---- Decrypting, checking, info -------------------------------------------------
 
-Failure ExtractNeedsBeside();
+Failure ExtractNeedsFile();
 Failure FolderNeedsContainerFile(const std::string& folder);
-Failure Format1NoOutput(const std::string& container);
 Failure EmptyNotContainer(const std::string& container);
 Failure ShortNotContainer(const std::string& container);
 std::string Restored(const std::string& output, int64_t size);

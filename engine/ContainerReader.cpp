@@ -134,7 +134,8 @@ void RestoreBody(BinaryFile& container, BinaryFile& file, const std::string& key
 }  // namespace
 
 int32_t DecryptContainer(const std::string& path, const std::string& password, std::uint8_t& formatByte,
-                         std::string& outputPath, const ProgressCallback& progress, bool replace) {
+                         std::string& outputPath, const ProgressCallback& progress, bool replace,
+                         const std::string& targetPath, const std::string& folder) {
     crypto::WipedBytes secret;
     secret.Lock(KR1_MAX_PASSWORD + 1);
     std::string& key = secret.bytes;
@@ -149,11 +150,13 @@ int32_t DecryptContainer(const std::string& path, const std::string& password, s
     if (magic != Magic || !keyMatches) return PasswordError;
     std::string stored, name;
     if (const int32_t bad = ReadName(container, key, nameLength, stored, name)) return bad;
-    // The name must stay a plain name inside the container's folder.
-    if (!IsSafeStoredName(stored)) return FileNameError;
+    // The name must stay a plain name inside the folder it is restored to.
+    if (targetPath.empty() && !IsSafeStoredName(stored)) return FileNameError;
     const int32_t bodySize = BodySize(layout, nameLength);
     if (bodySize < 1) return SizeError;
-    const std::string target = ExtractFilePath(path) + name;
+    const std::string target = !targetPath.empty() ? targetPath
+                               : folder.empty()    ? ExtractFilePath(path) + name
+                                                   : InFolder(folder, name);
     outputPath = target;
     if (SameFile(target, path)) return SameFileError;
     if (!replace && NameTaken(target)) return TargetExistsError;

@@ -43,6 +43,10 @@ std::string ExtractFilePath(const std::string& path) { return path.substr(0, Nam
 
 std::string ExtractFileName(const std::string& path) { return path.substr(NameStart(path)); }
 
+std::string InFolder(const std::string& folder, const std::string& name) {
+    return NameStart(folder) == folder.size() ? folder + name : folder + "/" + name;
+}
+
 namespace {
 
 // Index of the extension's dot, or npos. A dot is never a trail byte.

@@ -22,6 +22,9 @@ std::size_t NameStart(const std::string& path);
 std::string ExtractFilePath(const std::string& path);
 // The name part after the last separator.
 std::string ExtractFileName(const std::string& path);
+// name inside folder: a separator between them unless folder ends in one (or
+// is a drive, "C:").
+std::string InFolder(const std::string& folder, const std::string& name);
 // From the last "." after the last separator, dot included ("" if none).
 std::string ExtractFileExt(const std::string& path);
 // Replaces the extension, or appends ext when the name has none.

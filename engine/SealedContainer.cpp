@@ -632,10 +632,9 @@ SealedResult DecryptSealed(const std::string& path, const std::string& password,
         result.nameStatus = KR_NAME_TOO_LONG;
     }
     if (result.code < 0) return result;
-    const std::string target = !targetPath.empty()                 ? targetPath
-                               : folder.empty()                    ? ExtractFilePath(path) + result.name
-                               : ExtractFilePath(folder) == folder ? folder + result.name
-                                                                   : folder + "/" + result.name;
+    const std::string target = !targetPath.empty() ? targetPath
+                               : folder.empty()    ? ExtractFilePath(path) + result.name
+                                                   : InFolder(folder, result.name);
     result.outputPath = target;
     if (SameFile(target, path)) {
         result.code = SameFileError;

@@ -12,7 +12,7 @@ kagiroku=${1:-$root/build/bin/kagiroku}
 mib=${2:-512}
 work=$(mktemp -d "$root/build/kagiroku-check.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-printf 'check-password\n' >"$work/pw"
+(umask 077 && printf 'check-password\n' >"$work/pw")
 head -c $((mib * 1024 * 1024)) /dev/urandom >"$work/plain.bin"
 "$kagiroku" encrypt --kdf-cost 10 --password-file "$work/pw" -o "$work/box.k" "$work/plain.bin"
 rm "$work/plain.bin"

@@ -10,7 +10,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 kagiroku=${1:-$root/build/bin/kagiroku}
 work=$(mktemp -d "$root/build/kagiroku-large.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-printf 'large-password\n' >"$work/pw"
+(umask 077 && printf 'large-password\n' >"$work/pw")
 truncate -s $((2 * 1024 * 1024 * 1024)) "$work/big.bin"
 head -c $((1024 * 1024 + 5)) /dev/urandom >>"$work/big.bin"
 size=$(stat -c %s "$work/big.bin")

@@ -14,7 +14,7 @@ kagiroku=$build/bin/kagiroku
 work=$(mktemp -d "$build/kagiroku-stub-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 password=Bench-Pass_12
-printf '%s\n' "$password" >"$work/pw"
+(umask 077 && printf '%s\n' "$password" >"$work/pw")
 head -c $((100 * 1024 * 1024)) /dev/urandom >"$work/big.bin"
 "$kagiroku" encrypt --format 1 --exe --password-file "$work/pw" -o "$work/big.exe" "$work/big.bin" 2>/dev/null
 mv "$work/big.bin" "$work/orig.bin"

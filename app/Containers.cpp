@@ -24,8 +24,8 @@ namespace {
 // name byte and one body byte; an executable one adds its stub and the two
 // bytes of the stub's size.
 constexpr int64_t Format1Limit = int64_t{1} << 31;
-constexpr int64_t Format1Smallest = 21;
-constexpr int64_t StubSizeBytes = 2;
+constexpr int64_t Format1Smallest = KR1_FIXED_SIZE + 2;
+constexpr int64_t StubSizeBytes = KR1_STUB_SIZE_SIZE;
 
 // Whether an engine code came from reading a container or from writing one:
 // some codes mean different things on the two ways.
@@ -126,29 +126,11 @@ void Guarded(Outcome& outcome, Step step) {
     }
 }
 
-// Reads a BinaryFile to its end.
-class FileSource : public ByteSource {
-public:
-    explicit FileSource(BinaryFile& file) : file_(file) {}
-    std::size_t Read(std::uint8_t* buffer, std::size_t count) override {
-        const auto want = static_cast<int32_t>(std::min<std::size_t>(count, std::size_t{1} << 30));
-        return static_cast<std::size_t>(file_.Read(buffer, want));
-    }
-
-private:
-    BinaryFile& file_;
-};
-
 // Drops every byte: a check opens every chunk and keeps nothing.
 class NullSink : public ByteSink {
 public:
     void Write(const std::uint8_t*, std::size_t) override {}
 };
-
-ProgressCallback ForStage(const RunProgress& progress, RunStage stage) {
-    if (!progress) return {};
-    return [&progress, stage](int64_t done, int64_t total) { progress(stage, done, total); };
-}
 
 int KdfCostOf(const EncryptRequest& request) { return request.kdfCost == 0 ? KR2_LOGN_DEFAULT : request.kdfCost; }
 
@@ -310,7 +292,7 @@ ContainerInfo Inspect(const std::string& path) {
 PasswordRule PasswordRuleOf(int format) {
     PasswordRule rule;
     rule.minBytes = 4;
-    rule.maxBytes = format == SealedFormat ? KR2_MAX_PASSWORD : 255;
+    rule.maxBytes = format == SealedFormat ? int{KR2_MAX_PASSWORD} : int{KR1_MAX_PASSWORD};
     rule.shiftJis = format != SealedFormat;
     return rule;
 }
@@ -470,8 +452,6 @@ Outcome Decrypt(const DecryptRequest& request, const RunProgress& progress) {
     // ends, the stored name's fault); format 1: its code.
     SealedResult sealed = run.format == SealedFormat ? run.sealed : SealedResult{};
     sealed.code = static_cast<int32_t>(run.code);
-    sealed.damagedAt = run.damagedAt;
-    sealed.damage = run.damage;
     sealed.outputPath = run.restored;
     const int format = run.format;
     FromSealed(sealed, Way::Reading, outcome);

@@ -59,10 +59,6 @@ private:
 
 // The engine's report for one stage of the run; empty without a listener, so
 // that the engine copies as it does for nobody.
-ProgressCallback ForStage(const RunProgress& progress, RunStage stage) {
-    if (!progress) return {};
-    return [&progress, stage](int64_t done, int64_t total) { progress(stage, done, total); };
-}
 
 // The source held open from before the first read to the end of the run,
 // when it is to be deleted: the file that was read, and its state then.
@@ -112,6 +108,11 @@ void FinishEncryption(const std::string& source, const std::string& output, cons
 
 }  // namespace
 
+ProgressCallback ForStage(const RunProgress& progress, RunStage stage) {
+    if (!progress) return {};
+    return [&progress, stage](int64_t done, int64_t total) { progress(stage, done, total); };
+}
+
 EncryptResult RunEncryption(const std::string& source, const std::string& output, const std::string& password,
                             const EncryptOptions& options, void* owner, const RunProgress& progress) {
     EncryptResult result;
@@ -159,14 +160,12 @@ DecryptResult RunDecryption(const std::string& container, const std::string& pas
     result.inputs.insert(result.inputs.end(), options.otherInputs.begin(), options.otherInputs.end());
     bool executable = false;
     const bool isSealed =
-        options.knownFormat != 0 ? options.knownFormat == 2 : IsSealedContainer(container, executable);
+        options.knownFormat != 0 ? options.knownFormat == SealedFormat : IsSealedContainer(container, executable);
     if (isSealed) {
-        result.format = 2;
+        result.format = SealedFormat;
         const SealedResult sealed = DecryptSealed(container, password, options.target, options.replaceExisting,
                                                   ForStage(progress, RunStage::Restoring), options.folder);
         result.code = sealed.code < 0 ? sealed.code : sealed.size;
-        result.damagedAt = sealed.damagedAt;
-        result.damage = sealed.damage;
         result.sealed = sealed;
         result.restored = sealed.outputPath;
         if (result.code < 0 && result.code != TargetExistsError) result.restored.clear();

@@ -90,16 +90,17 @@ struct DecryptOptions {
 };
 
 struct DecryptResult {
-    int64_t code = 0;              // restored size (>= 0) or a container result code (< 0)
-    int format = 1;                // the container's format
-    int64_t damagedAt = -1;        // format 2, DamagedError: the offset of the damage
-    Damage damage = Damage::None;  // ... and its kind
-    std::string restored;          // full name of the restored file; empty when code < 0
+    int64_t code = 0;      // restored size (>= 0) or a container result code (< 0)
+    int format = 1;        // the container's format
+    std::string restored;  // full name of the restored file; empty when code < 0
     ExtractStatus extract = ExtractStatus::NotRun;
     LhaCommandResult extraction;      // what became of the "e" command, when it ran
     std::vector<std::string> inputs;  // the container and the other inputs: never an extracted member's target
-    SealedResult sealed;              // format 2: the reader's whole result
+    SealedResult sealed;              // format 2: the reader's whole result (where damage lies, the name's fault)
 };
+
+// A run's progress as the engine's callback for one stage; empty when progress is.
+ProgressCallback ForStage(const RunProgress& progress, RunStage stage);
 
 DecryptResult RunDecryption(const std::string& container, const std::string& password, const DecryptOptions& options,
                             void* owner, const RunProgress& progress = {});

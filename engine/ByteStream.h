@@ -18,6 +18,23 @@ namespace kagiroku {
 // written is removed before the exception leaves the engine.
 struct Cancelled {};
 
+// Reads from a BinaryFile's position, at most limit bytes (to the end without one).
+class FileSource : public ByteSource {
+public:
+    explicit FileSource(BinaryFile& file, int64_t limit = INT64_MAX) : file_(file), left_(limit) {}
+    std::size_t Read(std::uint8_t* buffer, std::size_t count) override {
+        const int64_t want = std::min<int64_t>({static_cast<int64_t>(count), left_, 1 << 30});
+        if (want <= 0) return 0;
+        const int32_t got = file_.Read(buffer, static_cast<int32_t>(want));
+        left_ -= got;
+        return static_cast<std::size_t>(got);
+    }
+
+private:
+    BinaryFile& file_;
+    int64_t left_;
+};
+
 // Writes at a BinaryFile's position.
 class FileSink : public ByteSink {
 public:

@@ -391,22 +391,6 @@ SealedResult Opener::OpenChunks(ByteSource& source, ByteSink& out, int64_t total
 
 // ---- Files -----------------------------------------------------------------
 
-class FileSource : public ByteSource {
-public:
-    FileSource(BinaryFile& file, int64_t limit) : file_(file), left_(limit) {}
-    std::size_t Read(std::uint8_t* buffer, std::size_t count) override {
-        const int64_t want = std::min<int64_t>({static_cast<int64_t>(count), left_, 1 << 30});
-        if (want <= 0) return 0;
-        const int32_t got = file_.Read(buffer, static_cast<int32_t>(want));
-        left_ -= got;
-        return static_cast<std::size_t>(got);
-    }
-
-private:
-    BinaryFile& file_;
-    int64_t left_;
-};
-
 // Where the container lies in the file: [start, end) without stub and trailer.
 struct Span {
     bool executable = false;
@@ -561,7 +545,7 @@ SealedResult EncryptSealedWith(const std::string& sourcePath, const std::string&
     BinaryFile source;
     source.OpenRead(sourcePath);
     const int64_t total = source.Size64();
-    FileSource plain(source, INT64_MAX);
+    FileSource plain(source);
     PendingFile pending(outputPath);
     FileSink sink(pending.File());
     const SealInputs in{&password, &nameUtf8, options.logN, salt, prefix, options.executable ? &stub : nullptr};

@@ -114,10 +114,6 @@ std::string OutputFolder(const Options& options) {
     return isFolder ? output : std::string();
 }
 
-std::string InFolder(const std::string& folder, const std::string& name) {
-    return folder.back() == '/' ? folder + name : folder + "/" + name;
-}
-
 // A character device given as the output (/dev/null, /dev/stdout) is
 // written into as standard output is, never replaced.
 bool IsCharacterDevice(const std::string& path) {

@@ -88,10 +88,12 @@ int32_t ProbeContainer(const std::string& path, const std::string& password, std
                        std::string& name);
 // Restores the stored file beside the container, or into folder under its
 // stored name, or to targetPath (then the stored name need not be one a file
-// here could have); outputPath receives its full path. The bytes go into a temporary file beside the target, renamed
-// onto it after the last one; a file of the stored name is replaced only with replace (TargetExistsError otherwise,
-// before anything is written). Returns the restored size or a negative code; a negative code, an IoError or a Cancelled
-// thrown by progress never leaves a file created or changed.
+// here could have); outputPath receives its full path. The bytes go into a
+// temporary file beside the target, renamed onto it after the last one; a
+// file of that name is replaced only with replace (TargetExistsError
+// otherwise, before anything is written). Returns the restored size or a
+// negative code; a negative code, an IoError or a Cancelled thrown by
+// progress never leaves a file created or changed.
 int32_t DecryptContainer(const std::string& path, const std::string& password, std::uint8_t& formatByte,
                          std::string& outputPath, const ProgressCallback& progress = {}, bool replace = true,
                          const std::string& targetPath = {}, const std::string& folder = {});

@@ -154,9 +154,7 @@ int32_t DecryptContainer(const std::string& path, const std::string& password, s
     if (targetPath.empty() && !IsSafeStoredName(stored)) return FileNameError;
     const int32_t bodySize = BodySize(layout, nameLength);
     if (bodySize < 1) return SizeError;
-    const std::string target = !targetPath.empty() ? targetPath
-                               : folder.empty()    ? ExtractFilePath(path) + name
-                                                   : InFolder(folder, name);
+    const std::string target = RestoredPath(path, targetPath, folder, name);
     outputPath = target;
     if (SameFile(target, path)) return SameFileError;
     if (!replace && NameTaken(target)) return TargetExistsError;

@@ -47,6 +47,12 @@ std::string InFolder(const std::string& folder, const std::string& name) {
     return NameStart(folder) == folder.size() ? folder + name : folder + "/" + name;
 }
 
+std::string RestoredPath(const std::string& container, const std::string& targetPath, const std::string& folder,
+                         const std::string& storedName) {
+    if (!targetPath.empty()) return targetPath;
+    return InFolder(folder.empty() ? ExtractFilePath(container) : folder, storedName);
+}
+
 namespace {
 
 // Index of the extension's dot, or npos. A dot is never a trail byte.

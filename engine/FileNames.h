@@ -25,6 +25,10 @@ std::string ExtractFileName(const std::string& path);
 // name inside folder: a separator between them unless folder ends in one (or
 // is a drive, "C:").
 std::string InFolder(const std::string& folder, const std::string& name);
+// Where a container's file is restored: targetPath when given, otherwise
+// under the stored name in folder, or beside the container without a folder.
+std::string RestoredPath(const std::string& container, const std::string& targetPath, const std::string& folder,
+                         const std::string& storedName);
 // From the last "." after the last separator, dot included ("" if none).
 std::string ExtractFileExt(const std::string& path);
 // Replaces the extension, or appends ext when the name has none.

@@ -6,6 +6,7 @@
 
 #include "engine/FileNames.h"
 #include "engine/IoError.h"
+#include "engine/StoredName.h"
 #include "engine/FilePlatform.h"
 #include "engine/WideText.h"
 
@@ -142,27 +143,13 @@ bool CreateFolder(const std::string& path) {
 
 bool RemoveFolder(const std::string& path) { return RemoveDirectoryW(Wide(path).c_str()) != 0; }
 
-namespace {
-
-// Windows maps these names, with any extension, to devices in every folder.
-bool IsReservedDeviceName(const std::string& name) {
-    std::string base = LowerAscii(name.substr(0, name.find('.')));
-    while (!base.empty() && base.back() == ' ')
-        base.pop_back();
-    static const char* const fixed[] = {"con", "prn", "aux", "nul", "conin$", "conout$"};
-    for (const char* device : fixed)
-        if (base == device) return true;
-    return base.size() == 4 && (base.compare(0, 3, "com") == 0 || base.compare(0, 3, "lpt") == 0) && base[3] >= '1' &&
-           base[3] <= '9';
-}
-
-}  // namespace
-
 const char* PathDelimiters() { return "\\:"; }
 
 // Windows drops trailing dots and spaces, so a name of nothing else would be the folder itself.
 bool IsReservedName(const std::string& name) {
-    return name.find_first_not_of(". ") == std::string::npos || IsReservedDeviceName(name);
+    // Device names map to devices in every folder, with any extension.
+    return name.find_first_not_of(". ") == std::string::npos ||
+           kr_is_device_name(reinterpret_cast<const unsigned char*>(name.data()), name.size());
 }
 
 bool NameTooLong(const std::string& name) {

@@ -308,10 +308,6 @@ private:
         result.headerField = field;
         return HeaderDamagedError;
     }
-    struct Derived {
-        std::uint8_t bytes[KR2_DERIVED_SIZE] = {};
-        ~Derived() { crypto::Wipe(bytes, sizeof bytes); }
-    };
     const std::uint8_t* Prefix() const { return header_ + KR2_NONCE_PREFIX_OFFSET; }
     bool OpenChunk(std::uint64_t counter, bool last, const std::uint8_t* in, std::size_t size, std::uint8_t* out) {
         std::uint8_t nonce[KR2_NONCE_SIZE];
@@ -616,9 +612,7 @@ SealedResult DecryptSealed(const std::string& path, const std::string& password,
         result.nameStatus = KR_NAME_TOO_LONG;
     }
     if (result.code < 0) return result;
-    const std::string target = !targetPath.empty() ? targetPath
-                               : folder.empty()    ? ExtractFilePath(path) + result.name
-                                                   : InFolder(folder, result.name);
+    const std::string target = RestoredPath(path, targetPath, folder, result.name);
     result.outputPath = target;
     if (SameFile(target, path)) {
         result.code = SameFileError;
@@ -706,10 +700,6 @@ int64_t FindStreamContainer(const std::vector<std::uint8_t>& head) {
     }
     return -1;
 }
-
-}  // namespace
-
-namespace {
 
 // A stream's container, plain or executable, with the password's bytes or
 // scrypt's output given (one of the two).

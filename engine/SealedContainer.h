@@ -80,10 +80,11 @@ SealedResult EncryptSealed(const std::string& sourcePath, const std::string& out
 SealedResult ProbeSealed(const std::string& path, const std::string& password);
 
 // Restores the file. targetPath "" : under the stored name in folder, or
-// beside the container when folder is "" too. The bytes go to a temporary file beside the target that takes its
-// name only after the last chunk has verified; on any failure it is removed
-// and nothing else changes. replace as for EncryptSealed; without it a taken
-// name gives TargetExistsError before anything is written.
+// beside the container when folder is "" too. The bytes go to a temporary
+// file beside the target that takes its name only after the last chunk has
+// verified; on any failure it is removed and nothing else changes. replace
+// as for EncryptSealed; without it a taken name gives TargetExistsError
+// before anything is written.
 SealedResult DecryptSealed(const std::string& path, const std::string& password, const std::string& targetPath,
                            bool replace, const ProgressCallback& progress = {}, const std::string& folder = {});
 

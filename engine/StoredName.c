@@ -21,12 +21,7 @@ static int IsWord(const unsigned char* name, unsigned long n, const char* word) 
     return i == n;
 }
 
-/* The rules on ASCII bytes, which UTF-8 and Shift-JIS share: dots, the
-   trailing dot or space, and device names (the part before the first dot,
-   spaces at its end dropped, as Windows reads it). */
-static int AsciiRules(const unsigned char* name, unsigned long n) {
-    if (name[0] == '.' && (n == 1 || (n == 2 && name[1] == '.'))) return KR_NAME_DOTS;
-    if (name[n - 1] == '.' || name[n - 1] == ' ') return KR_NAME_TRAILING;
+int kr_is_device_name(const unsigned char* name, unsigned long n) {
     unsigned long base = 0;
     while (base < n && name[base] != '.')
         ++base;
@@ -34,10 +29,16 @@ static int AsciiRules(const unsigned char* name, unsigned long n) {
         --base;
     static const char* const devices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
     for (unsigned long d = 0; d < sizeof devices / sizeof devices[0]; ++d)
-        if (IsWord(name, base, devices[d])) return KR_NAME_DEVICE;
-    if (base == 4 && (IsWord(name, 3, "COM") || IsWord(name, 3, "LPT")) && name[3] >= '1' && name[3] <= '9')
-        return KR_NAME_DEVICE;
-    return KR_NAME_OK;
+        if (IsWord(name, base, devices[d])) return 1;
+    return base == 4 && (IsWord(name, 3, "COM") || IsWord(name, 3, "LPT")) && name[3] >= '1' && name[3] <= '9';
+}
+
+/* The rules on ASCII bytes, which UTF-8 and Shift-JIS share: dots, the
+   trailing dot or space, and device names. */
+static int AsciiRules(const unsigned char* name, unsigned long n) {
+    if (name[0] == '.' && (n == 1 || (n == 2 && name[1] == '.'))) return KR_NAME_DOTS;
+    if (name[n - 1] == '.' || name[n - 1] == ' ') return KR_NAME_TRAILING;
+    return kr_is_device_name(name, n) ? KR_NAME_DEVICE : KR_NAME_OK;
 }
 
 int kr_stored_name_status(const unsigned char* name, unsigned long n, unsigned long maxBytes) {

@@ -30,6 +30,10 @@ enum KrNameStatus {
     KR_NAME_DEVICE = 10    /* CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, CONIN$, CONOUT$, any case, any extension */
 };
 
+/* Whether Windows reads name[0..n) as a device (KR_NAME_DEVICE): the part
+   before the first dot, spaces at its end dropped, in any case. */
+int kr_is_device_name(const unsigned char* name, unsigned long n);
+
 /* The status of name[0..n) as UTF-8 (format 2) with at most maxBytes bytes. */
 int kr_stored_name_status(const unsigned char* name, unsigned long n, unsigned long maxBytes);
 

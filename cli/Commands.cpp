@@ -357,17 +357,41 @@ void ReportExtraction(const Options& options, const Outcome& result) {
     if (result.extract == ExtractStatus::Cancelled) throw ExtractionInterrupted(result.output);
 }
 
-// To standard output (format 2), to a path of the user's, or into a folder of
-// the user's under the stored name.
-int DecryptToOutput(const Options& options, int format) {
+// What the operand is; a file that is no container ends the command. size
+// receives the file's size.
+ContainerInfo RequireContainer(const std::string& container, int64_t& size) {
+    size = RequireFile(container);
+    const ContainerInfo info = Step(container, [&] { return Inspect(container); });
+    if (!info.IsContainer()) {
+        // An empty file, or one too short for any container, is none, said
+        // before any password is asked.
+        if (info.status == Status::NotContainer && size == 0) throw EmptyNotContainer(container);
+        if (info.status == Status::NotContainer && info.outOfRange) throw ShortNotContainer(container);
+        Outcome outcome;
+        outcome.status = info.status;
+        Require(outcome, container);
+    }
+    return info;
+}
+
+// Beside the container under the stored name, to standard output (format
+// 2), to a path of the user's, or into a folder of the user's under the
+// stored name.
+int Decrypt(const Options& options) {
     const std::string& container = options.operand;
     const bool fromStdin = container == "-";
+    if (fromStdin && !options.hasOutput) throw StdinNeedsOutput("decrypt");
+    int64_t size = 0;
+    const int format = fromStdin ? SealedFormat : RequireContainer(container, size).format;
     const bool toStdout = IsStreamOutput(options);
     if (toStdout && !FormatStreams(format)) throw Format1NoStdout();
     if (options.extract && (fromStdin || toStdout)) throw ExtractNeedsFile();
     RequireTools(options.extract, false);
     const std::string folder = toStdout ? std::string() : OutputFolder(options);
-    if (!folder.empty()) {
+    if (!options.hasOutput) {
+        // The stored name is known only once the password opens it; its folder is known now.
+        RequireWritableFolder(container, true);
+    } else if (!folder.empty()) {
         if (fromStdin) throw FolderNeedsContainerFile(folder);
         RequireWritableFolder(InFolder(folder, "x"), true);
     } else if (!toStdout) {
@@ -389,7 +413,7 @@ int DecryptToOutput(const Options& options, int format) {
     request.extract = options.extract;
     request.replaceExtracted = options.force;
     if (options.hasPasswordFile) request.otherInputs.push_back(options.passwordFile);
-    ProgressBar bar(fromStdin ? SizeOf(STDIN_FILENO) : RequireFile(container), StageLabel(RunStage::Restoring));
+    ProgressBar bar(fromStdin ? SizeOf(STDIN_FILENO) : size, StageLabel(RunStage::Restoring));
     const Outcome outcome = Decrypt(request, BarProgress(bar));
     bar.Remove();
     Require(outcome, fromStdin ? StandardInput() : container, toStdout);
@@ -399,53 +423,10 @@ int DecryptToOutput(const Options& options, int format) {
     return ExitSuccess;
 }
 
-// What the operand is; a file that is no container ends the command.
-ContainerInfo RequireContainer(const std::string& container) {
-    const int64_t size = RequireFile(container);
-    const ContainerInfo info = Step(container, [&] { return Inspect(container); });
-    if (!info.IsContainer()) {
-        // An empty file, or one too short for any container, is none, said
-        // before any password is asked.
-        if (info.status == Status::NotContainer && size == 0) throw EmptyNotContainer(container);
-        if (info.status == Status::NotContainer && info.outOfRange) throw ShortNotContainer(container);
-        Outcome outcome;
-        outcome.status = info.status;
-        Require(outcome, container);
-    }
-    return info;
-}
-
-int Decrypt(const Options& options) {
-    const std::string& container = options.operand;
-    if (container == "-" && !options.hasOutput) throw StdinNeedsOutput("decrypt");
-    const int format = container == "-" ? SealedFormat : RequireContainer(container).format;
-    if (options.hasOutput) return DecryptToOutput(options, format);
-    int64_t size = RequireFile(container);
-    RequireTools(options.extract, false);
-    // The stored name is known only once the password opens it; its folder is known now.
-    RequireWritableFolder(container, true);
-    DecryptRequest request;
-    AskPassword(options, false, format, false, request.password);
-    request.container = container;
-    request.format = format;
-    request.replace = options.force;
-    request.extract = options.extract;
-    request.replaceExtracted = options.force;
-    if (options.hasPasswordFile) request.otherInputs.push_back(options.passwordFile);
-
-    ProgressBar bar(size, StageLabel(RunStage::Restoring));
-    const Outcome result = Decrypt(request, BarProgress(bar));
-    bar.Remove();
-    Require(result, container);
-    Note(Restored(result.output, result.size));
-    ReportExtraction(options, result);
-    return ExitSuccess;
-}
-
 int Check(const Options& options) {
     const std::string& container = options.operand;
-    int64_t size = RequireFile(container);
-    const ContainerInfo info = RequireContainer(container);
+    int64_t size = 0;
+    const ContainerInfo info = RequireContainer(container, size);
     CheckRequest request;
     AskPassword(options, false, info.format, false, request.password);
     request.container = container;
@@ -461,7 +442,8 @@ int Check(const Options& options) {
 
 int Info(const Options& options) {
     const std::string& container = options.operand;
-    const ContainerInfo info = RequireContainer(container);
+    int64_t size = 0;
+    const ContainerInfo info = RequireContainer(container, size);
     if (CheckVerifiesData(info.format)) {
         if (info.status != Status::Success) {
             std::cout << InfoFormat2Header(info.executable) << std::flush;

@@ -51,7 +51,7 @@ auto Step(const std::string& subject, Operation operation) -> decltype(operation
         return operation();
     } catch (const IoError& error) {
         // A write that failed because a signal came (SIGPIPE) is the signal's end.
-        if (Interrupted()) throw Cancelled();
+        StopIfInterrupted();
         throw ExplainIo({error.Code(), error.Path(), error.Operation()}, subject);
     }
 }
@@ -228,7 +228,7 @@ void RequireDeletableSource(const std::string& source) {
 // label: the bar's word for every stage ("" : each stage's own).
 RunProgress BarProgress(ProgressBar& bar, const std::string& label = std::string()) {
     return [&bar, label](RunStage stage, int64_t done, int64_t total) {
-        if (Interrupted()) throw Cancelled();
+        StopIfInterrupted();
         bar.Show(label.empty() ? StageLabel(stage) : label, done, total);
     };
 }

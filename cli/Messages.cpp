@@ -195,7 +195,8 @@ Failure Explain(const Outcome& outcome, const std::string& subject) {
                     "close other programs, or use a smaller --kdf-cost when encrypting");
     case Status::CompressFailed: return Make(file + ": compression failed", LhaFailureHint(outcome.lha, false));
     case Status::Unsupported:
-        return Make(file + ": format 1 cannot go through a pipe", "leave out -o, or use format 2 (the default)");
+        return Make(file + ": format 1 cannot go through a pipe",
+                    "give files, not standard input or output, or use format 2 (the default)");
     case Status::PasswordUncheckable:
         return Make(file + ": this password cannot be checked without decrypting",
                     "decrypt the container to find out whether it opens");
@@ -541,10 +542,13 @@ std::string CheckResult(const std::string& storedName, int64_t size) {
     return "name: " + Printable(storedName) + "\nsize: " + std::to_string(size) + "\n";
 }
 
-std::string InfoFormat2Header(bool executable) {
-    return std::string("format: 2 (scrypt, AES-256-GCM)\nvariant: ") +
-           (executable ? "executable container" : "plain container") + "\n";
+namespace {
+std::string Variant(bool executable) {
+    return std::string("variant: ") + (executable ? "executable container" : "plain container") + "\n";
 }
+}  // namespace
+
+std::string InfoFormat2Header(bool executable) { return "format: 2 (scrypt, AES-256-GCM)\n" + Variant(executable); }
 
 std::string InfoFormat2(bool executable, int kdfCost, int kdfR, int kdfP, int64_t storedSize) {
     std::string text = InfoFormat2Header(executable);
@@ -556,8 +560,7 @@ std::string InfoFormat2(bool executable, int kdfCost, int kdfR, int kdfP, int64_
 }
 
 std::string InfoFormat1(bool executable) {
-    return std::string("format: 1 (not secure: obscures only, nothing authenticated)\nvariant: ") +
-           (executable ? "executable container" : "plain container") + "\n";
+    return "format: 1 (not secure: obscures only, nothing authenticated)\n" + Variant(executable);
 }
 
 std::string VersionLine() { return "kagiroku " KAGIROKU_VERSION "\n"; }

@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "engine/ByteStream.h"
+#include "engine/WideText.h"
 
 namespace kagiroku {
 namespace cli {
@@ -93,30 +94,6 @@ private:
 
 namespace {
 
-// The length of the UTF-8 sequence at text[i] and its code point; 0 when no
-// valid sequence starts there.
-std::size_t Utf8At(const std::string& text, std::size_t i, std::uint32_t& code) {
-    const unsigned char b = static_cast<unsigned char>(text[i]);
-    std::size_t extra;
-    std::uint32_t least;
-    if (b >= 0xC2 && b <= 0xDF)
-        extra = 1, code = b & 0x1F, least = 0x80;
-    else if (b >= 0xE0 && b <= 0xEF)
-        extra = 2, code = b & 0x0F, least = 0x800;
-    else if (b >= 0xF0 && b <= 0xF4)
-        extra = 3, code = b & 0x07, least = 0x10000;
-    else
-        return 0;
-    if (text.size() - i <= extra) return 0;
-    for (std::size_t k = 1; k <= extra; ++k) {
-        const unsigned char c = static_cast<unsigned char>(text[i + k]);
-        if ((c & 0xC0) != 0x80) return 0;
-        code = (code << 6) | (c & 0x3F);
-    }
-    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-    return extra + 1;
-}
-
 // Characters a terminal acts on or that reorder what is shown: C1 controls
 // (U+009B is a CSI), bidirectional embeddings, overrides and isolates.
 bool IsHidden(std::uint32_t code) {
@@ -129,26 +106,30 @@ void AppendEscaped(std::string& out, unsigned char c) {
     out += escaped;
 }
 
-}  // namespace
-
-std::string Printable(const std::string& text) {
+// text with every byte a terminal could act on, or that is no visible text,
+// as \xNN: ASCII controls and DEL, C1 controls and the marks that reorder
+// text. A stray byte that is no UTF-8 is escaped too when it could be read as
+// C1 (0x80-0x9F), or always with allStray. shellQuotes: "\" and "'" get a
+// backslash, as inside $'...'.
+std::string Escaped(const std::string& text, bool allStray, bool shellQuotes) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c < 0x80) {
-            if (c >= 0x20 && c != 0x7F)
-                out.push_back(static_cast<char>(c));
-            else
+            if (c < 0x20 || c == 0x7F)
                 AppendEscaped(out, c);
+            else if (shellQuotes && (c == '\\' || c == '\''))
+                out += std::string("\\") + static_cast<char>(c);
+            else
+                out.push_back(static_cast<char>(c));
             ++i;
             continue;
         }
         std::uint32_t code = 0;
-        const std::size_t n = Utf8At(text, i, code);
+        const std::size_t n = Utf8SequenceAt(text, i, code);
         if (n == 0) {
-            // A stray byte: one that an 8-bit terminal reads as C1 is escaped.
-            if (c <= 0x9F)
+            if (allStray || c <= 0x9F)
                 AppendEscaped(out, c);
             else
                 out.push_back(static_cast<char>(c));
@@ -165,6 +146,10 @@ std::string Printable(const std::string& text) {
     }
     return out;
 }
+
+}  // namespace
+
+std::string Printable(const std::string& text) { return Escaped(text, false, false); }
 
 namespace {
 
@@ -188,7 +173,7 @@ std::string Quoted(const std::string& name) {
             continue;
         }
         std::uint32_t code = 0;
-        const std::size_t n = Utf8At(name, i, code);
+        const std::size_t n = Utf8SequenceAt(name, i, code);
         if (n == 0 || IsHidden(code)) {
             visible = false;
             i += n == 0 ? 1 : n;
@@ -205,32 +190,7 @@ std::string Quoted(const std::string& name) {
     }
     // ANSI-C quoting: every byte a terminal could act on, or that is no
     // visible text, as \xNN.
-    std::string out = "$'";
-    for (std::size_t i = 0; i < name.size();) {
-        const unsigned char c = static_cast<unsigned char>(name[i]);
-        if (c < 0x80) {
-            if (c < 0x20 || c == 0x7F)
-                AppendEscaped(out, c);
-            else if (c == '\\' || c == '\'')
-                out += std::string("\\") + static_cast<char>(c);
-            else
-                out.push_back(static_cast<char>(c));
-            ++i;
-            continue;
-        }
-        std::uint32_t code = 0;
-        const std::size_t n = Utf8At(name, i, code);
-        const bool escape = n == 0 || IsHidden(code);
-        const std::size_t take = n == 0 ? 1 : n;
-        for (std::size_t k = 0; k < take; ++k) {
-            if (escape)
-                AppendEscaped(out, static_cast<unsigned char>(name[i + k]));
-            else
-                out.push_back(name[i + k]);
-        }
-        i += take;
-    }
-    return out + "'";
+    return "$'" + Escaped(name, true, true) + "'";
 }
 
 namespace {

@@ -69,15 +69,19 @@ void AppendUtf8(std::string& out, std::uint32_t value) {
 
 }  // namespace
 
+std::size_t Utf8SequenceAt(const std::string& text, std::size_t at, std::uint32_t& code) {
+    if (at >= text.size()) return 0;
+    const int n = Decode(reinterpret_cast<const unsigned char*>(text.data()) + at, text.size() - at, code);
+    if (n == 0 || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    return static_cast<std::size_t>(n);
+}
+
 bool IsValidUtf8(const std::string& text) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    std::size_t left = text.size();
-    while (left > 0) {
-        std::uint32_t value = 0;
-        const int n = Decode(p, left, value);
-        if (n == 0 || (value >= 0xD800 && value <= 0xDFFF)) return false;
-        p += n;
-        left -= static_cast<std::size_t>(n);
+    std::uint32_t code = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t n = Utf8SequenceAt(text, at, code);
+        if (n == 0) return false;
+        at += n;
     }
     return true;
 }

@@ -1,6 +1,8 @@
 // UTF-8, the program's text on every platform, and the UTF-16 of the Windows API.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace kagiroku {
@@ -15,6 +17,9 @@ std::u16string Utf8ToUtf16(const std::string& utf8);
 std::string Utf16ToUtf8(const std::u16string& utf16);
 // Well-formed UTF-8: no overlong forms, surrogates or values above U+10FFFF.
 bool IsValidUtf8(const std::string& text);
+// The length of the well-formed sequence (in the sense above) at text[at], 1
+// to 4, and its code point; 0 when none starts there.
+std::size_t Utf8SequenceAt(const std::string& text, std::size_t at, std::uint32_t& code);
 
 // Equal without regard to letter case: under the user's locale on Windows
 // (CompareStringW, NORM_IGNORECASE), ASCII letters only elsewhere.

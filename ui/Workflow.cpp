@@ -178,7 +178,7 @@ bool Workflow::ValidateRun() {
         return false;
     }
     // The one look at the container this run takes; the run goes on with it.
-    if (!encrypt) inspected_ = Inspect(inputName);
+    if (!encrypt) InspectedContainer();
     const int format = RunFormat();
     if (encrypt && !NameFits(ExtractFileName(inputName), format)) {
         ReportFieldError(input, window_.LabelCaption(input), FieldError::NameOutsideCp932);
@@ -212,8 +212,17 @@ bool Workflow::ValidateRun() {
 int Workflow::RunFormat() {
     if (window_.ActiveTab() == Tab::Encrypt)
         return window_.Checked(CheckTag::NewFormat) ? SealedFormat : OriginalFormat;
+    const ContainerInfo& kind = InspectedContainer();
+    return kind.IsContainer() ? kind.format : OriginalFormat;
+}
+
+const ContainerInfo& Workflow::InspectedContainer() {
     if (!inspected_) inspected_ = Inspect(window_.Text(Field::Container));
-    return inspected_->IsContainer() ? inspected_->format : OriginalFormat;
+    return *inspected_;
+}
+
+void Workflow::ShowCancelled(const std::string& file) {
+    ShowInfoBox(boxes_, window_.Handle(), file + "\r\r" + Text(Msg::Cancelled) + Text(Msg::NothingWritten));
 }
 
 // The output-name half of the validation, on the encrypt tab.
@@ -316,8 +325,7 @@ void Workflow::EncryptRun() {
     });
     RaiseIoFailure(run);
     if (run.status == Status::Cancelled) {
-        ShowInfoBox(boxes_, window_.Handle(),
-                    request.output + "\r\r" + Text(Msg::Cancelled) + Text(Msg::NothingWritten));
+        ShowCancelled(request.output);
         return;
     }
     // The LHA library has told the user itself.
@@ -341,7 +349,7 @@ void Workflow::EncryptRun() {
 }
 
 void Workflow::DecryptRun() {
-    const ContainerInfo kind = inspected_ ? *inspected_ : Inspect(window_.Text(Field::Container));
+    const ContainerInfo kind = InspectedContainer();
     DecryptRequest request;
     request.container = window_.Text(Field::Container);
     request.password.bytes = window_.Text(Field::Password);
@@ -373,8 +381,7 @@ void Workflow::DecryptRun() {
     }
     RaiseIoFailure(run);
     if (run.status == Status::Cancelled) {
-        ShowInfoBox(boxes_, window_.Handle(),
-                    request.container + "\r\r" + Text(Msg::Cancelled) + Text(Msg::NothingWritten));
+        ShowCancelled(request.container);
         return;
     }
     std::string result;
@@ -415,7 +422,7 @@ void Workflow::CheckContainerPassword() {
     request.container = window_.Text(Field::Container);
     request.password.bytes = window_.Text(Field::Password);
     request.password.Lock();
-    const ContainerInfo kind = inspected_ ? *inspected_ : Inspect(request.container);
+    const ContainerInfo kind = InspectedContainer();
     request.format = kind.format;
     std::string text;
     if (kind.outOfRange) {

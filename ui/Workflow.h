@@ -117,6 +117,11 @@ private:
     void DecryptRun();
     bool CheckOutputName();
     int RunFormat();
+    // What the container on the decrypt tab is: looked at once per run or
+    // check, and kept for the rest of it.
+    const ContainerInfo& InspectedContainer();
+    // The box of a run the user cancelled: nothing was written.
+    void ShowCancelled(const std::string& file);
     // Runs work under the progress view; a Cancel that reaches the view
     // once the service has returned becomes the outcome's status.
     void RunUnderProgress(const std::string& fileName, const std::string& status, Outcome& outcome,

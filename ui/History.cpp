@@ -5,12 +5,11 @@
 
 namespace kagiroku {
 
-bool SameHistoryText(const std::string& a, const std::string& b) { return SameTextIgnoringCase(a, b); }
-
 static int FindHistoryEntry(const MainWindow& window, Field box, const std::string& text) {
     const int count = window.ListCount(box);
     for (int i = 0; i < count; ++i) {
-        if (SameHistoryText(window.ListItem(box, i), text)) return i;
+        // Equal without regard to letter case, under the user's locale on Windows.
+        if (SameTextIgnoringCase(window.ListItem(box, i), text)) return i;
     }
     return -1;
 }

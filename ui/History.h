@@ -16,8 +16,4 @@ constexpr int HistoryMaximum = 10;
 // at most). Then the first entry is selected. True when the text was new.
 bool AddToHistory(MainWindow& window, Field box, const std::string& text, int maximum);
 
-// Comparison of history entries: equal without regard to letter case under
-// the user's locale (SameTextIgnoringCase).
-bool SameHistoryText(const std::string& a, const std::string& b);
-
 }  // namespace kagiroku

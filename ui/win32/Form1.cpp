@@ -68,8 +68,7 @@ TForm1::TForm1(std::vector<std::string> commandLineFiles)
       commandLineFiles_(std::move(commandLineFiles)),
       workflow_(*this, boxes_, FileDialog, progress_) {
     SetFont(TFontLook{"ＭＳ Ｐゴシック", 12});
-    progress_.CancelCaption = kagiroku::Text(Msg::CancelButton);
-    progress_.CancellingText = kagiroku::Text(Msg::Cancelling);
+    SetProgressTexts();
     CreateControls();
     WireEvents();
     // Made at 96 dpi, laid out at the window's resolution.
@@ -113,13 +112,18 @@ void TForm1::LanguageBoxChange() {
 
 void TForm1::ApplyLanguage() {
     UseFaces(CurrentLanguage() == Language::English ? FaceSet::SystemUi : FaceSet::Japanese);
-    progress_.CancelCaption = kagiroku::Text(Msg::CancelButton);
-    progress_.CancellingText = kagiroku::Text(Msg::Cancelling);
+    SetProgressTexts();
     Application->CancelHint();
     SetCaptions();
     SetFixedTexts();
     CheckArchiver();
     Relayout();
+}
+
+// The progress dialog takes its words from the window.
+void TForm1::SetProgressTexts() {
+    progress_.CancelCaption = kagiroku::Text(Msg::CancelButton);
+    progress_.CancellingText = kagiroku::Text(Msg::Cancelling);
 }
 
 // ---- the controls' handlers: the workflow does the work

@@ -99,6 +99,7 @@ private:
     // The language picked on the settings tab: every text and font at once.
     void LanguageBoxChange();
     void ApplyLanguage();
+    void SetProgressTexts();
     void SetIcons();
     void RouteCommandLineFiles();
     TComboBox* Box(Field field) const;

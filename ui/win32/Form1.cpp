@@ -111,7 +111,7 @@ void TForm1::LanguageBoxChange() {
 }
 
 void TForm1::ApplyLanguage() {
-    UseFaces(CurrentLanguage() == Language::English ? FaceSet::SystemUi : FaceSet::Japanese);
+    UseFacesOfLanguage();
     SetProgressTexts();
     Application->CancelHint();
     SetCaptions();

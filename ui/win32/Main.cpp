@@ -33,7 +33,7 @@ void ChooseWindowLanguage() {
     using namespace kagiroku;
     const bool japanese = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE;
     SetLanguage(LoadLanguage(japanese));
-    UseFaces(CurrentLanguage() == Language::English ? FaceSet::SystemUi : FaceSet::Japanese);
+    UseFacesOfLanguage();
 }
 
 }  // namespace

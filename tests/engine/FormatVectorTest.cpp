@@ -14,12 +14,15 @@
 #include "engine/SealedTesting.h"
 #include "engine/StoredName.h"
 #include "engine/TextCodec.h"
+#include "tests/support/StringStreams.h"
 #include "tests/support/TwoStepWriter.h"
 
 namespace kagiroku {
 namespace {
 
 using test::Bytes;
+using test::StringSink;
+using test::StringSource;
 using Vector = std::map<std::string, std::string>;
 
 std::string FromHex(const std::string& hex) {
@@ -63,29 +66,6 @@ std::string Text(const std::string& utf8) {
     EXPECT_TRUE(FromUtf8Text(utf8, text)) << utf8;
     return text;
 }
-
-class StringSource : public ByteSource {
-public:
-    explicit StringSource(const std::string& bytes) : bytes_(bytes) {}
-    std::size_t Read(std::uint8_t* buffer, std::size_t count) override {
-        const std::size_t n = std::min(count, bytes_.size() - at_);
-        std::copy(bytes_.begin() + at_, bytes_.begin() + at_ + n, buffer);
-        at_ += n;
-        return n;
-    }
-
-private:
-    std::string bytes_;
-    std::size_t at_ = 0;
-};
-
-class StringSink : public ByteSink {
-public:
-    void Write(const std::uint8_t* buffer, std::size_t count) override {
-        bytes.append(reinterpret_cast<const char*>(buffer), count);
-    }
-    std::string bytes;
-};
 
 TEST(FormatVectors, FormatTwoContainersAreBuiltAndOpenedByteForByte) {
     int seen = 0;

@@ -10,6 +10,7 @@
 #include "engine/FileNames.h"
 #include "engine/SealedContainer.h"
 #include "engine/SealedTesting.h"
+#include "tests/support/StringStreams.h"
 
 namespace kagiroku::test {
 namespace {
@@ -196,27 +197,6 @@ TEST_F(Formats, FormatTwoFailuresHaveTextsOfTheirOwn) {
         EXPECT_EQ(OnlyBox().caption, "復号化ﾌｧｲﾙ名");
     }
 }
-
-class StringSource : public ByteSource {
-public:
-    explicit StringSource(std::string bytes) : bytes_(std::move(bytes)) {}
-    std::size_t Read(std::uint8_t* buffer, std::size_t count) override {
-        const std::size_t n = std::min(count, bytes_.size() - at_);
-        std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(at_), n, buffer);
-        at_ += n;
-        return n;
-    }
-
-private:
-    std::string bytes_;
-    std::size_t at_ = 0;
-};
-
-class StringSink : public ByteSink {
-public:
-    void Write(const std::uint8_t* buffer, std::size_t count) override { bytes.append(buffer, buffer + count); }
-    std::string bytes;
-};
 
 // A stored name that another writer may store but that would name another
 // file, a device or hide what it is, is refused by the window's reader on

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "engine/WideText.h"
-#include "ui/Texts.h"
 #include "ui/win32/ScopedGdi.h"
 
 namespace kagiroku {
@@ -69,8 +68,6 @@ std::string FaceInUse(const std::string& face) {
 }  // namespace
 
 void UseFaces(FaceSet set) { CurrentFaces() = set; }
-
-void UseFacesOfLanguage() { UseFaces(CurrentLanguage() == Language::English ? FaceSet::SystemUi : FaceSet::Japanese); }
 
 FaceSet FacesInUse() { return CurrentFaces(); }
 

@@ -17,8 +17,6 @@ enum FontStyle : int { fsNone = 0, fsBold = 1, fsUnderline = 2 };
 // made and again when its language changes.
 enum class FaceSet { Japanese, SystemUi };
 void UseFaces(FaceSet set);
-// The faces of the window's current language.
-void UseFacesOfLanguage();
 FaceSet FacesInUse();
 
 // A font of the given face and character height in pixels (the height

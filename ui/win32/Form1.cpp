@@ -120,6 +120,8 @@ void TForm1::ApplyLanguage() {
     Relayout();
 }
 
+void UseFacesOfLanguage() { UseFaces(CurrentLanguage() == Language::English ? FaceSet::SystemUi : FaceSet::Japanese); }
+
 // The progress dialog takes its words from the window.
 void TForm1::SetProgressTexts() {
     progress_.CancelCaption = kagiroku::Text(Msg::CancelButton);

@@ -16,6 +16,10 @@
 
 namespace kagiroku {
 
+// The faces of the window's current language (Fonts.h): the system's UI face
+// in English, the layout's Japanese faces in Japanese.
+void UseFacesOfLanguage();
+
 class TForm1 : public TForm, public MainWindow {
 public:
     // The client area of the layout, at 96 dpi.

@@ -6,15 +6,15 @@
 #include <memory>
 
 #include "app/RunSteps.h"
-#include "engine/BinaryFile.h"
-#include "engine/Container.h"
-#include "engine/ContainerLayout.h"
-#include "engine/Crypto.h"
-#include "engine/FileNames.h"
-#include "engine/PendingFile.h"
-#include "engine/SealedContainer.h"
-#include "engine/StoredName.h"
-#include "engine/TextCodec.h"
+#include "engine/files/BinaryFile.h"
+#include "engine/format1/Container.h"
+#include "engine/format/ContainerLayout.h"
+#include "engine/crypto/Crypto.h"
+#include "engine/files/FileNames.h"
+#include "engine/files/PendingFile.h"
+#include "engine/format2/SealedContainer.h"
+#include "engine/format/StoredName.h"
+#include "engine/text/TextCodec.h"
 
 namespace kagiroku {
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "archiver/Archiver.h"
-#include "engine/ByteStream.h"
-#include "engine/Crypto.h"
-#include "engine/IoError.h"
+#include "engine/files/FileStream.h"
+#include "engine/crypto/Crypto.h"
+#include "engine/core/IoError.h"
 
 namespace kagiroku {
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "engine/FileNames.h"
+#include "engine/files/FileNames.h"
 
 namespace kagiroku {
 

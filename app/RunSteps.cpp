@@ -5,13 +5,13 @@
 #include <memory>
 
 #include "archiver/Archiver.h"
-#include "engine/Container.h"
-#include "engine/Crypto.h"
-#include "engine/FileNames.h"
-#include "engine/IoError.h"
-#include "engine/FilePlatform.h"
-#include "engine/SealedContainer.h"
-#include "engine/TextCodec.h"
+#include "engine/format1/Container.h"
+#include "engine/crypto/Crypto.h"
+#include "engine/files/FileNames.h"
+#include "engine/core/IoError.h"
+#include "engine/files/FilePlatform.h"
+#include "engine/format2/SealedContainer.h"
+#include "engine/text/TextCodec.h"
 
 namespace kagiroku {
 

@@ -9,8 +9,8 @@
 
 #include "app/Containers.h"
 #include "archiver/Archiver.h"
-#include "engine/ContainerLayout.h"
-#include "engine/SealedContainer.h"
+#include "engine/format/ContainerLayout.h"
+#include "engine/format2/SealedContainer.h"
 
 namespace kagiroku {
 

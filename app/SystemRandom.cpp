@@ -1,7 +1,7 @@
 // Uniform numbers from the system's random generator.
 #include "app/SystemRandom.h"
 
-#include "engine/Crypto.h"
+#include "engine/crypto/Crypto.h"
 
 namespace kagiroku {
 

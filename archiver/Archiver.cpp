@@ -8,7 +8,7 @@
 
 #include "archiver/LhaBinding.h"
 #include "archiver/BindingPlatform.h"
-#include "engine/WideText.h"
+#include "engine/text/WideText.h"
 
 namespace kagiroku {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "archiver/BindingPlatform.h"
-#include "engine/WideText.h"
+#include "engine/text/WideText.h"
 
 namespace kagiroku {
 

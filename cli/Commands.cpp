@@ -24,9 +24,9 @@
 #include "cli/Password.h"
 #include "cli/Streams.h"
 #include "cli/Terminal.h"
-#include "engine/Crypto.h"
-#include "engine/FileNames.h"
-#include "engine/IoError.h"
+#include "engine/crypto/Crypto.h"
+#include "engine/files/FileNames.h"
+#include "engine/core/IoError.h"
 
 namespace kagiroku {
 namespace cli {

@@ -11,7 +11,7 @@
 #include "cli/Terminal.h"
 #include "app/Containers.h"
 #include "cli/Messages.h"
-#include "engine/IoError.h"
+#include "engine/core/IoError.h"
 
 namespace kagiroku {
 namespace cli {

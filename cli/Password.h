@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/Crypto.h"
+#include "engine/crypto/Crypto.h"
 
 namespace kagiroku {
 namespace cli {

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "engine/IoError.h"
+#include "engine/core/IoError.h"
 
 namespace kagiroku {
 namespace cli {

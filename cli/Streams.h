@@ -2,7 +2,7 @@
 // container's byte sources and sinks (for pipes).
 #pragma once
 
-#include "engine/ByteStream.h"
+#include "engine/files/FileStream.h"
 
 namespace kagiroku {
 namespace cli {

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "engine/ByteStream.h"
-#include "engine/WideText.h"
+#include "engine/files/FileStream.h"
+#include "engine/text/WideText.h"
 
 namespace kagiroku {
 namespace cli {

@@ -8,8 +8,8 @@
 #include "cli/Commands.h"
 #include "cli/Messages.h"
 #include "cli/Terminal.h"
-#include "engine/ByteStream.h"
-#include "engine/IoError.h"
+#include "engine/files/FileStream.h"
+#include "engine/core/IoError.h"
 
 using namespace kagiroku;
 using namespace kagiroku::cli;

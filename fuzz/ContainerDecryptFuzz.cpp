@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/Container.h"
-#include "engine/FileNames.h"
-#include "engine/IoError.h"
+#include "engine/format1/Container.h"
+#include "engine/files/FileNames.h"
+#include "engine/core/IoError.h"
 #include "fuzz/FuzzSupport.h"
 
 using namespace kagiroku;

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/Container.h"
-#include "engine/IoError.h"
+#include "engine/format1/Container.h"
+#include "engine/core/IoError.h"
 #include "fuzz/FuzzSupport.h"
 
 using namespace kagiroku;

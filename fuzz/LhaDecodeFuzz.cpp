@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
-#include "lha/CodecStream.h"
+#include "engine/core/ByteStream.h"
 #include "lha/LhaResult.h"
 #include "lha/MemberDecoder.h"
 #include "lha/Methods.h"

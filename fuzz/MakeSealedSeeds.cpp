@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/SealedContainer.h"
-#include "engine/SealedTesting.h"
+#include "engine/format2/SealedContainer.h"
+#include "engine/format2/SealedTesting.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace kagiroku {

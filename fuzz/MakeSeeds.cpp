@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Container.h"
+#include "engine/format1/Container.h"
 #include "lha/CommandInterpreter.h"
 #include "lha/FileIo.h"
 #include "lha/LhaResult.h"

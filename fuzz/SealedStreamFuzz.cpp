@@ -16,9 +16,9 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/Crypto.h"
-#include "engine/SealedContainer.h"
-#include "engine/SealedTesting.h"
+#include "engine/crypto/Crypto.h"
+#include "engine/format2/SealedContainer.h"
+#include "engine/format2/SealedTesting.h"
 #include "fuzz/FuzzSupport.h"
 
 using namespace kagiroku;

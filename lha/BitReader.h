@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "lha/CodecStream.h"
+#include "engine/core/ByteStream.h"
 #include "lha/LhaResult.h"
 
 namespace kagiroku {

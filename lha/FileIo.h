@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "lha/CodecStream.h"
+#include "engine/core/ByteStream.h"
 #include "lha/LhaPlatform.h"
 
 namespace kagiroku {

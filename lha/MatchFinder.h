@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "lha/CodecStream.h"
+#include "engine/core/ByteStream.h"
 #include "lha/Methods.h"
 
 namespace kagiroku {

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "lha/CodecStream.h"
+#include "engine/core/ByteStream.h"
 
 namespace kagiroku {
 

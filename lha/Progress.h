@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "lha/CodecStream.h"
+#include "engine/core/ByteStream.h"
 
 namespace kagiroku {
 

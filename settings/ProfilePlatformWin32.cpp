@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/WideText.h"
+#include "engine/text/WideText.h"
 #include "settings/ProfilePlatform.h"
 
 namespace kagiroku {

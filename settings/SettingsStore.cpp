@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/FileNames.h"
+#include "engine/files/FileNames.h"
 #include "settings/ProfilePlatform.h"
 
 namespace kagiroku {

@@ -1,6 +1,6 @@
 /* Format 2's cryptography for the stub's Windows part: CNG (bcrypt.dll) for
    PBKDF2-HMAC-SHA-256 and AES-256-GCM, and scrypt's mixing step from
-   engine/ScryptMix.c between the two PBKDF2 steps, since CNG has no scrypt.
+   engine/crypto/ScryptMix.c between the two PBKDF2 steps, since CNG has no scrypt.
    bcrypt.dll is loaded from the system folder by its full path when a
    format-2 container needs it: never from the container's own folder, and
    format 1 runs without it. */
@@ -8,7 +8,7 @@
 #include <windows.h>
 #include <bcrypt.h>
 
-#include "engine/ScryptMix.h"
+#include "engine/crypto/ScryptMix.h"
 #include "stub/Stub.h"
 
 #ifndef STATUS_AUTH_TAG_MISMATCH

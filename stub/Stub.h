@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "engine/ContainerLayout.h"
+#include "engine/format/ContainerLayout.h"
 #include "stub/StubPlatform.h"
 
 #ifdef __cplusplus
@@ -94,7 +94,7 @@ uint32_t DirPartLength(const char* path, const char* separators, int shiftJis);
    room for STUB_PATH_ROOM bytes; returns its length. */
 uint32_t ExtractDir(const char* path, char* dir);
 /* Nonzero when a format-1 stored name is safe to restore: the stored-name
-   rule of engine/StoredName.h for Shift-JIS (well-formed, no "\", ":", "/"
+   rule of engine/format/StoredName.h for Shift-JIS (well-formed, no "\", ":", "/"
    or control byte, not "." or "..", no trailing dot or space, no device
    name). */
 int StoredNameIsSafe(const unsigned char* name, uint32_t n);

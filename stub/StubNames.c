@@ -1,6 +1,6 @@
 /* Path and name rules of the stub: the directory part of its own path, and
    which stored names may be restored beside it. */
-#include "engine/StoredName.h"
+#include "engine/format/StoredName.h"
 #include "stub/Stub.h"
 
 int IsLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }

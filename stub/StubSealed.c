@@ -2,8 +2,8 @@
    the password into a key, AES-256-GCM opens the name block and every chunk,
    and the restored file takes its name only after the last chunk opened.
    The layout and the reader's checks are those of docs/FORMAT.md. */
-#include "engine/ContainerLayout.h"
-#include "engine/StoredName.h"
+#include "engine/format/ContainerLayout.h"
+#include "engine/format/StoredName.h"
 #include "stub/Stub.h"
 
 static unsigned char header[KR2_CLEAR_HEADER_SIZE];

@@ -1,7 +1,7 @@
 // History lists: most recent name first, at most a given number of entries.
 #include "ui/History.h"
 
-#include "engine/WideText.h"
+#include "engine/text/WideText.h"
 
 namespace kagiroku {
 

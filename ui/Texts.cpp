@@ -2,7 +2,7 @@
 // made from it.
 #include "ui/Texts.h"
 
-#include "engine/IoError.h"
+#include "engine/core/IoError.h"
 
 namespace kagiroku {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Cipher.h"
-#include "engine/CipherKernels.h"
-#include "engine/Container.h"
+#include "engine/format1/Cipher.h"
+#include "engine/format1/CipherKernels.h"
+#include "engine/format1/Container.h"
 
 namespace {
 

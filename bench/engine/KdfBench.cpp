@@ -13,9 +13,9 @@
 #include <functional>
 #include <vector>
 
-#include "engine/ContainerLayout.h"
-#include "engine/Crypto.h"
-#include "engine/ScryptMix.h"
+#include "engine/format/ContainerLayout.h"
+#include "engine/crypto/Crypto.h"
+#include "engine/crypto/ScryptMix.h"
 
 #ifndef _WIN32
 #include <openssl/evp.h>

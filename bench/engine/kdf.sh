@@ -13,7 +13,7 @@
 #     -o build-win/bin/engine_kdf_bench.exe
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-logn=${1:-$(sed -n 's/.*KR2_LOGN_DEFAULT = \([0-9]*\).*/\1/p' "$root/engine/ContainerLayout.h")}
+logn=${1:-$(sed -n 's/.*KR2_LOGN_DEFAULT = \([0-9]*\).*/\1/p' "$root/engine/format/ContainerLayout.h")}
 runs=${2:-3}
 bench=$root/build/bin/engine_kdf_bench
 if [ ! -x "$bench" ]; then

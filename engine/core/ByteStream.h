@@ -1,6 +1,6 @@
 // The two stream interfaces of the whole tree: a source of bytes and a sink
 // for bytes. The LHA codec works against them, and so do the engine's long
-// loops (engine/ByteStream.h); they are defined here once, for both.
+// loops (engine/files/FileStream.h); they are defined here once, for both.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // IoError and the mapping of errno onto its codes.
-#include "engine/IoError.h"
+#include "engine/core/IoError.h"
 
 #include <cerrno>
 #include <utility>

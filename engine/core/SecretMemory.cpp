@@ -12,7 +12,7 @@
 #include <map>
 #include <mutex>
 
-#include "engine/Crypto.h"
+#include "engine/crypto/Crypto.h"
 
 namespace kagiroku {
 namespace crypto {

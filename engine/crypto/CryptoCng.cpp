@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/Crypto.h"
-#include "engine/ScryptMix.h"
+#include "engine/crypto/Crypto.h"
+#include "engine/crypto/ScryptMix.h"
 
 #ifndef STATUS_AUTH_TAG_MISMATCH
 #define STATUS_AUTH_TAG_MISMATCH static_cast<NTSTATUS>(0xC000A002L)

@@ -6,7 +6,7 @@
 
 #include <climits>
 
-#include "engine/Crypto.h"
+#include "engine/crypto/Crypto.h"
 
 namespace kagiroku {
 namespace crypto {

@@ -2,7 +2,7 @@
    32-bit words. No C library: every copy is a plain loop, and the build
    compiles this file with -fno-tree-loop-distribute-patterns so that gcc does
    not turn those loops back into memcpy calls (a test checks the object). */
-#include "engine/ScryptMix.h"
+#include "engine/crypto/ScryptMix.h"
 
 #include <stdint.h>
 

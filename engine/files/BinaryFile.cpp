@@ -1,13 +1,13 @@
 // BinaryFile: checked byte I/O with batched system calls over the platform's file handle.
-#include "engine/BinaryFile.h"
+#include "engine/files/BinaryFile.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 #include <memory>
 
-#include "engine/IoError.h"
-#include "engine/FilePlatform.h"
+#include "engine/core/IoError.h"
+#include "engine/files/FilePlatform.h"
 
 namespace kagiroku {
 

@@ -1,12 +1,12 @@
 // File-name rules shared by both platforms: parts of a name, extensions, sameness, stored names.
-#include "engine/FileNames.h"
+#include "engine/files/FileNames.h"
 
-#include "engine/ContainerLayout.h"
-#include "engine/StoredName.h"
+#include "engine/format/ContainerLayout.h"
+#include "engine/format/StoredName.h"
 
 #include <cstring>
 
-#include "engine/FilePlatform.h"
+#include "engine/files/FilePlatform.h"
 
 namespace kagiroku {
 
@@ -100,7 +100,7 @@ bool HasControl(const std::string& name) {
 }  // namespace
 
 bool IsSafeStoredName(const std::string& cp932Name) {
-    // The stored-name rule, the same on every system (engine/StoredName.h).
+    // The stored-name rule, the same on every system (engine/format/StoredName.h).
     return kr_stored_name_status_cp932(reinterpret_cast<const unsigned char*>(cp932Name.data()), cp932Name.size(),
                                        KR1_MAX_NAME) == KR_NAME_OK;
 }

@@ -60,7 +60,7 @@ std::string ProgramPath();
 // The part of a CP932 path after its last "\" or ":" (Shift-JIS aware).
 std::string Cp932FileName(const std::string& path);
 // A format-1 stored name is safe to write or restore when it meets the
-// stored-name rule (engine/StoredName.h) on every system: well-formed
+// stored-name rule (engine/format/StoredName.h) on every system: well-formed
 // Shift-JIS, no "\", "/" or ":" outside double-byte characters, no control
 // byte (0x00..0x1F, 0x7F), not "." or "..", no trailing dot or space, and no
 // Windows device name (CON, PRN, AUX, NUL, COM1..COM9, LPT1..LPT9, CONIN$,

@@ -9,9 +9,9 @@
 #include <cerrno>
 #include <vector>
 
-#include "engine/FileNames.h"
-#include "engine/IoError.h"
-#include "engine/FilePlatform.h"
+#include "engine/files/FileNames.h"
+#include "engine/core/IoError.h"
+#include "engine/files/FilePlatform.h"
 
 namespace kagiroku {
 namespace os {

@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include "engine/FileNames.h"
-#include "engine/IoError.h"
-#include "engine/StoredName.h"
-#include "engine/FilePlatform.h"
-#include "engine/WideText.h"
+#include "engine/files/FileNames.h"
+#include "engine/core/IoError.h"
+#include "engine/format/StoredName.h"
+#include "engine/files/FilePlatform.h"
+#include "engine/text/WideText.h"
 
 namespace kagiroku {
 namespace os {

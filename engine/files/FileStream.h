@@ -6,13 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/BinaryFile.h"
-#include "lha/CodecStream.h"
+#include "engine/files/BinaryFile.h"
+#include "engine/core/ByteStream.h"
 
 namespace kagiroku {
 
 // ByteSource and ByteSink are defined once, for the engine and the LHA codec
-// (lha/CodecStream.h); the engine's raise IoError.
+// (engine/core/ByteStream.h); the engine's raise IoError.
 
 // Raised from a progress callback to stop the work; whatever was being
 // written is removed before the exception leaves the engine.

@@ -1,13 +1,13 @@
 // The pending file: exclusive creation under a free temporary name, commit by rename.
-#include "engine/PendingFile.h"
+#include "engine/files/PendingFile.h"
 
 #include <cstdint>
 #include <cstdio>
 
-#include "engine/Crypto.h"
-#include "engine/FileNames.h"
-#include "engine/IoError.h"
-#include "engine/FilePlatform.h"
+#include "engine/crypto/Crypto.h"
+#include "engine/files/FileNames.h"
+#include "engine/core/IoError.h"
+#include "engine/files/FilePlatform.h"
 
 namespace kagiroku {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/BinaryFile.h"
+#include "engine/files/BinaryFile.h"
 
 namespace kagiroku {
 

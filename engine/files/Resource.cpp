@@ -1,12 +1,12 @@
 // The stub image as a program resource: RCDATA on Windows, a linked-in byte array on Linux.
-#include "engine/Container.h"
+#include "engine/format1/Container.h"
 
 #ifdef _WIN32
 #include <windows.h>
 
-#include "engine/WideText.h"
+#include "engine/text/WideText.h"
 #else
-#include "engine/LinkedResource.h"
+#include "engine/files/LinkedResource.h"
 
 // Defined by the stub image's object library when a program links it in; a
 // program without it finds no resource.

@@ -1,10 +1,10 @@
 // The write-behind sink: two buffers, one filled by the caller while the
 // other is written.
-#include "engine/WriteBehind.h"
+#include "engine/files/WriteBehind.h"
 
 #include <cstring>
 
-#include "engine/Crypto.h"
+#include "engine/crypto/Crypto.h"
 
 namespace kagiroku {
 

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/ByteStream.h"
+#include "engine/files/FileStream.h"
 
 namespace kagiroku {
 

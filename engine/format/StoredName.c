@@ -1,5 +1,5 @@
 /* The header check value and the stored-name rule (StoredName.h). */
-#include "engine/StoredName.h"
+#include "engine/format/StoredName.h"
 
 unsigned long kr_crc32(const unsigned char* bytes, unsigned long n) {
     unsigned long crc = 0xFFFFFFFFul;

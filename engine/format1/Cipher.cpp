@@ -1,12 +1,12 @@
 // The byte cipher: the reference rules, the dispatch to vector kernels, and the file operations.
-#include "engine/Cipher.h"
+#include "engine/format1/Cipher.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "engine/CipherKernels.h"
-#include "engine/Container.h"
+#include "engine/format1/CipherKernels.h"
+#include "engine/format1/Container.h"
 
 namespace kagiroku {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/BinaryFile.h"
+#include "engine/files/BinaryFile.h"
 
 namespace kagiroku {
 

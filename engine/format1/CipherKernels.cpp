@@ -1,9 +1,9 @@
 // SSE2 and AVX2 forms of the rotate rule, chosen once at run time.
-#include "engine/CipherKernels.h"
+#include "engine/format1/CipherKernels.h"
 
 #include <cstring>
 
-#include "engine/Crypto.h"
+#include "engine/crypto/Crypto.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>

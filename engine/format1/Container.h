@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "engine/BinaryFile.h"
-#include "engine/ContainerLayout.h"
+#include "engine/files/BinaryFile.h"
+#include "engine/format/ContainerLayout.h"
 
 namespace kagiroku {
 

@@ -1,16 +1,16 @@
 // Reading containers: the header probe and decryption.
-#include "engine/Container.h"
+#include "engine/format1/Container.h"
 
 #include <vector>
 
-#include "engine/Cipher.h"
-#include "engine/ContainerLayout.h"
-#include "engine/Crypto.h"
-#include "engine/FileNames.h"
-#include "engine/IoError.h"
-#include "engine/PendingFile.h"
-#include "engine/TextCodec.h"
-#include "engine/WriteBehind.h"
+#include "engine/format1/Cipher.h"
+#include "engine/format/ContainerLayout.h"
+#include "engine/crypto/Crypto.h"
+#include "engine/files/FileNames.h"
+#include "engine/core/IoError.h"
+#include "engine/files/PendingFile.h"
+#include "engine/text/TextCodec.h"
+#include "engine/files/WriteBehind.h"
 
 namespace kagiroku {
 

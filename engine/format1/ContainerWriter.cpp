@@ -1,18 +1,18 @@
 // The format-1 writer: the container in one pass, from the source to its final name.
-#include "engine/Container.h"
+#include "engine/format1/Container.h"
 
 #include <algorithm>
 #include <climits>
 #include <vector>
 
-#include "engine/Cipher.h"
-#include "engine/ContainerLayout.h"
-#include "engine/Crypto.h"
-#include "engine/FileNames.h"
-#include "engine/IoError.h"
-#include "engine/PendingFile.h"
-#include "engine/TextCodec.h"
-#include "engine/WriteBehind.h"
+#include "engine/format1/Cipher.h"
+#include "engine/format/ContainerLayout.h"
+#include "engine/crypto/Crypto.h"
+#include "engine/files/FileNames.h"
+#include "engine/core/IoError.h"
+#include "engine/files/PendingFile.h"
+#include "engine/text/TextCodec.h"
+#include "engine/files/WriteBehind.h"
 
 namespace kagiroku {
 

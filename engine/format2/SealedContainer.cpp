@@ -1,21 +1,21 @@
 // Format 2: the clear header, the sealed name block and the STREAM chunks, and
 // the file operations built on them.
-#include "engine/SealedContainer.h"
+#include "engine/format2/SealedContainer.h"
 
 #include <algorithm>
 #include <memory>
 #include <vector>
 
-#include "engine/BinaryFile.h"
-#include "engine/Crypto.h"
-#include "engine/FileNames.h"
-#include "engine/FilePlatform.h"
-#include "engine/IoError.h"
-#include "engine/PendingFile.h"
-#include "engine/SealedTesting.h"
-#include "engine/StoredName.h"
-#include "engine/TextCodec.h"
-#include "engine/WriteBehind.h"
+#include "engine/files/BinaryFile.h"
+#include "engine/crypto/Crypto.h"
+#include "engine/files/FileNames.h"
+#include "engine/files/FilePlatform.h"
+#include "engine/core/IoError.h"
+#include "engine/files/PendingFile.h"
+#include "engine/format2/SealedTesting.h"
+#include "engine/format/StoredName.h"
+#include "engine/text/TextCodec.h"
+#include "engine/files/WriteBehind.h"
 
 namespace kagiroku {
 

@@ -7,9 +7,9 @@
 #include <functional>
 #include <string>
 
-#include "engine/Container.h"
-#include "engine/ContainerLayout.h"
-#include "engine/ByteStream.h"
+#include "engine/format1/Container.h"
+#include "engine/format/ContainerLayout.h"
+#include "engine/files/FileStream.h"
 
 namespace kagiroku {
 

@@ -3,7 +3,7 @@
 // reader with the key given, for the fuzzer: never for use.
 #pragma once
 
-#include "engine/SealedContainer.h"
+#include "engine/format2/SealedContainer.h"
 
 namespace kagiroku {
 

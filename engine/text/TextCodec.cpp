@@ -1,8 +1,8 @@
 // Text conversion to and from the CP932 bytes kept in format-1 containers (the system's
 // table on Windows, iconv on Linux).
-#include "engine/TextCodec.h"
+#include "engine/text/TextCodec.h"
 
-#include "engine/Crypto.h"
+#include "engine/crypto/Crypto.h"
 
 #ifdef _WIN32
 #include <windows.h>

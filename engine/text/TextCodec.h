@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/WideText.h"  // IsValidUtf8
+#include "engine/text/WideText.h"  // IsValidUtf8
 
 namespace kagiroku {
 

@@ -1,5 +1,5 @@
 // UTF-8 to UTF-16 and back, written out so that both platforms convert alike.
-#include "engine/WideText.h"
+#include "engine/text/WideText.h"
 
 #include <cstdint>
 

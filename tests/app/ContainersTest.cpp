@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Containers.h"
-#include "engine/ContainerLayout.h"
+#include "engine/format/ContainerLayout.h"
 #include "tests/support/TestSupport.h"
 
 namespace kagiroku::test {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/RunSteps.h"
-#include "engine/FilePlatform.h"
+#include "engine/files/FilePlatform.h"
 #include "tests/support/TestSupport.h"
 
 namespace kagiroku::test {

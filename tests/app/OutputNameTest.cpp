@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/OutputName.h"
-#include "engine/FilePlatform.h"
+#include "engine/files/FilePlatform.h"
 
 namespace kagiroku::test {
 namespace {

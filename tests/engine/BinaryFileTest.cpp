@@ -5,8 +5,8 @@
 #include <random>
 
 #include "TestFiles.h"
-#include "engine/BinaryFile.h"
-#include "engine/IoError.h"
+#include "engine/files/BinaryFile.h"
+#include "engine/core/IoError.h"
 
 namespace kagiroku {
 namespace {

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "TestFiles.h"
-#include "engine/Cipher.h"
-#include "engine/CipherKernels.h"
-#include "engine/Container.h"
+#include "engine/format1/Cipher.h"
+#include "engine/format1/CipherKernels.h"
+#include "engine/format1/Container.h"
 
 namespace kagiroku {
 namespace {

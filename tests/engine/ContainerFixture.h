@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "TestFiles.h"
-#include "engine/Cipher.h"
-#include "engine/Container.h"
-#include "engine/IoError.h"
+#include "engine/format1/Cipher.h"
+#include "engine/format1/Container.h"
+#include "engine/core/IoError.h"
 
 namespace kagiroku {
 namespace test {

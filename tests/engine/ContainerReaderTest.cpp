@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "ContainerFixture.h"
-#include "engine/FileNames.h"
+#include "engine/files/FileNames.h"
 
 #ifndef _WIN32
 #include <unistd.h>

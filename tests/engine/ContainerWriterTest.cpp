@@ -2,7 +2,7 @@
 #include <tuple>
 
 #include "ContainerFixture.h"
-#include "engine/FileNames.h"
+#include "engine/files/FileNames.h"
 #include "tests/support/TwoStepWriter.h"
 
 namespace kagiroku {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "TestFiles.h"
-#include "engine/Crypto.h"
-#include "engine/ScryptMix.h"
+#include "engine/crypto/Crypto.h"
+#include "engine/crypto/ScryptMix.h"
 
 #ifndef _WIN32
 #include <openssl/evp.h>

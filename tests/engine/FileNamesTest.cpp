@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "TestFiles.h"
-#include "engine/Container.h"
-#include "engine/ContainerLayout.h"
-#include "engine/FileNames.h"
-#include "engine/StoredName.h"
-#include "engine/FilePlatform.h"
+#include "engine/format1/Container.h"
+#include "engine/format/ContainerLayout.h"
+#include "engine/files/FileNames.h"
+#include "engine/format/StoredName.h"
+#include "engine/files/FilePlatform.h"
 #include "tests/support/TwoStepWriter.h"
 
 #ifndef _WIN32

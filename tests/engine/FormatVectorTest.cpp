@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "TestFiles.h"
-#include "engine/BinaryFile.h"
-#include "engine/Container.h"
-#include "engine/Crypto.h"
-#include "engine/SealedTesting.h"
-#include "engine/StoredName.h"
-#include "engine/TextCodec.h"
+#include "engine/files/BinaryFile.h"
+#include "engine/format1/Container.h"
+#include "engine/crypto/Crypto.h"
+#include "engine/format2/SealedTesting.h"
+#include "engine/format/StoredName.h"
+#include "engine/text/TextCodec.h"
 #include "tests/support/StringStreams.h"
 #include "tests/support/TwoStepWriter.h"
 

@@ -1,6 +1,6 @@
 // Checked-in containers that every build must write byte for byte, and read back.
 #include "ContainerFixture.h"
-#include "engine/FileNames.h"
+#include "engine/files/FileNames.h"
 #include "tests/support/TwoStepWriter.h"
 
 namespace kagiroku {

@@ -12,10 +12,10 @@
 #endif
 
 #include "TestFiles.h"
-#include "engine/Container.h"
-#include "engine/FileNames.h"
-#include "engine/IoError.h"
-#include "engine/SealedContainer.h"
+#include "engine/format1/Container.h"
+#include "engine/files/FileNames.h"
+#include "engine/core/IoError.h"
+#include "engine/format2/SealedContainer.h"
 #include "tests/support/TwoStepWriter.h"
 
 namespace kagiroku {

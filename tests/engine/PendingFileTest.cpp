@@ -7,8 +7,8 @@
 #include <string>
 
 #include "TestFiles.h"
-#include "engine/IoError.h"
-#include "engine/PendingFile.h"
+#include "engine/core/IoError.h"
+#include "engine/files/PendingFile.h"
 
 namespace kagiroku {
 namespace {

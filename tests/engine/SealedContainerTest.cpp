@@ -7,10 +7,10 @@
 
 #include "ContainerFixture.h"
 #include "TestFiles.h"
-#include "engine/Container.h"
-#include "engine/SealedContainer.h"
-#include "engine/SealedTesting.h"
-#include "engine/StoredName.h"
+#include "engine/format1/Container.h"
+#include "engine/format2/SealedContainer.h"
+#include "engine/format2/SealedTesting.h"
+#include "engine/format/StoredName.h"
 
 namespace kagiroku {
 namespace {

@@ -2,8 +2,8 @@
 // way through UTF-8 and back, and bytes that are no UTF-8 never vanish silently.
 #include <gtest/gtest.h>
 
-#include "engine/TextCodec.h"
-#include "engine/WideText.h"
+#include "engine/text/TextCodec.h"
+#include "engine/text/WideText.h"
 
 namespace kagiroku {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "TestFiles.h"
-#include "engine/IoError.h"
-#include "engine/WriteBehind.h"
+#include "engine/core/IoError.h"
+#include "engine/files/WriteBehind.h"
 
 namespace kagiroku {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "FaultFiles.h"
-#include "engine/Container.h"
-#include "engine/IoError.h"
+#include "engine/format1/Container.h"
+#include "engine/core/IoError.h"
 #include "tests/support/TwoStepWriter.h"
 
 namespace kagiroku {

@@ -12,7 +12,7 @@
 
 #include "FaultInjection.h"
 #include "app/RunSteps.h"
-#include "engine/ByteStream.h"
+#include "engine/files/FileStream.h"
 #include "tests/support/TestSupport.h"
 
 namespace kagiroku {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "lha/CodecStream.h"
+#include "engine/core/ByteStream.h"
 #include "tests/support/TestSupport.h"
 
 namespace kagiroku::test {

@@ -3,7 +3,7 @@
 
 #include <sstream>
 
-#include "engine/WideText.h"
+#include "engine/text/WideText.h"
 
 namespace kagiroku {
 namespace {

@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "StubSessions.h"
-#include "engine/Container.h"
-#include "engine/SealedContainer.h"
+#include "engine/format1/Container.h"
+#include "engine/format2/SealedContainer.h"
 
 namespace kagiroku::stubtest {
 namespace {

@@ -6,8 +6,8 @@
 #include <cstddef>
 
 #include "StubTestFiles.h"
-#include "engine/Container.h"
-#include "engine/LinkedResource.h"
+#include "engine/format1/Container.h"
+#include "engine/files/LinkedResource.h"
 #include "tests/support/TwoStepWriter.h"
 
 namespace kagiroku::stubtest {

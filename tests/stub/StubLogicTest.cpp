@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/Cipher.h"
+#include "engine/format1/Cipher.h"
 #include "stub/Stub.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <fstream>
 #include <string>
 
-#include "engine/Container.h"
-#include "engine/IoError.h"
-#include "engine/SealedContainer.h"
+#include "engine/format1/Container.h"
+#include "engine/core/IoError.h"
+#include "engine/format2/SealedContainer.h"
 #include "tests/support/TwoStepWriter.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "StubProcess.h"
 #include "StubTestFiles.h"
-#include "engine/Cipher.h"
+#include "engine/format1/Cipher.h"
 
 namespace kagiroku::stubtest {
 namespace {

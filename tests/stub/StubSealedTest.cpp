@@ -11,7 +11,7 @@
 
 #include "StubProcess.h"
 #include "StubTestFiles.h"
-#include "engine/ContainerLayout.h"
+#include "engine/format/ContainerLayout.h"
 
 namespace kagiroku::stubtest {
 namespace {

@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/Cipher.h"
-#include "engine/Container.h"
-#include "engine/ContainerLayout.h"
-#include "engine/Crypto.h"
-#include "engine/SealedContainer.h"
-#include "engine/StoredName.h"
-#include "engine/TextCodec.h"
+#include "engine/format1/Cipher.h"
+#include "engine/format1/Container.h"
+#include "engine/format/ContainerLayout.h"
+#include "engine/crypto/Crypto.h"
+#include "engine/format2/SealedContainer.h"
+#include "engine/format/StoredName.h"
+#include "engine/text/TextCodec.h"
 #include "tests/support/TwoStepWriter.h"
 
 namespace kagiroku::stubtest {

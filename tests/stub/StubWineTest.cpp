@@ -10,7 +10,7 @@
 
 #include "StubProcess.h"
 #include "StubSessions.h"
-#include "engine/ContainerLayout.h"
+#include "engine/format/ContainerLayout.h"
 
 namespace kagiroku::stubtest {
 namespace {

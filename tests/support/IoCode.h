@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/IoError.h"
+#include "engine/core/IoError.h"
 
 namespace kagiroku::test {
 

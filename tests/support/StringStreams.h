@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/ByteStream.h"
+#include "engine/files/FileStream.h"
 
 namespace kagiroku::test {
 

@@ -5,13 +5,13 @@
 #include <climits>
 #include <vector>
 
-#include "engine/BinaryFile.h"
-#include "engine/Cipher.h"
-#include "engine/ContainerLayout.h"
-#include "engine/Crypto.h"
-#include "engine/FileNames.h"
-#include "engine/IoError.h"
-#include "engine/TextCodec.h"
+#include "engine/files/BinaryFile.h"
+#include "engine/format1/Cipher.h"
+#include "engine/format/ContainerLayout.h"
+#include "engine/crypto/Crypto.h"
+#include "engine/files/FileNames.h"
+#include "engine/core/IoError.h"
+#include "engine/text/TextCodec.h"
 
 namespace kagiroku {
 

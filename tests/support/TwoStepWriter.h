@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/Container.h"
+#include "engine/format1/Container.h"
 
 namespace kagiroku {
 

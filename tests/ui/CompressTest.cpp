@@ -7,7 +7,7 @@
 
 #include "app/OutputName.h"
 #include "app/RunSteps.h"
-#include "engine/Container.h"
+#include "engine/format1/Container.h"
 
 namespace kagiroku::test {
 namespace {

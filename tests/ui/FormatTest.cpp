@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "engine/Container.h"
-#include "engine/ContainerLayout.h"
-#include "engine/FileNames.h"
-#include "engine/SealedContainer.h"
-#include "engine/SealedTesting.h"
+#include "engine/format1/Container.h"
+#include "engine/format/ContainerLayout.h"
+#include "engine/files/FileNames.h"
+#include "engine/format2/SealedContainer.h"
+#include "engine/format2/SealedTesting.h"
 #include "tests/support/StringStreams.h"
 
 namespace kagiroku::test {

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "engine/IoError.h"
-#include "engine/SealedContainer.h"
+#include "engine/core/IoError.h"
+#include "engine/format2/SealedContainer.h"
 
 namespace kagiroku::test {
 namespace {

@@ -2,8 +2,8 @@
 // and the texts made from it.
 #include <gtest/gtest.h>
 
-#include "engine/IoError.h"
-#include "engine/TextCodec.h"
+#include "engine/core/IoError.h"
+#include "engine/text/TextCodec.h"
 #include "ui/Texts.h"
 
 namespace kagiroku {

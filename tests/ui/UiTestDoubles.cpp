@@ -4,7 +4,7 @@
 #include <exception>
 #include <stdexcept>
 
-#include "engine/SealedContainer.h"
+#include "engine/format2/SealedContainer.h"
 
 namespace kagiroku::test {
 

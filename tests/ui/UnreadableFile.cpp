@@ -13,7 +13,7 @@
 #include <unistd.h>
 #endif
 
-#include "engine/WideText.h"
+#include "engine/text/WideText.h"
 
 namespace kagiroku::test {
 

@@ -1,7 +1,7 @@
 // Validation before a run: field errors (text, caption, focus) and the overwrite question.
 #include "WorkflowFixture.h"
 
-#include "engine/IoError.h"
+#include "engine/core/IoError.h"
 
 namespace kagiroku::test {
 namespace {

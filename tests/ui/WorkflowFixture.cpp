@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "engine/Container.h"
-#include "engine/TextCodec.h"
+#include "engine/format1/Container.h"
+#include "engine/text/TextCodec.h"
 #include "tests/support/TwoStepWriter.h"
 
 namespace kagiroku::test {

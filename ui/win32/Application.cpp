@@ -3,8 +3,8 @@
 
 #include <commctrl.h>
 
-#include "engine/IoError.h"
-#include "engine/WideText.h"
+#include "engine/core/IoError.h"
+#include "engine/text/WideText.h"
 #include "ui/Texts.h"
 #include "ui/win32/Form.h"
 

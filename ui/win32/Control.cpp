@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "engine/WideText.h"
+#include "engine/text/WideText.h"
 #include "ui/win32/Application.h"
 #include "ui/win32/Form.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "engine/WideText.h"
+#include "engine/text/WideText.h"
 #include "ui/win32/Form.h"
 
 namespace kagiroku {

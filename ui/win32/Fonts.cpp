@@ -5,7 +5,7 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/WideText.h"
+#include "engine/text/WideText.h"
 #include "ui/win32/ScopedGdi.h"
 
 namespace kagiroku {

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "archiver/Archiver.h"
-#include "engine/IoError.h"
+#include "engine/core/IoError.h"
 #include "settings/OptionWords.h"
 #include "settings/SettingsStore.h"
 #include "ui/Language.h"

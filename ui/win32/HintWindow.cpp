@@ -1,7 +1,7 @@
 // The toolkit's hint window: creation, sizing, placement on screen and painting.
 #include "ui/win32/HintWindow.h"
 
-#include "engine/WideText.h"
+#include "engine/text/WideText.h"
 #include "ui/win32/ScopedGdi.h"
 
 namespace kagiroku {

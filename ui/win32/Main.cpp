@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/WideText.h"
+#include "engine/text/WideText.h"
 #include "ui/Language.h"
 #include "ui/win32/Application.h"
 #include "ui/win32/Fonts.h"

@@ -1,7 +1,7 @@
 // TNewHintWindow: canvas font, painting and activation of the program's hint window.
 #include "ui/win32/NewHintWindow.h"
 
-#include "engine/WideText.h"
+#include "engine/text/WideText.h"
 #include "ui/win32/ControlIds.h"
 #include "ui/win32/Fonts.h"
 

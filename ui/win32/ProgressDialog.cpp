@@ -7,8 +7,8 @@
 #include <exception>
 #include <string>
 
-#include "engine/ByteStream.h"
-#include "engine/WideText.h"
+#include "engine/files/FileStream.h"
+#include "engine/text/WideText.h"
 #include "ui/win32/Application.h"
 #include "ui/win32/Fonts.h"
 #include "ui/win32/Form.h"

@@ -1,7 +1,7 @@
 // The toolkit's standard controls on the Win32 BUTTON, STATIC, EDIT and COMBOBOX classes.
 #include "ui/win32/StdCtrls.h"
 
-#include "engine/WideText.h"
+#include "engine/text/WideText.h"
 #include "ui/win32/ScopedGdi.h"
 
 namespace kagiroku {

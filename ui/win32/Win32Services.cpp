@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "engine/WideText.h"
+#include "engine/text/WideText.h"
 #include "ui/win32/Application.h"
 
 namespace kagiroku {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/WideText.h"
+#include "engine/text/WideText.h"
 #include "tests/ui/win32/UiDriver.h"
 #include "ui/win32/ControlIds.h"
 #include "ui/win32/ProgressDialog.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/WideText.h"
+#include "engine/text/WideText.h"
 #include "ui/win32/Win32Services.h"
 
 namespace kagiroku {

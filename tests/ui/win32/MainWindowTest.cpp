@@ -4,11 +4,11 @@
 #include <cctype>
 #include <cstdio>
 
-#include "engine/Container.h"
-#include "engine/IoError.h"
-#include "engine/ContainerLayout.h"
-#include "engine/SealedContainer.h"
-#include "engine/WideText.h"
+#include "engine/format1/Container.h"
+#include "engine/core/IoError.h"
+#include "engine/format/ContainerLayout.h"
+#include "engine/format2/SealedContainer.h"
+#include "engine/text/WideText.h"
 #include "tests/support/TwoStepWriter.h"
 #include "tests/ui/win32/UiDriver.h"
 #include "ui/win32/ControlIds.h"

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/WideText.h"
+#include "engine/text/WideText.h"
 #include "tests/ui/win32/UiDriver.h"
 #include "ui/win32/ControlIds.h"
 #include "ui/win32/ProgressDialog.h"

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "engine/WideText.h"
+#include "engine/text/WideText.h"
 #include "tests/support/TestSupport.h"
 #include "ui/win32/ControlIds.h"
 #include "ui/win32/ScopedGdi.h"

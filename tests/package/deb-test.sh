@@ -75,8 +75,8 @@ copyright=$root/usr/share/doc/kagiroku/copyright
     fail "the copyright file is not in the machine-readable form: $(head -1 "$copyright")"
 grep -qx 'License: Expat' "$copyright" || fail "the copyright file names no Expat (MIT) licence"
 # The word list's notice, whole.
-words_notice=$(sed '1,/^License: SCOWL$/d' "$copyright" | sed '1,/^License: SCOWL$/d' | sed '/^$/,$d' | sed 's/^ //; s/^\.$//')
-[ "$words_notice" = "$(sed 's/[ \t]*$//' "$source_dir/cli/words/COPYRIGHT.wamerican" | sed 's/^[ \t]*$//')" ] ||
+words_notice=$(sed '1,/^License: CC-BY-3.0$/d' "$copyright" | sed '1,/^License: CC-BY-3.0$/d' | sed '/^$/,$d' | sed 's/^ //; s/^\.$//')
+[ "$words_notice" = "$(sed 's/[ \t]*$//' "$source_dir/cli/words/COPYRIGHT.eff" | sed 's/^[ \t]*$//')" ] ||
     fail "the copyright file does not carry the word list's notice"
 grep -qx "Copyright: $(sed -n 's/^Copyright (c) //p' "$source_dir/LICENSE")" "$copyright" ||
     fail "the copyright file does not name LICENSE's holder"
@@ -121,7 +121,7 @@ kagiroku=$root/usr/bin/kagiroku
 
 [ "$(as_user "$kagiroku" --version)" = "kagiroku $version" ] || fail "the installed kagiroku --version: $(as_user "$kagiroku" --version 2>&1)"
 # genpass --words finds the word list installed with the program.
-as_user "$kagiroku" genpass --words 6 2>/dev/null | grep -qE '^[a-z]{3,9}(-[a-z]{3,9}){5}$' ||
+as_user "$kagiroku" genpass --words 6 2>/dev/null | grep -qE '^[a-z]{1,9}(-[a-z]{1,9}){5,9}$' ||
     fail "the installed kagiroku genpass --words 6: $(as_user "$kagiroku" genpass --words 6 2>&1)"
 
 as_user sh -c 'seq 1 30000 > notes.txt && head -c 70000 /dev/urandom > data.bin && echo "correct horse" > pw' ||

@@ -87,8 +87,14 @@ zcat "$root/usr/share/doc/kagiroku/changelog.gz" | head -1 | grep -q "^kagiroku 
     fail "the changelog's first entry is not version $version"
 [ ! -e "$root/usr/bin/libunlha32.so" ] || fail "the LHA library is beside the program, so its run path goes untested"
 
-# Hardened: PIE, stack protector, fortified libc calls, full RELRO, BIND_NOW
-# (control-flow protection needs a C library built for it, which Debian 12's is not).
+# Hardened: PIE, stack protector, fortified libc calls, full RELRO, BIND_NOW.
+# Its control-flow check is left out: it looks for the IBT and SHSTK property
+# note, which the linker keeps only if every object has it, and Debian 12's C
+# start files (crt1.o, crti.o) carry none, so even an empty program built with
+# -fcf-protection fails it. Stack clash protection it reports as "unknown"
+# unless some function's frame is large enough to need a probing loop; that
+# every part was compiled with it (and with -fcf-protection) the debug
+# information says below.
 hardening_report=$(hardening-check --nocfprotection "$root/usr/bin/kagiroku" "$root/usr/lib/kagiroku/libunlha32.so" 2>&1) ||
     fail "hardening-check:"$'\n'"$hardening_report"
 
@@ -102,6 +108,9 @@ for f in usr/bin/kagiroku usr/lib/kagiroku/libunlha32.so; do
     debug=$tmp/dbgsym/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug
     [ -n "$id" ] && readelf -SW "$debug" 2>/dev/null | grep -q '\.debug_info' ||
         fail "the dbgsym package has no debug information for /$f (build id '$id')"
+    unprotected=$(readelf --debug-dump=info "$debug" 2>/dev/null | grep 'DW_AT_producer' |
+        grep -vE -- '-fstack-clash-protection.* -fcf-protection' | sort -u)
+    [ -z "$unprotected" ] || fail "/$f has parts compiled without stack clash or control-flow protection:"$'\n'"$unprotected"
 done
 
 # --- the installed program -----------------------------------------------------

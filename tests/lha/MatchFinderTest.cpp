@@ -13,8 +13,7 @@ constexpr uint32_t kStart = MatchFinder::kFirstPosition;
 MatchCandidate LongestAt(const Bytes& data, uint32_t offset) {
     MemorySource in(data);
     MatchFinder finder(in);
-    while (finder.Fill(kStart)) {
-    }
+    while (finder.Fill(kStart)) {}
     finder.InsertUpTo(kStart + offset);
     return finder.LongestMatch(kStart + offset, 48, kMaxMatch);
 }

@@ -29,8 +29,8 @@ const wchar_t* const CommandKey = L"Software\\Classes\\*\\shell\\KagiRoku\\comma
 const wchar_t* const CreatedKeysValue = L"CreatedKeys";
 
 bool SameName(const std::wstring& a, const std::wstring& b) {
-    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
-                                TRUE) == CSTR_EQUAL;
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_EQUAL;
 }
 
 // COM for the shell's link object, for as long as one call needs it.
@@ -259,7 +259,8 @@ unsigned long UnregisterVerb(const std::wstring& program) {
 std::wstring SendToShortcutPath() {
     wchar_t* folder = nullptr;
     std::wstring path;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_SendTo, 0, nullptr, &folder))) path = std::wstring(folder) + L"\\KagiRoku.lnk";
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_SendTo, 0, nullptr, &folder)))
+        path = std::wstring(folder) + L"\\KagiRoku.lnk";
     CoTaskMemFree(folder);
     return path;
 }

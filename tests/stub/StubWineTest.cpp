@@ -340,7 +340,7 @@ protected:
     // The password as a word; the keys answer the question about an existing file.
     StubRun Answer(const std::string& keys) {
         return RunAtTerminal({"wine-run.sh", {container.string(), "pass"}, dir.Path(), KAGIROKU_WINE_RUN}, keys,
-                             "(Y/N)", {{kPause, "x"}});
+                             "(y/N)", {{kPause, "x"}});
     }
 };
 
@@ -379,7 +379,7 @@ TEST_F(StubWineConsoleTest, AsksBeforeReplacingAnExistingFile) {
     std::string text = ConsoleText(run.output);
     EXPECT_EQ(run.status, 4) << text;
     EXPECT_NE(text.find("既存 File: " + WinePath(dir / "f.bin") + "\r"), std::string::npos) << text;
-    EXPECT_NE(text.find("上書きしますか？ (Y/N) N\r"), std::string::npos) << text;
+    EXPECT_NE(text.find("上書きしますか？ (y/N) N\r"), std::string::npos) << text;
     EXPECT_NE(text.find("上書きしません。"), std::string::npos) << text;
     EXPECT_EQ(test::ReadFile(dir / "f.bin"), "old");
 

@@ -49,7 +49,8 @@ const char* ChooseOutput(const char* ownPath, const char* name, uint32_t n, int 
         composed[at + i] = name[i];
     composed[at + n < sizeof composed ? at + n : sizeof composed - 1] = 0;
     /* The path is kept whole or refused; a cut name would be another file. */
-    if (dirLength + n > PlatformPathMax || !PlatformRealPath(composed, path)) OutputRefused(StubText(TEXT_CREATE_ERROR), composed);
+    if (dirLength + n > PlatformPathMax || !PlatformRealPath(composed, path))
+        OutputRefused(StubText(TEXT_CREATE_ERROR), composed);
     /* From here on the name is the one the system writes, which is what the
        checks ask about and what the lines say. */
     int state = PlatformPathState(path);

@@ -3,10 +3,10 @@
 #include "engine/format/ImageBounds.h"
 
 enum {
-    kMzNewHeader = 0x3C, /* u32: where the PE header starts */
-    kPeSections = 6,     /* u16 in the PE header: the number of sections */
+    kMzNewHeader = 0x3C,  /* u32: where the PE header starts */
+    kPeSections = 6,      /* u16 in the PE header: the number of sections */
     kPeOptionalSize = 20, /* u16: the size of the optional header */
-    kPeFileHeader = 24,  /* "PE\0\0" and the file header */
+    kPeFileHeader = 24,   /* "PE\0\0" and the file header */
     kSectionSize = 40,
     kSectionRawSize = 16, /* u32 in a section's entry: SizeOfRawData */
     kSectionRawAt = 20,   /* u32: PointerToRawData */

@@ -340,14 +340,6 @@ struct Failure {
     int status;
 };
 
-// A stub of another make (here ours with its PE signature gone, so that its
-// headers tell no size) is found through the trailer alone.
-void MakeForeign(const fs::path& c) {
-    const std::string bytes = test::ReadFile(c);
-    const size_t pe = static_cast<unsigned char>(bytes[0x3C]) | static_cast<unsigned char>(bytes[0x3D]) << 8;
-    Patch(c, static_cast<int64_t>(pe), "XX");
-}
-
 TEST_F(StubRunTest, EachFailureEndsWithItsLineAndStatusAndWritesNothing) {
     const size_t stub = StubImage().size();
     const auto stubSize = [](size_t value) {
@@ -382,7 +374,7 @@ TEST_F(StubRunTest, EachFailureEndsWithItsLineAndStatusAndWritesNothing) {
          7},
         {"magic", [&](const fs::path& c) { Patch(c, stub, "k"); }, {"pass"}, DamageLine({Damage::kChanged, stub}), 3},
         {"magic behind a stub of another make",
-         foreign([&](const fs::path& c) { Patch(c, stub, "k"); }),
+         foreign([&](const fs::path& c) { Patch(c, stub + 16, "k"); }),
          {"pass"},
          kPasswordError,
          7},

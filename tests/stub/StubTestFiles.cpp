@@ -48,14 +48,11 @@ std::string UsageLines(const std::string& name) {
 std::string DamageLine(const Damage& damage) {
     const std::string at = std::to_string(damage.at), count = std::to_string(damage.count);
     switch (damage.kind) {
-        case Damage::kCut:
-            return ToShiftJis("壊れています: 途中で切れています (データの終わり: " + at + ")。\r\n");
-        case Damage::kAppended:
-            return ToShiftJis("壊れています: " + count + " バイトが位置 " + at + " から付け足されています。\r\n");
-        case Damage::kChanged:
-            return ToShiftJis("壊れています: 位置 " + at + " が書き換えられています。\r\n");
-        case Damage::kAt:
-            return ToShiftJis("壊れています (位置 " + at + ")。\r\n");
+    case Damage::kCut: return ToShiftJis("壊れています: 途中で切れています (データの終わり: " + at + ")。\r\n");
+    case Damage::kAppended:
+        return ToShiftJis("壊れています: " + count + " バイトが位置 " + at + " から付け足されています。\r\n");
+    case Damage::kChanged: return ToShiftJis("壊れています: 位置 " + at + " が書き換えられています。\r\n");
+    case Damage::kAt: return ToShiftJis("壊れています (位置 " + at + ")。\r\n");
     }
     return {};
 }
@@ -63,15 +60,12 @@ std::string DamageLine(const Damage& damage) {
 std::string DamageLineEnglish(const Damage& damage) {
     const std::string at = std::to_string(damage.at), count = std::to_string(damage.count);
     switch (damage.kind) {
-        case Damage::kCut:
-            return "Damaged: cut short, the data ends at " + at + ".\r\n";
-        case Damage::kAppended:
-            return damage.count == 1 ? "Damaged: 1 byte appended at " + at + ".\r\n"
-                                     : "Damaged: " + count + " bytes appended at " + at + ".\r\n";
-        case Damage::kChanged:
-            return "Damaged: changed at " + at + ".\r\n";
-        case Damage::kAt:
-            return "Damaged at " + at + ".\r\n";
+    case Damage::kCut: return "Damaged: cut short, the data ends at " + at + ".\r\n";
+    case Damage::kAppended:
+        return damage.count == 1 ? "Damaged: 1 byte appended at " + at + ".\r\n"
+                                 : "Damaged: " + count + " bytes appended at " + at + ".\r\n";
+    case Damage::kChanged: return "Damaged: changed at " + at + ".\r\n";
+    case Damage::kAt: return "Damaged at " + at + ".\r\n";
     }
     return {};
 }
@@ -82,15 +76,24 @@ const std::string kNoPasswordLine = ToShiftJis("パスワードがありませ�
 std::vector<DamageCase> DamageTable(size_t size) {
     std::vector<DamageCase> table;
     for (size_t cut : {1, 2, 30, 100, 200})
-        table.push_back({"cut by " + std::to_string(cut), -static_cast<int64_t>(cut), "",
-                         {Damage::kCut, size - cut, 0}});
+        table.push_back(
+            {"cut by " + std::to_string(cut), -static_cast<int64_t>(cut), "", {Damage::kCut, size - cut, 0}});
     for (size_t added : {1, 5, 100})
-        table.push_back({std::to_string(added) + " appended", 0, std::string(added, '\x5a'),
-                         {Damage::kAppended, size, added}});
+        table.push_back(
+            {std::to_string(added) + " appended", 0, std::string(added, '\x5a'), {Damage::kAppended, size, added}});
     // The trailer's high byte changed, then its low byte.
     table.push_back({"trailer's high byte changed", 0, "", {Damage::kChanged, size - 1, 0}, true});
     table.push_back({"trailer's low byte changed", 0, "", {Damage::kChanged, size - 2, 0}, true});
     return table;
+}
+
+void MakeForeign(const fs::path& path) {
+    std::string bytes = test::ReadFile(path);
+    const size_t image = StubImage().size(), stub = image + 16;
+    bytes.insert(image, std::string(16, '\0'));
+    bytes[bytes.size() - 2] = static_cast<char>(stub & 0xFF);
+    bytes[bytes.size() - 1] = static_cast<char>(stub >> 8);
+    test::WriteFile(path, bytes);
 }
 
 void ApplyDamage(const fs::path& path, const DamageCase& damage) {

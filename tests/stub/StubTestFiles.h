@@ -48,6 +48,9 @@ struct DamageCase {
     bool changeTrailer = false;  // the byte at expected.at changed
 };
 std::vector<DamageCase> DamageTable(size_t size);
+// A stub of another make (ours with 16 bytes of its own behind the image, which
+// its headers do not count): the trailer alone finds the container behind it.
+void MakeForeign(const fs::path& path);
 void ApplyDamage(const fs::path& path, const DamageCase& damage);
 
 // The CP932 bytes of a UTF-8 text, as a container or a Windows program holds it.

@@ -283,6 +283,13 @@ Failure OptionOfOthers(const std::string& shown, const std::string& command, con
                 shown + " is an option of " + owners + "; " + HelpHint(command), ExitUsage);
 }
 
+Failure OptionBeforeCommand(const std::string& shown) {
+    return Make(
+        "unknown option " + Quoted(shown),
+        shown + " is an option of a command and goes after it: kagiroku COMMAND " + shown + " ...; " + HelpHint(""),
+        ExitUsage);
+}
+
 Failure OptionNeedsValue(const std::string& shown, const std::string& command) {
     return Make("option " + shown + " needs a value", HelpHint(command), ExitUsage);
 }

@@ -8,9 +8,9 @@
 namespace kagiroku {
 
 struct OptimalTuning {
-    int depth = 24;         // tree nodes visited per position
-    unsigned nice = 96;     // a match this long is taken as it is, and its positions are not parsed
-    int passes = 2;         // parses per block, each priced by the codes of the one before
+    int depth = 24;              // tree nodes visited per position
+    unsigned nice = 96;          // a match this long is taken as it is, and its positions are not parsed
+    int passes = 2;              // parses per block, each priced by the codes of the one before
     unsigned minBlock = 16384;   // bytes of data in a block before statistics may end it
     unsigned maxBlock = 262144;  // bytes of data in a block at most
 };

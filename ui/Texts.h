@@ -146,6 +146,9 @@ enum class Msg {
     ExplorerFailed,
     // many files at once (from Send To): the one taken, how many were left
     FilesLeft,
+    // the Explorer box's hints
+    HintSendTo,
+    HintContextMenu,
     Count  // not a message: the size of every table
 };
 

@@ -136,6 +136,8 @@ Catalogue EnglishTexts = {
     "KagiRoku was taken off Send To and the right-click menu of files.",    // ExplorerUnregistered
     "Send To and the right-click menu could not be changed (error {0}).",   // ExplorerFailed
     "{0}\r\rKagiRoku takes one file at a time: {1} more not taken.",        // FilesLeft
+    "Puts KagiRoku in Explorer's Send To menu (for you only)",              // HintSendTo
+    "Puts \"Encrypt or decrypt with KagiRoku\" on the right-click menu of files (for you only)",  // HintContextMenu
 };
 
 }  // namespace kagiroku

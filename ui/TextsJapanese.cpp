@@ -164,7 +164,9 @@ Catalogue JapaneseTexts = {
     "「送る」とﾌｧｲﾙの右クリックメニューから KagiRoku を外しました！",  // ExplorerUnregistered
     "「送る」と右クリックメニューを変更できませんでした！ (ｴﾗｰ {0})",  // ExplorerFailed
     // the file taken; how many others were left
-    "{0}\r\r一度に扱えるのは 1 ﾌｧｲﾙです！ ほかの {1} 個は取り込んでいません",  // FilesLeft
+    "{0}\r\r一度に扱えるのは 1 ﾌｧｲﾙです！ ほかの {1} 個は取り込んでいません",               // FilesLeft
+    "エクスプローラーの「送る」に KagiRoku を入れます (このユーザーだけ)",                  // HintSendTo
+    "ﾌｧｲﾙの右クリックメニューに「KagiRoku で暗号化/復号化」を入れます (このユーザーだけ)",  // HintContextMenu
 };
 
 }  // namespace kagiroku

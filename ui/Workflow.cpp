@@ -5,6 +5,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "app/OutputName.h"
 #include "app/PasswordGenerator.h"
@@ -163,8 +164,14 @@ private:
 
 }  // namespace
 
-Workflow::Workflow(MainWindow& window, MessageBoxApi& boxes, OpenFileDialog& dialog, ProgressView& progress)
-    : window_(window), boxes_(boxes), dialog_(dialog), progress_(progress), kdfCost_(DefaultKdfCost()) {}
+Workflow::Workflow(MainWindow& window, MessageBoxApi& boxes, OpenFileDialog& dialog, ProgressView& progress,
+                   ExplorerMenus& explorer)
+    : window_(window),
+      boxes_(boxes),
+      dialog_(dialog),
+      progress_(progress),
+      explorer_(explorer),
+      kdfCost_(DefaultKdfCost()) {}
 
 // --- validation -------------------------------------------------------------
 
@@ -544,8 +551,36 @@ void Workflow::OptionBoxClicked(int tag) {
     case CheckTag::PwUpper:
         options_.PasswordFlags = BitsFromBoxes(window_, PasswordFlagTags, options_.PasswordFlags);
         break;
+    case CheckTag::SendTo:
+    case CheckTag::ContextMenu: ChangeExplorerEntry(tag); break;
     default: break;
     }
+}
+
+// --- Explorer's entries -------------------------------------------------------------
+
+namespace {
+
+constexpr std::pair<int, ExplorerEntry> ExplorerBoxes[] = {{CheckTag::SendTo, ExplorerEntry::SendTo},
+                                                           {CheckTag::ContextMenu, ExplorerEntry::Verb}};
+
+}  // namespace
+
+void Workflow::ChangeExplorerEntry(int tag) {
+    const ExplorerEntry entry = tag == CheckTag::SendTo ? ExplorerEntry::SendTo : ExplorerEntry::Verb;
+    const unsigned long error =
+        window_.Checked(tag) ? explorer_.Register(entry, Text(Msg::ExplorerVerb)) : explorer_.Unregister(entry);
+    if (error) ShowErrorBox(boxes_, window_.Handle(), Format(Msg::ExplorerFailed, {std::to_string(error)}));
+    window_.SetChecked(tag, explorer_.Registered(entry));
+}
+
+void Workflow::ShowExplorerEntries() {
+    for (const auto& [tag, entry] : ExplorerBoxes)
+        window_.SetChecked(tag, explorer_.Registered(entry));
+}
+
+void Workflow::RenameExplorerVerb() {
+    if (explorer_.Registered(ExplorerEntry::Verb)) explorer_.Register(ExplorerEntry::Verb, Text(Msg::ExplorerVerb));
 }
 
 void Workflow::GeneratePassword() {
@@ -575,6 +610,7 @@ void Workflow::ShowOptions() {
         options_.PasswordFlags = loaded;
     }
     window_.SetPasswordLengthSetting(options_.Value(MkpwNum));
+    ShowExplorerEntries();
 }
 
 void Workflow::Tick(int tag, bool checked) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/Containers.h"
+#include "ui/ExplorerMenus.h"
 #include "settings/OptionWords.h"
 #include "ui/FileDrop.h"
 #include "ui/MainWindow.h"
@@ -40,6 +41,7 @@ enum class FieldError {
 //                                                    the generator's three boxes;
 //                                                    also when ticked from code)
 //   GenerateButtonClick -> GeneratePassword()       (the generator button)
+//   the settings tab shown -> ShowExplorerEntries()   language picked -> RenameExplorerVerb()
 //   command-line file names at show -> RouteCommandLineFiles(names)
 //   FormCreate -> LoadOptions()   FormShow -> ShowOptions()   close -> SaveOptions()
 // A file failure (an IoError from Inspect, or an outcome's IoFailure, raised
@@ -59,7 +61,8 @@ enum class FieldError {
 // to 2, bits 3 to 7 belong to no box). Bits of no box keep what was loaded.
 class Workflow {
 public:
-    Workflow(MainWindow& window, MessageBoxApi& boxes, OpenFileDialog& dialog, ProgressView& progress);
+    Workflow(MainWindow& window, MessageBoxApi& boxes, OpenFileDialog& dialog, ProgressView& progress,
+             ExplorerMenus& explorer);
 
     // --- run and check ---
     // Encrypts the source (encrypt tab) or decrypts the container (decrypt
@@ -92,6 +95,12 @@ public:
     // Puts a new password of the set length and characters into the password field.
     void GeneratePassword();
 
+    // --- Explorer's entries (the Send To and right-click-menu ticks) ---
+    // Ticks the two boxes as the system holds the entries now; nothing of them is in the settings file.
+    void ShowExplorerEntries();
+    // After a change of language: a verb of this program's takes the menu text of the new language.
+    void RenameExplorerVerb();
+
     // --- option words ---
     // At create: reads the option words; at a first start (no settings file
     // yet) the new-format and the hide-password boxes are to come up ticked,
@@ -100,7 +109,8 @@ public:
     void LoadOptions();
     // At show: ticks the option boxes by the bits of the flags, running the
     // click handling of each box whose state changes (the password flags
-    // stay as loaded), and sets the password length from MkpwNum.
+    // stay as loaded), sets the password length from MkpwNum, and ticks the
+    // Explorer boxes as the system holds the entries.
     void ShowOptions();
     // At close: the option boxes into their bits, the password length into
     // MkpwNum, and the words into the settings file.
@@ -137,11 +147,15 @@ private:
     // Ticks a box as a click from code does: its click handling runs when
     // its state changes.
     void Tick(int tag, bool checked);
+    // A tick of the Explorer box: ticked puts the entry in place, unticked takes it away; a failure is told,
+    // and the box shows what the system then holds.
+    void ChangeExplorerEntry(int tag);
 
     MainWindow& window_;
     MessageBoxApi& boxes_;
     OpenFileDialog& dialog_;
     ProgressView& progress_;
+    ExplorerMenus& explorer_;
     bool inChange_ = false;
     int kdfCost_;
     // What the container on the decrypt tab is, once a run or check looked.

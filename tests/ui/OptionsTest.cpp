@@ -2,6 +2,7 @@
 #include "WorkflowFixture.h"
 
 #include "app/PasswordGenerator.h"
+#include "ui/Texts.h"
 
 namespace kagiroku::test {
 namespace {
@@ -82,6 +83,63 @@ TEST_F(Options, PasswordButtonUsesLengthAndFlags) {
     wf.Options().PasswordFlags = 0;
     wf.GeneratePassword();
     EXPECT_EQ(w.Text(Field::Password).size(), 255u);
+}
+
+// The Explorer box: a tick puts the entry in place (the verb with the menu text of the window's language), an
+// untick takes it away; the box then shows what the system holds, and a failure is told.
+TEST_F(Options, ExplorerTicksPutTheEntriesInPlaceAndTakeThemAway) {
+    w.Check(CheckTag::SendTo);
+    wf.OptionBoxClicked(CheckTag::SendTo);
+    w.Check(CheckTag::ContextMenu);
+    wf.OptionBoxClicked(CheckTag::ContextMenu);
+    EXPECT_EQ(explorer.held, (std::vector<ExplorerEntry>{ExplorerEntry::SendTo, ExplorerEntry::Verb}));
+    ASSERT_EQ(explorer.calls.size(), 2u);
+    EXPECT_TRUE(explorer.calls[1].registering);
+    EXPECT_EQ(explorer.calls[1].verbText, "KagiRoku で暗号化/復号化");
+
+    w.Check(CheckTag::SendTo, false);
+    wf.OptionBoxClicked(CheckTag::SendTo);
+    EXPECT_EQ(explorer.held, std::vector<ExplorerEntry>{ExplorerEntry::Verb});
+    EXPECT_FALSE(w.Checked(CheckTag::SendTo));
+    EXPECT_TRUE(w.Checked(CheckTag::ContextMenu));
+    EXPECT_TRUE(boxes.calls.empty());
+
+    // Refused by the system either way: told, and the tick goes back to what is there.
+    explorer.failWith = 5;
+    w.Check(CheckTag::SendTo);
+    wf.OptionBoxClicked(CheckTag::SendTo);
+    w.Check(CheckTag::ContextMenu, false);
+    wf.OptionBoxClicked(CheckTag::ContextMenu);
+    EXPECT_FALSE(w.Checked(CheckTag::SendTo));
+    EXPECT_TRUE(w.Checked(CheckTag::ContextMenu));
+    ASSERT_EQ(boxes.calls.size(), 2u);
+    EXPECT_EQ(boxes.calls[0].text, "「送る」と右クリックメニューを変更できませんでした！ (ｴﾗｰ 5)");
+    EXPECT_EQ(boxes.calls[0].style, BoxStyle::IconError);
+}
+
+// Shown from the system, never from the settings file, and without touching the entries; a change of
+// language gives a verb of ours the new menu text.
+TEST_F(Options, ExplorerTicksShowTheSystemAndTheVerbFollowsTheLanguage) {
+    w.Check(CheckTag::SendTo);
+    explorer.held = {ExplorerEntry::Verb};
+    wf.LoadOptions();
+    wf.ShowOptions();
+    EXPECT_FALSE(w.Checked(CheckTag::SendTo));
+    EXPECT_TRUE(w.Checked(CheckTag::ContextMenu));
+    explorer.held.clear();
+    wf.ShowExplorerEntries();
+    EXPECT_FALSE(w.Checked(CheckTag::ContextMenu));
+    EXPECT_TRUE(explorer.calls.empty());
+
+    wf.RenameExplorerVerb();
+    EXPECT_TRUE(explorer.calls.empty());
+    explorer.held = {ExplorerEntry::Verb};
+    SetLanguage(Language::English);
+    wf.RenameExplorerVerb();
+    SetLanguage(Language::Japanese);
+    ASSERT_EQ(explorer.calls.size(), 1u);
+    EXPECT_EQ(explorer.calls[0].entry, ExplorerEntry::Verb);
+    EXPECT_EQ(explorer.calls[0].verbText, "Encrypt or decrypt with KagiRoku");
 }
 
 }  // namespace

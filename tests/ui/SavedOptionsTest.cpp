@@ -49,7 +49,7 @@ TEST_F(SavedOptions, NewFormatAndMaskedPasswordOnlyAtAFirstStart) {
         SCOPED_TRACE(c.stored.empty() ? "no file" : c.stored[0]);
         Store(c.stored);
         FakeWindow window;
-        Workflow flow(window, boxes, dialog, progress);
+        Workflow flow(window, boxes, dialog, progress, explorer);
         flow.LoadOptions();
         EXPECT_EQ(flow.Options().CheckBoxFlags, c.flags);
     }
@@ -73,7 +73,7 @@ TEST_F(SavedOptions, ShowTicksEachBoxByItsBit) {
         SCOPED_TRACE(std::string(c.checkBoxes) + " " + c.passwords);
         Store({std::string("ChkBFlg=") + c.checkBoxes, std::string("MkpwFlg=") + c.passwords, "MkpwNum=12"});
         FakeWindow window;
-        Workflow flow(window, boxes, dialog, progress);
+        Workflow flow(window, boxes, dialog, progress, explorer);
         flow.LoadOptions();
         const uint8_t passwords = flow.Options().PasswordFlags;
         flow.ShowOptions();
@@ -108,7 +108,7 @@ TEST_F(SavedOptions, CloseWritesTheBoxesAndKeepsTheBitsOfNoBox) {
         SCOPED_TRACE(c.checkBoxes);
         Store(c.stored);
         FakeWindow window;
-        Workflow flow(window, boxes, dialog, progress);
+        Workflow flow(window, boxes, dialog, progress, explorer);
         flow.LoadOptions();
         flow.ShowOptions();
         for (int tag : c.clicked) {

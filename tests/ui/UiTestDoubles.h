@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "ui/ExplorerMenus.h"
 #include "ui/FileDrop.h"
 #include "ui/MainWindow.h"
 #include "ui/MessageBoxes.h"
@@ -189,6 +190,31 @@ public:
     // What the work gets as the owner of its own dialogs (none: the LHA
     // library then answers its questions itself).
     void* dialogHandle = nullptr;
+};
+
+// Explorer's entries as a set the double keeps; records the calls, and fails with `failWith` when it is set.
+class FakeExplorer : public ExplorerMenus {
+public:
+    struct Call {
+        bool registering;
+        ExplorerEntry entry;
+        std::string verbText;
+    };
+    bool Registered(ExplorerEntry entry) override { return std::count(held.begin(), held.end(), entry) > 0; }
+    unsigned long Register(ExplorerEntry entry, const std::string& verbText) override {
+        calls.push_back({true, entry, verbText});
+        if (failWith == 0 && !Registered(entry)) held.push_back(entry);
+        return failWith;
+    }
+    unsigned long Unregister(ExplorerEntry entry) override {
+        calls.push_back({false, entry, ""});
+        if (failWith == 0) held.erase(std::remove(held.begin(), held.end(), entry), held.end());
+        return failWith;
+    }
+
+    std::vector<ExplorerEntry> held;
+    std::vector<Call> calls;
+    unsigned long failWith = 0;
 };
 
 }  // namespace kagiroku::test

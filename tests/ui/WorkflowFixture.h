@@ -17,7 +17,7 @@ public:
     static constexpr int FastKdfCost = 10;
 
 protected:
-    WorkflowTest() : wf(w, boxes, dialog, progress) { wf.SetKdfCost(FastKdfCost); }
+    WorkflowTest() : wf(w, boxes, dialog, progress, explorer) { wf.SetKdfCost(FastKdfCost); }
     // The work of every run was kept off the test's thread: it never touched
     // the window or the message boxes.
     void TearDown() override;
@@ -42,6 +42,7 @@ protected:
     RecordingBoxes boxes;
     FakeDialog dialog;
     FakeProgress progress;
+    FakeExplorer explorer;
     Workflow wf;
 };
 

@@ -4,14 +4,12 @@
 
 #include <string>
 
+#include "ui/ExplorerMenus.h"
+
 namespace kagiroku {
 
-enum class ExplorerEntry {
-    SendTo,  // <Send To folder>\KagiRoku.lnk, targeting the program
-    Verb,    // HKCU\Software\Classes\*\shell\KagiRoku, its command "<program>" "%1"
-};
-
-// Where each entry lives, as the system names it today (the Send To folder is the user's).
+// Where each entry lives: the shortcut KagiRoku.lnk in the user's Send To folder (as the system names that
+// today), targeting the program; the verb's key, its command "<program>" "%1" in its key "command".
 std::wstring SendToShortcutPath();
 inline constexpr const wchar_t* VerbKeyPath = L"Software\\Classes\\*\\shell\\KagiRoku";
 
@@ -32,5 +30,15 @@ unsigned long Register(ExplorerEntry entry, const std::wstring& program, const s
 // registering made and that hold nothing else. An entry of a copy elsewhere, and everything beside ours, stays.
 // Returns 0 when no entry naming the program is left, or the system's error code.
 unsigned long Unregister(ExplorerEntry entry, const std::wstring& program);
+
+// The entries of the running program.
+class Win32ExplorerMenus : public ExplorerMenus {
+public:
+    bool Registered(ExplorerEntry entry) override { return IsRegistered(entry, ThisProgram()); }
+    unsigned long Register(ExplorerEntry entry, const std::string& verbText) override {
+        return kagiroku::Register(entry, ThisProgram(), verbText);
+    }
+    unsigned long Unregister(ExplorerEntry entry) override { return kagiroku::Unregister(entry, ThisProgram()); }
+};
 
 }  // namespace kagiroku

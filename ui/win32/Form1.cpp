@@ -66,7 +66,7 @@ const char* const DesignLength = "8";
 TForm1::TForm1(std::vector<std::string> commandLineFiles)
     : TForm(MainWindowClass, "KagiRoku", 199, 90, ClientWidth96, ClientHeight96),
       commandLineFiles_(std::move(commandLineFiles)),
-      workflow_(*this, boxes_, FileDialog, progress_) {
+      workflow_(*this, boxes_, FileDialog, progress_, explorer_) {
     SetFont(TFontLook{"ＭＳ Ｐゴシック", 12});
     SetProgressTexts();
     CreateControls();
@@ -108,6 +108,7 @@ void TForm1::LanguageBoxChange() {
     SetLanguage(picked);
     SaveLanguage(picked);
     ApplyLanguage();
+    workflow_.RenameExplorerVerb();
 }
 
 void TForm1::ApplyLanguage() {
@@ -214,6 +215,8 @@ void TForm1::SetFixedTexts() {
     RestoreNoteLabel->AutoSize();
     HidePasswordBox->Hint = Text(Msg::HintHidePassword);
     SymbolsBox->Hint = Text(Msg::HintSymbols);
+    SendToBox->Hint = Text(Msg::HintSendTo);
+    ContextMenuBox->Hint = Text(Msg::HintContextMenu);
     // The run button's hint follows the tab.
     PagesChange();
 }
@@ -308,6 +311,8 @@ void TForm1::PagesChange() {
         PasswordEdit->SetVisible(false);
         RunButton->SetVisible(false);
         ShowConfirmation();
+        // Entries made or taken away meanwhile from outside show as they are.
+        workflow_.ShowExplorerEntries();
         return;
     }
     PasswordEdit->SetVisible(true);

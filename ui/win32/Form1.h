@@ -8,6 +8,7 @@
 #include "ui/MainWindow.h"
 #include "ui/Workflow.h"
 #include "ui/win32/Application.h"
+#include "ui/win32/ExplorerEntries.h"
 #include "ui/win32/ExtCtrls.h"
 #include "ui/win32/Form.h"
 #include "ui/win32/ProgressDialog.h"
@@ -121,6 +122,7 @@ private:
     std::vector<std::string> commandLineFiles_;
     Win32MessageBoxes boxes_;
     TProgressDialog progress_;
+    Win32ExplorerMenus explorer_;
     Workflow workflow_;
 };
 

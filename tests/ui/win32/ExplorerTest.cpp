@@ -253,5 +253,48 @@ TEST_F(Explorer, AnotherCopyReplacesTheEntriesButDoesNotRemoveThem) {
     EXPECT_EQ(Snapshot(), before);
 }
 
+// The settings tab's ticks do the same through the window, and show what the system holds, not what the
+// settings file says: entries taken away from outside show unticked at the next start.
+TEST_F(Explorer, TheSettingsTicksDoTheSameThroughTheWindow) {
+    UiDriver ui("ExplorerTicks", false);
+    const std::string before = Snapshot();
+    ui.Start();
+    ui.MainWindow();
+    ui.SelectTab(2);
+    EXPECT_FALSE(ui.Checked(IdSendToBox));
+    EXPECT_FALSE(ui.Checked(IdContextMenuBox));
+    EXPECT_EQ(ui.Hint(IdContextMenuBox),
+              "ﾌｧｲﾙの右クリックメニューに「KagiRoku で暗号化/復号化」を入れます (このユーザーだけ)");
+    ui.Click(IdSendToBox);
+    ui.Click(IdContextMenuBox);
+    EXPECT_TRUE(ui.Checked(IdSendToBox));
+    EXPECT_TRUE(ui.Checked(IdContextMenuBox));
+    ExpectRegisteredFor(ui);
+    ui.Close();
+
+    ui.Start();
+    ui.MainWindow();
+    ui.SelectTab(2);
+    EXPECT_TRUE(ui.Checked(IdSendToBox));
+    EXPECT_TRUE(ui.Checked(IdContextMenuBox));
+    ui.Close();
+    EXPECT_EQ(RunSwitch(ui, {"/unregister", "/quiet"}), 0);
+    ui.Start();
+    ui.MainWindow();
+    ui.SelectTab(2);
+    EXPECT_FALSE(ui.Checked(IdSendToBox));
+    EXPECT_FALSE(ui.Checked(IdContextMenuBox));
+
+    ui.Click(IdContextMenuBox);
+    EXPECT_EQ(RegistryText(VerbKey, nullptr), "KagiRoku で暗号化/復号化");
+    ui.Click(IdSendToBox);
+    ui.Click(IdSendToBox);
+    ui.Click(IdContextMenuBox);
+    EXPECT_FALSE(ui.Checked(IdSendToBox));
+    EXPECT_FALSE(ui.Checked(IdContextMenuBox));
+    ui.Close();
+    EXPECT_EQ(Snapshot(), before);
+}
+
 }  // namespace
 }  // namespace kagiroku

@@ -108,7 +108,8 @@ TEST(ImageBounds, TheEndTellsACutBytesAppendedOrAChangedTrailer) {
         // there by chance would name a wrong place.
         {"511 appended", whole + std::string(511, 'Z'), {KR_END_CUT, size + 511, 0}},
         {"trailer's high byte changed", whole.substr(0, size - 1) + "\x7F", {KR_END_CHANGED, size - 1, 0}},
-        {"trailer's low byte changed", whole.substr(0, size - 2) + "\x01" + whole.substr(size - 1),
+        {"trailer's low byte changed",
+         whole.substr(0, size - 2) + "\x01" + whole.substr(size - 1),
          {KR_END_CHANGED, size - 2, 0}},
         {"magic changed, trailer in place", Executable(Image(), "KagiRokX"), {KR_END_CHANGED, 2560 + 7, 0}},
     };

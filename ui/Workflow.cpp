@@ -534,16 +534,31 @@ void Workflow::OptionBoxClicked(int tag) {
     case CheckTag::PwDigits:
     case CheckTag::PwUpper:
         options_.PasswordFlags = BitsFromBoxes(window_, PasswordFlagTags, options_.PasswordFlags);
+        PasswordLengthChanged();
         break;
     default: break;
     }
 }
+
+namespace {
+// Whole bits, rounded down, so that a shown strength is never more than the password has.
+int WholeBits(std::size_t length, uint8_t flags) {
+    return static_cast<int>(PasswordBits(static_cast<uint8_t>(std::min<std::size_t>(length, 255)), flags));
+}
+}  // namespace
 
 void Workflow::GeneratePassword() {
     const int length = std::clamp(window_.PasswordLengthSetting(), 0, 255);
     const crypto::WipedBytes password(kagiroku::GeneratePassword(static_cast<uint8_t>(length), options_.PasswordFlags));
     window_.SetText(Field::Password, password.bytes);
     window_.SetText(Field::Confirmation, password.bytes);
+    // Shown once, so that a masked password can still be read and kept.
+    window_.ShowGeneratedPassword(password.bytes, WholeBits(password.bytes.size(), options_.PasswordFlags));
+}
+
+void Workflow::PasswordLengthChanged() {
+    const int length = std::clamp(window_.PasswordLengthSetting(), 0, 255);
+    window_.SetGeneratorStrength(WholeBits(static_cast<std::size_t>(length), options_.PasswordFlags));
 }
 
 // --- option words ------------------------------------------------------------------
@@ -552,7 +567,11 @@ void Workflow::LoadOptions() {
     std::string file;
     const bool firstStart = !ResolveSettingsFile(file);
     LoadFlags(options_);
-    if (firstStart) options_.CheckBoxFlags |= NewFormatFlag | HidePasswordFlag;
+    if (firstStart) {
+        options_.CheckBoxFlags |= NewFormatFlag | HidePasswordFlag;
+        options_.Table[MkpwNum].Value =
+            static_cast<uint16_t>(PasswordLengthFor(FirstStartBits, options_.PasswordFlags));
+    }
 }
 
 void Workflow::ShowOptions() {
@@ -566,6 +585,7 @@ void Workflow::ShowOptions() {
         options_.PasswordFlags = loaded;
     }
     window_.SetPasswordLengthSetting(options_.Value(MkpwNum));
+    PasswordLengthChanged();
 }
 
 void Workflow::Tick(int tag, bool checked) {

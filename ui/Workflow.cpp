@@ -222,7 +222,8 @@ const ContainerInfo& Workflow::InspectedContainer() {
 }
 
 void Workflow::ShowCancelled(const std::string& file) {
-    ShowInfoBox(boxes_, window_.Handle(), file + "\r\r" + Text(Msg::Cancelled) + Text(Msg::NothingWritten));
+    ShowResultBox(boxes_, window_.Handle(), file + "\r\r" + Text(Msg::Cancelled) + Text(Msg::NothingWritten),
+                  Tells::Notice);
 }
 
 // The output-name half of the validation, on the encrypt tab.
@@ -345,7 +346,8 @@ void Workflow::EncryptRun() {
         if (run.sourceKept == SourceKept::Changed) result += Format(Msg::SourceKeptChanged, {request.source});
         if (run.sourceKept == SourceKept::NotDeleted) result += Format(Msg::SourceNotDeleted, {request.source});
     }
-    ShowInfoBox(boxes_, window_.Handle(), Format(Msg::ResultBox, {window_.Text(Field::Output), result}));
+    ShowResultBox(boxes_, window_.Handle(), Format(Msg::ResultBox, {window_.Text(Field::Output), result}),
+                  run.Ok() ? Tells::Success : Tells::Failure);
 }
 
 void Workflow::DecryptRun() {
@@ -357,7 +359,7 @@ void Workflow::DecryptRun() {
     request.format = kind.format;
     if (kind.outOfRange) {
         // Not even readable as a container: too short, or too large for format 1.
-        ShowInfoBox(boxes_, window_.Handle(), Format(Msg::ResultBox, {"", Text(Msg::NotContainer)}));
+        ShowResultBox(boxes_, window_.Handle(), Format(Msg::ResultBox, {"", Text(Msg::NotContainer)}), Tells::Failure);
         return;
     }
     const bool extract = window_.Checked(CheckTag::ExtractResult);
@@ -403,7 +405,8 @@ void Workflow::DecryptRun() {
     }
     // A failure restored nothing: no file heads the box (OutputExists names the one that is taken).
     const std::string head = run.Ok() || run.status == Status::OutputExists ? run.output : std::string();
-    ShowInfoBox(boxes_, window_.Handle(), Format(Msg::ResultBox, {head, result}));
+    const Tells told = run.Ok() ? Tells::Success : run.status == Status::OutputExists ? Tells::Notice : Tells::Failure;
+    ShowResultBox(boxes_, window_.Handle(), Format(Msg::ResultBox, {head, result}), told);
 }
 
 void Workflow::RunUnderProgress(const std::string& fileName, const std::string& status, Outcome& outcome,
@@ -425,8 +428,9 @@ void Workflow::CheckContainerPassword() {
     const ContainerInfo kind = InspectedContainer();
     request.format = kind.format;
     std::string text;
+    Tells told = Tells::Success;
     if (kind.outOfRange) {
-        ShowInfoBox(boxes_, window_.Handle(), Text(Msg::NotContainer), Text(Msg::CheckCaption));
+        ShowResultBox(boxes_, window_.Handle(), Text(Msg::NotContainer), Tells::Failure, Text(Msg::CheckCaption));
         return;
     }
     Outcome checked;
@@ -446,16 +450,18 @@ void Workflow::CheckContainerPassword() {
     RaiseIoFailure(checked);
     if (checked.status == Status::Cancelled) {
         text = Text(Msg::Cancelled);
+        told = Tells::Notice;
     } else if (checked.status == Status::PasswordUncheckable) {
         // The probe's test mode: it tells the variant only.
         text = Format(Msg::CheckResult, {request.container, std::to_string(checked.size)});
     } else if (!checked.Ok()) {
         text = FailureText(checked);
+        told = Tells::Failure;
         if (IsPasswordFailure(checked.status)) window_.Focus(Field::Password);
     } else {
         text = Format(Msg::CheckResult, {checked.storedName, std::to_string(checked.size)});
     }
-    ShowInfoBox(boxes_, window_.Handle(), text, Text(Msg::CheckCaption));
+    ShowResultBox(boxes_, window_.Handle(), text, told, Text(Msg::CheckCaption));
 }
 
 // --- file selection -------------------------------------------------------------

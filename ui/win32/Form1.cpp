@@ -11,6 +11,7 @@
 #include "settings/OptionWords.h"
 #include "settings/SettingsStore.h"
 #include "ui/Language.h"
+#include "ui/MessageBoxes.h"
 #include "ui/Texts.h"
 #include "ui/win32/ControlIds.h"
 #include "ui/win32/Fonts.h"
@@ -115,6 +116,7 @@ void TForm1::LanguageBoxChange() {
 void TForm1::ApplyLanguage() {
     UseFacesOfLanguage();
     SetProgressTexts();
+    Application->ErrorTitle = FailureCaption(Application->Title);
     Application->CancelHint();
     SetCaptions();
     SetFixedTexts();
@@ -152,6 +154,7 @@ void TForm1::FormCreate() {
     restored_ = false;
     workflow_.LoadOptions();
     Application->Title = Caption();
+    Application->ErrorTitle = FailureCaption(Application->Title);
     Application->HintPause = workflow_.Options().Value(HntPaus);
     Application->HintHidePause = workflow_.Options().Value(HHdPaus);
     Application->HintShortPause = workflow_.Options().Value(HStPaus);

@@ -67,10 +67,10 @@ void LayOut(HWND dialog, const Shown& shown) {
         if (p.id == IdPasswordDialogNote) text = shown.texts->Note;
         if (p.id == IdPasswordDialogStrength) text = shown.texts->Strength;
         if (p.id == IDOK) text = shown.texts->Ok;
-        HWND part = CreateWindowExW(0, Wide(p.className).c_str(), Wide(text).c_str(), WS_CHILD | WS_VISIBLE | p.style,
-                                    S(p.left), S(p.top), S(p.width), S(p.height), dialog,
-                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(p.id)), GetModuleHandleW(nullptr),
-                                    nullptr);
+        HWND part =
+            CreateWindowExW(0, Wide(p.className).c_str(), Wide(text).c_str(), WS_CHILD | WS_VISIBLE | p.style,
+                            S(p.left), S(p.top), S(p.width), S(p.height), dialog,
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(p.id)), GetModuleHandleW(nullptr), nullptr);
         SendMessageW(part, WM_SETFONT, reinterpret_cast<WPARAM>(p.id == IdPasswordDialogField ? fixed : font), FALSE);
     }
     HWND field = GetDlgItem(dialog, IdPasswordDialogField);

@@ -808,12 +808,20 @@ TEST(MainWindow, TheWindowInEnglish) {
     MessageBoxSeen done = ui.WaitBox(30000);
     ASSERT_TRUE(done.Handle);
     EXPECT_EQ(done.Text.rfind(ui.Path("a.&xt") + "\r\rDone! Size: ", 0), 0u) << done.Text;
+    EXPECT_EQ(done.Caption, "KagiRoku");
     ui.Answer(done, IDOK);
 
     ui.Remove("a.txt");
     ui.SelectTab(1);
     EXPECT_EQ(ui.Hint(IdRunButton), "Decrypts the file.");
     ui.Type(IdContainerBox, ui.Path("a.&xt"));
+    // A wrong password is an error, with the error boxes' caption.
+    ui.Type(IdPasswordEdit, "secreT");
+    ui.Click(IdRunButton);
+    box = ui.WaitBox(30000);
+    ASSERT_TRUE(box.Handle);
+    EXPECT_EQ(box.Caption, "KagiRoku - Error");
+    ui.Answer(box, IDOK);
     ui.Type(IdPasswordEdit, "secret");
     ui.Click(IdRunButton);
     done = ui.WaitBox(30000);

@@ -490,10 +490,10 @@ TEST(MainWindow, KeyboardOrderAndAccelerators) {
     ui.PressAlt('k');  // ConfirmLabel "&K." to the confirmation
     EXPECT_EQ(ui.FocusId(), IdConfirmEdit);
     ui.PressAlt('t');
-    // The generator is off while the password is masked (as at a first start).
-    const int order[] = {IdBrowseSourceButton, IdOutputBox,       IdBrowseOutputButton, IdExecutableBox,
-                         IdCompressBox,        IdDeleteSourceBox, IdPasswordEdit,       IdConfirmEdit,
-                         IdRunButton,          IdPages,           IdSourceBox};
+    // The generator is on while the password is masked (as at a first start).
+    const int order[] = {
+        IdBrowseSourceButton, IdOutputBox,    IdBrowseOutputButton, IdGenerateButton, IdExecutableBox, IdCompressBox,
+        IdDeleteSourceBox,    IdPasswordEdit, IdConfirmEdit,        IdRunButton,      IdPages,         IdSourceBox};
     for (int expected : order) {
         ui.PressKey(VK_TAB);
         EXPECT_EQ(ui.FocusId(), expected);

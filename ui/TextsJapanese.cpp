@@ -155,12 +155,20 @@ Catalogue JapaneseTexts = {
     "！",  // HintEnd
     // a confirmation that differs: both fields by name
     "「パスワード」と「確認」が一致しません！\r同じﾊﾟｽﾜｰﾄﾞを二度入力して下さい",  // PasswordMismatch
-    // the progress dialog
+    // the generated-password dialog
     "ﾊﾟｽﾜｰﾄﾞ作成",                                                                    // PasswordDialogTitle
     "このﾊﾟｽﾜｰﾄﾞは今だけ表示されます。\rｺﾋﾟｰするか書き留めてから OK を押して下さい",  // PasswordDialogNote
     "OK",                                                                             // OkButton
-    "ｷｬﾝｾﾙ",                                                                          // CancelButton
-    "中止しています...",                                                              // Cancelling
+    // the progress dialog
+    "ｷｬﾝｾﾙ",              // CancelButton
+    "中止しています...",  // Cancelling
+    // Explorer's entries; a system error code
+    "KagiRoku で暗号化/復号化",                                        // ExplorerVerb
+    "「送る」とﾌｧｲﾙの右クリックメニューに KagiRoku を登録しました！",  // ExplorerRegistered
+    "「送る」とﾌｧｲﾙの右クリックメニューから KagiRoku を外しました！",  // ExplorerUnregistered
+    "「送る」と右クリックメニューを変更できませんでした！ (ｴﾗｰ {0})",  // ExplorerFailed
+    // the file taken; how many others were left
+    "{0}\r\r一度に扱えるのは 1 ﾌｧｲﾙです！ ほかの {1} 個は取り込んでいません",  // FilesLeft
 };
 
 }  // namespace kagiroku

@@ -41,6 +41,7 @@ enum class FieldError {
 //                                                    the generator's three boxes;
 //                                                    also when ticked from code)
 //   GenerateButtonClick -> GeneratePassword()       (the generator button)
+//   LengthEdit changed  -> PasswordLengthChanged()
 //   the settings tab shown -> ShowExplorerEntries()   language picked -> RenameExplorerVerb()
 //   command-line file names at show -> RouteCommandLineFiles(names)
 //   FormCreate -> LoadOptions()   FormShow -> ShowOptions()   close -> SaveOptions()
@@ -92,8 +93,12 @@ public:
     // --- options and password ---
     // The option box with this tag was ticked or unticked (see CheckTag).
     void OptionBoxClicked(int tag);
-    // Puts a new password of the set length and characters into the password field.
+    // Puts a new password of the set length and characters into the password
+    // and confirmation fields and shows it once with its strength; works
+    // whether the password is masked or not.
     void GeneratePassword();
+    // The generator's length was changed: its strength is shown anew.
+    void PasswordLengthChanged();
 
     // --- Explorer's entries (the Send To and right-click-menu ticks) ---
     // Ticks the two boxes as the system holds the entries now; nothing of them is in the settings file.
@@ -104,8 +109,9 @@ public:
     // --- option words ---
     // At create: reads the option words; at a first start (no settings file
     // yet) the new-format and the hide-password boxes are to come up ticked,
-    // so that new users get the strong format and a password typed twice. A
-    // file from before the new format keeps format 1.
+    // so that new users get the strong format and a password typed twice, and
+    // the generator's length gives at least FirstStartBits. A file from before
+    // the new format keeps format 1; a saved length stays.
     void LoadOptions();
     // At show: ticks the option boxes by the bits of the flags, running the
     // click handling of each box whose state changes (the password flags

@@ -62,7 +62,7 @@ TEST_F(SavedOptions, AFirstStartsLengthGivesAHundredBitsAndASavedOneStays) {
     Store({});
     {
         FakeWindow window;
-        Workflow flow(window, boxes, dialog, progress);
+        Workflow flow(window, boxes, dialog, progress, explorer);
         flow.LoadOptions();
         flow.ShowOptions();
         const uint8_t flags = flow.Options().PasswordFlags;
@@ -76,7 +76,7 @@ TEST_F(SavedOptions, AFirstStartsLengthGivesAHundredBitsAndASavedOneStays) {
         SCOPED_TRACE(saved);
         Store({saved});
         FakeWindow window;
-        Workflow flow(window, boxes, dialog, progress);
+        Workflow flow(window, boxes, dialog, progress, explorer);
         flow.LoadOptions();
         flow.ShowOptions();
         EXPECT_EQ("MkpwNum=" + std::to_string(window.spinValue), saved);

@@ -169,7 +169,7 @@ int32_t BinaryFile::Size() {
     impl_->Require();
     impl_->FlushWrites();
     const int64_t size = os::FileSize(impl_->handle);
-    if (size > INT32_MAX) throw IoError(IoFileTooLarge, impl_->path, IoOperation::Measure);
+    if (size > INT32_MAX) throw IoError(IoFormatLimit, impl_->path, IoOperation::Measure);
     return static_cast<int32_t>(size);
 }
 

@@ -40,7 +40,7 @@ public:
     void Write(const void* buffer, int32_t count);
     // Moves to an absolute offset; a negative offset raises IoError.
     void Seek(int64_t offset);
-    // The file's size; IoError(IoFileTooLarge) when it does not fit 32 bits.
+    // The file's size; IoError(IoFormatLimit) when it does not fit 32 bits.
     int32_t Size();
     // The file's size, without the 2 GiB limit.
     int64_t Size64();

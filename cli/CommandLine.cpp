@@ -56,6 +56,7 @@ struct CommandEntry {
 const OptionEntry HelpOption{Opt::Help, 'h', "help", false};
 const OptionEntry ForceOption{Opt::Force, 'f', "force", false};
 const OptionEntry PasswordFileOption{Opt::PasswordFile, 0, "password-file", true};
+const OptionEntry QuietOption{Opt::Quiet, 'q', "quiet", false};
 
 const std::vector<CommandEntry>& Commands() {
     static const std::vector<CommandEntry> commands = {
@@ -72,7 +73,7 @@ const std::vector<CommandEntry>& Commands() {
           {Opt::Format, 0, "format", true},
           {Opt::KdfCost, 0, "kdf-cost", true},
           {Opt::Name, 0, "name", true},
-          {Opt::Quiet, 'q', "quiet", false}}},
+          QuietOption}},
         {Command::Decrypt,
          "decrypt",
          "CONTAINER",
@@ -80,9 +81,10 @@ const std::vector<CommandEntry>& Commands() {
           ForceOption,
           PasswordFileOption,
           {Opt::Extract, 0, "extract", false},
-          {Opt::Output, 'o', "output", true}}},
-        {Command::Check, "check", "CONTAINER", {HelpOption, PasswordFileOption}},
-        {Command::Info, "info", "CONTAINER", {HelpOption}},
+          {Opt::Output, 'o', "output", true},
+          QuietOption}},
+        {Command::Check, "check", "CONTAINER", {HelpOption, PasswordFileOption, QuietOption}},
+        {Command::Info, "info", "CONTAINER", {HelpOption, QuietOption}},
         {Command::Genpass,
          "genpass",
          nullptr,
@@ -91,8 +93,9 @@ const std::vector<CommandEntry>& Commands() {
           {Opt::Symbols, 0, "symbols", false},
           {Opt::Digits, 0, "digits", false},
           {Opt::Upper, 0, "upper", false},
-          {Opt::Words, 0, "words", true}}},
-        {Command::Version, "version", nullptr, {HelpOption}},
+          {Opt::Words, 0, "words", true},
+          QuietOption}},
+        {Command::Version, "version", nullptr, {HelpOption, QuietOption}},
     };
     return commands;
 }
@@ -319,6 +322,9 @@ Options ParseCommandLine(int argc, char** argv) {
         options.command = Command::Version;
         return options;
     }
+    // An option before any command can only be one of the program's own.
+    if (word.size() > 1 && word[0] == '-')
+        throw UnknownOption(word, "", ClosestMatch(word, {"--version", "--help", "-V", "-h"}));
     const CommandEntry& entry = RequireCommand(word);
     options.command = entry.command;
     Parser(entry, argc, argv, options).Run(2);

@@ -2,6 +2,7 @@
 // written, then the run steps the window's run command uses as well.
 #include "cli/Commands.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <cstring>
 
 #include <fstream>
+#include <map>
 #include <vector>
 
 #include "app/Containers.h"
@@ -77,10 +79,37 @@ bool Exists(const std::string& path, struct stat& info) { return lstat(path.c_st
     throw CannotOpen(path, IoCodeFromErrno(err));
 }
 
+// The names in a folder ("" : the current one), each with its file number.
+std::map<std::string, ino_t> NamesIn(const std::string& folder) {
+    std::map<std::string, ino_t> names;
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return names;
+    while (const dirent* entry = readdir(dir))
+        names[entry->d_name] = entry->d_ino;
+    closedir(dir);
+    return names;
+}
+
+// A name the shell cut at an unquoted "&" ("notes.&xt" typed bare reaches us
+// as "notes."): the first file of its folder whose name is the given one's
+// followed by "&...", or "".
+std::string CutAtAmpersand(const std::string& path) {
+    const std::string name = ExtractFileName(path);
+    if (name.empty()) return std::string();
+    const std::string folder = ExtractFilePath(path);
+    for (const auto& entry : NamesIn(folder))
+        if (entry.first.compare(0, name.size() + 1, name + "&") == 0) return folder + entry.first;
+    return std::string();
+}
+
 // The operand must be an existing regular file; returns its size.
 int64_t RequireFile(const std::string& path, bool source = false) {
     struct stat info;
-    if (stat(path.c_str(), &info) != 0) RefuseLookup(path, errno);
+    if (stat(path.c_str(), &info) != 0) {
+        const int err = errno;
+        if (err == ENOENT) throw NoSuchFile(path, CutAtAmpersand(path));
+        RefuseLookup(path, err);
+    }
     if (S_ISDIR(info.st_mode)) {
         if (source) RefuseFolderSource(path);
         throw IsFolder(path);
@@ -339,7 +368,7 @@ int EncryptFromStdin(const Options& options) {
 // A source file sealed to standard output.
 int EncryptToStdout(const Options& options) {
     const std::string& source = options.operand;
-    if (!FormatStreams(options.format)) throw Format1NoStdout();
+    if (!FormatStreams(options.format)) throw Format1NoStdout(true);
     if (options.compress || options.deleteSource || options.makeExecutable) throw StdoutNeedsOutputFile();
     const int64_t size = RequireFile(source, true);
     const std::string name = RequireStorableName(source, options.format, options);
@@ -407,9 +436,29 @@ int Encrypt(const Options& options) {
     return ExitSuccess;
 }
 
-void ReportExtraction(const Options& options, const Outcome& result) {
+// The files an extraction put in place: every member is written under a name
+// of its own and renamed into place, so each shows as a name that was not in
+// the folder before, or that now leads to another file.
+std::vector<std::string> ExtractedFiles(const std::string& folder, const std::map<std::string, ino_t>& before,
+                                        const std::string& archive) {
+    std::vector<std::string> files;
+    for (const auto& entry : NamesIn(folder)) {
+        const std::string path = folder + entry.first;
+        const auto old = before.find(entry.first);
+        struct stat info;
+        if ((old != before.end() && old->second == entry.second) || path == archive) continue;
+        if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) files.push_back(path);
+    }
+    return files;
+}
+
+void ReportExtraction(const Options& options, const Outcome& result, const std::map<std::string, ino_t>& before) {
     if (!options.extract) return;
-    if (result.extract == ExtractStatus::Extracted) Note(ExtractedNote(result.output));
+    if (result.extract != ExtractStatus::NotRun) {
+        const std::vector<std::string> files = ExtractedFiles(ExtractFilePath(result.output), before, result.output);
+        // After a failure, those extracted whole before it.
+        if (result.extract == ExtractStatus::Extracted || !files.empty()) Note(ExtractedNote(result.output, files));
+    }
     if (result.extract == ExtractStatus::NotRun) Warn(NotLzh(result.output));
     if (result.extract == ExtractStatus::Failed && result.lha.outcome == LhaOutcome::SkippedUnsafe)
         throw ExtractionSkipped(result.output, result.inputs);
@@ -445,7 +494,7 @@ int Decrypt(const Options& options) {
     int64_t size = 0;
     const int format = fromStdin ? SealedFormat : RequireContainer(container, size).format;
     const bool toStdout = IsStreamOutput(options);
-    if (toStdout && !FormatStreams(format)) throw Format1NoStdout();
+    if (toStdout && !FormatStreams(format)) throw Format1NoStdout(false);
     if (options.extract && (fromStdin || toStdout)) throw ExtractNeedsFile();
     RequireTools(options.extract, false);
     const std::string folder = toStdout ? std::string() : OutputFolder(options);
@@ -476,6 +525,11 @@ int Decrypt(const Options& options) {
     request.extract = options.extract;
     request.replaceExtracted = options.force;
     if (options.hasPasswordFile) request.otherInputs.push_back(options.passwordFile);
+    // The folder an extraction goes into (the restored file's), as it was before.
+    std::map<std::string, ino_t> before;
+    if (options.extract)
+        before = NamesIn(!folder.empty() ? InFolder(folder, "")
+                                         : ExtractFilePath(options.hasOutput ? options.output : container));
     ProgressBar bar(fromStdin ? SizeOf(STDIN_FILENO) : size, StageLabel(RunStage::Restoring));
     const Outcome outcome =
         WithMarkRetry(options, marked, format, request.password, [&] { return Decrypt(request, BarProgress(bar)); });
@@ -483,7 +537,7 @@ int Decrypt(const Options& options) {
     Require(outcome, fromStdin ? StandardInput() : container, toStdout);
     if (toStdout) return ExitSuccess;
     Note(Restored(outcome.output, outcome.size));
-    ReportExtraction(options, outcome);
+    ReportExtraction(options, outcome, before);
     return ExitSuccess;
 }
 
@@ -499,6 +553,7 @@ int Check(const Options& options) {
     const Outcome result = WithMarkRetry(options, marked, info.format, request.password,
                                          [&] { return Check(request, BarProgress(bar, CheckingLabel())); });
     bar.Remove();
+    if (!result.Ok() && result.status != Status::Cancelled && !Interrupted()) throw ExplainCheck(result, container);
     Require(result, container);
     PrintOut(CheckResult(result.storedName, result.size));
     if (!CheckVerifiesData(result.format)) Note(Format1CheckNote);
@@ -576,6 +631,7 @@ int Genpass(const Options& options) {
 }  // namespace
 
 int RunCommand(const Options& options) {
+    KeepOnlyErrors(options.quiet);
     if (options.help || options.command == Command::Help) {
         PrintOut(HelpText(options.command));
         return ExitSuccess;

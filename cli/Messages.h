@@ -17,6 +17,8 @@ namespace cli {
 // is the file the run is about (the container, or the output when
 // encrypting); it is named when the outcome names no file of its own.
 Failure Explain(const Outcome& outcome, const std::string& subject);
+// The same for a check, which writes nothing: no word about what was restored.
+Failure ExplainCheck(const Outcome& outcome, const std::string& subject);
 
 // A file operation's failure: "reading notes.txt: permission denied".
 Failure ExplainIo(const IoFailure& failure, const std::string& subject);
@@ -62,7 +64,9 @@ Failure InvalidNumber(const std::string& option, const std::string& value, int l
 
 // ---- Sources and outputs ----------------------------------------------------
 
-Failure NoSuchFile(const std::string& path);
+// withAmpersand: a file whose name is path's followed by "&..." (the name
+// cut where the shell took "&"), or "".
+Failure NoSuchFile(const std::string& path, const std::string& withAmpersand = std::string());
 // A folder given as the file to encrypt: how tar makes one file of it.
 Failure SourceIsFolder(const std::string& path, const std::string& tarName, const std::string& tarOutput);
 Failure NotRegularFile(const std::string& path);
@@ -103,7 +107,8 @@ Failure DeleteSourceFolderNotWritable(const std::string& source, const std::stri
 // -z on a file larger than an LHA archive holds.
 Failure CompressTooLarge(const std::string& source);
 Failure Format1NoStdin();
-Failure Format1NoStdout();
+// asked: --format 1 was given (a usage error), rather than found in the container.
+Failure Format1NoStdout(bool asked);
 Failure Format1NoName();
 Failure StdinNeedsName();
 Failure StdinNeedsOutput(const std::string& command);
@@ -129,7 +134,8 @@ Failure FolderNeedsContainerFile(const std::string& folder);
 Failure EmptyNotContainer(const std::string& container);
 Failure ShortNotContainer(const std::string& container);
 std::string Restored(const std::string& output, int64_t size);
-std::string ExtractedNote(const std::string& archive);
+// members: the files extracted, as named in the folder they went to.
+std::string ExtractedNote(const std::string& archive, const std::vector<std::string>& members);
 std::string NotLzh(const std::string& file);
 Failure ExtractionSkipped(const std::string& archive, const std::vector<std::string>& inputs);
 Failure ExtractionFailed(const std::string& archive, const LhaCommandResult& result);
@@ -148,6 +154,7 @@ std::string PasswordAgainPrompt();
 Failure PasswordFileOfOther(const std::string& path);
 std::string PasswordFileOpen(const std::string& path, unsigned mode);
 Failure CannotReadPasswordFile(const std::string& path, int32_t code);
+Failure PasswordFileIsFolder(const std::string& path);
 Failure PasswordFileLineTooLong(const std::string& path);
 // A password file without a byte before its first line ending.
 Failure PasswordFileEmpty(const std::string& path);
@@ -157,6 +164,8 @@ Failure PasswordFileEmpty(const std::string& path);
 // marks were dropped).
 std::string PasswordFileMarkDropped(const std::string& path);
 std::string PasswordFileMarkKept(const std::string& path);
+// Shown above the prompt that asks again for a password the rules refused.
+std::string RetryPrompt(const Failure& failure);
 Failure NoPassword(bool withHint);
 Failure StdinPasswordTooLong();
 Failure PasswordsDiffer();

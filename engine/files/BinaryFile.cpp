@@ -125,6 +125,18 @@ void BinaryFile::CreateNew(const std::string& path) {
     impl_->position = 0;
 }
 
+void BinaryFile::Adopt(std::intptr_t handle, const std::string& path) {
+    Close();
+    impl_->handle = handle;
+    impl_->path = path;
+    impl_->position = 0;
+}
+
+std::intptr_t BinaryFile::Handle() {
+    if (impl_->handle != os::NoHandle) NamingFile(impl_->path, [&] { impl_->FlushWrites(); });
+    return impl_->handle;
+}
+
 void BinaryFile::ReadExact(void* buffer, int32_t count) {
     impl_->Require();
     if (count <= 0) return;

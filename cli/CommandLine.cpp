@@ -322,9 +322,23 @@ Options ParseCommandLine(int argc, char** argv) {
         options.command = Command::Version;
         return options;
     }
-    // An option before any command can only be one of the program's own.
-    if (word.size() > 1 && word[0] == '-')
-        throw UnknownOption(word, "", ClosestMatch(word, {"--version", "--help", "-V", "-h"}));
+    // An option before any command can only be one of the program's own; a
+    // command's option there was given too early.
+    if (word.size() > 1 && word[0] == '-') {
+        const std::string name = word.substr(0, word.find('='));
+        for (const CommandEntry& entry : Commands())
+            for (const OptionEntry& option : entry.options)
+                if (name == "--" + std::string(option.longName) ||
+                    (option.shortName != 0 && name == std::string("-") + option.shortName))
+                    throw OptionBeforeCommand(name);
+        // A short option is a single letter: only its other case is close.
+        const bool isShort = word.size() == 2;
+        const std::string closest = isShort ? (word == "-v"   ? "-V"
+                                               : word == "-H" ? "-h"
+                                                              : "")
+                                            : ClosestMatch(word, {"--version", "--help"});
+        throw UnknownOption(word, "", closest);
+    }
     const CommandEntry& entry = RequireCommand(word);
     options.command = entry.command;
     Parser(entry, argc, argv, options).Run(2);

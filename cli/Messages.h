@@ -53,6 +53,8 @@ Failure UnknownCommand(const std::string& word, const std::string& suggestion);
 Failure UnknownOption(const std::string& shown, const std::string& command, const std::string& suggestion);
 // An option that other commands have (owners: their names, "encrypt, decrypt").
 Failure OptionOfOthers(const std::string& shown, const std::string& command, const std::string& owners);
+// A command's option given before the command.
+Failure OptionBeforeCommand(const std::string& shown);
 Failure OptionNeedsValue(const std::string& shown, const std::string& command);
 Failure OptionTakesNoValue(const std::string& shown, const std::string& command);
 Failure UnexpectedArgument(const std::string& argument, const std::string& command);

@@ -51,9 +51,9 @@ void RefuseUnnamedFiles(bool) {}
 Folder::Folder(const std::string& path) : path_(path) {
     // Held without delete sharing: the folder cannot be renamed or removed
     // (nor swapped for another) while the run holds it.
-    HANDLE h = CreateFileW(Wide(path.empty() ? "." : path).c_str(), FILE_LIST_DIRECTORY,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                           nullptr);
+    HANDLE h =
+        CreateFileW(Wide(path.empty() ? "." : path).c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         throw IoError(static_cast<int32_t>(GetLastError()), path.empty() ? "." : path, IoOperation::Open);
     handle_ = reinterpret_cast<os::Handle>(h);

@@ -12,6 +12,7 @@
 #include "engine/core/IoError.h"
 #include "engine/files/PendingFile.h"
 #include "engine/text/TextCodec.h"
+#include "engine/files/ReadAhead.h"
 #include "engine/files/WriteBehind.h"
 
 namespace kagiroku {
@@ -23,7 +24,7 @@ namespace {
 
 // Progress is reported about once per MiB.
 constexpr int32_t ProgressEvery = 100;
-// The one-pass writer hands the body to the file this many blocks at a time.
+// The body is read and handed to the file this many blocks at a time.
 constexpr std::size_t BlocksPerWrite = 48;
 
 // The stored name: the name part of the source, in CP932, cut to 255 bytes.
@@ -94,22 +95,26 @@ int64_t EncryptContainer(const std::string& sourcePath, const std::string& outpu
     BinaryFile& out = pending.File();
     if (!stub.empty()) out.Write(stub.data(), static_cast<int32_t>(stub.size()));
     WriteHeader(out, key.bytes, name);
-    // The body goes to the file from a second thread while the next blocks
-    // are read and enciphered.
+    // The body is read on one thread and written from another while this
+    // one enciphers the blocks between them.
+    FileSource input(source);
+    ReadAhead pieces(input, BlocksPerWrite * BlockSize, true, 3);
     FileSink file(out);
     WriteBehind behind(file, BlocksPerWrite * BlockSize);
-    std::vector<std::uint8_t> buffer(BlockSize, 0);
     int64_t done = 0;
-    for (int32_t blocks = 1;; ++blocks) {
-        const int32_t got = source.Read(buffer.data(), BlockSize);
-        if (got <= 0) break;
-        EncipherBlock(key.bytes, buffer.data(), got);
-        behind.Write(buffer.data(), static_cast<std::size_t>(got));
-        done += got;
-        if (progress && (blocks % ProgressEvery == 0 || got < BlockSize)) progress(done, bodySize);
+    int32_t blocks = 0;
+    for (bool last = false; !last;) {
+        const ReadAhead::Piece piece = pieces.Next();
+        last = piece.last;
+        for (std::size_t at = 0; at < piece.size; at += BlockSize) {
+            const auto got = static_cast<int32_t>(std::min<std::size_t>(BlockSize, piece.size - at));
+            EncipherBlock(key.bytes, piece.data + at, got);
+            done += got;
+            if (progress && (++blocks % ProgressEvery == 0 || got < BlockSize)) progress(done, bodySize);
+        }
+        behind.Write(piece.data, piece.size);
     }
     behind.Finish();
-    crypto::Wipe(buffer.data(), buffer.size());
     // A source that changed size while it was read would give a container
     // whose trailer does not match the body.
     if (done != bodySize) throw IoError(IoReadBeyondEnd);

@@ -24,8 +24,12 @@ std::size_t ReadFull(ByteSource& source, std::uint8_t* buffer, std::size_t count
 }  // namespace
 
 ReadAhead::ReadAhead(ByteSource& source, std::size_t pieceSize, bool ahead, std::size_t slots)
-    : source_(source), pieceSize_(pieceSize), slots_(ahead ? std::max<std::size_t>(slots, 3) : 2),
-      buffer_(slots_ * pieceSize), sizes_(slots_), lasts_(slots_) {
+    : source_(source),
+      pieceSize_(pieceSize),
+      slots_(ahead ? std::max<std::size_t>(slots, 3) : 2),
+      buffer_(slots_ * pieceSize),
+      sizes_(slots_),
+      lasts_(slots_) {
     if (ahead) thread_ = std::thread([this] { Run(); });
 }
 

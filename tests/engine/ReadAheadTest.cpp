@@ -38,8 +38,8 @@ private:
 TEST(ReadAhead, PiecesComeInOrderAndOnlyTheLastSaysSo) {
     constexpr std::size_t Piece = 1000;
     for (const bool ahead : {true, false}) {
-        for (const std::size_t size : {std::size_t{0}, std::size_t{1}, Piece - 1, Piece, Piece + 1, 2 * Piece,
-                                       7 * Piece + 13}) {
+        for (const std::size_t size :
+             {std::size_t{0}, std::size_t{1}, Piece - 1, Piece, Piece + 1, 2 * Piece, 7 * Piece + 13}) {
             for (const std::size_t most : {std::size_t{1}, std::size_t{333}, std::size_t{100000}}) {
                 SCOPED_TRACE(std::string(ahead ? "ahead" : "in place") + ", " + std::to_string(size) +
                              " bytes in reads of " + std::to_string(most));

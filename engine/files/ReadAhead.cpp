@@ -3,6 +3,7 @@
 #include "engine/files/ReadAhead.h"
 
 #include <algorithm>
+#include <system_error>
 
 #include "engine/crypto/Crypto.h"
 
@@ -30,7 +31,12 @@ ReadAhead::ReadAhead(ByteSource& source, std::size_t pieceSize, bool ahead, std:
       buffer_(slots_ * pieceSize),
       sizes_(slots_),
       lasts_(slots_) {
-    if (ahead) thread_ = std::thread([this] { Run(); });
+    if (!ahead) return;
+    try {
+        thread_ = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+        // A limit on processes or memory: read on the caller's thread, slower but alike.
+    }
 }
 
 ReadAhead::~ReadAhead() {

@@ -30,7 +30,8 @@ public:
     // ahead: read on the second thread, slots pieces at most ahead of the
     // caller (slots >= 3). Only for a source whose reads end without another
     // program's help (a file): the thread is stopped only between reads.
-    // Without ahead, Next reads on the caller's thread.
+    // Without ahead, or where the system will not start a thread, Next reads
+    // on the caller's thread.
     ReadAhead(ByteSource& source, std::size_t pieceSize, bool ahead, std::size_t slots = 4);
     // Stops the thread after the read it is in; the buffers are wiped.
     ~ReadAhead();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
 
 #include "engine/crypto/Crypto.h"
 
@@ -47,10 +48,20 @@ void WriteBehind::Commit(std::size_t count) {
 }
 
 void WriteBehind::HandOver() {
-    if (!thread_.joinable()) {
+    if (!thread_.joinable() && !inline_) {
         for (std::vector<std::uint8_t>& buffer : buffers_)
             buffer.resize(batchSize_);
-        thread_ = std::thread([this] { Run(); });
+        try {
+            thread_ = std::thread([this] { Run(); });
+        } catch (const std::system_error&) {
+            // A limit on processes or memory: slower, but the same bytes.
+            inline_ = true;
+        }
+    }
+    if (inline_) {
+        target_.Write(buffers_[filling_].data(), filled_);
+        filled_ = 0;
+        return;
     }
     std::unique_lock<std::mutex> lock(mutex_);
     full_[filling_] = true;

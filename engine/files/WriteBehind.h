@@ -18,10 +18,10 @@ namespace kagiroku {
 class WriteBehind : public ByteSink {
 public:
     // Bytes reach target in order, in batches of batchSize, from the second
-    // thread (started with the first full batch; a run that never fills one
-    // writes on the caller's thread), up to slots - 1 batches behind the
-    // caller (slots >= 2). target is not to be used elsewhere until Finish
-    // returned.
+    // thread (started with the first full batch; a run that never fills one,
+    // or where the system will not start a thread, writes on the caller's
+    // thread), up to slots - 1 batches behind the caller (slots >= 2).
+    // target is not to be used elsewhere until Finish returned.
     WriteBehind(ByteSink& target, std::size_t batchSize, std::size_t slots = 2);
     // Without Finish (a failure or a cancel on the caller's side) the thread
     // stops after the write it is in; what was not written is dropped.
@@ -57,6 +57,7 @@ private:
     bool stop_ = false;
     std::exception_ptr failure_;
     std::thread thread_;
+    bool inline_ = false;  // no thread could be started: every batch is written by the caller
 };
 
 }  // namespace kagiroku

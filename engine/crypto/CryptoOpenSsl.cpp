@@ -1,11 +1,10 @@
 // The crypto interface on OpenSSL's libcrypto (Linux).
-#include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
-#include <openssl/rand.h>
 
 #include <climits>
 
+#include "engine/core/SecretMemory.h"
 #include "engine/crypto/Crypto.h"
 
 namespace kagiroku {
@@ -24,12 +23,6 @@ int AsInt(std::size_t size) {
 }
 
 }  // namespace
-
-void Wipe(void* buffer, std::size_t count) { OPENSSL_cleanse(buffer, count); }
-
-void RandomBytes(void* buffer, std::size_t count) {
-    if (RAND_bytes(static_cast<unsigned char*>(buffer), AsInt(count)) != 1) Raise("no random bytes");
-}
 
 bool Scrypt(const std::string& password, const std::uint8_t* salt, std::size_t saltSize, int logN, int r, int p,
             std::uint8_t* key, std::size_t keySize) {

@@ -56,6 +56,7 @@ struct CommandEntry {
 const OptionEntry HelpOption{Opt::Help, 'h', "help", false};
 const OptionEntry ForceOption{Opt::Force, 'f', "force", false};
 const OptionEntry PasswordFileOption{Opt::PasswordFile, 0, "password-file", true};
+const OptionEntry QuietOption{Opt::Quiet, 'q', "quiet", false};
 
 const std::vector<CommandEntry>& Commands() {
     static const std::vector<CommandEntry> commands = {
@@ -72,7 +73,7 @@ const std::vector<CommandEntry>& Commands() {
           {Opt::Format, 0, "format", true},
           {Opt::KdfCost, 0, "kdf-cost", true},
           {Opt::Name, 0, "name", true},
-          {Opt::Quiet, 'q', "quiet", false}}},
+          QuietOption}},
         {Command::Decrypt,
          "decrypt",
          "CONTAINER",
@@ -80,9 +81,10 @@ const std::vector<CommandEntry>& Commands() {
           ForceOption,
           PasswordFileOption,
           {Opt::Extract, 0, "extract", false},
-          {Opt::Output, 'o', "output", true}}},
-        {Command::Check, "check", "CONTAINER", {HelpOption, PasswordFileOption}},
-        {Command::Info, "info", "CONTAINER", {HelpOption}},
+          {Opt::Output, 'o', "output", true},
+          QuietOption}},
+        {Command::Check, "check", "CONTAINER", {HelpOption, PasswordFileOption, QuietOption}},
+        {Command::Info, "info", "CONTAINER", {HelpOption, QuietOption}},
         {Command::Genpass,
          "genpass",
          nullptr,
@@ -91,8 +93,9 @@ const std::vector<CommandEntry>& Commands() {
           {Opt::Symbols, 0, "symbols", false},
           {Opt::Digits, 0, "digits", false},
           {Opt::Upper, 0, "upper", false},
-          {Opt::Words, 0, "words", true}}},
-        {Command::Version, "version", nullptr, {HelpOption}},
+          {Opt::Words, 0, "words", true},
+          QuietOption}},
+        {Command::Version, "version", nullptr, {HelpOption, QuietOption}},
     };
     return commands;
 }
@@ -318,6 +321,23 @@ Options ParseCommandLine(int argc, char** argv) {
     if (word == "-V" || word == "--version") {
         options.command = Command::Version;
         return options;
+    }
+    // An option before any command can only be one of the program's own; a
+    // command's option there was given too early.
+    if (word.size() > 1 && word[0] == '-') {
+        const std::string name = word.substr(0, word.find('='));
+        for (const CommandEntry& entry : Commands())
+            for (const OptionEntry& option : entry.options)
+                if (name == "--" + std::string(option.longName) ||
+                    (option.shortName != 0 && name == std::string("-") + option.shortName))
+                    throw OptionBeforeCommand(name);
+        // A short option is a single letter: only its other case is close.
+        const bool isShort = word.size() == 2;
+        const std::string closest = isShort ? (word == "-v"   ? "-V"
+                                               : word == "-H" ? "-h"
+                                                              : "")
+                                            : ClosestMatch(word, {"--version", "--help"});
+        throw UnknownOption(word, "", closest);
     }
     const CommandEntry& entry = RequireCommand(word);
     options.command = entry.command;

@@ -2,6 +2,7 @@
 // written, then the run steps the window's run command uses as well.
 #include "cli/Commands.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <vector>
 
 #include "app/Containers.h"
@@ -69,10 +71,33 @@ bool Exists(const std::string& path, struct stat& info) { return lstat(path.c_st
     throw SourceIsFolder(path, name + ".tar", MakeOutputName(name + ".tar", false));
 }
 
+// The names in a folder ("" : the current one), each with its file number.
+std::map<std::string, ino_t> NamesIn(const std::string& folder) {
+    std::map<std::string, ino_t> names;
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return names;
+    while (const dirent* entry = readdir(dir))
+        names[entry->d_name] = entry->d_ino;
+    closedir(dir);
+    return names;
+}
+
+// A name the shell cut at an unquoted "&" ("notes.&xt" typed bare reaches us
+// as "notes."): the first file of its folder whose name is the given one's
+// followed by "&...", or "".
+std::string CutAtAmpersand(const std::string& path) {
+    const std::string name = ExtractFileName(path);
+    if (name.empty()) return std::string();
+    const std::string folder = ExtractFilePath(path);
+    for (const auto& entry : NamesIn(folder))
+        if (entry.first.compare(0, name.size() + 1, name + "&") == 0) return folder + entry.first;
+    return std::string();
+}
+
 // The operand must be an existing regular file; returns its size.
 int64_t RequireFile(const std::string& path, bool source = false) {
     struct stat info;
-    if (stat(path.c_str(), &info) != 0) throw NoSuchFile(path);
+    if (stat(path.c_str(), &info) != 0) throw NoSuchFile(path, errno == ENOENT ? CutAtAmpersand(path) : "");
     if (S_ISDIR(info.st_mode)) {
         if (source) RefuseFolderSource(path);
         throw IsFolder(path);
@@ -283,7 +308,7 @@ int EncryptFromStdin(const Options& options) {
 // A source file sealed to standard output.
 int EncryptToStdout(const Options& options) {
     const std::string& source = options.operand;
-    if (!FormatStreams(options.format)) throw Format1NoStdout();
+    if (!FormatStreams(options.format)) throw Format1NoStdout(true);
     if (options.compress || options.deleteSource || options.makeExecutable) throw StdoutNeedsOutputFile();
     const int64_t size = RequireFile(source, true);
     const std::string name = RequireStorableName(source, options.format, options);
@@ -347,9 +372,29 @@ int Encrypt(const Options& options) {
     return ExitSuccess;
 }
 
-void ReportExtraction(const Options& options, const Outcome& result) {
+// The files an extraction put in place: every member is written under a name
+// of its own and renamed into place, so each shows as a name that was not in
+// the folder before, or that now leads to another file.
+std::vector<std::string> ExtractedFiles(const std::string& folder, const std::map<std::string, ino_t>& before,
+                                        const std::string& archive) {
+    std::vector<std::string> files;
+    for (const auto& entry : NamesIn(folder)) {
+        const std::string path = folder + entry.first;
+        const auto old = before.find(entry.first);
+        struct stat info;
+        if ((old != before.end() && old->second == entry.second) || path == archive) continue;
+        if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) files.push_back(path);
+    }
+    return files;
+}
+
+void ReportExtraction(const Options& options, const Outcome& result, const std::map<std::string, ino_t>& before) {
     if (!options.extract) return;
-    if (result.extract == ExtractStatus::Extracted) Note(ExtractedNote(result.output));
+    if (result.extract != ExtractStatus::NotRun) {
+        const std::vector<std::string> files = ExtractedFiles(ExtractFilePath(result.output), before, result.output);
+        // After a failure, those extracted whole before it.
+        if (result.extract == ExtractStatus::Extracted || !files.empty()) Note(ExtractedNote(result.output, files));
+    }
     if (result.extract == ExtractStatus::NotRun) Warn(NotLzh(result.output));
     if (result.extract == ExtractStatus::Failed && result.lha.outcome == LhaOutcome::SkippedUnsafe)
         throw ExtractionSkipped(result.output, result.inputs);
@@ -384,7 +429,7 @@ int Decrypt(const Options& options) {
     int64_t size = 0;
     const int format = fromStdin ? SealedFormat : RequireContainer(container, size).format;
     const bool toStdout = IsStreamOutput(options);
-    if (toStdout && !FormatStreams(format)) throw Format1NoStdout();
+    if (toStdout && !FormatStreams(format)) throw Format1NoStdout(false);
     if (options.extract && (fromStdin || toStdout)) throw ExtractNeedsFile();
     RequireTools(options.extract, false);
     const std::string folder = toStdout ? std::string() : OutputFolder(options);
@@ -413,13 +458,18 @@ int Decrypt(const Options& options) {
     request.extract = options.extract;
     request.replaceExtracted = options.force;
     if (options.hasPasswordFile) request.otherInputs.push_back(options.passwordFile);
+    // The folder an extraction goes into (the restored file's), as it was before.
+    std::map<std::string, ino_t> before;
+    if (options.extract)
+        before = NamesIn(!folder.empty() ? InFolder(folder, "")
+                                         : ExtractFilePath(options.hasOutput ? options.output : container));
     ProgressBar bar(fromStdin ? SizeOf(STDIN_FILENO) : size, StageLabel(RunStage::Restoring));
     const Outcome outcome = Decrypt(request, BarProgress(bar));
     bar.Remove();
     Require(outcome, fromStdin ? StandardInput() : container, toStdout);
     if (toStdout) return ExitSuccess;
     Note(Restored(outcome.output, outcome.size));
-    ReportExtraction(options, outcome);
+    ReportExtraction(options, outcome, before);
     return ExitSuccess;
 }
 
@@ -434,6 +484,7 @@ int Check(const Options& options) {
     ProgressBar bar(size, CheckingLabel());
     const Outcome result = Check(request, BarProgress(bar, CheckingLabel()));
     bar.Remove();
+    if (!result.Ok() && result.status != Status::Cancelled && !Interrupted()) throw ExplainCheck(result, container);
     Require(result, container);
     std::cout << CheckResult(result.storedName, result.size) << std::flush;
     if (!CheckVerifiesData(result.format)) Note(Format1CheckNote);
@@ -509,6 +560,7 @@ int Genpass(const Options& options) {
 }  // namespace
 
 int RunCommand(const Options& options) {
+    KeepOnlyErrors(options.quiet);
     if (options.help || options.command == Command::Help) {
         std::cout << HelpText(options.command);
         return ExitSuccess;

@@ -207,6 +207,21 @@ Failure Explain(const Outcome& outcome, const std::string& subject) {
     return Make(file + ": failed", "");
 }
 
+Failure ExplainCheck(const Outcome& outcome, const std::string& subject) {
+    Failure failure = Explain(outcome, subject);
+    // A check writes nothing, so what a run would say of its output does not apply.
+    switch (outcome.status) {
+    case Status::HeaderDamaged:
+    case Status::Damaged:
+    case Status::CutShort:
+    case Status::TrailingData: failure.hint.clear(); break;
+    default: break;
+    }
+    return failure;
+}
+
+std::string RetryPrompt(const Failure& failure) { return failure.message + "; try again\n"; }
+
 std::string LhaFailureHint(const LhaCommandResult& result, bool extracting) {
     switch (result.outcome) {
     case LhaOutcome::Unavailable: return "the LHA library cannot be loaded";
@@ -259,12 +274,20 @@ Failure UnknownCommand(const std::string& word, const std::string& suggestion) {
 }
 
 Failure UnknownOption(const std::string& shown, const std::string& command, const std::string& suggestion) {
-    return Make("unknown option " + Quoted(shown) + " for " + command, SuggestionHint(suggestion, command), ExitUsage);
+    return Make("unknown option " + Quoted(shown) + (command.empty() ? "" : " for " + command),
+                SuggestionHint(suggestion, command), ExitUsage);
 }
 
 Failure OptionOfOthers(const std::string& shown, const std::string& command, const std::string& owners) {
     return Make("unknown option " + shown + " for " + command,
                 shown + " is an option of " + owners + "; " + HelpHint(command), ExitUsage);
+}
+
+Failure OptionBeforeCommand(const std::string& shown) {
+    return Make(
+        "unknown option " + Quoted(shown),
+        shown + " is an option of a command and goes after it: kagiroku COMMAND " + shown + " ...; " + HelpHint(""),
+        ExitUsage);
 }
 
 Failure OptionNeedsValue(const std::string& shown, const std::string& command) {
@@ -303,7 +326,15 @@ Failure InvalidNumber(const std::string& option, const std::string& value, int l
 
 // ---- Sources and outputs --------------------------------------------------------
 
-Failure NoSuchFile(const std::string& path) { return Make(Quoted(path) + ": no such file", ""); }
+Failure NoSuchFile(const std::string& path, const std::string& withAmpersand) {
+    // "notes.&xt" typed unquoted reaches us as "notes.": the shell ran the
+    // command in the background at the "&".
+    if (!withAmpersand.empty())
+        return Make(Quoted(path) + ": no such file",
+                    "but " + Quoted(withAmpersand) +
+                        " exists: an unquoted & ends the command in the shell; put the name in quotes");
+    return Make(Quoted(path) + ": no such file", "");
+}
 
 Failure SourceIsFolder(const std::string& path, const std::string& tarName, const std::string& tarOutput) {
     return Make(Quoted(path) + ": is a folder",
@@ -351,12 +382,12 @@ Failure OutputNeedsExtension(const std::string& output, const std::string& examp
 }
 
 Failure ExeOutputNeedsExe(const std::string& output) {
-    return Make(Quoted(output) + ": with --exe the output name must end in .exe", "");
+    return Make(Quoted(output) + ": with --exe the output name must end in .exe", "", ExitUsage);
 }
 
 Failure ExeNameWithoutExe(const std::string& output) {
     return Make(Quoted(output) + ": a container named .exe is read as a self-decrypting program",
-                "add --exe, or choose another extension");
+                "add --exe, or choose another extension", ExitUsage);
 }
 
 Failure TempExtension(const std::string& output) {
@@ -395,7 +426,8 @@ Failure KdfCostTooHighForExe(int cost, int maxCost) {
     return Make("--kdf-cost " + std::to_string(cost) + ": a self-decrypting program asks at most 2^" +
                     std::to_string(maxCost) + " (512 MiB) of Windows",
                 "a 32-bit Windows may not find 1 GiB in one piece; use --kdf-cost " + std::to_string(maxCost) +
-                    " or less, or leave out -x");
+                    " or less, or leave out -x",
+                ExitUsage);
 }
 
 std::string KdfCostCheap(int cost, long perSecond, int defaultCost, double defaultSeconds) {
@@ -431,13 +463,16 @@ Failure DeleteSourceHardLinks(const std::string& source) {
         "remove the other links first, or encrypt without --delete-source");
 }
 
-Failure Format1NoStdin() { return Make("format 1 cannot read standard input", "use format 2 (the default)"); }
-
-Failure Format1NoStdout() {
-    return Make("format 1 cannot be written to standard output", "use format 2 (the default)");
+Failure Format1NoStdin() {
+    return Make("format 1 cannot read standard input", "use format 2 (the default)", ExitUsage);
 }
 
-Failure Format1NoName() { return Make("format 1 stores the source's own name; --name needs format 2", ""); }
+Failure Format1NoStdout(bool asked) {
+    return Make("format 1 cannot be written to standard output", "use format 2 (the default)",
+                asked ? ExitUsage : ExitFailure);
+}
+
+Failure Format1NoName() { return Make("format 1 stores the source's own name; --name needs format 2", "", ExitUsage); }
 
 Failure StdinNeedsName() {
     return Make("reading standard input needs --name NAME, the name to store", HelpHint("encrypt"), ExitUsage);
@@ -449,10 +484,12 @@ Failure StdinNeedsOutput(const std::string& command) {
                 HelpHint(command), ExitUsage);
 }
 
-Failure StdinNeedsSourceFile() { return Make("-z, -x and --delete-source need a source file, not standard input", ""); }
+Failure StdinNeedsSourceFile() {
+    return Make("-z, -x and --delete-source need a source file, not standard input", "", ExitUsage);
+}
 
 Failure StdoutNeedsOutputFile() {
-    return Make("-z, -x and --delete-source need an output file, not standard output", "");
+    return Make("-z, -x and --delete-source need an output file, not standard output", "", ExitUsage);
 }
 
 std::string Wrote(const std::string& output, int64_t size) {
@@ -495,13 +532,13 @@ Failure OutOfMemory() { return Make("out of memory", ""); }
 // ---- Decrypting, checking, info ------------------------------------------------------
 
 Failure ExtractNeedsFile() {
-    return Make("--extract needs a container file and a restored file, not standard input or output", "");
+    return Make("--extract needs a container file and a restored file, not standard input or output", "", ExitUsage);
 }
 
 Failure FolderNeedsContainerFile(const std::string& folder) {
     return Make(
         "-o " + Quoted(folder) + ": restoring into a folder under the stored name needs the container as a file",
-        "give a file name with -o PATH, or the container itself instead of standard input");
+        "give a file name with -o PATH, or the container itself instead of standard input", ExitUsage);
 }
 
 Failure EmptyNotContainer(const std::string& container) {
@@ -516,7 +553,13 @@ std::string Restored(const std::string& output, int64_t size) {
     return "restored " + Quoted(output) + " (" + std::to_string(size) + " bytes)";
 }
 
-std::string ExtractedNote(const std::string& archive) { return "extracted " + Quoted(archive); }
+std::string ExtractedNote(const std::string& archive, const std::vector<std::string>& members) {
+    if (members.empty()) return "extracted nothing from " + Quoted(archive);
+    std::string names;
+    for (const std::string& member : members)
+        names += (names.empty() ? "" : ", ") + Quoted(member);
+    return "extracted from " + Quoted(archive) + ": " + names;
+}
 
 std::string NotLzh(const std::string& file) { return Quoted(file) + " is no .lzh archive; nothing to extract"; }
 
@@ -584,6 +627,10 @@ std::string PasswordFileOpen(const std::string& path, unsigned mode) {
 
 Failure CannotReadPasswordFile(const std::string& path, int32_t code) {
     return Make("cannot read the password file " + Quoted(path) + ": " + IoReason(code), "");
+}
+
+Failure PasswordFileIsFolder(const std::string& path) {
+    return Make("the password file " + Quoted(path) + " is a folder", "give the file whose first line is the password");
 }
 
 Failure PasswordFileLineTooLong(const std::string& path) {

@@ -17,6 +17,8 @@ namespace cli {
 // is the file the run is about (the container, or the output when
 // encrypting); it is named when the outcome names no file of its own.
 Failure Explain(const Outcome& outcome, const std::string& subject);
+// The same for a check, which writes nothing: no word about what was restored.
+Failure ExplainCheck(const Outcome& outcome, const std::string& subject);
 
 // A file operation's failure: "reading notes.txt: permission denied".
 Failure ExplainIo(const IoFailure& failure, const std::string& subject);
@@ -46,6 +48,8 @@ Failure UnknownCommand(const std::string& word, const std::string& suggestion);
 Failure UnknownOption(const std::string& shown, const std::string& command, const std::string& suggestion);
 // An option that other commands have (owners: their names, "encrypt, decrypt").
 Failure OptionOfOthers(const std::string& shown, const std::string& command, const std::string& owners);
+// A command's option given before the command.
+Failure OptionBeforeCommand(const std::string& shown);
 Failure OptionNeedsValue(const std::string& shown, const std::string& command);
 Failure OptionTakesNoValue(const std::string& shown, const std::string& command);
 Failure UnexpectedArgument(const std::string& argument, const std::string& command);
@@ -57,7 +61,9 @@ Failure InvalidNumber(const std::string& option, const std::string& value, int l
 
 // ---- Sources and outputs ----------------------------------------------------
 
-Failure NoSuchFile(const std::string& path);
+// withAmpersand: a file whose name is path's followed by "&..." (the name
+// cut where the shell took "&"), or "".
+Failure NoSuchFile(const std::string& path, const std::string& withAmpersand = std::string());
 // A folder given as the file to encrypt: how tar makes one file of it.
 Failure SourceIsFolder(const std::string& path, const std::string& tarName, const std::string& tarOutput);
 Failure NotRegularFile(const std::string& path);
@@ -91,7 +97,8 @@ Failure LhaUnavailable();
 Failure DeleteSourceLink(const std::string& source);
 Failure DeleteSourceHardLinks(const std::string& source);
 Failure Format1NoStdin();
-Failure Format1NoStdout();
+// asked: --format 1 was given (a usage error), rather than found in the container.
+Failure Format1NoStdout(bool asked);
 Failure Format1NoName();
 Failure StdinNeedsName();
 Failure StdinNeedsOutput(const std::string& command);
@@ -115,7 +122,8 @@ Failure FolderNeedsContainerFile(const std::string& folder);
 Failure EmptyNotContainer(const std::string& container);
 Failure ShortNotContainer(const std::string& container);
 std::string Restored(const std::string& output, int64_t size);
-std::string ExtractedNote(const std::string& archive);
+// members: the files extracted, as named in the folder they went to.
+std::string ExtractedNote(const std::string& archive, const std::vector<std::string>& members);
 std::string NotLzh(const std::string& file);
 Failure ExtractionSkipped(const std::string& archive, const std::vector<std::string>& inputs);
 Failure ExtractionFailed(const std::string& archive, const LhaCommandResult& result);
@@ -134,7 +142,10 @@ std::string PasswordAgainPrompt();
 Failure PasswordFileOfOther(const std::string& path);
 std::string PasswordFileOpen(const std::string& path, unsigned mode);
 Failure CannotReadPasswordFile(const std::string& path, int32_t code);
+Failure PasswordFileIsFolder(const std::string& path);
 Failure PasswordFileLineTooLong(const std::string& path);
+// Shown above the prompt that asks again for a password the rules refused.
+std::string RetryPrompt(const Failure& failure);
 Failure NoPassword(bool withHint);
 Failure StdinPasswordTooLong();
 Failure PasswordsDiffer();

@@ -23,7 +23,12 @@ namespace {
 // or write gets a warning.
 void CheckPasswordFile(int fd, const std::string& path) {
     struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return;
+    if (fstat(fd, &info) != 0) return;
+    if (S_ISDIR(info.st_mode)) {
+        close(fd);
+        throw PasswordFileIsFolder(path);
+    }
+    if (!S_ISREG(info.st_mode)) return;
     if (info.st_uid != geteuid()) {
         close(fd);
         throw PasswordFileOfOther(path);
@@ -62,11 +67,24 @@ void CheckLength(const std::string& password, bool forEncrypt, int format) {
     }
 }
 
-// Asked twice, the password meets the format's rule before it is asked again.
+// Tries at the prompt for a password that meets the format's rule.
+constexpr int PromptTries = 3;
+
+// Asked twice, the password meets the format's rule before it is asked again;
+// one that does not is asked for anew, with the reason, up to PromptTries times.
 void ReadFromTerminal(const PasswordRequest& request, std::string& password) {
-    if (!ReadSecretLine(PasswordPrompt(), password)) throw NoPassword(false);
+    std::string prompt = PasswordPrompt();
+    for (int tries = 1;; ++tries) {
+        if (!ReadSecretLine(prompt, password)) throw NoPassword(false);
+        try {
+            CheckLength(password, request.forEncrypt, request.format);
+            break;
+        } catch (const Failure& failure) {
+            if (tries == PromptTries) throw;
+            prompt = RetryPrompt(failure) + PasswordPrompt();
+        }
+    }
     if (!request.confirm) return;
-    CheckLength(password, request.forEncrypt, request.format);
     WipedBytes again;
     again.Lock(MaxLine);
     if (!ReadSecretLine(PasswordAgainPrompt(), again.bytes)) throw NoPassword(false);

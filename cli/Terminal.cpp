@@ -215,7 +215,15 @@ void StopIfInterrupted() {
     if (Interrupted()) throw Cancelled();
 }
 
-void Note(const std::string& text) { WriteAll(STDERR_FILENO, "kagiroku: " + Printable(text) + "\n"); }
+namespace {
+bool g_quiet = false;
+}  // namespace
+
+void KeepOnlyErrors(bool quiet) { g_quiet = quiet; }
+
+void Note(const std::string& text) {
+    if (!g_quiet) WriteAll(STDERR_FILENO, "kagiroku: " + Printable(text) + "\n");
+}
 
 void Warn(const std::string& text) { Note("warning: " + text); }
 
@@ -257,15 +265,18 @@ bool ReadSecretLine(const std::string& prompt, std::string& line) {
         // Echo goes off before the prompt shows, so that nothing typed after
         // the prompt can be echoed.
         EchoOff quiet(fd);
-        WriteAll(fd == STDIN_FILENO ? STDERR_FILENO : fd, prompt);
+        const int shown = fd == STDIN_FILENO ? STDERR_FILENO : fd;
+        WriteAll(shown, prompt);
         ok = ReadLine(fd, line) == LineResult::Line;
+        // Without a line ending nothing echoed one (Ctrl-D): what follows starts a line of its own.
+        if (!ok) WriteAll(shown, "\n");
     }
     if (own) close(fd);
     return ok;
 }
 
 ProgressBar::ProgressBar(int64_t fileSize, const std::string& firstLabel) {
-    canShow_ = isatty(STDERR_FILENO) != 0;
+    canShow_ = !g_quiet && isatty(STDERR_FILENO) != 0;
     if (fileSize <= ProgressThreshold || !canShow_) return;
     active_ = true;
     label_ = firstLabel;

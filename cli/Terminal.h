@@ -51,6 +51,9 @@ bool Interrupted();
 // Throws Cancelled when a signal above came: the run's checkpoint.
 void StopIfInterrupted();
 
+// --quiet: from here on notes, warnings and the progress bar are left out;
+// errors and password prompts stay.
+void KeepOnlyErrors(bool quiet);
 // "kagiroku: <text>" on standard error.
 void Note(const std::string& text);
 void Warn(const std::string& text);

@@ -12,7 +12,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR
 # compressed, with no name or time inside.
 set(deb_dir ${PROJECT_SOURCE_DIR}/cmake/deb)
 set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${deb_dir}/changelog
-             ${deb_dir}/copyright.in ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/cli/words/COPYRIGHT.wamerican)
+             ${deb_dir}/copyright.in ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/cli/words/COPYRIGHT.eff)
 file(STRINGS ${deb_dir}/changelog changelog_top LIMIT_COUNT 1)
 string(REPLACE "." "\\." version_pattern ${PROJECT_VERSION})
 if(NOT changelog_top MATCHES "^kagiroku \\(${version_pattern}\\) ")
@@ -38,8 +38,8 @@ string(SUBSTRING "${license}" ${license_start} -1 license)
 string(STRIP "${license}" license)
 string(REGEX REPLACE "\n\n" "\n.\n" license "${license}")
 string(REPLACE "\n" "\n " KAGIROKU_LICENSE_TEXT " ${license}")
-# The word list's notice (cli/words), as Debian's wamerican ships it.
-file(READ ${PROJECT_SOURCE_DIR}/cli/words/COPYRIGHT.wamerican words_license)
+# The word list's notice (cli/words), as Debian's diceware ships it.
+file(READ ${PROJECT_SOURCE_DIR}/cli/words/COPYRIGHT.eff words_license)
 string(STRIP "${words_license}" words_license)
 string(REGEX REPLACE "[ \t]+\n" "\n" words_license "${words_license}")
 string(REGEX REPLACE "\n\n" "\n.\n" words_license "${words_license}")

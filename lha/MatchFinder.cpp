@@ -1,5 +1,6 @@
-// Hash chains: head_ holds the latest position of each 3-byte hash, chain_ the one before each
-// position. The chain array spans twice the dictionary, so links still in reach are never reused.
+// Hash chains: head_ holds the latest position of each 4-byte hash, chain_ the one before each
+// position; shortHead_ the latest of each 3-byte hash, shortPrev_ the one before each position.
+// The per-position arrays span twice the dictionary, so links still in reach are never reused.
 #include "lha/MatchFinder.h"
 
 #include <algorithm>
@@ -37,7 +38,8 @@ MatchFinder::MatchFinder(ByteSource& in)
       buffer_(kBufferSize + kPadding, 0),
       head_(size_t{1} << kHashBits, 0),
       chain_(kChainMask + 1, 0),
-      shortHead_(size_t{1} << kShortHashBits, 0) {}
+      shortHead_(size_t{1} << kShortHashBits, 0),
+      shortPrev_(kChainMask + 1, 0) {}
 
 bool MatchFinder::Fill(uint32_t keepFrom) {
     if (end_ - base_ == kBufferSize) {
@@ -64,7 +66,9 @@ void MatchFinder::Insert(uint32_t pos) {
     if (end_ - pos < 4) return;
     uint32_t v;
     std::memcpy(&v, At(pos), 4);
-    shortHead_[((v & 0xFFFFFF) * 0x9E3779B1u) >> (32 - kShortHashBits)] = pos;
+    uint32_t& shortHead = shortHead_[((v & 0xFFFFFF) * 0x9E3779B1u) >> (32 - kShortHashBits)];
+    shortPrev_[pos & kChainMask] = shortHead;
+    shortHead = pos;
     uint32_t& head = head_[(v * 0x9E3779B1u) >> (32 - kHashBits)];
     chain_[pos & kChainMask] = head;
     head = pos;
@@ -77,11 +81,9 @@ MatchCandidate MatchFinder::LongestMatch(uint32_t pos, int chain, unsigned enoug
     const uint32_t lowest = pos - kDictionary;
     const uint8_t* here = At(pos);
     unsigned length = kMinMatch - 1;
-    // Three-byte matches only pay when near: the latest position with the same three bytes.
+    // Three-byte matches only pay when near: the latest earlier position with the same three bytes.
     if (limit >= 4) {
-        uint32_t v;
-        std::memcpy(&v, here, 4);
-        const uint32_t cand = shortHead_[((v & 0xFFFFFF) * 0x9E3779B1u) >> (32 - kShortHashBits)];
+        const uint32_t cand = shortPrev_[pos & kChainMask];
         if (cand >= lowest && cand < pos && std::memcmp(At(cand), here, 3) == 0) {
             length = CommonLength(At(cand), here, limit);
             best = {static_cast<uint16_t>(length), static_cast<uint16_t>(pos - cand)};

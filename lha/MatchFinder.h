@@ -1,5 +1,5 @@
 // Finding earlier occurrences of the bytes ahead: the input in a sliding buffer, hash chains of
-// 4-byte prefixes over the last 8 KiB (the -lh5- dictionary) plus the latest 3-byte match,
+// 4-byte prefixes over the last 8 KiB (the -lh5- dictionary) plus the nearest 3-byte match,
 // positions counted in 32 bits.
 #pragma once
 #include <cstdint>
@@ -47,7 +47,7 @@ private:
 
     ByteSource& in_;
     std::vector<uint8_t> buffer_;
-    std::vector<uint32_t> head_, chain_, shortHead_;
+    std::vector<uint32_t> head_, chain_, shortHead_, shortPrev_;
     uint32_t base_ = kFirstPosition, end_ = kFirstPosition, inserted_ = kFirstPosition;
     uint64_t total_ = 0;
     uint16_t crc_ = 0;

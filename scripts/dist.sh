@@ -4,8 +4,9 @@
 #   KagiRoku-<version>.zip        the Windows program (preset release-windows, in
 #                                 build-release-win/): in the folder KagiRoku/,
 #                                 KagiRoku.exe and UNLHA32.DLL (stripped; the build
-#                                 folder keeps them with their symbols), README.txt (a
-#                                 Japanese read-me) and LICENSE.txt, both Shift-JIS
+#                                 folder keeps them with their symbols), README-ja.txt
+#                                 (the Japanese read-me, Shift-JIS), README-en.txt
+#                                 (the English one, ASCII) and LICENSE.txt, all
 #                                 with CRLF lines
 #   SHA256SUMS                    their checksums (`sha256sum -c SHA256SUMS`)
 # Two runs on one commit give the same bytes, wherever the tree is and whenever
@@ -45,11 +46,15 @@ pack() {
   done
   # Any character Shift-JIS cannot hold stops here (iconv fails).
   sed "s/@VERSION@/$version/" resources/readme-ja.txt | sed 's/$/\r/' |
-    iconv -f UTF-8 -t CP932 > "$stage/KagiRoku/README.txt"
+    iconv -f UTF-8 -t CP932 > "$stage/KagiRoku/README-ja.txt"
+  # And ASCII alone in the English one, which any code page shows alike.
+  sed "s/@VERSION@/$version/" resources/readme-en.txt | sed 's/$/\r/' |
+    iconv -f UTF-8 -t ASCII > "$stage/KagiRoku/README-en.txt"
   sed 's/$/\r/' LICENSE > "$stage/KagiRoku/LICENSE.txt"
   # The entries in this order, with the commit's time (a zip keeps local time:
   # UTC's) and fixed modes, and no owner or extra time fields (-X).
-  local entries=(KagiRoku/ KagiRoku/KagiRoku.exe KagiRoku/UNLHA32.DLL KagiRoku/README.txt KagiRoku/LICENSE.txt)
+  local entries=(KagiRoku/ KagiRoku/KagiRoku.exe KagiRoku/UNLHA32.DLL KagiRoku/README-ja.txt
+                 KagiRoku/README-en.txt KagiRoku/LICENSE.txt)
   chmod 755 "$stage/KagiRoku"
   chmod 644 "$stage"/KagiRoku/*
   (cd "$stage" && touch -d "@$SOURCE_DATE_EPOCH" "${entries[@]}")

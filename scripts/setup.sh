@@ -18,7 +18,7 @@ packages=(
   libssl-dev openssl hyperfine time python3 python3-cryptography age
   zsh file groff-base dpkg-dev zip unzip
   lintian devscripts
-  wamerican
+  diceware
 )
 
 SUDO=""

@@ -88,11 +88,15 @@ Catalogue EnglishTexts = {
     "Hide password",                                       // CaptionHidePassword
     "Format",                                              // CaptionFormat
     "New format (safer)",                                  // CaptionNewFormat
+    "Explorer",                                            // CaptionExplorer
+    "Send To",                                             // CaptionSendTo
+    "Right-click menu",                                    // CaptionContextMenu
     "Generator",                                           // CaptionGenerator
     "Symbols",                                             // CaptionSymbols
     "Digits",                                              // CaptionDigits
     "Capitals",                                            // CaptionUpper
     "Length:",                                             // CaptionLength
+    "Strength: {0} bits",                                  // CaptionStrength
     "&Language:",                                          // CaptionLanguage
     "日本語",                                              // LanguageJapanese
     "English",                                             // LanguageEnglish

@@ -107,11 +107,15 @@ Catalogue JapaneseTexts = {
     "ﾊﾟｽﾜｰﾄﾞの非表示",              // CaptionHidePassword
     "暗号化形式",                   // CaptionFormat
     "新形式で暗号化(推奨)",         // CaptionNewFormat
+    "エクスプローラー",             // CaptionExplorer
+    "送る",                         // CaptionSendTo
+    "右クリックメニュー",           // CaptionContextMenu
     "ﾊﾟｽﾜｰﾄﾞ作成ｵﾌﾟｼｮﾝ",            // CaptionGenerator
     "記号も含める",                 // CaptionSymbols
     "数値も含める",                 // CaptionDigits
     "大文字表示",                   // CaptionUpper
     "文字数：",                     // CaptionLength
+    "強度：{0} ビット",             // CaptionStrength
     "&G.言語：",                    // CaptionLanguage
     // each language by its own name
     "日本語",                                                                                        // LanguageJapanese

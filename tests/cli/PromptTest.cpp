@@ -164,15 +164,21 @@ TEST_F(PromptTest, DifferentSecondEntryWritesNothing) {
 }
 
 // The format's rule is checked on the first entry: a password too short is
-// refused before it would be typed again.
+// refused before it would be typed again, and asked for anew with the reason,
+// three times at most.
 TEST_F(PromptTest, ATooShortPasswordIsRefusedBeforeTheSecondPrompt) {
     for (const char* format : {"1", "2"}) {
         TerminalSession run(dir_.Path(), {"encrypt", "--quiet", "--format", format, "a.txt"});
-        ASSERT_TRUE(run.WaitFor("password: ")) << run.Shown();
-        run.Type("abc\n");
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(run.WaitFor("password: ")) << run.Shown();
+            run.Type("abc\n");
+            if (i < 2) {
+                ASSERT_TRUE(run.WaitFor("the password is shorter than 4 bytes; try again")) << run.Shown();
+            }
+        }
         EXPECT_EQ(run.Finish(), 1) << run.Shown();
-        EXPECT_NE(run.Shown().find("the password is shorter than 4 bytes"), std::string::npos) << run.Shown();
-        EXPECT_EQ(run.Shown().find("again"), std::string::npos) << run.Shown();
+        EXPECT_NE(run.Shown().find("error: the password is shorter than 4 bytes"), std::string::npos) << run.Shown();
+        EXPECT_EQ(run.Shown().find("password again"), std::string::npos) << run.Shown();
         EXPECT_FALSE(Exists("a.&xt"));
     }
 }

@@ -26,8 +26,8 @@ cases=(
     'kagiroku decrypt --e|--extract'
     'kagiroku decrypt --o|--output'
     'kagiroku check --password-file s|sub'
-    'kagiroku info -|--help -h'
-    'kagiroku genpass |--digits --help --length --symbols --upper --words -h -n'
+    'kagiroku info -|--help --quiet -h -q'
+    'kagiroku genpass |--digits --help --length --quiet --symbols --upper --words -h -n -q'
     'kagiroku genpass -n |'
 )
 

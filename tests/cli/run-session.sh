@@ -12,6 +12,10 @@
 #                         password) and !4 (damaged, cut short, data appended,
 #                         unsafe stored name)
 #   stdin FILE            the next kagiroku reads FILE (otherwise /dev/null)
+#   terminal ANSWER...    the next kagiroku runs on a terminal (all three
+#                         streams), each ANSWER typed at a prompt in turn ("^D"
+#                         types Ctrl-D); what the terminal showed is then both
+#                         its stdout and its stderr
 #   [!] stdout REGEX      the last run's standard output matches (or not)
 #   [!] stderr REGEX      the same for standard error
 #   [!] exists FILE...    every FILE exists (or none does)
@@ -32,6 +36,7 @@
 # status other than 0 to 4 from kagiroku (a crash) fails the session.
 set -uo pipefail
 
+here=$(dirname "$(realpath "$0")")
 program=$(realpath "$1")
 script=$2
 # The program, for exec lines, and its folder (which holds the stub temp file
@@ -57,6 +62,8 @@ awk -v dir="$work" '
 lineno=0
 current=""
 stdin_file=/dev/null
+answers=()
+on_terminal=false
 
 fail() {
     echo "FAIL ${script##*/}:$lineno: $current"
@@ -70,8 +77,17 @@ fail() {
 run_kagiroku() {
     local expect=$1
     shift
-    (cd "$work" && "$program" "$@" <"$stdin_file" >"$out/stdout" 2>"$out/stderr")
-    local status=$?
+    local status
+    if $on_terminal; then
+        printf '%s\n' "${answers[@]}" >"$out/answers"
+        (cd "$work" && python3 "$here/on-terminal.py" "$out/answers" "$program" "$@" | tr -d '\r' >"$out/stdout")
+        status=$?  # the program's (pipefail)
+        cp "$out/stdout" "$out/stderr"
+        on_terminal=false
+    else
+        (cd "$work" && "$program" "$@" <"$stdin_file" >"$out/stdout" 2>"$out/stderr")
+        status=$?
+    fi
     stdin_file=/dev/null
     [ "$status" -le 4 ] || fail "kagiroku crashed or misbehaved: exit status $status"
     ! grep -q 'Sanitizer' "$out/stderr" || fail "a sanitizer reported an error"
@@ -130,6 +146,7 @@ while IFS= read -r line || [ -n "$line" ]; do
     case $word in
     kagiroku) run_kagiroku "$expect" "$@" ;;
     stdin) stdin_file=$work/$1 ;;
+    terminal) on_terminal=true answers=("$@") ;;
     stdout | stderr) check_output "$negate" "$word" "$1" ;;
     exists) check_exists "$negate" "$@" ;;
     cmp)

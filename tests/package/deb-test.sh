@@ -75,8 +75,8 @@ copyright=$root/usr/share/doc/kagiroku/copyright
     fail "the copyright file is not in the machine-readable form: $(head -1 "$copyright")"
 grep -qx 'License: Expat' "$copyright" || fail "the copyright file names no Expat (MIT) licence"
 # The word list's notice, whole.
-words_notice=$(sed '1,/^License: SCOWL$/d' "$copyright" | sed '1,/^License: SCOWL$/d' | sed '/^$/,$d' | sed 's/^ //; s/^\.$//')
-[ "$words_notice" = "$(sed 's/[ \t]*$//' "$source_dir/cli/words/COPYRIGHT.wamerican" | sed 's/^[ \t]*$//')" ] ||
+words_notice=$(sed '1,/^License: CC-BY-3.0$/d' "$copyright" | sed '1,/^License: CC-BY-3.0$/d' | sed '/^$/,$d' | sed 's/^ //; s/^\.$//')
+[ "$words_notice" = "$(sed 's/[ \t]*$//' "$source_dir/cli/words/COPYRIGHT.eff" | sed 's/^[ \t]*$//')" ] ||
     fail "the copyright file does not carry the word list's notice"
 grep -qx "Copyright: $(sed -n 's/^Copyright (c) //p' "$source_dir/LICENSE")" "$copyright" ||
     fail "the copyright file does not name LICENSE's holder"
@@ -87,8 +87,14 @@ zcat "$root/usr/share/doc/kagiroku/changelog.gz" | head -1 | grep -q "^kagiroku 
     fail "the changelog's first entry is not version $version"
 [ ! -e "$root/usr/bin/libunlha32.so" ] || fail "the LHA library is beside the program, so its run path goes untested"
 
-# Hardened: PIE, stack protector, fortified libc calls, full RELRO, BIND_NOW
-# (control-flow protection needs a C library built for it, which Debian 12's is not).
+# Hardened: PIE, stack protector, fortified libc calls, full RELRO, BIND_NOW.
+# Its control-flow check is left out: it looks for the IBT and SHSTK property
+# note, which the linker keeps only if every object has it, and Debian 12's C
+# start files (crt1.o, crti.o) carry none, so even an empty program built with
+# -fcf-protection fails it. Stack clash protection it reports as "unknown"
+# unless some function's frame is large enough to need a probing loop; that
+# every part was compiled with it (and with -fcf-protection) the debug
+# information says below.
 hardening_report=$(hardening-check --nocfprotection "$root/usr/bin/kagiroku" "$root/usr/lib/kagiroku/libunlha32.so" 2>&1) ||
     fail "hardening-check:"$'\n'"$hardening_report"
 
@@ -102,6 +108,9 @@ for f in usr/bin/kagiroku usr/lib/kagiroku/libunlha32.so; do
     debug=$tmp/dbgsym/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug
     [ -n "$id" ] && readelf -SW "$debug" 2>/dev/null | grep -q '\.debug_info' ||
         fail "the dbgsym package has no debug information for /$f (build id '$id')"
+    unprotected=$(readelf --debug-dump=info "$debug" 2>/dev/null | grep 'DW_AT_producer' |
+        grep -vE -- '-fstack-clash-protection.* -fcf-protection' | sort -u)
+    [ -z "$unprotected" ] || fail "/$f has parts compiled without stack clash or control-flow protection:"$'\n'"$unprotected"
 done
 
 # --- the installed program -----------------------------------------------------
@@ -121,7 +130,7 @@ kagiroku=$root/usr/bin/kagiroku
 
 [ "$(as_user "$kagiroku" --version)" = "kagiroku $version" ] || fail "the installed kagiroku --version: $(as_user "$kagiroku" --version 2>&1)"
 # genpass --words finds the word list installed with the program.
-as_user "$kagiroku" genpass --words 6 2>/dev/null | grep -qE '^[a-z]{3,9}(-[a-z]{3,9}){5}$' ||
+as_user "$kagiroku" genpass --words 6 2>/dev/null | grep -qE '^[a-z]{1,9}(-[a-z]{1,9}){5,9}$' ||
     fail "the installed kagiroku genpass --words 6: $(as_user "$kagiroku" genpass --words 6 2>&1)"
 
 as_user sh -c 'seq 1 30000 > notes.txt && head -c 70000 /dev/urandom > data.bin && echo "correct horse" > pw' ||

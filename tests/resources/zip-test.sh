@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The Windows release zip, packed by scripts/dist.sh from this build folder:
-#  - exactly KagiRoku.exe, UNLHA32.DLL, README.txt and LICENSE.txt;
+#  - exactly KagiRoku.exe, UNLHA32.DLL, README-ja.txt, README-en.txt and
+#    LICENSE.txt;
 #  - both binaries stripped (no symbols, no debug sections), the library still
 #    loading and answering;
 #  - both with version information from the project's version, read through
 #    Windows' own version API under Wine;
-#  - README.txt and LICENSE.txt in Shift-JIS with CRLF lines; the read-me
-#    names the version, the supported Windows, Wine, format 1's 2 GiB limit,
-#    what each format protects against, and the licence;
+#  - the read-mes and LICENSE.txt with CRLF lines, the Japanese read-me in
+#    Shift-JIS, the English one and the licence in ASCII; each read-me names
+#    the version, the supported Windows, Wine, format 1's 2 GiB limit, what
+#    each format protects against, the licence, and the other read-me;
 #  - the same bytes from every packing of one build: entries in a fixed order,
 #    with SOURCE_DATE_EPOCH's time, and no owner or time fields beside it,
 #    whatever the umask and time zone; the programs' PE time stamps 0 as
@@ -32,7 +34,7 @@ bash "$root/scripts/dist.sh" --pack "$build" "$tmp/KagiRoku.zip" >/dev/null || {
 (cd "$tmp" && cmake -E tar xf KagiRoku.zip) || { echo "FAIL: the zip does not unpack"; exit 1; }
 dir=$tmp/KagiRoku
 listing=$(cd "$tmp" && find KagiRoku -type f | LC_ALL=C sort | tr '\n' ' ')
-[ "$listing" = "KagiRoku/KagiRoku.exe KagiRoku/LICENSE.txt KagiRoku/README.txt KagiRoku/UNLHA32.DLL " ] ||
+[ "$listing" = "KagiRoku/KagiRoku.exe KagiRoku/LICENSE.txt KagiRoku/README-en.txt KagiRoku/README-ja.txt KagiRoku/UNLHA32.DLL " ] ||
     fail "the zip holds: $listing"
 
 # --- stripped ------------------------------------------------------------------
@@ -64,12 +66,23 @@ check_version_info KagiRoku.exe app
 check_version_info UNLHA32.DLL dll
 
 # --- the read-me and the licence -------------------------------------------------
-for f in README.txt LICENSE.txt; do
+for f in README-ja.txt README-en.txt LICENSE.txt; do
     lines=$(wc -l <"$dir/$f")
     crlf=$(grep -c $'\r$' "$dir/$f")
     [ "$lines" -gt 0 ] && [ "$lines" -eq "$crlf" ] || fail "$f: $crlf of $lines lines end in CRLF"
 done
-readme=$(iconv -f CP932 -t UTF-8 "$dir/README.txt" | tr -d '\r') || fail "README.txt is not Shift-JIS"
+for f in README-en.txt LICENSE.txt; do
+    if LC_ALL=C grep -q '[^ -~'$'\r'']' "$dir/$f"; then fail "$f holds more than printable ASCII"; fi
+done
+# check_facts FILE TEXT FACT...
+check_facts() {
+    local file=$1 text=$2 fact
+    shift 2
+    for fact in "$@"; do
+        grep -qF "$fact" <<<"$text" || fail "$file does not say '$fact'"
+    done
+}
+readme=$(iconv -f CP932 -t UTF-8 "$dir/README-ja.txt" | tr -d '\r') || fail "README-ja.txt is not Shift-JIS"
 facts=("KagiRoku（鍵録） $version"       # the version
        "Windows 7、8.1、10、11"          # supported Windows
        "Wine でも動作します"
@@ -78,10 +91,21 @@ facts=("KagiRoku（鍵録） $version"       # the version
        "書き換えも検出しません"          # and authenticates nothing
        "AES-256-GCM"                     # format 2
        "切り詰めも検出して"              # and is tamper-evident
-       "MIT ライセンス")
-for fact in "${facts[@]}"; do
-    grep -qF "$fact" <<<"$readme" || fail "README.txt does not say '$fact'"
-done
+       "MIT ライセンス"
+       "README-en.txt  同じ内容の英語版")
+check_facts README-ja.txt "$readme" "${facts[@]}"
+readme=$(tr -d '\r' <"$dir/README-en.txt")
+facts=("KagiRoku $version"
+       "Windows 7, 8.1, 10 and 11"
+       "runs under Wine"
+       "under 2 GiB only"
+       "only obscures"
+       "it detects no"
+       "AES-256-GCM"
+       "a cut-off"
+       "MIT License"
+       "README-ja.txt   the same in Japanese")
+check_facts README-en.txt "$readme" "${facts[@]}"
 head -1 "$dir/LICENSE.txt" | grep -qx $'MIT License\r' || fail "LICENSE.txt is not the MIT licence"
 
 # --- reproducible ----------------------------------------------------------------
@@ -91,7 +115,7 @@ SOURCE_DATE_EPOCH=$epoch bash "$root/scripts/dist.sh" --pack "$build" "$tmp/firs
     fail "dist.sh --pack with SOURCE_DATE_EPOCH"
 cmp -s "$tmp/first.zip" "$tmp/second.zip" || fail "two packings of one build differ"
 entries=$(zipinfo -1 "$tmp/first.zip" | tr '\n' ' ')
-[ "$entries" = "KagiRoku/ KagiRoku/KagiRoku.exe KagiRoku/UNLHA32.DLL KagiRoku/README.txt KagiRoku/LICENSE.txt " ] ||
+[ "$entries" = "KagiRoku/ KagiRoku/KagiRoku.exe KagiRoku/UNLHA32.DLL KagiRoku/README-ja.txt KagiRoku/README-en.txt KagiRoku/LICENSE.txt " ] ||
     fail "the zip's entries, in order: $entries"
 times=$(TZ=UTC zipinfo -T -s "$tmp/first.zip" | grep -o ' [0-9]\{8\}\.[0-9]\{6\} ' | sort -u | tr -d ' ')
 [ "$times" = 20231114.221320 ] || fail "the zip's entries' times, not SOURCE_DATE_EPOCH's: $times"

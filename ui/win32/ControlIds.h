@@ -49,6 +49,14 @@ enum ControlId : int {
     IdNewFormatBox = 153,
     IdLanguageLabel = 154,
     IdLanguageBox = 155,
+    // the Explorer box (ExplorerGroup) and its two ticks: SendToBox (the Send
+    // To menu, Tag CheckTag::SendTo) and ContextMenuBox (the right-click menu,
+    // Tag CheckTag::ContextMenu); their clicks reach OptionBoxClicked
+    IdExplorerGroup = 156,
+    IdSendToBox = 157,
+    IdContextMenuBox = 158,
+    // the strength of the generator's setting, in the generator box
+    IdStrengthLabel = 159,
     // on the form, over the tab area
     IdPasswordEdit = 160,
     IdRunButton = 161,

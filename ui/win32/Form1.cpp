@@ -96,7 +96,7 @@ void TForm1::WireEvents() {
             if (RunButton->Showing() && RunButton->Enabled()) RunButtonClick();
         };
     for (TCheckBox* c : {ExecutableBox.get(), HideHintsBox.get(), HidePasswordBox.get(), SymbolsBox.get(),
-                         DigitsBox.get(), UpperBox.get()})
+                         DigitsBox.get(), UpperBox.get(), SendToBox.get(), ContextMenuBox.get()})
         c->OnClick = [this](TControl& sender) { CheckBoxClick(sender); };
     LanguageBox->SetItemIndex(CurrentLanguage() == Language::English ? 1 : 0);
     LanguageBox->OnChange = [this](TControl&) { LanguageBoxChange(); };
@@ -346,9 +346,9 @@ TComboBox* TForm1::Box(Field field) const {
 }
 
 TCheckBox* TForm1::CheckBoxByTag(int tag) const {
-    for (TCheckBox* c :
-         {ExecutableBox.get(), CompressBox.get(), DeleteSourceBox.get(), ExtractBox.get(), HideHintsBox.get(),
-          HidePasswordBox.get(), NewFormatBox.get(), SymbolsBox.get(), DigitsBox.get(), UpperBox.get()})
+    for (TCheckBox* c : {ExecutableBox.get(), CompressBox.get(), DeleteSourceBox.get(), ExtractBox.get(),
+                         HideHintsBox.get(), HidePasswordBox.get(), NewFormatBox.get(), SymbolsBox.get(),
+                         DigitsBox.get(), UpperBox.get(), SendToBox.get(), ContextMenuBox.get()})
         if (c->Tag == tag) return c;
     return nullptr;
 }

@@ -32,12 +32,15 @@ public:
     std::unique_ptr<TPageControl> Pages;
     std::unique_ptr<TTabSheet> EncryptTab, DecryptTab, SettingsTab;
     std::unique_ptr<TLabel> SourceLabel, OutputLabel, ContainerLabel, EncryptPasswordLabel, DecryptPasswordLabel,
-        RestoreNoteLabel, LengthLabel, TitleLabel, VersionLabel;
+        RestoreNoteLabel, LengthLabel, StrengthLabel, TitleLabel, VersionLabel;
     std::unique_ptr<TComboBox> SourceBox, OutputBox, ContainerBox;
     std::unique_ptr<TButton> BrowseSourceButton, BrowseOutputButton, BrowseContainerButton, GenerateButton, CheckButton;
-    std::unique_ptr<TGroupBox> EncryptOptionsGroup, DecryptOptionsGroup, GeneratorGroup, EnvironmentGroup, FormatGroup;
+    std::unique_ptr<TGroupBox> EncryptOptionsGroup, DecryptOptionsGroup, GeneratorGroup, EnvironmentGroup, FormatGroup,
+        ExplorerGroup;
     std::unique_ptr<TCheckBox> ExecutableBox, CompressBox, DeleteSourceBox, ExtractBox, HideHintsBox, HidePasswordBox,
         NewFormatBox;
+    // The Explorer box's ticks (ControlIds.h).
+    std::unique_ptr<TCheckBox> SendToBox, ContextMenuBox;
     std::unique_ptr<TCheckBox> SymbolsBox, DigitsBox, UpperBox;
     std::unique_ptr<TSpinEdit> LengthEdit;
     std::unique_ptr<TPanel> AboutPanel;

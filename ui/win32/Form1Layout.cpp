@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/Containers.h"
+#include "ui/MainWindow.h"
 #include "ui/Texts.h"
 #include "ui/win32/ControlIds.h"
 #include "ui/win32/Fonts.h"
@@ -117,62 +118,74 @@ void TForm1::CreateDecryptTab() {
     CheckButton = std::make_unique<TButton>(sheet, IdCheckButton, TBounds{175, 232, 115, 25}, Words(Msg::CaptionCheck));
 }
 
+// Two columns above the about panel: on the left the environment, the
+// format and the Explorer boxes; on the right the generator with the strength
+// of its setting, and the window's language below it.
 void TForm1::CreateSettingsTab() {
     TTabSheet* sheet = SettingsTab.get();
     EnvironmentGroup =
-        std::make_unique<TGroupBox>(sheet, IdEnvironmentGroup, TBounds{23, 2, 129, 59}, Words(Msg::CaptionEnvironment));
-    HideHintsBox = std::make_unique<TCheckBox>(EnvironmentGroup.get(), IdHideHintsBox, TBounds{7, 16, 120, 17},
+        std::make_unique<TGroupBox>(sheet, IdEnvironmentGroup, TBounds{5, 2, 165, 59}, Words(Msg::CaptionEnvironment));
+    HideHintsBox = std::make_unique<TCheckBox>(EnvironmentGroup.get(), IdHideHintsBox, TBounds{8, 16, 150, 17},
                                                Words(Msg::CaptionHideHints));
     HideHintsBox->Tag = 5;
-    HidePasswordBox = std::make_unique<TCheckBox>(EnvironmentGroup.get(), IdHidePasswordBox, TBounds{7, 35, 120, 17},
+    HidePasswordBox = std::make_unique<TCheckBox>(EnvironmentGroup.get(), IdHidePasswordBox, TBounds{8, 35, 150, 17},
                                                   Words(Msg::CaptionHidePassword));
     HidePasswordBox->Tag = 6;
 
-    // The container format, below the environment box and beside the
-    // password options.
-    FormatGroup =
-        std::make_unique<TGroupBox>(sheet, IdFormatGroup, TBounds{23, 64, 157, 43}, Words(Msg::CaptionFormat));
-    NewFormatBox = std::make_unique<TCheckBox>(FormatGroup.get(), IdNewFormatBox, TBounds{7, 17, 146, 17},
+    FormatGroup = std::make_unique<TGroupBox>(sheet, IdFormatGroup, TBounds{5, 64, 165, 43}, Words(Msg::CaptionFormat));
+    NewFormatBox = std::make_unique<TCheckBox>(FormatGroup.get(), IdNewFormatBox, TBounds{8, 17, 150, 17},
                                                Words(Msg::CaptionNewFormat));
     NewFormatBox->Tag = 7;
 
+    // The program in Explorer: an entry in the Send To menu, and one in the
+    // right-click menu of files.
+    ExplorerGroup =
+        std::make_unique<TGroupBox>(sheet, IdExplorerGroup, TBounds{5, 110, 165, 59}, Words(Msg::CaptionExplorer));
+    SendToBox = std::make_unique<TCheckBox>(ExplorerGroup.get(), IdSendToBox, TBounds{8, 16, 150, 17},
+                                            Words(Msg::CaptionSendTo));
+    SendToBox->Tag = CheckTag::SendTo;
+    ContextMenuBox = std::make_unique<TCheckBox>(ExplorerGroup.get(), IdContextMenuBox, TBounds{8, 35, 150, 17},
+                                                 Words(Msg::CaptionContextMenu));
+    ContextMenuBox->Tag = CheckTag::ContextMenu;
+
     GeneratorGroup =
-        std::make_unique<TGroupBox>(sheet, IdGeneratorGroup, TBounds{185, 3, 126, 104}, Words(Msg::CaptionGenerator));
-    SymbolsBox = std::make_unique<TCheckBox>(GeneratorGroup.get(), IdSymbolsBox, TBounds{12, 15, 92, 17},
+        std::make_unique<TGroupBox>(sheet, IdGeneratorGroup, TBounds{175, 2, 165, 124}, Words(Msg::CaptionGenerator));
+    SymbolsBox = std::make_unique<TCheckBox>(GeneratorGroup.get(), IdSymbolsBox, TBounds{10, 16, 145, 17},
                                              Words(Msg::CaptionSymbols));
     SymbolsBox->Tag = 30;
-    DigitsBox = std::make_unique<TCheckBox>(GeneratorGroup.get(), IdDigitsBox, TBounds{12, 36, 92, 17},
+    DigitsBox = std::make_unique<TCheckBox>(GeneratorGroup.get(), IdDigitsBox, TBounds{10, 35, 145, 17},
                                             Words(Msg::CaptionDigits));
     DigitsBox->Tag = 31;
-    UpperBox = std::make_unique<TCheckBox>(GeneratorGroup.get(), IdUpperBox, TBounds{12, 58, 92, 17},
+    UpperBox = std::make_unique<TCheckBox>(GeneratorGroup.get(), IdUpperBox, TBounds{10, 54, 145, 17},
                                            Words(Msg::CaptionUpper));
     UpperBox->Tag = 32;
-    LengthLabel = std::make_unique<TLabel>(GeneratorGroup.get(), IdLengthLabel, 10, 82, Words(Msg::CaptionLength));
-    LengthEdit = std::make_unique<TSpinEdit>(GeneratorGroup.get(), IdLengthEdit, TBounds{57, 78, 43, 21});
+    LengthLabel = std::make_unique<TLabel>(GeneratorGroup.get(), IdLengthLabel, 10, 80, Words(Msg::CaptionLength));
+    LengthEdit = std::make_unique<TSpinEdit>(GeneratorGroup.get(), IdLengthEdit, TBounds{75, 76, 50, 21});
     LengthEdit->MinValue = 4;
     LengthEdit->MaxValue = 255;
     LengthEdit->SetMaxLength(3);
     LengthEdit->SetValue(8);
+    StrengthLabel = std::make_unique<TLabel>(GeneratorGroup.get(), IdStrengthLabel, 10, 103, "");
 
-    AboutPanel = std::make_unique<TPanel>(sheet, IdAboutPanel, TBounds{3, 113, 337, 144});
+    LanguageLabel = std::make_unique<TLabel>(sheet, IdLanguageLabel, 177, 142, Words(Msg::CaptionLanguage));
+    LanguageBox = std::make_unique<TComboBox>(sheet, IdLanguageBox, TBounds{245, 138, 95, 21}, true);
+    LanguageBox->Add(Words(Msg::LanguageJapanese));
+    LanguageBox->Add(Words(Msg::LanguageEnglish));
+    LanguageLabel->FocusControl = LanguageBox.get();
+
+    AboutPanel = std::make_unique<TPanel>(sheet, IdAboutPanel, TBounds{3, 175, 337, 82});
     AboutPanel->BevelInner = TBevelCut::bvRaised;
     AboutPanel->BevelOuter = TBevelCut::bvNone;
     AboutPanel->BevelWidth = 4;
     AboutPanel->BorderWidth = 1;
-    TitleLabel = std::make_unique<TLabel>(AboutPanel.get(), IdTitleLabel, 96, 8, Words(Msg::TitleText));
+    TitleLabel = std::make_unique<TLabel>(AboutPanel.get(), IdTitleLabel, 96, 10, Words(Msg::TitleText));
     TitleLabel->SetFont(TFontLook{"ＭＳ Ｐ明朝", 27, fsBold | fsUnderline});
     TitleLabel->FontColor = clBlue;
     TitleLabel->AutoSize();
-    VersionLabel = std::make_unique<TLabel>(AboutPanel.get(), IdVersionLabel, 54, 39, ReleaseLine());
+    VersionLabel = std::make_unique<TLabel>(AboutPanel.get(), IdVersionLabel, 54, 45, ReleaseLine());
     VersionLabel->SetFont(TFontLook{"Century", 15});
     VersionLabel->FontColor = clNavy;
     VersionLabel->AutoSize();
-    // The window's language, below the version.
-    LanguageLabel = std::make_unique<TLabel>(AboutPanel.get(), IdLanguageLabel, 54, 104, Words(Msg::CaptionLanguage));
-    LanguageBox = std::make_unique<TComboBox>(AboutPanel.get(), IdLanguageBox, TBounds{150, 100, 120, 21}, true);
-    LanguageBox->Add(Words(Msg::LanguageJapanese));
-    LanguageBox->Add(Words(Msg::LanguageEnglish));
-    LanguageLabel->FocusControl = LanguageBox.get();
 }
 
 // The captions in the current language, after a change of language; the
@@ -205,6 +218,9 @@ void TForm1::SetCaptions() {
         {HidePasswordBox.get(), Msg::CaptionHidePassword},
         {FormatGroup.get(), Msg::CaptionFormat},
         {NewFormatBox.get(), Msg::CaptionNewFormat},
+        {ExplorerGroup.get(), Msg::CaptionExplorer},
+        {SendToBox.get(), Msg::CaptionSendTo},
+        {ContextMenuBox.get(), Msg::CaptionContextMenu},
         {GeneratorGroup.get(), Msg::CaptionGenerator},
         {SymbolsBox.get(), Msg::CaptionSymbols},
         {DigitsBox.get(), Msg::CaptionDigits},

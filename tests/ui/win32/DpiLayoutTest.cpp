@@ -63,6 +63,10 @@ const int Controls[] = {
     IdConfirmEdit,
     IdLanguageLabel,
     IdLanguageBox,
+    IdExplorerGroup,
+    IdSendToBox,
+    IdContextMenuBox,
+    IdStrengthLabel,
 };
 bool IsContainer(int id) {
     switch (id) {
@@ -75,6 +79,7 @@ bool IsContainer(int id) {
     case IdEnvironmentGroup:
     case IdGeneratorGroup:
     case IdFormatGroup:
+    case IdExplorerGroup:
     case IdAboutPanel: return true;
     default: return false;
     }
@@ -93,6 +98,7 @@ bool SizedByItself(int id) {
     case IdDecryptPasswordLabel:
     case IdRestoreNoteLabel:
     case IdLengthLabel:
+    case IdStrengthLabel:
     case IdTitleLabel:
     case IdVersionLabel:
     case IdConfirmLabel:

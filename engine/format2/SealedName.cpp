@@ -55,8 +55,8 @@ void WriteHeaderAndName(ByteSink& out, crypto::Aead& aead, const std::uint8_t* c
 
 int32_t Opener::OpenName(const std::string& passwordUtf8, std::string& nameUtf8, SealedResult& result) {
     Derived derived;
-    if (!crypto::Scrypt(passwordUtf8, header_ + KR2_SALT_OFFSET, KR2_SALT_SIZE, header_[KR2_LOGN_OFFSET],
-                        KR2_SCRYPT_R, KR2_SCRYPT_P, derived.bytes, sizeof derived.bytes))
+    if (!crypto::Scrypt(passwordUtf8, header_ + KR2_SALT_OFFSET, KR2_SALT_SIZE, header_[KR2_LOGN_OFFSET], KR2_SCRYPT_R,
+                        KR2_SCRYPT_P, derived.bytes, sizeof derived.bytes))
         return MemoryError;
     return OpenNameWith(derived.bytes, nameUtf8, result);
 }

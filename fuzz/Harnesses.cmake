@@ -24,7 +24,7 @@ set(KAGIROKU_FUZZ_sealed_stream_LIBS kagiroku_engine_testing)
 # built as the MS-DOS part is (format 2 refused).
 set(KAGIROKU_FUZZ_stub_SOURCES ${fuzz_dir}/StubFuzz.c
     ${stub_dir}/StubMain.c ${stub_dir}/StubIo.c ${stub_dir}/StubCipher.c ${stub_dir}/StubNames.c ${stub_dir}/StubOutput.c
-    ${PROJECT_SOURCE_DIR}/engine/format/StoredName.c)
+    ${PROJECT_SOURCE_DIR}/engine/format/StoredName.c ${PROJECT_SOURCE_DIR}/engine/format/ImageBounds.c)
 set_source_files_properties(${KAGIROKU_FUZZ_stub_SOURCES} PROPERTIES
   COMPILE_DEFINITIONS "STUB_NO_FORMAT2;STUB_VERSION=${PROJECT_VERSION}")
 set(KAGIROKU_FUZZ_stub_LIBS "")

@@ -220,8 +220,8 @@ static int ConsoleHas(const char* line) {
 
 static void CheckRun(int status) {
     CHECK(status == STUB_EXIT_OK || status == STUB_EXIT_IO_FAILURE || status == STUB_EXIT_NO_OUTPUT ||
-          status == STUB_EXIT_SHORT_DATA || status == STUB_EXIT_NEEDS_WINDOWS || status == STUB_EXIT_WRONG_PASSWORD ||
-          status == STUB_EXIT_USAGE);
+          status == STUB_EXIT_DAMAGED || status == STUB_EXIT_NEEDS_WINDOWS || status == STUB_EXIT_WRONG_PASSWORD ||
+          status == STUB_EXIT_USAGE || status == STUB_EXIT_NO_PASSWORD);
     int64_t body = LayoutBodySize();
     size_t folder = FolderLength(world.ownPath);
     if (world.pendingCreated) {

@@ -20,12 +20,13 @@ enum {
     STUB_EXIT_OK = 0,
     STUB_EXIT_IO_FAILURE = 1,     /* "I/O Error! (code)", "Own Path Too Long!" */
     STUB_EXIT_NO_OUTPUT = 2,      /* "Same File Error! path", "Create Error! path" */
-    STUB_EXIT_SHORT_DATA = 3,     /* "Data Error!", "Size Error!", "FileName Error!" */
+    STUB_EXIT_DAMAGED = 3,        /* damage ("Damaged: ..."), "Size Error!", "FileName Error!" */
     STUB_EXIT_KEPT = 4,           /* an existing file of the stored name was not replaced */
     STUB_EXIT_NEEDS_WINDOWS = 5,  /* MS-DOS: a format-2 container */
     STUB_EXIT_NEWER = 6,          /* "Version Error!": a newer format-2 container */
     STUB_EXIT_WRONG_PASSWORD = 7, /* "PassWord Error!" */
     STUB_EXIT_USAGE = 8,          /* the usage was asked for (/?, -h, --help) */
+    STUB_EXIT_NO_PASSWORD = 9,    /* the input ended before a password line */
     STUB_EXIT_BREAK = 255         /* Ctrl-C at the prompt */
 };
 
@@ -33,13 +34,32 @@ enum {
 #define STUB_PASSWORD_TRIES 3
 
 /* The texts that come in a language: Japanese (Shift-JIS), or English on a
-   Windows whose user interface is not Japanese. */
+   Windows whose user interface is not Japanese. A "%" stands for a number
+   (SayText). */
 typedef enum {
     TEXT_BANNER,
+    TEXT_PROMPT,          /* "PassWord = " */
+    TEXT_WRONG_PASSWORD,  /* "PassWord Error!" */
+    TEXT_SIZE_ERROR,      /* "Size Error!": the trailer of a stub not ours is out of range */
+    TEXT_NAME_ERROR,      /* "FileName Error!" */
+    TEXT_DATA_ERROR,      /* format 1: the body is shorter than the trailer says */
+    TEXT_HEADER_ERROR,    /* format 2: the header or the name block is damaged */
+    TEXT_VERSION_ERROR,   /* format 2 of a newer version */
+    TEXT_SAME_FILE,       /* the output would be the own file */
+    TEXT_CREATE_ERROR,    /* the output cannot be created */
+    TEXT_OWN_PATH_LONG,   /* Windows: the own path passes MAX_PATH */
+    TEXT_IO_ERROR,        /* a file operation failed: the system's code */
+    TEXT_CUT_SHORT,       /* the data ends at % */
+    TEXT_APPENDED_ONE,    /* one byte appended at % */
+    TEXT_APPENDED,        /* % bytes appended at % */
+    TEXT_CHANGED,         /* the trailer changed at % */
+    TEXT_DAMAGED_AT,      /* format 2: the piece at % does not open */
+    TEXT_END_DAMAGED,     /* format 1: KeyCheck holds, PasswordLength does not */
+    TEXT_NO_PASSWORD,     /* the input ended before a password line */
     TEXT_CREATED,         /* "作成 File: " */
     TEXT_EXISTING,        /* "既存 File: " */
     TEXT_KEPT_REDIRECTED, /* no console to ask: kept, and how to replace it */
-    TEXT_ASK_REPLACE,     /* "上書きしますか？ (Y/N) " */
+    TEXT_ASK_REPLACE,     /* "上書きしますか？ (y/N) " */
     TEXT_KEPT,            /* after No */
     TEXT_USAGE_HEAD,      /* before the program's name */
     TEXT_USAGE_BODY,      /* after it: the words, the keys, the statuses */
@@ -104,6 +124,8 @@ void Say(const char* text);
 void SayNumber(uint64_t value);
 void SayBytes(const char* bytes, uint32_t n);
 void SayLine(const char* text);
+/* Writes text with each "%" replaced by the next of the numbers, in order. */
+void SayText(const char* text, uint64_t first, uint64_t second);
 /* Writes a path with each control byte, on Shift-JIS systems each lead byte
    without its second byte, and elsewhere each UTF-8 C1 control as \xNN:
    names come from files and must not steer the terminal. */
@@ -139,18 +161,32 @@ void DropPending(void);
 /* "作成 File: path [ size ]" */
 void SayCreated(const char* path, uint64_t size);
 
-/* Nonzero when a word after the first (the password) is /Y or /y: an existing
-   file of the stored name is replaced without a question. */
-int ReplaceAgreed(const char* tail);
-/* Takes the first word of the command tail into password; 0 when there is none. */
-int PasswordFromTail(const char* tail, StubPassword* password);
+/* Takes the next argument of the command tail at *tail into word (its first
+   STUB_TEXT_MAX bytes) and moves *tail behind it; 0 when none is left.
+   Arguments are split as Windows programs split their command lines: blanks
+   (any byte up to 0x20) outside double quotes end one; 2n backslashes and a
+   quote give n backslashes and open or close a quoted part, 2n + 1 give n and
+   a quote; "" inside quotes gives a quote; any other backslash stands for
+   itself. With shiftJis a double-byte character is taken whole (its second
+   byte may be 0x5C). An unquoted tail splits at its blanks, as it always has. */
+int NextArgument(const char** tail, unsigned char* word, uint32_t* length, int shiftJis);
+/* Nonzero when an argument after the first (the password) is /Y or /y: an
+   existing file of the stored name is replaced without a question. */
+int ReplaceAgreed(const char* tail, int shiftJis);
+/* Takes the first argument into password; 0 when there is none. */
+int PasswordFromTail(const char* tail, StubPassword* password, int shiftJis);
 /* Writes the prompt and reads one line of standard input into password; with
    utf8 the keys are UTF-8 and count by characters on the console. 1 when the
    line ended, 0 when the input ended with it, -1 when the input had ended
    before it. A line ends at CR, LF or CR LF. */
 int PasswordFromPrompt(StubPassword* password, int utf8);
-/* Nonzero when the first word asks for the usage: /?, -h or --help. */
+/* Nonzero when the first argument asks for the usage: /?, -h or --help. */
 int UsageAsked(const char* tail);
+/* With an image of ours in front (its size known from its own headers, a
+   container's magic there), the file's end must hold the trailer: a cut, bytes
+   appended or a changed trailer end the run with the damage and its place,
+   before any password is asked. A stub of another make goes by its trailer. */
+void CheckBounds(const char* ownPath);
 /* The version byte of a format-2 container behind the image ("KAGIROKU" at
    the offset the file's last two bytes give), or -1 when there is none. */
 int SealedVersion(const char* ownPath);

@@ -14,37 +14,77 @@ int StubEnglish;
 #define STUB_VERSION_TEXT(x) STUB_QUOTED(x)
 
 /* Japanese in Shift-JIS (the build's execution character set), as MS-DOS
-   shows it; English for a Windows of another language. */
+   shows it: the specified lines keep their bytes. English for a Windows of
+   another language, in the usual casing. */
 static const char* const kJapanese[TEXT_COUNT] = {
     "<<< KagiRoku: 復号化 v" STUB_VERSION_TEXT(STUB_VERSION) " (c) KagiRoku project >>>",
+    "PassWord = ",
+    "PassWord Error!",
+    "Size Error!",
+    "FileName Error!",
+    "Data Error!",
+    "Header Error!",
+    "Version Error!",
+    "Same File Error! ",
+    "Create Error! ",
+    "Own Path Too Long!",
+    "I/O Error! (%)",
+    "壊れています: 途中で切れています (データの終わり: %)。",
+    "壊れています: 1 バイトが位置 % から付け足されています。",
+    "壊れています: % バイトが位置 % から付け足されています。",
+    "壊れています: 位置 % が書き換えられています。",
+    "壊れています (位置 %)。",
+    "壊れています: 終わりが切れているか、付け足されています。",
+    "パスワードがありません (入力が終わりました)。",
     "作成 File: ",
     "既存 File: ",
     "上書きしません。上書きするには パスワードの後に /Y を付けます。",
-    "上書きしますか？ (Y/N) ",
+    "上書きしますか？ (y/N) ",
     "上書きしません。",
     "使い方: ",
     " [パスワード [/Y]]\r\n"
-    "  パスワードを省くと入力を求めます (3 回まで)。\r\n"
+    "  パスワードを省くと入力を求めます (3 回まで)。空白を含むパスワードは \"\" で囲みます。\r\n"
     "  /Y  同じ名前のファイルを確認せずに置き換えます。\r\n"
     "終了コード: 0 復元した  1 入出力エラー  2 出力できない\r\n"
     "  3 壊れている (名前が不正)  4 置き換えなかった  5 Windows が必要\r\n"
-    "  6 新しい版  7 パスワードが違う  8 この説明  255 中断\r\n",
+    "  6 新しい版  7 パスワードが違う  8 この説明  9 パスワードがない\r\n"
+    "  255 中断\r\n",
     "何かキーを押すと閉じます。",
 };
 static const char* const kEnglish[TEXT_COUNT] = {
     "<<< KagiRoku: decrypt v" STUB_VERSION_TEXT(STUB_VERSION) " (c) KagiRoku project >>>",
-    "Created File: ",
-    "Existing File: ",
+    "Password: ",
+    "Wrong password!",
+    "Size error!",
+    "File name error!",
+    "Data error!",
+    "Header error!",
+    "Version error!",
+    "Same file error! ",
+    "Create error! ",
+    "Own path too long!",
+    "I/O error! (%)",
+    "Damaged: cut short, the data ends at %.",
+    "Damaged: 1 byte appended at %.",
+    "Damaged: % bytes appended at %.",
+    "Damaged: changed at %.",
+    "Damaged at %.",
+    "Damaged: the end of the container is cut or appended.",
+    "No password: the input ended.",
+    "Created file: ",
+    "Existing file: ",
     "Not replaced. To replace it, put /Y after the password.",
-    "Replace it? (Y/N) ",
+    "Replace it? (y/N) ",
     "Not replaced.",
     "Usage: ",
     " [password [/Y]]\r\n"
-    "  Without a password it asks for one (three tries).\r\n"
+    "  Without a password it asks for one (three tries). Put a password\r\n"
+    "  with blanks in \"double quotes\".\r\n"
     "  /Y  replaces a file of the stored name without asking.\r\n"
     "Exit status: 0 restored, 1 I/O error, 2 output not written,\r\n"
     "  3 damaged (or an unsafe name), 4 not replaced, 5 needs Windows,\r\n"
-    "  6 newer version, 7 wrong password, 8 this help, 255 interrupted\r\n",
+    "  6 newer version, 7 wrong password, 8 this help, 9 no password,\r\n"
+    "  255 interrupted\r\n",
     "Press any key to close.",
 };
 
@@ -72,6 +112,19 @@ void Say(const char* text) { PlatformWrite(text, TextLength(text)); }
 void SayLine(const char* text) {
     Say(text);
     Say("\r\n");
+}
+
+void SayText(const char* text, uint64_t first, uint64_t second) {
+    uint64_t numbers[2] = {first, second};
+    uint32_t next = 0, start = 0, i = 0;
+    /* "%" is never the second byte of a Shift-JIS character. */
+    for (; text[i]; ++i) {
+        if (text[i] != '%') continue;
+        SayBytes(text + start, i - start);
+        SayNumber(numbers[next < 2 ? next++ : 1]);
+        start = i + 1;
+    }
+    SayBytes(text + start, i - start);
 }
 
 void SayPath(const char* path) {
@@ -153,9 +206,8 @@ void StubFail(const char* text, int status) {
 }
 
 void IoFailure(int32_t code) {
-    Say("I/O Error! (");
-    SayNumber((uint32_t)code);
-    SayLine(")");
+    SayText(StubText(TEXT_IO_ERROR), (uint32_t)code, 0);
+    SayLine("");
     StubExit(STUB_EXIT_IO_FAILURE);
 }
 

@@ -1,5 +1,6 @@
 /* One run of the stub: banner, password, and the restore of the stored file
    into the folder that holds the stub's own file. */
+#include "engine/format/ImageBounds.h"
 #include "stub/Stub.h"
 
 /* Blocks read and written at once: one on MS-DOS, whose program has a single
@@ -17,40 +18,74 @@ static int SameBytes(const unsigned char* a, const unsigned char* b, uint32_t n)
     return 1;
 }
 
-int ReplaceAgreed(const char* tail) {
-    const unsigned char* at = (const unsigned char*)tail;
-    for (int word = 0;; ++word) {
-        while (*at && *at <= 0x20)
-            ++at;
-        if (!*at) return 0;
-        const unsigned char* start = at;
-        while (*at > 0x20)
-            ++at;
-        if (word > 0 && at - start == 2 && start[0] == '/' && (start[1] | 0x20) == 'y') return 1;
-    }
-}
-
-int PasswordFromTail(const char* tail, StubPassword* password) {
-    const unsigned char* at = (const unsigned char*)tail;
+int NextArgument(const char** tail, unsigned char* word, uint32_t* length, int shiftJis) {
+    const unsigned char* at = (const unsigned char*)*tail;
     while (*at && *at <= 0x20)
         ++at;
-    password->length = 0;
-    if (!*at) return 0;
-    while (*at > 0x20 && password->length < STUB_TEXT_MAX)
-        password->bytes[password->length++] = *at++;
+    *length = 0;
+    if (!*at) {
+        *tail = (const char*)at;
+        return 0;
+    }
+    int quoted = 0;
+    while (*at && (quoted || *at > 0x20)) {
+        uint32_t backslashes = 0, n = 0;
+        unsigned char bytes[2];
+        while (at[backslashes] == '\\')
+            ++backslashes;
+        if (backslashes && at[backslashes] != '"') {
+            /* Backslashes before anything but a quote stand for themselves. */
+            bytes[n++] = *at++;
+        } else if (backslashes) {
+            /* Before a quote each pair gives one; an odd one makes it plain. */
+            for (uint32_t k = 0; k < backslashes / 2 && *length < STUB_TEXT_MAX; ++k)
+                word[(*length)++] = '\\';
+            at += backslashes;
+            if (backslashes & 1) {
+                bytes[n++] = *at++;
+            }
+        } else if (*at == '"') {
+            if (quoted && at[1] == '"') {
+                bytes[n++] = '"';
+                at += 2;
+            } else {
+                quoted = !quoted;
+                ++at;
+            }
+        } else {
+            /* A Shift-JIS character is one: its second byte may be 0x5C. */
+            bytes[n++] = *at++;
+            if (shiftJis && IsLeadByte(bytes[0]) && *at) bytes[n++] = *at++;
+        }
+        for (uint32_t k = 0; k < n && *length < STUB_TEXT_MAX; ++k)
+            word[(*length)++] = bytes[k];
+    }
+    *tail = (const char*)at;
     return 1;
+}
+
+int ReplaceAgreed(const char* tail, int shiftJis) {
+    unsigned char word[STUB_TEXT_MAX];
+    uint32_t length;
+    for (int first = 1; NextArgument(&tail, word, &length, shiftJis); first = 0)
+        if (!first && length == 2 && word[0] == '/' && (word[1] | 0x20) == 'y') return 1;
+    return 0;
+}
+
+int PasswordFromTail(const char* tail, StubPassword* password, int shiftJis) {
+    return NextArgument(&tail, password->bytes, &password->length, shiftJis);
 }
 
 int UsageAsked(const char* tail) {
     static const char* const kWords[] = {"/?", "-h", "--help"};
-    while (*tail && (unsigned char)*tail <= 0x20)
-        ++tail;
+    unsigned char word[STUB_TEXT_MAX];
+    uint32_t length;
+    if (!NextArgument(&tail, word, &length, 0)) return 0;
     for (uint32_t w = 0; w < sizeof kWords / sizeof kWords[0]; ++w) {
-        const char* word = kWords[w];
         uint32_t n = 0;
-        while (word[n] && tail[n] == word[n])
+        while (kWords[w][n] && n < length && word[n] == (unsigned char)kWords[w][n])
             ++n;
-        if (!word[n] && (unsigned char)tail[n] <= 0x20) return 1;
+        if (!kWords[w][n] && n == length) return 1;
     }
     return 0;
 }
@@ -60,7 +95,7 @@ int PasswordFromPrompt(StubPassword* password, int utf8) {
     static int afterCr;
     /* Echo goes off before the prompt shows, so keys typed ahead stay hidden. */
     int console = PlatformBeginKeys();
-    Say("PassWord = ");
+    Say(StubText(TEXT_PROMPT));
     password->length = 0;
     int ended;
     for (int first = 1;; first = 0) {
@@ -103,7 +138,7 @@ int PasswordFromPrompt(StubPassword* password, int utf8) {
 static void RestoreBody(StubFile own, int32_t bodySize) {
     for (int32_t left = bodySize; left > 0;) {
         uint32_t n = (uint32_t)left > sizeof block ? sizeof block : (uint32_t)left;
-        if ((uint32_t)Checked(PlatformRead(own, block, n)) != n) StubFail("Data Error!", STUB_EXIT_SHORT_DATA);
+        if ((uint32_t)Checked(PlatformRead(own, block, n)) != n) StubFail(StubText(TEXT_DATA_ERROR), STUB_EXIT_DAMAGED);
         for (uint32_t at = 0; at < n; at += KR1_BLOCK_SIZE)
             DecipherBlock(&key, block + at, n - at > KR1_BLOCK_SIZE ? KR1_BLOCK_SIZE : n - at);
         WriteOutput(block, n);
@@ -112,7 +147,7 @@ static void RestoreBody(StubFile own, int32_t bodySize) {
 }
 
 /* Reads the header at stubSize and checks it against the password; returns
-   the name length, or 0 after "PassWord Error!". */
+   the name length, or 0 after the wrong-password line. */
 static uint32_t ReadHeader(StubFile own, int32_t stubSize, const StubPassword* password, uint32_t passwordLength) {
     unsigned char magic[KR1_MAGIC_SIZE], format, keyCheck[KR1_KEYCHECK_SIZE], nameLength;
     Checked(PlatformSeek(own, stubSize));
@@ -120,10 +155,14 @@ static uint32_t ReadHeader(StubFile own, int32_t stubSize, const StubPassword* p
     ReadExactly(own, &format, 1);
     uint32_t keyLength = ReadDecipheredString(own, &key, keyCheck, KR1_KEYCHECK_SIZE);
     ReadExactly(own, &nameLength, 1);
-    if (password->length != passwordLength || magicLength != KR1_MAGIC_SIZE ||
-        !SameBytes(magic, (const unsigned char*)KR1_MAGIC, KR1_MAGIC_SIZE) || keyLength != KR1_KEYCHECK_SIZE ||
-        !SameBytes(keyCheck, magic, KR1_KEYCHECK_SIZE) || nameLength == 0 || nameLength == 255) {
-        SayLine("PassWord Error!");
+    int keyHolds = magicLength == KR1_MAGIC_SIZE && SameBytes(magic, (const unsigned char*)KR1_MAGIC, KR1_MAGIC_SIZE) &&
+                   keyLength == KR1_KEYCHECK_SIZE && SameBytes(keyCheck, magic, KR1_KEYCHECK_SIZE);
+    /* The password opens KeyCheck, yet the length byte says otherwise: it
+       moved, as the container's end was cut or grew. */
+    if (keyHolds && password->length != passwordLength && nameLength != 0 && nameLength != 255)
+        StubFail(StubText(TEXT_END_DAMAGED), STUB_EXIT_DAMAGED);
+    if (!keyHolds || password->length != passwordLength || nameLength == 0 || nameLength == 255) {
+        SayLine(StubText(TEXT_WRONG_PASSWORD));
         return 0;
     }
     return nameLength;
@@ -138,6 +177,62 @@ static void RestoreFile(StubFile own, const char* ownPath, int replaceAgreed, co
     RestoreBody(own, bodySize);
     FinishOutput(path, replace);
     SayCreated(path, (uint32_t)bodySize);
+}
+
+/* Reads the own file for the walk of the image's headers. */
+static int ReadOwn(void* context, uint32_t offset, unsigned char* bytes, uint32_t n) {
+    StubFile own = *(StubFile*)context;
+    return PlatformSeek64(own, offset) == 0 && PlatformRead(own, bytes, n) == (int32_t)n;
+}
+
+/* Nonzero when the 8 bytes are either format's magic. */
+static int IsMagic(const unsigned char* bytes) {
+    return SameBytes(bytes, (const unsigned char*)KR1_MAGIC, KR1_MAGIC_SIZE) ||
+           SameBytes(bytes, (const unsigned char*)KR2_MAGIC, KR2_MAGIC_SIZE);
+}
+
+void CheckBounds(const char* ownPath) {
+    StubFile own = PlatformOpenRead(ownPath);
+    if (own < 0) return; /* the restore reports it */
+    uint32_t image = kr_image_size(ReadOwn, &own);
+    int64_t size = PlatformSize64(own);
+    unsigned char bytes[KR_END_SCAN];
+    uint64_t at = 0, count = 0;
+    int kind = KR_END_IN_PLACE;
+    if (image && size >= 0 && (uint64_t)size < (uint64_t)image + KR1_EXE_FIXED_SIZE) {
+        /* Nothing of a container is left behind the image. */
+        kind = KR_END_CUT;
+        at = (uint64_t)size;
+    } else if (image && ReadOwn(&own, image, bytes, KR1_MAGIC_SIZE)) {
+        unsigned char magic[KR1_MAGIC_SIZE];
+        for (uint32_t i = 0; i < KR1_MAGIC_SIZE; ++i)
+            magic[i] = bytes[i];
+        uint32_t n = (uint64_t)size - image < KR_END_SCAN ? (uint32_t)((uint64_t)size - image) : KR_END_SCAN;
+        if (PlatformSeek64(own, size - n) != 0 || PlatformRead(own, bytes, n) != (int32_t)n) n = 0;
+        if (IsMagic(magic)) {
+            kind = kr_container_end(image, (uint64_t)size, bytes, n, &at, &count);
+        } else if (n >= 2 && ((uint32_t)bytes[n - 2] | ((uint32_t)bytes[n - 1] << 8)) == image) {
+            /* The trailer is in place and names the image's end: the magic there changed. */
+            uint32_t i = 0;
+            while (magic[i] == (unsigned char)KR1_MAGIC[i] || magic[i] == (unsigned char)KR2_MAGIC[i])
+                ++i;
+            kind = KR_END_CHANGED;
+            at = image + i;
+        }
+    }
+    PlatformClose(own);
+    /* A stub of another make, or a container there that is not, goes by its trailer. */
+    if (kind == KR_END_IN_PLACE) return;
+    if (kind == KR_END_CUT)
+        SayText(StubText(TEXT_CUT_SHORT), at, 0);
+    else if (kind == KR_END_APPENDED && count == 1)
+        SayText(StubText(TEXT_APPENDED_ONE), at, 0);
+    else if (kind == KR_END_APPENDED)
+        SayText(StubText(TEXT_APPENDED), count, at);
+    else
+        SayText(StubText(TEXT_CHANGED), at, 0);
+    SayLine("");
+    StubExit(STUB_EXIT_DAMAGED);
 }
 
 int SealedVersion(const char* ownPath) {
@@ -171,9 +266,9 @@ int DecryptSelf(const char* ownPath, const StubPassword* password, int replaceAg
     ReadExactly(own, trailer, KR1_EXE_TRAILER_SIZE);
     int32_t stubSize = trailer[1] | (trailer[2] << 8);
     uint32_t nameLength = 0;
-    int status = STUB_EXIT_SHORT_DATA;
+    int status = STUB_EXIT_DAMAGED;
     if (stubSize == 0 || stubSize >= size) {
-        SayLine("Size Error!");
+        SayLine(StubText(TEXT_SIZE_ERROR));
     } else {
         nameLength = ReadHeader(own, stubSize, password, trailer[0]);
         if (!nameLength) status = STUB_EXIT_WRONG_PASSWORD;
@@ -183,11 +278,11 @@ int DecryptSelf(const char* ownPath, const StubPassword* password, int replaceAg
         char platformName[3 * STUB_TEXT_MAX];
         uint32_t nameRead = ReadDecipheredString(own, &key, name, nameLength), platformLength = 0;
         int32_t bodySize = size - stubSize - KR1_EXE_FIXED_SIZE - (int32_t)nameLength;
-        if (nameRead && bodySize < 0) StubFail("Data Error!", STUB_EXIT_SHORT_DATA);
+        if (nameRead && bodySize < 0) StubFail(StubText(TEXT_DATA_ERROR), STUB_EXIT_DAMAGED);
         if (nameRead && StoredNameIsSafe(name, nameRead))
             platformLength = PlatformNameFromStored(name, nameRead, platformName);
         if (platformLength == 0) {
-            SayLine("FileName Error!");
+            SayLine(StubText(TEXT_NAME_ERROR));
         } else {
             RestoreFile(own, ownPath, replaceAgreed, platformName, platformLength, bodySize);
             status = STUB_EXIT_OK;
@@ -215,7 +310,8 @@ int StubMain(void) {
         SayUsage(ownPath);
         return STUB_EXIT_USAGE;
     }
-    if (!ownPath) StubFail("Own Path Too Long!", STUB_EXIT_IO_FAILURE);
+    if (!ownPath) StubFail(StubText(TEXT_OWN_PATH_LONG), STUB_EXIT_IO_FAILURE);
+    CheckBounds(ownPath);
     int version = SealedVersion(ownPath), sealed = version >= 0;
 #ifdef STUB_NO_FORMAT2
     /* Before the password is asked for: it would be no use here. */
@@ -229,21 +325,27 @@ int StubMain(void) {
 #endif
     /* A password given as a word gets one try; one typed at the prompt gets
        more, until the input ends. */
-    const int given = PasswordFromTail(tail, &runPassword);
+    const int given = PasswordFromTail(tail, &runPassword, !sealed);
     int status = STUB_EXIT_WRONG_PASSWORD, inputOpen = 1;
     for (int tries = 1;; ++tries) {
         if (!given) {
             int line = PasswordFromPrompt(&runPassword, sealed);
-            /* The input ended: nothing more to try. */
+            /* The input ended: nothing more to try. An empty line is a
+               password (format 1 may have one), no line at all is none. */
             if (line < 0 && tries > 1) break;
+            if (line < 0) {
+                SayLine(StubText(TEXT_NO_PASSWORD));
+                status = STUB_EXIT_NO_PASSWORD;
+                break;
+            }
             inputOpen = line > 0;
         }
 #ifndef STUB_NO_FORMAT2
         if (sealed)
-            status = RestoreSealed(ownPath, &runPassword, ReplaceAgreed(tail));
+            status = RestoreSealed(ownPath, &runPassword, ReplaceAgreed(tail, !sealed));
         else
 #endif
-            status = DecryptSelf(ownPath, &runPassword, ReplaceAgreed(tail));
+            status = DecryptSelf(ownPath, &runPassword, ReplaceAgreed(tail, !sealed));
         if (status != STUB_EXIT_WRONG_PASSWORD || given || !inputOpen || tries == STUB_PASSWORD_TRIES) break;
     }
     /* The password leaves no copy behind in memory. */

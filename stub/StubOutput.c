@@ -49,12 +49,13 @@ const char* ChooseOutput(const char* ownPath, const char* name, uint32_t n, int 
         composed[at + i] = name[i];
     composed[at + n < sizeof composed ? at + n : sizeof composed - 1] = 0;
     /* The path is kept whole or refused; a cut name would be another file. */
-    if (dirLength + n > PlatformPathMax || !PlatformRealPath(composed, path)) OutputRefused("Create Error! ", composed);
+    if (dirLength + n > PlatformPathMax || !PlatformRealPath(composed, path))
+        OutputRefused(StubText(TEXT_CREATE_ERROR), composed);
     /* From here on the name is the one the system writes, which is what the
        checks ask about and what the lines say. */
     int state = PlatformPathState(path);
-    if (state == STUB_OTHER) OutputRefused("Create Error! ", path);
-    if (state == STUB_REGULAR_FILE && PlatformSameFile(path, ownPath)) OutputRefused("Same File Error! ", path);
+    if (state == STUB_OTHER) OutputRefused(StubText(TEXT_CREATE_ERROR), path);
+    if (state == STUB_REGULAR_FILE && PlatformSameFile(path, ownPath)) OutputRefused(StubText(TEXT_SAME_FILE), path);
     if (state == STUB_REGULAR_FILE && !replaceAgreed && !MayReplace(path)) StubExit(STUB_EXIT_KEPT);
     *replace = state == STUB_REGULAR_FILE;
     return path;
@@ -64,7 +65,7 @@ void BeginOutput(const char* path) {
     /* A break while the pending file exists removes it before the end. */
     PlatformHoldBreaks(1);
     uint32_t at = ExtractDir(path, pendingPath);
-    if (at + sizeof kPendingName > sizeof pendingPath) OutputRefused("Create Error! ", path);
+    if (at + sizeof kPendingName > sizeof pendingPath) OutputRefused(StubText(TEXT_CREATE_ERROR), path);
     for (uint32_t i = 0; i < sizeof kPendingName; ++i)
         pendingPath[at + i] = kPendingName[i];
     for (uint32_t n = 0; n < kPendingTries; ++n) {
@@ -78,7 +79,7 @@ void BeginOutput(const char* path) {
         }
         if (file != -STUB_NAME_TAKEN) break;
     }
-    OutputRefused("Create Error! ", path);
+    OutputRefused(StubText(TEXT_CREATE_ERROR), path);
 }
 
 void WriteOutput(const void* bytes, uint32_t n) {
@@ -92,7 +93,7 @@ void FinishOutput(const char* path, int replace) {
     pendingFile = -1;
     Checked(PlatformClose(written));
     if (PlatformBreakPressed()) StubExit(STUB_EXIT_BREAK);
-    if (PlatformRename(pendingPath, path, replace) < 0) OutputRefused("Create Error! ", path);
+    if (PlatformRename(pendingPath, path, replace) < 0) OutputRefused(StubText(TEXT_CREATE_ERROR), path);
     pending = 0;
     PlatformHoldBreaks(0);
 }

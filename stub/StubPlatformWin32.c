@@ -382,8 +382,9 @@ static int OwnConsoleWindow(void) {
 void PlatformExit(int status) {
     PlatformEndKeys();
     /* Its own window would take the lines away with it: one key first. Never
-       after a break, which asks to end at once. */
-    if (status != STUB_EXIT_BREAK && OwnConsoleWindow()) {
+       after a break, which asks to end at once, nor after the usage, which
+       a word typed at a prompt asked for. */
+    if (status != STUB_EXIT_BREAK && status != STUB_EXIT_USAGE && OwnConsoleWindow()) {
         Say(StubText(TEXT_PRESS_KEY));
         PlatformBeginKeys();
         keyNext = keyCount; /* keys typed earlier do not count */

@@ -36,14 +36,13 @@ void ForgetSealedKey(void) {
 
 /* A chunk that does not open at offset, or a payload that ends there. */
 static void Damaged(int64_t offset) {
-    Say("Data Error! (offset ");
-    SayNumber((uint64_t)offset);
-    SayLine(")");
-    StubExit(STUB_EXIT_SHORT_DATA);
+    SayText(StubText(TEXT_DAMAGED_AT), (uint64_t)offset, 0);
+    SayLine("");
+    StubExit(STUB_EXIT_DAMAGED);
 }
 
 /* The clear header or the name block (under the right key) is damaged. */
-static void HeaderDamaged(void) { StubFail("Header Error!", STUB_EXIT_SHORT_DATA); }
+static void HeaderDamaged(void) { StubFail(StubText(TEXT_HEADER_ERROR), STUB_EXIT_DAMAGED); }
 
 /* Reads the clear header at start and makes every check that needs no key,
    in the order of docs/FORMAT.md; the name block's sealed size. Ends the run
@@ -54,12 +53,12 @@ static uint32_t ReadSealedHeader(StubFile own, int64_t start, int64_t payloadEnd
     Checked(PlatformSeek64(own, start));
     ReadExactly(own, header, have < KR2_CLEAR_HEADER_SIZE ? KR2_VERSION_OFFSET + 1 : KR2_CLEAR_HEADER_SIZE);
     uint32_t version = header[KR2_VERSION_OFFSET];
-    if (version > KR2_VERSION) StubFail("Version Error!", STUB_EXIT_NEWER);
+    if (version > KR2_VERSION) StubFail(StubText(TEXT_VERSION_ERROR), STUB_EXIT_NEWER);
     if (version < KR2_VERSION || have < KR2_CLEAR_HEADER_SIZE) HeaderDamaged();
     const unsigned char* c = header + KR2_HEADER_CHECK_OFFSET;
     unsigned long check = c[0] | ((unsigned long)c[1] << 8) | ((unsigned long)c[2] << 16) | ((unsigned long)c[3] << 24);
     if (check != kr_crc32(header, KR2_HEADER_CHECK_OFFSET)) HeaderDamaged();
-    if (header[KR2_FLAGS_OFFSET] != 0) StubFail("Version Error!", STUB_EXIT_NEWER);
+    if (header[KR2_FLAGS_OFFSET] != 0) StubFail(StubText(TEXT_VERSION_ERROR), STUB_EXIT_NEWER);
     uint32_t logN = header[KR2_LOGN_OFFSET];
     /* Checked before any memory is taken for scrypt. */
     if (logN < KR2_LOGN_MIN || logN > KR2_LOGN_MAX || header[KR2_R_OFFSET] != KR2_SCRYPT_R ||
@@ -75,7 +74,7 @@ static uint32_t ReadSealedHeader(StubFile own, int64_t start, int64_t payloadEnd
     return sealedName;
 }
 
-/* Opens the name block; the name's length, 0 after "PassWord Error!". */
+/* Opens the name block; the name's length, 0 after the wrong-password line. */
 static uint32_t OpenName(StubFile own, uint32_t sealedName, const StubPassword* password) {
     uint32_t plain = sealedName - KR2_TAG_SIZE;
     unsigned char nonce[KR2_NONCE_SIZE];
@@ -89,7 +88,7 @@ static uint32_t OpenName(StubFile own, uint32_t sealedName, const StubPassword* 
         differ |= sealKey[KR2_KEY_SIZE + i] ^ header[KR2_COMMITMENT_OFFSET + i];
     if (differ) {
         Wipe(sealKey, sizeof sealKey);
-        SayLine("PassWord Error!");
+        SayLine(StubText(TEXT_WRONG_PASSWORD));
         return 0;
     }
     Checked(PlatformAeadBegin(sealKey));
@@ -143,8 +142,8 @@ int RestoreSealed(const char* ownPath, const StubPassword* password, int replace
     int status = nameLength ? STUB_EXIT_OK : STUB_EXIT_WRONG_PASSWORD;
     if (nameLength) {
         if (kr_stored_name_status(nameBlock + 2, nameLength, KR2_MAX_NAME) != KR_NAME_OK) {
-            SayLine("FileName Error!");
-            status = STUB_EXIT_SHORT_DATA;
+            SayLine(StubText(TEXT_NAME_ERROR));
+            status = STUB_EXIT_DAMAGED;
         } else {
             int replace;
             const char* path = ChooseOutput(ownPath, (const char*)nameBlock + 2, nameLength, replaceAgreed, &replace);

@@ -1,7 +1,8 @@
 // The cryptography format 2 needs, from the platform: OpenSSL's libcrypto on
 // Linux (CryptoOpenSsl.cpp), CNG from bcrypt.dll on Windows (CryptoCng.cpp).
-// Nothing here is written by hand but scrypt's mixing step on Windows
-// (ScryptMix.c), which CNG lacks.
+// Nothing here is written by hand but scrypt's mixing step (ScryptMix.c),
+// which CNG lacks and which runs faster than OpenSSL's: both platforms put
+// their own PBKDF2 around it.
 #pragma once
 
 #include <cstddef>

@@ -1,9 +1,10 @@
 // The platform's cryptography behind Crypto.h (OpenSSL natively, CNG under
-// Wine) against published vectors, and our scrypt mixing step against
-// OpenSSL's whole scrypt.
+// Wine) against published vectors, and every form of our scrypt mixing step
+// against those vectors and OpenSSL's whole scrypt.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -208,45 +209,143 @@ TEST(Crypto, RandomBytesFillTheWholeBufferAnew) {
     }
 }
 
-#ifndef _WIN32
-// Our ROMix between OpenSSL's PBKDF2 steps is OpenSSL's scrypt, over odd r,
-// several p, the smallest N and a block that is not word-aligned.
-TEST(ScryptMix, BetweenPbkdf2StepsEqualsOpenSslScrypt) {
-    const ScryptVector cases[] = {
-        {"", "", 1, 1, 1, nullptr},
-        {"password", "NaCl", 4, 3, 2, nullptr},
-        {"pw", "salt", 6, 1, 5, nullptr},
-        {"kagiroku", "0123456789abcdef", 10, 8, 1, nullptr},
-        {"\xE9\x8D\xB5", "roku", 3, 16, 3, nullptr},
-    };
-    for (const ScryptVector& c : cases) {
-        SCOPED_TRACE(std::string(c.password) + " " + std::to_string(c.logN) + " " + std::to_string(c.r) + " " +
-                     std::to_string(c.p));
-        const std::string password = c.password, salt = c.salt;
-        const auto* s = reinterpret_cast<const unsigned char*>(salt.data());
-        const std::size_t block = 128 * static_cast<std::size_t>(c.r);
-        const unsigned long n = 1ul << c.logN;
-        Bytes expected(48), key(48);
-        ASSERT_EQ(EVP_PBE_scrypt(password.data(), password.size(), s, salt.size(), n, c.r, c.p, 0, expected.data(),
-                                 expected.size()),
-                  1);
+// ---- scrypt's mixing step, form by form --------------------------------------
 
-        Bytes blocks(1 + block * c.p);  // one byte in front: B needs no alignment
-        std::vector<std::uint32_t> v(KR_SCRYPT_V_SIZE(c.r, n) / 4), xy(KR_SCRYPT_XY_SIZE(c.r) / 4);
+const char* const FormNames[KR_SCRYPT_FORMS] = {"portable", "SSE2", "AVX2", "AVX-512VL"};
+
+std::vector<int> FormsThatRun() {
+    std::vector<int> forms;
+    for (int form = 0; form < KR_SCRYPT_FORMS; ++form)
+        if (kr_scrypt_form_runs(form)) forms.push_back(form);
+    return forms;
+}
+
+// Random cases: costs, r and p small enough for every build, the block put
+// one byte off alignment (B needs none). A new seed every run, shown on failure.
+struct RandomCase {
+    std::string password, salt;
+    int logN, r, p;
+};
+
+std::vector<RandomCase> RandomCases(std::mt19937& random, int count) {
+    const auto below = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    std::vector<RandomCase> cases;
+    for (int i = 0; i < count; ++i) {
+        RandomCase c;
+        c.password.resize(static_cast<std::size_t>(below(40)));
+        for (char& ch : c.password)
+            ch = static_cast<char>(below(256));
+        c.salt.resize(static_cast<std::size_t>(below(33)));
+        for (char& ch : c.salt)
+            ch = static_cast<char>(below(256));
+        c.logN = 1 + below(11);
+        c.r = 1 + below(9);
+        c.p = 1 + below(3);
+        cases.push_back(c);
+    }
+    return cases;
+}
+
+// The mixing step of one form on p blocks, the first one byte off alignment;
+// V and XY as the smallest alignment the interface allows.
+Bytes Mixed(int form, Bytes blocks, int r, int logN) {
+    const std::size_t block = 128 * static_cast<std::size_t>(r);
+    const std::size_t p = blocks.size() / block;
+    blocks.insert(blocks.begin(), 0);
+    std::vector<std::uint32_t> v(KR_SCRYPT_V_SIZE(r, 1ul << logN) / 4 + 1), xy(KR_SCRYPT_XY_SIZE(r) / 4 + 1);
+    for (std::size_t i = 0; i < p; ++i)
+        kr_scrypt_romix_form(form, blocks.data() + 1 + i * block, static_cast<unsigned>(r), 1ul << logN, v.data() + 1,
+                             xy.data() + 1);
+    blocks.erase(blocks.begin());
+    return blocks;
+}
+
+unsigned NewSeed() { return std::random_device{}(); }
+
+#ifndef _WIN32
+// Every form that runs here, and the portable one, between OpenSSL's PBKDF2
+// steps: RFC 7914's vectors, and OpenSSL's own scrypt for random passwords,
+// salts and costs.
+Bytes ScryptWithForm(int form, const std::string& password, const std::string& salt, int logN, int r, int p,
+                     std::size_t keySize) {
+    const std::size_t block = 128 * static_cast<std::size_t>(r);
+    Bytes blocks(block * static_cast<std::size_t>(p)), key(keySize);
+    EXPECT_EQ(PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
+                                reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()), 1,
+                                EVP_sha256(), static_cast<int>(blocks.size()), blocks.data()),
+              1);
+    blocks = Mixed(form, blocks, r, logN);
+    EXPECT_EQ(
+        PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), blocks.data(),
+                          static_cast<int>(blocks.size()), 1, EVP_sha256(), static_cast<int>(key.size()), key.data()),
+        1);
+    return key;
+}
+
+TEST(ScryptMix, EveryFormGivesTheRfcVectors) {
+    for (int form : FormsThatRun()) {
+        SCOPED_TRACE(FormNames[form]);
+        for (const ScryptVector& v : Rfc7914) {
+            SCOPED_TRACE(v.password);
+            EXPECT_EQ(ToHex(ScryptWithForm(form, v.password, v.salt, v.logN, v.r, v.p, 64)), v.key);
+        }
+    }
+}
+
+TEST(ScryptMix, EveryFormEqualsOpenSslScryptForRandomInputs) {
+    const unsigned seed = NewSeed();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    for (const RandomCase& c : RandomCases(random, 12)) {
+        SCOPED_TRACE("N=2^" + std::to_string(c.logN) + " r=" + std::to_string(c.r) + " p=" + std::to_string(c.p));
+        Bytes expected(48);
         ASSERT_EQ(
-            PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), s, static_cast<int>(salt.size()), 1,
-                              EVP_sha256(), static_cast<int>(block * c.p), blocks.data() + 1),
+            EVP_PBE_scrypt(c.password.data(), c.password.size(), reinterpret_cast<const unsigned char*>(c.salt.data()),
+                           c.salt.size(), 1ul << c.logN, static_cast<std::uint64_t>(c.r),
+                           static_cast<std::uint64_t>(c.p), 0, expected.data(), expected.size()),
             1);
-        for (int i = 0; i < c.p; ++i)
-            kr_scrypt_romix(blocks.data() + 1 + i * block, c.r, n, v.data(), xy.data());
-        ASSERT_EQ(
-            PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), blocks.data() + 1,
-                              static_cast<int>(block * c.p), 1, EVP_sha256(), static_cast<int>(key.size()), key.data()),
-            1);
-        EXPECT_EQ(ToHex(key), ToHex(expected));
+        for (int form : FormsThatRun()) {
+            SCOPED_TRACE(FormNames[form]);
+            EXPECT_EQ(ToHex(ScryptWithForm(form, c.password, c.salt, c.logN, c.r, c.p, expected.size())),
+                      ToHex(expected));
+        }
+    }
+}
+#else
+// Without OpenSSL at hand, every form that runs here mixes random blocks as
+// the portable one does (which Scrypt's RFC vectors check through CNG).
+TEST(ScryptMix, EveryFormMixesAsThePortableOne) {
+    const unsigned seed = NewSeed();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    for (const RandomCase& c : RandomCases(random, 12)) {
+        SCOPED_TRACE("N=2^" + std::to_string(c.logN) + " r=" + std::to_string(c.r) + " p=" + std::to_string(c.p));
+        Bytes blocks(128 * static_cast<std::size_t>(c.r * c.p));
+        for (std::uint8_t& b : blocks)
+            b = static_cast<std::uint8_t>(random());
+        const Bytes expected = Mixed(KR_SCRYPT_PORTABLE, blocks, c.r, c.logN);
+        for (int form : FormsThatRun()) {
+            SCOPED_TRACE(FormNames[form]);
+            EXPECT_EQ(Mixed(form, blocks, c.r, c.logN), expected);
+        }
     }
 }
 #endif
+
+// The portable form always runs; the others only where the processor says so.
+TEST(ScryptMix, FormsRunAsTheProcessorAllows) {
+    EXPECT_TRUE(kr_scrypt_form_runs(KR_SCRYPT_PORTABLE));
+    EXPECT_FALSE(kr_scrypt_form_runs(-1));
+    EXPECT_FALSE(kr_scrypt_form_runs(KR_SCRYPT_FORMS));
+#if defined(__x86_64__)
+    EXPECT_TRUE(kr_scrypt_form_runs(KR_SCRYPT_SSE2));  // every x86-64 has it
+#endif
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    EXPECT_EQ(kr_scrypt_form_runs(KR_SCRYPT_AVX2) != 0, __builtin_cpu_supports("avx2") != 0);
+    EXPECT_EQ(kr_scrypt_form_runs(KR_SCRYPT_AVX512VL) != 0,
+              __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl"));
+#endif
+}
 
 }  // namespace
 }  // namespace kagiroku

@@ -32,6 +32,32 @@ std::string FromHex(const std::string& hex) {
     return bytes;
 }
 
+std::string ToHex(const std::string& bytes) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char b : bytes) {
+        hex += kDigits[b >> 4];
+        hex += kDigits[b & 15];
+    }
+    return hex;
+}
+
+// A vector's plaintext given as a pattern ("plaintext-pattern: N": byte i is
+// i mod 251) and its container given as a file beside the document
+// ("container-file: PATH"), made into the hex the other vectors hold.
+void Expand(Vector& v) {
+    if (v.count("plaintext-pattern")) {
+        std::string plain(std::stoul(v.at("plaintext-pattern")), '\0');
+        for (std::size_t i = 0; i < plain.size(); ++i)
+            plain[i] = static_cast<char>(i % 251);
+        v["plaintext"] = ToHex(plain);
+    }
+    if (v.count("container-file")) {
+        const std::string doc = KAGIROKU_FORMAT_DOC;
+        v["container"] = ToHex(test::ReadFile(doc.substr(0, doc.rfind('/') + 1) + v.at("container-file")));
+    }
+}
+
 // Every ```vector block: "key: value" lines, and the container's hex lines last.
 std::vector<Vector> ReadVectors() {
     std::ifstream in(KAGIROKU_FORMAT_DOC, std::ios::binary);
@@ -57,6 +83,8 @@ std::vector<Vector> ReadVectors() {
             (*current)[line.substr(0, colon)] = value;
         }
     }
+    for (Vector& v : vectors)
+        Expand(v);
     return vectors;
 }
 

@@ -25,7 +25,9 @@ CHUNK = 65536
 TAG = 16
 
 
-def vectors(text):
+def vectors(text, folder):
+    """Each vector block; a plaintext given as a pattern (byte i is i mod 251)
+    and a container given as a file beside the document are loaded."""
     for block in re.findall(r"```vector\n(.*?)```", text, re.S):
         fields, lines = {}, block.splitlines()
         for i, line in enumerate(lines):
@@ -34,6 +36,12 @@ def vectors(text):
                 fields[key] = bytes.fromhex("".join(lines[i + 1:]))
                 break
             fields[key] = value.strip()
+        if "plaintext-pattern" in fields:
+            fields["plaintext"] = bytes(i % 251 for i in range(int(fields["plaintext-pattern"]))).hex()
+        if "container-file" in fields:
+            fields["container"] = open(os.path.join(folder, fields["container-file"]), "rb").read()
+            digest = hashlib.sha256(fields["container"]).hexdigest()
+            assert digest == fields["container-sha256"], "vector %s: container file" % fields["name"]
         yield fields
 
 
@@ -221,7 +229,7 @@ def main():
         return
     text = open(sys.argv[1], encoding="utf-8").read()
     count = 0
-    for v in vectors(text):
+    for v in vectors(text, os.path.dirname(os.path.abspath(sys.argv[1]))):
         if v["format"] == "2":
             built, (name, plain) = seal2(v), open2(v["container"], v["password"].encode("utf-8"))
             check_derived(v)

@@ -12,6 +12,7 @@
 #include "StubProcess.h"
 #include "StubTestFiles.h"
 #include "engine/format1/Cipher.h"
+#include "stub/Stub.h"
 
 namespace kagiroku::stubtest {
 namespace {
@@ -92,9 +93,11 @@ TEST_F(StubRunTest, APromptLineEndsAtCarriageReturnLineFeedEndMarkOrEndOfInput) 
         fs::remove(dir / "f.bin");
     }
     // An empty line is a wrong password; the prompt comes again and meets
-    // the end of the input.
+    // the end of the input. No line at all is no password.
     EXPECT_EQ(Prompt("\r\n").output, kBanner + kPrompt + "\r\n" + kPasswordError + kPrompt + "\r\n");
-    EXPECT_EQ(Prompt("").output, kBanner + kPrompt + "\r\n" + kPasswordError);
+    const StubRun none = Prompt("");
+    EXPECT_EQ(none.output, kBanner + kPrompt + "\r\n" + kNoPasswordLine);
+    EXPECT_EQ(none.status, 9);
 }
 
 // A typed password may be tried three times in all (a line ends at CR, LF or
@@ -342,22 +345,39 @@ TEST_F(StubRunTest, EachFailureEndsWithItsLineAndStatusAndWritesNothing) {
     const auto stubSize = [](size_t value) {
         return std::string{static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
     };
+    const auto foreign = [](std::function<void(const fs::path&)> damage) {
+        return [damage](const fs::path& c) {
+            MakeForeign(c);
+            damage(c);
+        };
+    };
     const Failure failures[] = {
-        {"stub size 0", [&](const fs::path& c) { Patch(c, -2, stubSize(0)); }, {"pass"}, kSizeError, 3},
+        {"stub size 0", foreign([&](const fs::path& c) { Patch(c, -2, stubSize(0)); }), {"pass"}, kSizeError, 3},
         {"stub size = file size",
-         [&](const fs::path& c) { Patch(c, -2, stubSize(fs::file_size(c))); },
+         foreign([&](const fs::path& c) { Patch(c, -2, stubSize(fs::file_size(c))); }),
          {"pass"},
          kSizeError,
          3},
         {"stub size above file size",
-         [&](const fs::path& c) { Patch(c, -2, stubSize(0xFFFF)); },
+         foreign([&](const fs::path& c) { Patch(c, -2, stubSize(0xFFFF)); }),
          {"pass"},
          kSizeError,
          3},
         {"wrong password", [](const fs::path&) {}, {"pasS"}, kPasswordError, 7},
         {"password length", [](const fs::path&) {}, {"passw"}, kPasswordError, 7},
-        {"password length byte", [](const fs::path& c) { Patch(c, -3, "\x05"); }, {"pass"}, kPasswordError, 7},
-        {"magic", [&](const fs::path& c) { Patch(c, stub, "k"); }, {"pass"}, kPasswordError, 7},
+        // The password opens KeyCheck: the length byte is what changed.
+        {"password length byte", [](const fs::path& c) { Patch(c, -3, "\x05"); }, {"pass"}, kEndDamagedLine, 3},
+        {"password length byte, wrong password",
+         [](const fs::path& c) { Patch(c, -3, "\x05"); },
+         {"passw"},
+         kPasswordError,
+         7},
+        {"magic", [&](const fs::path& c) { Patch(c, stub, "k"); }, {"pass"}, DamageLine({Damage::kChanged, stub}), 3},
+        {"magic behind a stub of another make",
+         foreign([&](const fs::path& c) { Patch(c, stub + 16, "k"); }),
+         {"pass"},
+         kPasswordError,
+         7},
         {"name length 0",
          [&](const fs::path& c) { Patch(c, stub + 17, std::string(1, '\0')); },
          {"pass"},
@@ -370,11 +390,16 @@ TEST_F(StubRunTest, EachFailureEndsWithItsLineAndStatusAndWritesNothing) {
          kDataError,
          3},
         {"header reaching into the trailer",
-         [&](const fs::path& c) { Patch(c, -2, stubSize(fs::file_size(c) - 3)); },
+         foreign([&](const fs::path& c) { Patch(c, -2, stubSize(fs::file_size(c) - 3)); }),
          {"pass"},
          "I/O Error! (100)\r\n",
          1},
         {"file of two bytes", [](const fs::path& c) { test::WriteFile(c, "MZ"); }, {"pass"}, "I/O Error! (100)\r\n", 1},
+        {"the image alone",
+         [&](const fs::path& c) { test::WriteFile(c, StubImage()); },
+         {"pass"},
+         DamageLine({Damage::kCut, stub}),
+         3},
         {"own file missing", [](const fs::path& c) { fs::remove(c); }, {"pass"}, "I/O Error! (2)\r\n", 1},
     };
     for (const Failure& f : failures) {
@@ -386,6 +411,58 @@ TEST_F(StubRunTest, EachFailureEndsWithItsLineAndStatusAndWritesNothing) {
         EXPECT_EQ(run.status, f.status);
         EXPECT_TRUE(OtherFiles().empty());
     }
+}
+
+// A cut, bytes appended or a changed trailer are damage with their place,
+// said before any password is asked (a right one, a wrong one, or none).
+TEST_F(StubRunTest, TheImagesOwnSizeTellsACutAnExtensionOrAChangedTrailer) {
+    const std::string data(30000, 'd');
+    MakeContainer(container, "f.bin", data, "pass");
+    const size_t size = fs::file_size(container);
+    const std::string whole = test::ReadFile(container);
+    for (const DamageCase& d : DamageTable(size)) {
+        SCOPED_TRACE(d.what);
+        test::WriteFile(container, whole);
+        ApplyDamage(container, d);
+        for (const std::vector<std::string>& words : {std::vector<std::string>{"pass"}, {"wrong"}, {}}) {
+            const StubRun run = RunWithInput({container.string(), words, ""}, "pass\r\n");
+            EXPECT_EQ(run.output, kBanner + DamageLine(d.expected));
+            EXPECT_EQ(run.status, 3);
+        }
+        EXPECT_TRUE(OtherFiles().empty());
+    }
+}
+
+// A quoted argument is one argument, by the rules of Windows programs; an
+// unquoted command line splits at its blanks as before.
+TEST_F(StubRunTest, AQuotedPasswordIsOneArgument) {
+    struct Case {
+        std::string tail, password;
+    } cases[] = {
+        {"\"correct horse\"", "correct horse"},
+        {"correct\" \"horse /Y", "correct horse"},
+        {"\"say \"\"hi\"\"\"", "say \"hi\""},
+        {"a\\\"b", "a\"b"},
+        {"a\\\\\"b c\"", "a\\b c"},
+        {"C:\\dir\\", "C:\\dir\\"},
+        {"\x95\x5c\"x y\"", "\x95\x5cx y"},  // 表 ends in 0x5C, which escapes nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tail);
+        unsigned char word[STUB_TEXT_MAX];
+        uint32_t length = 0;
+        const char* tail = c.tail.c_str();
+        ASSERT_TRUE(NextArgument(&tail, word, &length, 1));
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(word), length), c.password);
+    }
+    EXPECT_TRUE(ReplaceAgreed("\"a b\" /Y", 1));
+    EXPECT_FALSE(ReplaceAgreed("\"a /Y\"", 1));
+    EXPECT_TRUE(UsageAsked("  \"/?\""));
+
+    MakeContainer(container, "f.bin", "hello", "correct horse");
+    const StubRun run = Run({"\"correct", "horse\""});
+    EXPECT_EQ(run.output, kBanner + ResultLine(dir / "f.bin", 5));
+    EXPECT_EQ(run.status, 0);
 }
 
 TEST_F(StubRunTest, UnsafeStoredNamesAreRefusedAndNothingIsWritten) {

@@ -21,7 +21,7 @@ const std::string kFileNameError = "FileName Error!\r\n";
 const std::string kHeaderDamaged = "Header Error!\r\n";
 const std::string kVersionError = "Version Error!\r\n";
 
-std::string DamagedAt(size_t offset) { return "Data Error! (offset " + std::to_string(offset) + ")\r\n"; }
+std::string DamagedAt(size_t offset) { return DamageLine({Damage::kAt, offset}); }
 
 class StubSealedTest : public ::testing::Test {
 protected:
@@ -173,6 +173,23 @@ TEST_F(StubSealedTest, EachRefusalEndsWithItsLineAndStatusAndWritesNothing) {
     test::WriteFile(container, SealedBytes(good));
     EXPECT_EQ(Run({"pass"}).output, kBanner + ResultLine((dir / "f.bin"), data.size()));
     EXPECT_TRUE(test::ReadFile(dir / "f.bin") == data);
+}
+
+// The image's own size tells a cut, bytes appended or a changed trailer
+// before any key is derived.
+TEST_F(StubSealedTest, TheImagesOwnSizeTellsACutAnExtensionOrAChangedTrailer) {
+    MakeSealed(container, "f.bin", test::PatternText(65536 + 300, 2), "pass");
+    const size_t size = fs::file_size(container);
+    const std::string whole = test::ReadFile(container);
+    for (const DamageCase& d : DamageTable(size)) {
+        SCOPED_TRACE(d.what);
+        test::WriteFile(container, whole);
+        ApplyDamage(container, d);
+        const StubRun run = Run({"pass"});
+        EXPECT_EQ(run.output, kBanner + DamageLine(d.expected));
+        EXPECT_EQ(run.status, 3);
+        EXPECT_TRUE(OtherFiles().empty());
+    }
 }
 
 TEST_F(StubSealedTest, AnExistingFileIsReplacedOnlyWithConsent) {

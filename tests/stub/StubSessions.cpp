@@ -24,12 +24,17 @@ void DosSession::Add(const std::string& tag, const std::string& command) {
 }
 
 void DosSession::Run() {
+    // The commands go in a batch file of their own: DOSBox keeps only the
+    // first 4 KiB or so of the autoexec section.
+    std::string batch;
+    for (char c : commands_ + "exit\n")
+        batch += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    test::WriteFile(Drive("RUN.BAT"), batch);
     const fs::path conf = dir_ / "dosbox.conf";
     std::ofstream(conf) << "[sdl]\noutput=surface\n[dosbox]\nmemsize=4\n[cpu]\ncycles=max\n"
                            "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n"
                            "[autoexec]\nmount c \""
-                        << drive_.string() << "\"\nc:\n"
-                        << commands_ << "exit\n";
+                        << drive_.string() << "\"\nc:\nRUN.BAT\n";
     const std::string line = "cd '" + dir_.Path() + "' && HOME='" + dir_.Path() +
                              "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 300 " + KAGIROKU_DOSBOX +
                              " -conf dosbox.conf -noconsole > dosbox.log 2>&1";
@@ -90,13 +95,31 @@ std::vector<Refusal> AddRefusals(BatchSession& session, const std::string& prefi
     Patch(make("PL", "PL.BIN"), -3, "\x05");  // the trailer's password length
     refusals.push_back({"PL", "PassWord Error!\r\n", 7, "", ""});
     session.Add("PL", "PL.EXE passw");
-    setStubSize(make("S1", "S1.BIN"), 0);
+    // The right password opens KeyCheck: the length byte is what changed.
+    Patch(make("PK", "PK.BIN"), -3, "\x05");
+    refusals.push_back({"PK", kEndDamagedLine, 3, "", ""});
+    session.Add("PK", "PK.EXE pass");
+    // Behind a stub of another make the trailer alone finds the container.
+    const fs::path s1 = make("S1", "S1.BIN");
+    MakeForeign(s1);
+    setStubSize(s1, 0);
     refusals.push_back({"S1", "Size Error!\r\n", 3, "", ""});
     session.Add("S1", "S1.EXE pass");
     const fs::path s2 = make("S2", "S2.BIN");
+    MakeForeign(s2);
     setStubSize(s2, fs::file_size(s2));
     refusals.push_back({"S2", "Size Error!\r\n", 3, "", ""});
     session.Add("S2", "S2.EXE pass");
+    // Behind ours, the image's own size tells every damage at the end.
+    const fs::path whole = make("B", "B.BIN");
+    const std::vector<DamageCase> table = DamageTable(fs::file_size(whole));
+    for (size_t i = 0; i < table.size(); ++i) {
+        const std::string tag = "B" + std::to_string(i);
+        fs::copy_file(whole, session.Drive(tag + ".EXE"));
+        ApplyDamage(session.Drive(tag + ".EXE"), table[i]);
+        refusals.push_back({tag, DamageLine(table[i].expected), 3, "", ""});
+        session.Add(tag, tag + ".EXE pass");
+    }
     ReplaceStoredName(make("F1", "nnnnnnnnn"), "pass", "..\\F1.BIN");
     refusals.push_back({"F1", "FileName Error!\r\n", 3, "", ""});
     session.Add("F1", "F1.EXE pass");
@@ -121,6 +144,7 @@ std::vector<Refusal> AddRefusals(BatchSession& session, const std::string& prefi
     refusals.push_back({"U1", UsageLines(session.Written("U1.EXE")), 8, "", ""});
     session.Add("U1", "U1.EXE /?");
     const fs::path io = make("IO", "IO.BIN");
+    MakeForeign(io);
     setStubSize(io, fs::file_size(io) - 3);
     refusals.push_back({"IO", "I/O Error! (100)\r\n", 1, "", ""});
     session.Add("IO", "IO.EXE pass");

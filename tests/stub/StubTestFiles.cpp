@@ -28,7 +28,7 @@ std::string ResultLine(const std::string& outputPath, int64_t size) {
 
 std::string ExistingLine(const std::string& path) { return ToShiftJis("既存 File: ") + path + "\r\n"; }
 
-const std::string kReplaceQuestion = ToShiftJis("上書きしますか？ (Y/N) ");
+const std::string kReplaceQuestion = ToShiftJis("上書きしますか？ (y/N) ");
 const std::string kKeptLine = ToShiftJis("上書きしません。") + "\r\n";
 const std::string kKeptRedirectedLine =
     ToShiftJis("上書きしません。上書きするには パスワードの後に /Y を付けます。") + "\r\n";
@@ -37,11 +37,74 @@ std::string UsageLines(const std::string& name) {
     return ToShiftJis("使い方: ") + name +
            ToShiftJis(
                " [パスワード [/Y]]\r\n"
-               "  パスワードを省くと入力を求めます (3 回まで)。\r\n"
+               "  パスワードを省くと入力を求めます (3 回まで)。空白を含むパスワードは \"\" で囲みます。\r\n"
                "  /Y  同じ名前のファイルを確認せずに置き換えます。\r\n"
                "終了コード: 0 復元した  1 入出力エラー  2 出力できない\r\n"
                "  3 壊れている (名前が不正)  4 置き換えなかった  5 Windows が必要\r\n"
-               "  6 新しい版  7 パスワードが違う  8 この説明  255 中断\r\n");
+               "  6 新しい版  7 パスワードが違う  8 この説明  9 パスワードがない\r\n"
+               "  255 中断\r\n");
+}
+
+std::string DamageLine(const Damage& damage) {
+    const std::string at = std::to_string(damage.at), count = std::to_string(damage.count);
+    switch (damage.kind) {
+    case Damage::kCut: return ToShiftJis("壊れています: 途中で切れています (データの終わり: " + at + ")。\r\n");
+    case Damage::kAppended:
+        return ToShiftJis("壊れています: " + count + " バイトが位置 " + at + " から付け足されています。\r\n");
+    case Damage::kChanged: return ToShiftJis("壊れています: 位置 " + at + " が書き換えられています。\r\n");
+    case Damage::kAt: return ToShiftJis("壊れています (位置 " + at + ")。\r\n");
+    }
+    return {};
+}
+
+std::string DamageLineEnglish(const Damage& damage) {
+    const std::string at = std::to_string(damage.at), count = std::to_string(damage.count);
+    switch (damage.kind) {
+    case Damage::kCut: return "Damaged: cut short, the data ends at " + at + ".\r\n";
+    case Damage::kAppended:
+        return damage.count == 1 ? "Damaged: 1 byte appended at " + at + ".\r\n"
+                                 : "Damaged: " + count + " bytes appended at " + at + ".\r\n";
+    case Damage::kChanged: return "Damaged: changed at " + at + ".\r\n";
+    case Damage::kAt: return "Damaged at " + at + ".\r\n";
+    }
+    return {};
+}
+
+const std::string kEndDamagedLine = ToShiftJis("壊れています: 終わりが切れているか、付け足されています。") + "\r\n";
+const std::string kNoPasswordLine = ToShiftJis("パスワードがありません (入力が終わりました)。") + "\r\n";
+
+std::vector<DamageCase> DamageTable(size_t size) {
+    std::vector<DamageCase> table;
+    for (size_t cut : {1, 2, 30, 100, 200})
+        table.push_back(
+            {"cut by " + std::to_string(cut), -static_cast<int64_t>(cut), "", {Damage::kCut, size - cut, 0}});
+    for (size_t added : {1, 5, 100})
+        table.push_back(
+            {std::to_string(added) + " appended", 0, std::string(added, '\x5a'), {Damage::kAppended, size, added}});
+    // The trailer's high byte changed, then its low byte.
+    table.push_back({"trailer's high byte changed", 0, "", {Damage::kChanged, size - 1, 0}, true});
+    table.push_back({"trailer's low byte changed", 0, "", {Damage::kChanged, size - 2, 0}, true});
+    return table;
+}
+
+void MakeForeign(const fs::path& path) {
+    std::string bytes = test::ReadFile(path);
+    const size_t image = StubImage().size(), stub = image + 16;
+    bytes.insert(image, std::string(16, '\0'));
+    bytes[bytes.size() - 2] = static_cast<char>(stub & 0xFF);
+    bytes[bytes.size() - 1] = static_cast<char>(stub >> 8);
+    test::WriteFile(path, bytes);
+}
+
+void ApplyDamage(const fs::path& path, const DamageCase& damage) {
+    const uint64_t size = fs::file_size(path);
+    if (damage.cut) fs::resize_file(path, size + damage.cut);
+    if (!damage.appended.empty()) test::WriteFile(path, test::ReadFile(path) + damage.appended);
+    if (damage.changeTrailer) {
+        std::string bytes = test::ReadFile(path);
+        bytes[damage.expected.at] = static_cast<char>(bytes[damage.expected.at] ^ 0x40);
+        test::WriteFile(path, bytes);
+    }
 }
 
 std::string ToShiftJis(const std::string& utf8) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/support/TestSupport.h"
 
@@ -22,6 +23,35 @@ std::string ExistingLine(const std::string& path);
 extern const std::string kReplaceQuestion, kKeptLine, kKeptRedirectedLine;
 // The usage (after /?, -h or --help) of the program named name.
 std::string UsageLines(const std::string& name);
+
+// Damage the stub reports: its kind, where, and how many bytes were appended.
+struct Damage {
+    enum Kind { kCut, kAppended, kChanged, kAt } kind;
+    uint64_t at = 0, count = 0;
+};
+// The stub's line for it, in Japanese (Shift-JIS) and in English.
+std::string DamageLine(const Damage& damage);
+std::string DamageLineEnglish(const Damage& damage);
+// Format 1: the password opens KeyCheck, the length byte disagrees.
+extern const std::string kEndDamagedLine;
+// The input ended before a password line.
+extern const std::string kNoPasswordLine;
+
+// The damaged files every reader meets: an executable container cut by 1, 2,
+// 30, 100 and 200 bytes, with 1, 5 and 100 bytes appended, and with one byte
+// of its trailer changed; the damage expected of a file of `size` bytes.
+struct DamageCase {
+    std::string what;
+    int64_t cut = 0;         // bytes cut from the end (negative)
+    std::string appended{};  // bytes appended
+    Damage expected{};
+    bool changeTrailer = false;  // the byte at expected.at changed
+};
+std::vector<DamageCase> DamageTable(size_t size);
+// A stub of another make (ours with 16 bytes of its own behind the image, which
+// its headers do not count): the trailer alone finds the container behind it.
+void MakeForeign(const fs::path& path);
+void ApplyDamage(const fs::path& path, const DamageCase& damage);
 
 // The CP932 bytes of a UTF-8 text, as a container or a Windows program holds it.
 std::string ToShiftJis(const std::string& utf8);

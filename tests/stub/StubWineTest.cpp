@@ -133,8 +133,7 @@ TEST(StubWineTest, RestoresFormat2ThroughCng) {
     restored("S7", "S7.BIN", "at the ceiling", "");
     EXPECT_EQ(wine.Output("S3"), wine.Text(kBanner + "PassWord Error!\r\n"));
     EXPECT_EQ(wine.Status("S3"), 7);
-    EXPECT_EQ(wine.Output("S4"),
-              wine.Text(kBanner + "Data Error! (offset " + std::to_string(SealedFirstChunk(damaged)) + ")\r\n"));
+    EXPECT_EQ(wine.Output("S4"), wine.Text(kBanner + DamageLine({Damage::kAt, SealedFirstChunk(damaged)})));
     EXPECT_EQ(wine.Status("S4"), 3);
     EXPECT_EQ(wine.Output("S5"), wine.Text(kBanner + "Version Error!\r\n"));
     EXPECT_EQ(wine.Status("S5"), 6);
@@ -189,8 +188,7 @@ TEST(StubWineTest, UnsafeNamesAndDamagedHeadersAreRefusedUnderWindows) {
     }
     EXPECT_EQ(wine.Output("H1"), wine.Text(kBanner + "Header Error!\r\n"));
     EXPECT_EQ(wine.Status("H1"), 3);
-    EXPECT_EQ(wine.Output("H2"),
-              wine.Text(kBanner + "Data Error! (offset " + std::to_string(SealedFirstChunk(plan)) + ")\r\n"));
+    EXPECT_EQ(wine.Output("H2"), wine.Text(kBanner + DamageLine({Damage::kAt, SealedFirstChunk(plan)})));
     EXPECT_EQ(wine.Status("H2"), 3);
     // Nothing but the programs themselves (and the session's own files).
     for (const std::string& name : test::ListFolder(wine.Drive("").string())) {
@@ -206,7 +204,7 @@ TEST(StubWineTest, UnsafeNamesAndDamagedHeadersAreRefusedUnderWindows) {
 TEST(StubWineTest, RestoresJapaneseNamesOnAWindowsOfAnotherCodePage) {
     const std::string banner = "<<< KagiRoku: decrypt v1.15 (c) KagiRoku project >>>\r\n";
     const auto created = [](const std::string& path, int size) {
-        return "Created File: " + path + " [ " + std::to_string(size) + " ]\r\n";
+        return "Created file: " + path + " [ " + std::to_string(size) + " ]\r\n";
     };
     WineSession wine("C.UTF-8");
     const std::string names[] = {"表 long name.txt", "ﾊﾝｶｸ.txt", "メモ.txt"};
@@ -233,7 +231,7 @@ TEST(StubWineTest, RestoresJapaneseNamesOnAWindowsOfAnotherCodePage) {
     }
     EXPECT_EQ(wine.Output("J9"), banner + created(wine.Prefix() + "書類 二.txt", 8));
     EXPECT_EQ(test::ReadFile(wine.Drive("書類 二.txt")), "hello J9");
-    EXPECT_EQ(wine.Output("K"), banner + "Existing File: " + wine.Prefix() + "既存.txt\r\n" +
+    EXPECT_EQ(wine.Output("K"), banner + "Existing file: " + wine.Prefix() + "既存.txt\r\n" +
                                     "Not replaced. To replace it, put /Y after the password.\r\n");
     EXPECT_EQ(wine.Status("K"), 4);
     const std::string usage = wine.Output("U");
@@ -271,7 +269,7 @@ TEST(StubWineTest, Format1PasswordsAreShiftJisOnAWindowsOfAnotherCodePage) {
                                          "");
         EXPECT_EQ(run.status, c.opens ? 0 : 7) << run.output;
         EXPECT_EQ(fs::exists(dir / name), c.opens) << run.output;
-        EXPECT_EQ(run.output.find("PassWord Error!") != std::string::npos, !c.opens) << run.output;
+        EXPECT_EQ(run.output.find("Wrong password!") != std::string::npos, !c.opens) << run.output;
     }
 }
 
@@ -301,11 +299,36 @@ TEST(StubWineTest, RefusesWithItsLinesAndStatuses) {
     test::WriteFile(wine.Drive("T2.PW"), "a1\r\nb2\r\nc3\r\npass\r\n");
     wine.Add("T2", "T2.EXE < T2.PW");
     refusals.push_back({"T2", wrong + wrong + wrong, 7, "", ""});
+    // An input that ends before a line gives no password (an empty line would be one).
+    MakeContainer(wine.Drive("NP.EXE"), "NP.BIN", "hello", "pass");
+    test::WriteFile(wine.Drive("EMPTY.PW"), "");
+    wine.Add("NP", "NP.EXE < EMPTY.PW");
+    refusals.push_back({"NP", kPrompt + "\r\n" + kNoPasswordLine, 9, "", ""});
+    // A format-2 container behind the image: every damage at its end, before scrypt.
+    MakeSealed(wine.Drive("E.EXE"), "E.BIN", test::PatternText(70000, 3), "pass");
+    const std::vector<DamageCase> table = DamageTable(fs::file_size(wine.Drive("E.EXE")));
+    for (size_t i = 0; i < table.size(); ++i) {
+        const std::string tag = "E" + std::to_string(i);
+        fs::copy_file(wine.Drive("E.EXE"), wine.Drive(tag + ".EXE"));
+        ApplyDamage(wine.Drive(tag + ".EXE"), table[i]);
+        refusals.push_back({tag, DamageLine(table[i].expected), 3, "", ""});
+        wine.Add(tag, tag + ".EXE pass");
+    }
+    // A quoted password is one argument, by the system's rules.
+    MakeContainer(wine.Drive("Q1.EXE"), "Q1.BIN", "hello", "correct horse");
+    wine.Add("Q1", "Q1.EXE \"correct horse\"");
+    MakeSealed(wine.Drive("Q2.EXE"), "Q2.BIN", "hello", "say \"hi\" \\o/");
+    wine.Add("Q2", "Q2.EXE \"say \\\"hi\\\" \\o/\" /Y");
     wine.Run();
     CheckRefusals(wine, refusals);
     EXPECT_EQ(wine.Output("T1"),
               wine.Text(kBanner + wrong + wrong + kPrompt + "\r\n" + ResultLine(wine.Prefix() + "T1.BIN", 5)));
     EXPECT_EQ(wine.Status("T1"), 0);
+    for (const char* tag : {"Q1", "Q2"}) {
+        SCOPED_TRACE(tag);
+        EXPECT_EQ(wine.Output(tag), wine.Text(kBanner + ResultLine(wine.Prefix() + tag + ".BIN", 5)));
+        EXPECT_EQ(wine.Status(tag), 0);
+    }
 }
 
 // What Wine's console leaves on its terminal: its control sequences dropped
@@ -325,6 +348,16 @@ std::string ConsoleText(const std::string& terminal) {
 // What the stub says before it waits for a key in a console window of its own.
 const std::string kPause = "何かキーを押すと閉じます。";
 
+// The usage is asked for with a word typed at a prompt: it never waits for a
+// key, even where the console looks like its own.
+TEST(StubWineTest, TheUsageDoesNotWaitForAKey) {
+    test::TempFolder dir{"stub-usage"};
+    MakeContainer(dir / "c.exe", "f.bin", "hello", "pass");
+    const StubRun run = RunAtTerminal({"wine-run.sh", {dir / "c.exe", "/?"}, dir.Path(), KAGIROKU_WINE_RUN}, "", "255");
+    EXPECT_EQ(run.status, 8) << run.output;
+    EXPECT_EQ(run.output.find(kPause), std::string::npos) << run.output;
+}
+
 // Started by Wine straight on a terminal, the stub has a console of its own,
 // as after a double click: it waits for a key before it ends (the key given
 // here once the pause shows).
@@ -340,7 +373,7 @@ protected:
     // The password as a word; the keys answer the question about an existing file.
     StubRun Answer(const std::string& keys) {
         return RunAtTerminal({"wine-run.sh", {container.string(), "pass"}, dir.Path(), KAGIROKU_WINE_RUN}, keys,
-                             "(Y/N)", {{kPause, "x"}});
+                             "(y/N)", {{kPause, "x"}});
     }
 };
 
@@ -379,7 +412,7 @@ TEST_F(StubWineConsoleTest, AsksBeforeReplacingAnExistingFile) {
     std::string text = ConsoleText(run.output);
     EXPECT_EQ(run.status, 4) << text;
     EXPECT_NE(text.find("既存 File: " + WinePath(dir / "f.bin") + "\r"), std::string::npos) << text;
-    EXPECT_NE(text.find("上書きしますか？ (Y/N) N\r"), std::string::npos) << text;
+    EXPECT_NE(text.find("上書きしますか？ (y/N) N\r"), std::string::npos) << text;
     EXPECT_NE(text.find("上書きしません。"), std::string::npos) << text;
     EXPECT_EQ(test::ReadFile(dir / "f.bin"), "old");
 

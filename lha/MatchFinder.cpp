@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "lha/CommonLength.h"
 #include "lha/Crc16.h"
 #include "lha/LhaResult.h"
 #include "lha/Methods.h"
@@ -18,18 +19,6 @@ constexpr unsigned kShortHashBits = 12;  // the latest position of each 3-byte h
 constexpr unsigned kChainMask = 2 * MatchFinder::kDictionary - 1;
 constexpr size_t kBufferSize = size_t{1} << 18;
 constexpr size_t kPadding = kMaxMatch + 8;  // bytes after the data for word-wide compares
-
-unsigned CommonLength(const uint8_t* a, const uint8_t* b, unsigned limit) {
-    unsigned n = 0;
-    while (n < limit) {
-        uint64_t x, y;
-        std::memcpy(&x, a + n, 8);
-        std::memcpy(&y, b + n, 8);
-        if (x != y) return std::min(limit, n + static_cast<unsigned>(__builtin_ctzll(x ^ y) >> 3));
-        n += 8;
-    }
-    return limit;
-}
 
 }  // namespace
 

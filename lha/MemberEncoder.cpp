@@ -8,6 +8,7 @@
 
 #include "lha/BlockEncoder.h"
 #include "lha/MatchFinder.h"
+#include "lha/OptimalEncoder.h"
 #include "lha/Methods.h"
 
 namespace kagiroku {
@@ -190,6 +191,11 @@ EncodedMember EncodeLh5(ByteSource& in, ByteSink& out, const MatchTuning& tuning
     blocks.Flush();
     bits.Finish();
     return result;
+}
+
+EncodedMember EncodeMember(const LhaMethod& method, ByteSource& in, ByteSink& out) {
+    if (method.parse == LhaParse::kOptimal) return EncodeOptimal(method, in, out);
+    return EncodeLh5(in, out);
 }
 
 }  // namespace kagiroku

@@ -1,8 +1,9 @@
-// Compressing one member's data with -lh5-.
+// Compressing one member's data: -lh5- by the lazy parse, and the method's own writer.
 #pragma once
 #include <cstdint>
 
 #include "engine/core/ByteStream.h"
+#include "lha/Methods.h"
 
 namespace kagiroku {
 
@@ -22,5 +23,9 @@ struct MatchTuning {
 
 // Reads `in` to its end and writes the -lh5- stream to `out`. The sink may throw to stop early.
 EncodedMember EncodeLh5(ByteSource& in, ByteSink& out, const MatchTuning& tuning = MatchTuning());
+
+// Reads `in` to its end and writes it to `out` in a compressed method (-lh5-, -lh6- or -lh7-),
+// by the parse its traits name.
+EncodedMember EncodeMember(const LhaMethod& method, ByteSource& in, ByteSink& out);
 
 }  // namespace kagiroku

@@ -5,17 +5,22 @@
 
 namespace kagiroku {
 
+// How the library writes a method: a fast parse that weighs each match against the next two, or
+// the cheapest path through every match listed.
+enum class LhaParse { kStored, kLazy, kOptimal };
+
 struct LhaMethod {
     char name[6];        // "-lh5-" with its terminator
     int dictionaryBits;  // 0 for stored data
     int positionCodes;   // symbols of the position table
     int positionBits;    // width of the position table's count field
+    LhaParse parse;
 };
 
-constexpr LhaMethod kMethodLh0{"-lh0-", 0, 0, 0};
-constexpr LhaMethod kMethodLh5{"-lh5-", 13, 14, 4};
-constexpr LhaMethod kMethodLh6{"-lh6-", 15, 16, 5};
-constexpr LhaMethod kMethodLh7{"-lh7-", 16, 17, 5};
+inline constexpr LhaMethod kMethodLh0{"-lh0-", 0, 0, 0, LhaParse::kStored};
+inline constexpr LhaMethod kMethodLh5{"-lh5-", 13, 14, 4, LhaParse::kLazy};
+inline constexpr LhaMethod kMethodLh6{"-lh6-", 15, 16, 5, LhaParse::kOptimal};
+inline constexpr LhaMethod kMethodLh7{"-lh7-", 16, 17, 5, LhaParse::kOptimal};
 
 // The method named by the five bytes of a header, or nullptr when the library cannot read it.
 inline const LhaMethod* FindMethod(const char* fiveBytes) {

@@ -23,6 +23,16 @@ bool ApplySwitch(const std::string& word, UnlhaCommandLine& out) {
         out.keep.push_back(word.substr(2));
         return true;
     }
+    // "-m5", "-m6", "-m7": the compression method, by the digit of its name.
+    if (word[1] == 'm' || word[1] == 'M') {
+        static constexpr const LhaMethod* kWritten[] = {&kMethodLh5, &kMethodLh6, &kMethodLh7};
+        for (const LhaMethod* m : kWritten)
+            if (word.size() == 3 && word[2] == m->name[3]) {
+                out.method = m;
+                return true;
+            }
+        return false;
+    }
     for (size_t i = 1; i < word.size(); ++i) {
         if (word[i] == 'o' || word[i] == 'O')
             out.overwrite = true;

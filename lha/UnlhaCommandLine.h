@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "lha/Methods.h"
+
 namespace kagiroku {
 
 struct UnlhaCommandLine {
@@ -13,6 +15,7 @@ struct UnlhaCommandLine {
     // not; a member whose target is one of them is skipped like one whose
     // target is the archive itself. The caller's other inputs go here.
     std::vector<std::string> keep;
+    const LhaMethod* method = &kMethodLh5;  // -m5, -m6, -m7: the method "u" compresses with
     std::string archive;
     std::string folder;              // base folder of "u", output folder of "e"; "" is the current folder
     std::vector<std::string> names;  // files to add, or members to extract (none: all)

@@ -1,5 +1,5 @@
 // Updating an archive: existing members are copied byte for byte, new and newer files are
-// compressed with -lh5- (stored as -lh0- when that is not smaller) under level-2 headers.
+// compressed with the method asked for (stored as -lh0- when that is not smaller) under level-2 headers.
 #include "lha/UpdateCommand.h"
 
 #include <algorithm>
@@ -132,7 +132,7 @@ void StoreRaw(NativeFile& source, FileWriter& out, MemberHeader& h, ProgressMete
 
 // Writes one new member at the writer's position: header, data, then the header again with
 // the sizes and CRC now known.
-void WriteMember(const FileToAdd& f, FileWriter& out, ProgressMeter& meter) {
+void WriteMember(const FileToAdd& f, const LhaMethod& method, FileWriter& out, ProgressMeter& meter) {
     NativeFile source;
     if (!source.OpenRead(f.path)) throw LhaError(kLhaFileOpen);
     MemberHeader h;
@@ -151,8 +151,8 @@ void WriteMember(const FileToAdd& f, FileWriter& out, ProgressMeter& meter) {
         MeteredSource in(file, meter);
         LimitedSink sink(out, size);
         try {
-            const EncodedMember e = EncodeLh5(in, sink);
-            std::copy_n(kMethodLh5.name, 5, h.method);
+            const EncodedMember e = EncodeMember(method, in, sink);
+            std::copy_n(method.name, 5, h.method);
             h.dataSize = static_cast<uint32_t>(sink.Written());
             h.originalSize = static_cast<uint32_t>(e.originalSize);
             h.fileCrc = e.crc;
@@ -192,20 +192,20 @@ uint64_t WorkOf(const std::vector<ExistingMember>& members, const std::vector<Fi
 }
 
 void WriteArchive(NativeFile* existing, const std::vector<ExistingMember>& members, const std::vector<FileToAdd>& files,
-                  NativeFile& target, ProgressMeter& meter) {
+                  const LhaMethod& method, NativeFile& target, ProgressMeter& meter) {
     FileWriter out(target);
     meter.Start(WorkOf(members, files));
     if (existing != nullptr) {
         FileReader in(*existing);
         for (const ExistingMember& m : members) {
             if (m.replacement)
-                WriteMember(*m.replacement, out, meter);
+                WriteMember(*m.replacement, method, out, meter);
             else
                 CopyBytes(in, m.start, m.length, out, meter);
         }
     }
     for (const FileToAdd& f : files)
-        if (!f.handled) WriteMember(f, out, meter);
+        if (!f.handled) WriteMember(f, method, out, meter);
     const uint8_t endMark = 0;
     out.Write(&endMark, 1);
     out.Flush();
@@ -234,7 +234,7 @@ int UpdateArchive(const UpdateRequest& request) {
     if (const int code = temp.Create(FolderPart(request.archive)); code != kLhaOk) return code;
     try {
         ProgressMeter meter(request.progress);
-        WriteArchive(exists ? &existing : nullptr, members, files, temp.File(), meter);
+        WriteArchive(exists ? &existing : nullptr, members, files, *request.method, temp.File(), meter);
     } catch (const LhaError& e) {
         return e.Code();
     }

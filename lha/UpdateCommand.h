@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "lha/Methods.h"
 #include "lha/Progress.h"
 
 namespace kagiroku {
@@ -11,6 +12,7 @@ struct UpdateRequest {
     std::string archive;
     std::string folder;  // base folder of relative file names; "" is the current folder
     std::vector<std::string> files;
+    const LhaMethod* method = &kMethodLh5;          // how new members are compressed
     const LhaProgressCallback* progress = nullptr;  // told of the bytes compressed or copied
 };
 

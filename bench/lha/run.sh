@@ -1,86 +1,100 @@
 #!/usr/bin/env bash
-# Benchmark of our LHA library against gzip -6, jlha -lh5- and Debian's lha (lhasa) on one text
-# corpus of manual pages and headers from this machine, side by side in one run:
-#   compressed size   ours ("u", -lh5-) <= jlha co5
-#   compression time  ours <= gzip -6
-#   extraction time   ours ("e") <= lhasa x  (jlha x is shown as well)
-#   peak memory       flat with the file's size (10 MB against the full corpus)
-# Times are the best of RUNS runs (wall clock, with the CPU time of that run).
+# Benchmark of our LHA library against gzip -6, jlha (-lh5-, -lh7-) and Debian's lha (lhasa) on two
+# corpora from this machine, a text one (manual pages and headers) and a binary one (shared
+# libraries), side by side in one run:
+#   -lh7- ("u -m7")  size <= 0.96 x jlha -lh7-, time <= 2 x gzip -6
+#   -lh5- ("u")      size <= jlha -lh5-,        time <= gzip -6
+#   extraction ("e") of either <= lhasa x of the same archive
+#   peak memory      flat with the file's size (a fifth of the text corpus against all of it)
+# The steps run in interleaved rounds (every step once per round), so that load from elsewhere
+# falls on all of them alike; times are wall clock, the best and the median of the rounds.
 #   bench/lha/run.sh [UNLHA_RUN] [WORK_FOLDER]
-# Environment: SIZE (corpus bytes, default 50000000), RUNS (default 3).
+# Environment: SIZE (corpus bytes, default 50000000), RUNS (rounds, default 5).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 runner=$(readlink -f "${1:-$here/../../build/bin/unlha_run}")
 work=${2:-/tmp/kagiroku-lha-bench}
 size=${SIZE:-50000000}
-runs=${RUNS:-3}
+runs=${RUNS:-5}
 mkdir -p "$work"
 cd "$work"
 
 [ -x "$runner" ] || { echo "no unlha_run at $runner (build first)"; exit 2; }
 for tool in gzip jlha lhasa /usr/bin/time; do command -v "$tool" >/dev/null || { echo "$tool missing"; exit 2; }; done
 
-corpus=$work/corpus.txt
-if [ ! -f "$corpus" ] || [ "$(stat -c %s "$corpus")" -ne "$size" ]; then
-  echo "making a corpus of $size bytes..."
-  "$here/make_corpus.sh" "$corpus" "$size"
-fi
-head -c $((size / 5)) "$corpus" > small.txt
-
-# best NAME SETUP COMMAND...: runs SETUP then COMMAND RUNS times; prints "wall cpu peakKB" of the
-# fastest run.
-best() {
-  local setup=$1 bestline="" wall
-  shift
-  for ((i = 0; i < runs; i++)); do
-    eval "$setup"
-    /usr/bin/time -f "%e %U %S %M" -o timing.txt "$@" >/dev/null 2>&1
-    wall=$(awk '{print $1}' timing.txt)
-    if [ -z "$bestline" ] || awk -v a="$wall" -v b="${bestline%% *}" 'BEGIN { exit !(a < b) }'; then
-      bestline=$(awk '{printf "%s %.2f %s", $1, $2 + $3, $4}' timing.txt)
-    fi
-  done
-  echo "$bestline"
+make() {
+  local out=$1 maker=$2
+  if [ ! -f "$out" ] || [ "$(stat -c %s "$out")" -ne "$size" ]; then
+    echo "making $out ($size bytes)..."
+    "$here/$maker" "$out" "$size"
+  fi
 }
-field() { echo "$1" | awk -v k="$2" '{print $k}'; }
+make text.dat make_corpus.sh
+make binary.dat make_binaries.sh
+head -c $((size / 5)) text.dat > small.dat
 
-ours_u=$(best "rm -f ours.lzh" "$runner" u ours.lzh corpus.txt)
-gzip_6=$(best "" sh -c "gzip -6 -c corpus.txt > corpus.txt.gz")
-jlha_5=$(best "rm -f jlha.lzh" jlha co5 jlha.lzh corpus.txt)
-ours_e=$(best "rm -rf out-ours" "$runner" e ours.lzh out-ours/)
-lhasa_x=$(best "rm -rf out-lhasa; mkdir out-lhasa" sh -c "cd out-lhasa && lhasa xqf ../ours.lzh")
-jlha_x=$(best "rm -rf out-jlha; mkdir out-jlha" sh -c "cd out-jlha && jlha x ../ours.lzh")
-cmp corpus.txt out-ours/corpus.txt && cmp corpus.txt out-lhasa/corpus.txt && cmp corpus.txt out-jlha/corpus.txt
+# The steps: NAME|SETUP|COMMAND, all run in each round.
+steps=()
+for c in text binary; do
+  steps+=("$c ours -lh5-|rm -f $c-5.lzh|$runner u $c-5.lzh $c.dat"
+          "$c ours -lh7-|rm -f $c-7.lzh|$runner u -m7 $c-7.lzh $c.dat"
+          "$c jlha -lh5-|rm -f $c-j5.lzh|jlha co5 $c-j5.lzh $c.dat"
+          "$c jlha -lh7-|rm -f $c-j7.lzh|jlha co7 $c-j7.lzh $c.dat"
+          "$c gzip -6||sh -c 'gzip -6 -c $c.dat > $c.dat.gz'"
+          "$c ours e -lh5-|rm -rf out|$runner e $c-5.lzh out/"
+          "$c lhasa x -lh5-|rm -rf out; mkdir out|sh -c 'cd out && lhasa xqf ../$c-5.lzh'"
+          "$c ours e -lh7-|rm -rf out|$runner e $c-7.lzh out/"
+          "$c lhasa x -lh7-|rm -rf out; mkdir out|sh -c 'cd out && lhasa xqf ../$c-7.lzh'")
+done
+steps+=("small ours -lh7-|rm -f small-7.lzh|$runner u -m7 small-7.lzh small.dat"
+        "small ours e -lh7-|rm -rf out|$runner e small-7.lzh out/")
 
-small_u=$(best "rm -f small.lzh" "$runner" u small.lzh small.txt)
-small_e=$(best "rm -rf out-small" "$runner" e small.lzh out-small/)
+declare -A walls peak
+for ((r = 0; r < runs; r++)); do
+  for s in "${steps[@]}"; do
+    IFS='|' read -r name setup command <<<"$s"
+    eval "$setup"
+    eval "/usr/bin/time -f '%e %M' -o timing.txt $command" >/dev/null 2>&1
+    walls[$name]+="$(awk '{print $1}' timing.txt) "
+    peak[$name]=$(awk '{print $2}' timing.txt)
+    # Every extraction gives back the corpus.
+    case "$name" in *" e "* | *" x "*) cmp -s "${name%% *}.dat" out/"${name%% *}.dat" || { echo "$name: wrong output"; exit 1; } ;; esac
+  done
+done
 
-size_ours=$(stat -c %s ours.lzh)
-size_jlha=$(stat -c %s jlha.lzh)
-size_gzip=$(stat -c %s corpus.txt.gz)
+best() { echo "${walls[$1]}" | tr ' ' '\n' | grep . | sort -g | head -1; }
+median() { echo "${walls[$1]}" | tr ' ' '\n' | grep . | sort -g | awk '{v[NR] = $1} END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+bytes() {
+  case "$1" in
+    *"ours -lh5-") stat -c %s "${1%% *}-5.lzh" ;; *"ours -lh7-") stat -c %s "${1%% *}-7.lzh" ;;
+    *"jlha -lh5-") stat -c %s "${1%% *}-j5.lzh" ;; *"jlha -lh7-") stat -c %s "${1%% *}-j7.lzh" ;;
+    *"gzip -6") stat -c %s "${1%% *}.dat.gz" ;; *) echo "" ;;
+  esac
+}
 
-printf '\ncorpus: %s bytes of manual pages and headers\n\n' "$size"
-printf '%-28s %12s %9s %9s %10s\n' "step" "bytes" "wall s" "cpu s" "peak KB"
-row() { printf '%-28s %12s %9s %9s %10s\n' "$1" "$2" "$(field "$3" 1)" "$(field "$3" 2)" "$(field "$3" 3)"; }
-row "ours u (-lh5-)" "$size_ours" "$ours_u"
-row "jlha co5" "$size_jlha" "$jlha_5"
-row "gzip -6" "$size_gzip" "$gzip_6"
-row "ours e" "" "$ours_e"
-row "lhasa x" "" "$lhasa_x"
-row "jlha x" "" "$jlha_x"
-row "ours u, $((size / 5)) bytes" "$(stat -c %s small.lzh)" "$small_u"
-row "ours e, $((size / 5)) bytes" "" "$small_e"
+printf '\ncorpora: %s bytes each (text: manual pages and headers; binary: shared libraries), %s rounds\n\n' "$size" "$runs"
+printf '%-24s %12s %8s %8s %10s\n' "step" "bytes" "best s" "median s" "peak KB"
+for s in "${steps[@]}"; do
+  name=${s%%|*}
+  printf '%-24s %12s %8s %8s %10s\n' "$name" "$(bytes "$name")" "$(best "$name")" "$(median "$name")" "${peak[$name]}"
+done
 
 verdicts=0
 check() {
   if awk -v a="$2" -v b="$3" 'BEGIN { exit !(a <= b) }'; then echo "met:    $1 ($2 <= $3)"
   else echo "MISSED: $1 ($2 > $3)"; verdicts=1; fi
 }
+times() { awk -v a="$1" -v k="$2" 'BEGIN { printf "%.2f", a * k }'; }
 echo
-check "size against jlha -lh5-" "$size_ours" "$size_jlha"
-check "compression time against gzip -6" "$(field "$ours_u" 1)" "$(field "$gzip_6" 1)"
-check "extraction time against lhasa x" "$(field "$ours_e" 1)" "$(field "$lhasa_x" 1)"
+for c in text binary; do
+  check "$c -lh7- size against 0.96 x jlha -lh7-" "$(bytes "$c ours -lh7-")" "$(times "$(bytes "$c jlha -lh7-")" 0.96)"
+  check "$c -lh7- best time against 2 x gzip -6" "$(best "$c ours -lh7-")" "$(times "$(best "$c gzip -6")" 2)"
+  check "$c -lh5- size against jlha -lh5-" "$(bytes "$c ours -lh5-")" "$(bytes "$c jlha -lh5-")"
+  check "$c -lh5- best time against gzip -6" "$(best "$c ours -lh5-")" "$(best "$c gzip -6")"
+  check "$c -lh5- extraction against lhasa x" "$(best "$c ours e -lh5-")" "$(best "$c lhasa x -lh5-")"
+  check "$c -lh7- extraction against lhasa x" "$(best "$c ours e -lh7-")" "$(best "$c lhasa x -lh7-")"
+done
 # Memory is flat when five times the data needs no more than 1 MiB more.
-check "peak memory of u, full against a fifth + 1 MiB" "$(field "$ours_u" 3)" "$(( $(field "$small_u" 3) + 1024 ))"
-check "peak memory of e, full against a fifth + 1 MiB" "$(field "$ours_e" 3)" "$(( $(field "$small_e" 3) + 1024 ))"
+check "peak memory of u -m7, full against a fifth + 1 MiB" "${peak[text ours -lh7-]}" "$((${peak[small ours -lh7-]} + 1024))"
+check "peak memory of e, full against a fifth + 1 MiB" "${peak[text ours e -lh7-]}" "$((${peak[small ours e -lh7-]} + 1024))"
 exit $verdicts

@@ -13,6 +13,7 @@
 #include "lha/MemberDecoder.h"
 #include "lha/MemberEncoder.h"
 #include "lha/Methods.h"
+#include "lha/OptimalEncoder.h"
 
 namespace kagiroku::test {
 namespace {
@@ -98,47 +99,103 @@ Bytes Decode(const LhaMethod& method, const Bytes& packed, size_t size, uint16_t
 
 struct RoundTripCase {
     const char* what;
-    std::function<Bytes()> make;
+    std::function<Bytes(size_t window)> make;
 };
 
-TEST(Lh5Stream, RoundTripsDataOfEveryShape) {
-    const RoundTripCase cases[] = {
-        {"one byte", [] { return ToBytes("x"); }},
-        {"three bytes", [] { return ToBytes("abc"); }},
-        {"a long run", [] { return Bytes(100000, 'a'); }},
-        {"text", [] { return TextBytes(300000, 1); }},
-        {"incompressible", [] { return PatternBytes(70000, 2); }},
-        {"repeats at the dictionary's edge",
-         [] {
-             Bytes b = PatternBytes(8192, 3);
-             const Bytes again(b.begin(), b.end());
-             b.insert(b.end(), again.begin(), again.end());
-             b.insert(b.end(), again.begin(), again.begin() + 300);
-             return b;
-         }},
-        {"across the input buffer (over 1 MiB)",
-         [] {
-             Bytes b = TextBytes(600000, 4);
-             const Bytes r = PatternBytes(300000, 5);
-             b.insert(b.end(), r.begin(), r.end());
-             const Bytes t = TextBytes(400000, 6);
-             b.insert(b.end(), t.begin(), t.end());
-             return b;
-         }},
-    };
-    for (const RoundTripCase& c : cases) {
-        const Bytes data = c.make();
-        MemorySource in(data, 4099);  // odd read sizes
-        MemorySink packed;
-        const EncodedMember e = EncodeLh5(in, packed);
-        EXPECT_EQ(e.originalSize, data.size()) << c.what;
-        EXPECT_EQ(e.crc, Crc16Of(data)) << c.what;
-        uint16_t crc = 0;
-        EXPECT_EQ(Decode(kMethodLh5, packed.bytes, data.size(), &crc), data) << c.what;
-        EXPECT_EQ(crc, e.crc) << c.what;
-        // Byte-at-a-time input exercises the bit reader's slow path.
-        EXPECT_EQ(Decode(kMethodLh5, packed.bytes, data.size(), &crc, 1), data) << c.what;
+Bytes Concatenated(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& p : parts)
+        all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+// A random piece repeated at the distances around the dictionary's size, then from its start.
+Bytes RepeatsAtTheEdge(size_t window) {
+    const Bytes piece = PatternBytes(window, 3);
+    return Concatenated({piece, Bytes(piece.begin(), piece.begin() + 300), ToBytes("."), piece,
+                         Bytes(piece.begin(), piece.begin() + 300)});
+}
+
+const RoundTripCase kShapes[] = {
+    {"one byte", [](size_t) { return ToBytes("x"); }},
+    {"three bytes", [](size_t) { return ToBytes("abc"); }},
+    {"five bytes repeating", [](size_t) { return ToBytes("ababa"); }},
+    {"a long run", [](size_t) { return Bytes(100000, 'a'); }},
+    {"text", [](size_t) { return TextBytes(300000, 1); }},
+    {"incompressible", [](size_t) { return PatternBytes(70000, 2); }},
+    {"repeats at the dictionary's edge", RepeatsAtTheEdge},
+    {"across the input buffer (over 1 MiB)",
+     [](size_t) {
+         return Concatenated({TextBytes(600000, 4), PatternBytes(300000, 5), TextBytes(400000, 6)});
+     }},
+    {"statistics that change every 20,000 bytes",
+     [](size_t) {
+         Bytes b;
+         for (uint32_t k = 0; k < 16; ++k) {
+             const Bytes part = k % 2 ? PatternBytes(20000, k) : TextBytes(20000, k);
+             b.insert(b.end(), part.begin(), part.end());
+         }
+         return b;
+     }},
+};
+
+struct Writer {
+    const char* what;
+    const LhaMethod* method;
+    std::function<EncodedMember(ByteSource&, ByteSink&)> encode;
+};
+
+const Writer kWriters[] = {
+    {"-lh5- lazy", &kMethodLh5, [](ByteSource& in, ByteSink& out) { return EncodeMember(kMethodLh5, in, out); }},
+    {"-lh5- optimal", &kMethodLh5, [](ByteSource& in, ByteSink& out) { return EncodeOptimal(kMethodLh5, in, out); }},
+    {"-lh6-", &kMethodLh6, [](ByteSource& in, ByteSink& out) { return EncodeMember(kMethodLh6, in, out); }},
+    {"-lh7-", &kMethodLh7, [](ByteSource& in, ByteSink& out) { return EncodeMember(kMethodLh7, in, out); }},
+};
+
+TEST(LhaStream, EveryWriterRoundTripsDataOfEveryShape) {
+    for (const Writer& w : kWriters) {
+        for (const RoundTripCase& c : kShapes) {
+            const Bytes data = c.make(size_t{1} << w.method->dictionaryBits);
+            MemorySource in(data, 4099);  // odd read sizes
+            MemorySink packed;
+            const EncodedMember e = w.encode(in, packed);
+            EXPECT_EQ(e.originalSize, data.size()) << w.what << ", " << c.what;
+            EXPECT_EQ(e.crc, Crc16Of(data)) << w.what << ", " << c.what;
+            uint16_t crc = 0;
+            EXPECT_EQ(Decode(*w.method, packed.bytes, data.size(), &crc), data) << w.what << ", " << c.what;
+            EXPECT_EQ(crc, e.crc) << w.what << ", " << c.what;
+            // Byte-at-a-time input exercises the bit reader's slow path.
+            EXPECT_EQ(Decode(*w.method, packed.bytes, data.size(), &crc, 1), data) << w.what << ", " << c.what;
+        }
     }
+}
+
+size_t OptimalSize(const LhaMethod& method, const Bytes& data, const OptimalTuning& tuning = OptimalTuning()) {
+    MemorySource in(data);
+    MemorySink out;
+    EncodeOptimal(method, in, out, tuning);
+    return out.bytes.size();
+}
+
+TEST(LhaStream, LargerDictionariesAndBlockSplitsPayWhereTheyShould) {
+    // Text whose repeats lie 20 KiB back: beyond -lh5-'s reach, within -lh6-'s.
+    const Bytes unit = TextBytes(20000, 31);
+    const Bytes far = Concatenated({unit, PatternBytes(100, 32), unit, PatternBytes(100, 33), unit});
+    EXPECT_LT(OptimalSize(kMethodLh6, far) * 2, OptimalSize(kMethodLh5, far));
+
+    // Text and binary-like bytes in turns of 40,000: blocks that follow them are smaller than
+    // blocks of the largest size.
+    Bytes turns;
+    for (uint32_t k = 0; k < 8; ++k) {
+        Bytes part = TextBytes(40000, 40 + k);
+        if (k % 2)
+            for (uint8_t& b : part)
+                b = static_cast<uint8_t>(b * 37 + 128);  // the same structure in other byte values
+        turns.insert(turns.end(), part.begin(), part.end());
+    }
+    OptimalTuning oneBlock;
+    oneBlock.minBlock = oneBlock.maxBlock = 1u << 20;
+    EXPECT_LT(OptimalSize(kMethodLh7, turns), OptimalSize(kMethodLh7, turns, oneBlock));
 }
 
 TEST(Lh5Stream, CompressesTextAndDecodesWithoutRoomForMore) {

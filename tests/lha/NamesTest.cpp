@@ -34,6 +34,12 @@ TEST(UnlhaCommandLine, ParsesCommandsSwitchesFoldersAndNames) {
     EXPECT_EQ(c.keep, (std::vector<std::string>{"box.k", "my pw"}));
     EXPECT_TRUE(c.overwrite);
     EXPECT_EQ(c.archive, "arc.lzh");
+    EXPECT_EQ(c.method, &kMethodLh5);  // the default
+
+    ASSERT_EQ(ParseCommandLine("u -m7 arc.lzh f", c), kLhaOk);
+    EXPECT_EQ(c.method, &kMethodLh7);
+    ASSERT_EQ(ParseCommandLine("u -M6 arc.lzh f", c), kLhaOk);
+    EXPECT_EQ(c.method, &kMethodLh6);
 #ifdef _WIN32
     ASSERT_EQ(ParseCommandLine("e /O arc.lzh", c), kLhaOk);
     EXPECT_TRUE(c.overwrite);
@@ -46,8 +52,8 @@ TEST(UnlhaCommandLine, ParsesCommandsSwitchesFoldersAndNames) {
 
 TEST(UnlhaCommandLine, RefusesWhatItCannotDo) {
     UnlhaCommandLine c;
-    for (const char* line :
-         {"", "x a.lzh", "a a.lzh f", "ue a.lzh f", "u a.lzh", "u", "e", "e -q a.lzh", "e -o", "e -k a.lzh"})
+    for (const char* line : {"", "x a.lzh", "a a.lzh f", "ue a.lzh f", "u a.lzh", "u", "e", "e -q a.lzh", "e -o",
+                             "e -k a.lzh", "u -m a.lzh f", "u -m4 a.lzh f", "u -m0 a.lzh f", "u -m77 a.lzh f"})
         EXPECT_EQ(ParseCommandLine(line, c), kLhaCommandName) << line;
 }
 

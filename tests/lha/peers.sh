@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Our archives against two independent LHA tools, and theirs against ours:
 #   - everything "u" writes is listed and tested by lhasa (names, sizes and CRCs checked, not only
-#     its exit status) and extracted byte for byte by jlha;
+#     its exit status) and extracted byte for byte by jlha; with -m5, -m6 and -m7 by 7-Zip as well;
 #   - archives jlha writes with -lh5-, -lh6-, -lh7- at header levels 0, 1 and 2 come out of "e"
 #     byte for byte.
 #   - a name Shift-JIS cannot hold is stored in UTF-8, and lhasa and 7-Zip list and extract it.
@@ -91,6 +91,26 @@ done
 echo "added later" > "$work/later.txt"
 run u "$ours" "$work/later.txt" || fail "second u failed"
 lhasa t "$ours" 2>&1 | grep -q 'later.txt.*Tested' || fail "lhasa does not test the added member"
+
+# --- Every method "u" writes, extracted byte for byte by lhasa, jlha and 7-Zip --------------------
+plain=("empty.txt" "one.bin" "random.bin" "big.txt" "name with blanks.txt")
+for method in 5 6 7; do
+  arc=$work/m$method.lzh
+  run u "-m$method" "$arc" "$src/" "${plain[@]}" || { fail "u -m$method failed"; continue; }
+  lhasa v "$arc" | grep -q -- "-lh$method-" || fail "u -m$method wrote no -lh$method- member"
+  for tool in lhasa jlha 7zz; do
+    out=$work/$tool-m$method
+    mkdir -p "$out"
+    case $tool in
+      lhasa) (cd "$out" && lhasa xq "$arc") ;;
+      jlha) (cd "$out" && jlha x "$arc" >/dev/null 2>&1) ;;
+      7zz) 7zz x -o"$out" "$arc" >/dev/null 2>&1 ;;
+    esac || fail "$tool could not extract our -lh$method- archive"
+    for n in "${plain[@]}"; do
+      cmp -s "$src/$n" "$out/$n" || fail "$tool extracts $n of our -lh$method- archive differently"
+    done
+  done
+done
 
 # --- A name Shift-JIS cannot hold: stored in UTF-8, which lhasa and 7-Zip read --------------------
 outside="café ☕ 这个.txt"

@@ -1,0 +1,22 @@
+// Compressing one member's data by the cheapest path: every match the tree finds is weighed at the
+// prices of the block's own codes, in blocks that end where the data's statistics change.
+#pragma once
+#include "engine/core/ByteStream.h"
+#include "lha/MemberEncoder.h"
+#include "lha/Methods.h"
+
+namespace kagiroku {
+
+struct OptimalTuning {
+    int depth = 24;              // tree nodes visited per position
+    unsigned nice = 96;          // a match this long is taken as it is, and its positions are not parsed
+    int passes = 2;              // parses per block, each priced by the codes of the one before
+    unsigned minBlock = 16384;   // bytes of data in a block before statistics may end it
+    unsigned maxBlock = 262144;  // bytes of data in a block at most
+};
+
+// Reads `in` to its end and writes the method's stream (-lh5-, -lh6- or -lh7-) to `out`.
+EncodedMember EncodeOptimal(const LhaMethod& method, ByteSource& in, ByteSink& out,
+                            const OptimalTuning& tuning = OptimalTuning());
+
+}  // namespace kagiroku

@@ -1,0 +1,123 @@
+// The tree: each 4-byte hash heads a binary search tree of the positions with that hash, ordered
+// by the bytes that follow them. Entering a position makes it the root: the walk from the old root
+// splits the tree into the positions ordered before and after it, which become its two subtrees,
+// and the nodes passed on the way are the matches, nearest first. A node's two links live in the
+// slot of its position modulo the dictionary size, so a slot is reused as its position leaves reach.
+#include "lha/TreeMatchFinder.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "lha/CommonLength.h"
+#include "lha/Crc16.h"
+#include "lha/LhaResult.h"
+
+namespace kagiroku {
+namespace {
+
+constexpr unsigned kHashBits = 16;
+constexpr unsigned kShortHashBits = 14;
+constexpr size_t kBufferSize = size_t{1} << 20;
+constexpr size_t kPadding = kMaxMatch + 8;  // bytes after the data for word-wide compares
+
+uint32_t HashOf(uint32_t v, unsigned bits) { return (v * 0x9E3779B1u) >> (32 - bits); }
+
+}  // namespace
+
+TreeMatchFinder::TreeMatchFinder(ByteSource& in, int dictionaryBits, int depth, unsigned nice)
+    : in_(in),
+      maxDistance_((1u << dictionaryBits) - 1),
+      mask_((1u << dictionaryBits) - 1),
+      depth_(depth),
+      nice_(std::min<unsigned>(nice, kMaxMatch)),
+      buffer_(kBufferSize + kPadding, 0),
+      head_(size_t{1} << kHashBits, 0),
+      shortHead_(size_t{1} << kShortHashBits, 0),
+      children_(size_t{2} << dictionaryBits, 0) {}
+
+bool TreeMatchFinder::Fill(uint32_t keepFrom) {
+    if (end_ - base_ == kBufferSize) {
+        const uint32_t keep = std::max(base_, keepFrom);
+        std::memmove(buffer_.data(), At(keep), end_ - keep);
+        base_ = keep;
+    }
+    while (end_ - base_ < kBufferSize) {
+        uint8_t* dst = buffer_.data() + (end_ - base_);
+        const size_t got = in_.Read(dst, kBufferSize - (end_ - base_));
+        if (got == 0) {
+            std::memset(dst, 0, kPadding);
+            return false;
+        }
+        if (total_ + got > kMaxMemberSize) throw LhaError(kLhaCannotWrite);
+        crc_ = Crc16Update(crc_, dst, got);
+        end_ += static_cast<uint32_t>(got);
+        total_ += got;
+    }
+    return true;
+}
+
+unsigned TreeMatchFinder::Search(uint32_t pos, uint32_t* out) {
+    const unsigned limit = std::min<unsigned>(kMaxMatch, end_ - pos);
+    if (limit < 4) return 0;
+    const uint8_t* here = At(pos);
+    uint32_t v;
+    std::memcpy(&v, here, 4);
+    const uint32_t lowest = pos - maxDistance_;
+    unsigned count = 0, best = kMinMatch - 1;
+
+    // The nearest position with the same three bytes, for the short matches the tree does not hold.
+    uint32_t& shortHead = shortHead_[HashOf(v & 0xFFFFFF, kShortHashBits)];
+    const uint32_t near = shortHead;
+    shortHead = pos;
+    if (out != nullptr && near >= lowest && std::memcmp(At(near), here, 3) == 0) {
+        out[count++] = (uint32_t{kMinMatch} << 16) | (pos - near - 1);
+        best = kMinMatch;
+    }
+
+    uint32_t& head = head_[HashOf(v, kHashBits)];
+    uint32_t node = head;
+    head = pos;
+    // Where the next node found to sort before (after) pos is to be linked.
+    uint32_t* before = &children_[2 * (pos & mask_)];
+    uint32_t* after = before + 1;
+    unsigned beforeLength = 0, afterLength = 0;
+    for (int depth = depth_; node >= lowest && depth > 0; --depth) {
+        const uint8_t* there = At(node);
+        uint32_t* links = &children_[2 * (node & mask_)];
+        // Every node below here shares at least the shorter of the two bounds' prefixes with pos.
+        unsigned len = std::min(beforeLength, afterLength);
+        if (there[len] == here[len]) {
+            len += CommonLength(there + len, here + len, limit - len);
+            if (len > best) {
+                best = len;
+                if (out != nullptr) {
+                    // The three-byte match may have been this same position: it is now longer.
+                    if (count > 0 && (out[count - 1] & 0xFFFF) == pos - node - 1) --count;
+                    out[count++] = (len << 16) | (pos - node - 1);
+                }
+            }
+            if (len >= nice_ || len == limit) {
+                // pos takes the node's place: as good a match for every later position, and nearer.
+                *before = links[0];
+                *after = links[1];
+                return count;
+            }
+        }
+        if (there[len] < here[len]) {
+            *before = node;
+            before = links + 1;
+            node = *before;
+            beforeLength = len;
+        } else {
+            *after = node;
+            after = links;
+            node = *after;
+            afterLength = len;
+        }
+    }
+    *before = 0;
+    *after = 0;
+    return count;
+}
+
+}  // namespace kagiroku

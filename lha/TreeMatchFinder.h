@@ -1,0 +1,56 @@
+// Listing every useful earlier occurrence of the bytes ahead: a binary search tree of the
+// positions in the dictionary, sorted by the bytes that follow them, rooted per 4-byte hash, and
+// the nearest position with the same three bytes. Positions are counted in 32 bits.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/ByteStream.h"
+#include "lha/Methods.h"
+
+namespace kagiroku {
+
+class TreeMatchFinder {
+public:
+    // Positions start here, beyond the largest dictionary, so that 0 (an empty slot) is out of reach.
+    static constexpr uint32_t kFirstPosition = 1u << 17;
+
+    // Distances reach up to one less than the dictionary's size. `depth` bounds the tree nodes
+    // visited per position; a match of `nice` bytes ends the search.
+    TreeMatchFinder(ByteSource& in, int dictionaryBits, int depth, unsigned nice);
+
+    // Reads more input behind the data, first dropping what lies before `keepFrom` when the buffer
+    // is full. Returns false once the input has ended. Counts and checksums what it reads.
+    bool Fill(uint32_t keepFrom);
+    uint32_t End() const { return end_; }
+    const uint8_t* At(uint32_t pos) const { return buffer_.data() + (pos - base_); }
+
+    // Enters pos (the next position not yet entered) and writes the matches found at it to `out`,
+    // as (length << 16) | (distance - 1), lengths strictly increasing and distances with them.
+    // Returns how many were written (at most kMaxMatch - kMinMatch + 1).
+    unsigned Matches(uint32_t pos, uint32_t* out) { return Search(pos, out); }
+
+    // Enters pos without reporting its matches.
+    void Skip(uint32_t pos) { Search(pos, nullptr); }
+
+    uint64_t Total() const { return total_; }
+    uint16_t Crc() const { return crc_; }
+
+    static unsigned LengthOf(uint32_t match) { return match >> 16; }
+    static unsigned DistanceOf(uint32_t match) { return (match & 0xFFFF) + 1; }
+
+private:
+    unsigned Search(uint32_t pos, uint32_t* out);
+
+    ByteSource& in_;
+    const uint32_t maxDistance_, mask_;
+    const int depth_;
+    const unsigned nice_;
+    std::vector<uint8_t> buffer_;
+    std::vector<uint32_t> head_, shortHead_, children_;
+    uint32_t base_ = kFirstPosition, end_ = kFirstPosition;
+    uint64_t total_ = 0;
+    uint16_t crc_ = 0;
+};
+
+}  // namespace kagiroku

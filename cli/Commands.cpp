@@ -26,7 +26,7 @@
 #include "cli/Password.h"
 #include "cli/Streams.h"
 #include "cli/Terminal.h"
-#include "engine/crypto/Crypto.h"
+#include "engine/core/SecretMemory.h"
 #include "engine/files/FileNames.h"
 #include "engine/core/IoError.h"
 
@@ -188,7 +188,7 @@ void CheckOutputName(const std::string& source, const std::string& output, const
 
 // Asks for the password as the command needs it: twice on the terminal and
 // at least 4 bytes long for encryption; counted as the format counts it.
-void AskPassword(const Options& options, bool forEncrypt, int format, bool stdinIsData, crypto::WipedBytes& password) {
+void AskPassword(const Options& options, bool forEncrypt, int format, bool stdinIsData, WipedBytes& password) {
     ReadPassword(
         {options.hasPasswordFile ? &options.passwordFile : nullptr, forEncrypt, forEncrypt, format, stdinIsData},
         password);
@@ -531,7 +531,7 @@ std::vector<std::string> ReadWordList(const std::string& path) {
 // Prints the password on standard output and what it is worth on standard
 // error, so that $(kagiroku genpass) holds the password alone.
 int Genpass(const Options& options) {
-    crypto::WipedBytes password;
+    WipedBytes password;
     std::string strength;
     if (options.words > 0) {
         if (options.lengthGiven || options.symbols || options.digits || options.upper)

@@ -85,7 +85,7 @@ void ReadFromTerminal(const PasswordRequest& request, std::string& password) {
         }
     }
     if (!request.confirm) return;
-    crypto::WipedBytes again;
+    WipedBytes again;
     again.Lock(MaxLine);
     if (!ReadSecretLine(PasswordAgainPrompt(), again.bytes)) throw NoPassword(false);
     if (again.bytes != password) throw PasswordsDiffer();
@@ -93,7 +93,7 @@ void ReadFromTerminal(const PasswordRequest& request, std::string& password) {
 
 }  // namespace
 
-void ReadPassword(const PasswordRequest& request, crypto::WipedBytes& password) {
+void ReadPassword(const PasswordRequest& request, WipedBytes& password) {
     // Read straight into locked room that holds any line: the only copy the run keeps.
     password.Lock(MaxLine);
     if (request.file)

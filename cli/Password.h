@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/crypto/Crypto.h"
+#include "engine/core/SecretMemory.h"
 
 namespace kagiroku {
 namespace cli {
@@ -21,7 +21,7 @@ struct PasswordRequest {
 // length as the container counts it (format 1: bytes of its CP932 form;
 // format 2: bytes of its UTF-8 form): at most 255, and at least 4 for
 // encryption. Fails with a message for the user otherwise.
-void ReadPassword(const PasswordRequest& request, crypto::WipedBytes& password);
+void ReadPassword(const PasswordRequest& request, WipedBytes& password);
 
 }  // namespace cli
 }  // namespace kagiroku

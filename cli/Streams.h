@@ -2,7 +2,7 @@
 // container's byte sources and sinks (for pipes).
 #pragma once
 
-#include "engine/files/FileStream.h"
+#include "engine/core/ByteStream.h"
 
 namespace kagiroku {
 namespace cli {

@@ -5,14 +5,18 @@
 
 #include "engine/format1/Cipher.h"
 #include "engine/format/ContainerLayout.h"
-#include "engine/crypto/Crypto.h"
+#include "engine/core/SecretMemory.h"
 #include "engine/files/FileNames.h"
 #include "engine/core/IoError.h"
+#include "engine/files/FileStream.h"
 #include "engine/files/PendingFile.h"
 #include "engine/text/TextCodec.h"
 #include "engine/files/WriteBehind.h"
+#include "engine/format1/StoredNameCp932.h"
 
 namespace kagiroku {
+
+const char* const TestModePassword = "_nyci_";
 
 namespace {
 
@@ -87,7 +91,7 @@ int32_t ReadKeyCheck(BinaryFile& file, const std::string& key, const Layout& lay
 
 int32_t ProbeContainer(const std::string& path, const std::string& password, std::uint8_t& formatByte,
                        std::string& name) {
-    crypto::WipedBytes secret;
+    WipedBytes secret;
     secret.Lock(KR1_MAX_PASSWORD + 1);
     std::string& key = secret.bytes;
     if (!ToContainerText(password, key)) return TextEncodingError;
@@ -131,7 +135,7 @@ void RestoreBody(BinaryFile& container, BinaryFile& file, const std::string& key
         if (progress && (blocks % 100 == 0 || left <= 0)) progress(bodySize - left, bodySize);
     }
     out.Finish();
-    crypto::Wipe(buffer.data(), buffer.size());
+    Wipe(buffer.data(), buffer.size());
 }
 
 }  // namespace
@@ -139,7 +143,7 @@ void RestoreBody(BinaryFile& container, BinaryFile& file, const std::string& key
 int32_t DecryptContainer(const std::string& path, const std::string& password, std::uint8_t& formatByte,
                          std::string& outputPath, const ProgressCallback& progress, bool replace,
                          const std::string& targetPath, const std::string& folder) {
-    crypto::WipedBytes secret;
+    WipedBytes secret;
     secret.Lock(KR1_MAX_PASSWORD + 1);
     std::string& key = secret.bytes;
     if (!ToContainerText(password, key)) return TextEncodingError;

@@ -25,7 +25,7 @@
 #include "cli/Password.h"
 #include "cli/Streams.h"
 #include "cli/Terminal.h"
-#include "engine/crypto/Crypto.h"
+#include "engine/core/SecretMemory.h"
 #include "engine/files/FileNames.h"
 #include "engine/core/IoError.h"
 
@@ -128,6 +128,19 @@ void RequireWritableFolder(const std::string& path, bool decrypting) {
     if (access(folder.c_str(), W_OK | X_OK) != 0) throw FolderNotWritable(folder, decrypting);
 }
 
+// Whether two names lead to one file (device and inode), links followed.
+bool SameFileAs(const std::string& a, const std::string& b) {
+    struct stat one, other;
+    return stat(a.c_str(), &one) == 0 && stat(b.c_str(), &other) == 0 && one.st_dev == other.st_dev &&
+           one.st_ino == other.st_ino;
+}
+
+// No step of a run writes over its password file, --force or not.
+void RefuseInputAsOutput(const std::string& output, const Options& options) {
+    if (options.hasPasswordFile && SameFileAs(output, options.passwordFile))
+        throw OutputIsInput(output, "the password file");
+}
+
 // Everything about an output file that can be known before the password.
 void RefuseExisting(const std::string& path, bool force, bool decrypting) {
     struct stat info;
@@ -214,13 +227,14 @@ void CheckOutputName(const std::string& source, const std::string& output, const
     if (!options.makeExecutable && exe) throw ExeNameWithoutExe(output);
     if (SameExtension(ExtractFileExt(output), ".~@@")) throw TempExtension(output);
     if (SameFile(source, output)) throw OutputIsSource(output);
+    RefuseInputAsOutput(output, options);
     RefuseExisting(output, options.force, false);
 }
 
 // Asks for the password as the command needs it: twice on the terminal and
 // at least 4 bytes long for encryption; counted as the format counts it.
 // True when a byte-order mark was dropped from the password file's line.
-bool AskPassword(const Options& options, bool forEncrypt, int format, bool stdinIsData, crypto::WipedBytes& password) {
+bool AskPassword(const Options& options, bool forEncrypt, int format, bool stdinIsData, WipedBytes& password) {
     return ReadPassword(
         {options.hasPasswordFile ? &options.passwordFile : nullptr, forEncrypt, forEncrypt, format, stdinIsData},
         password);
@@ -231,7 +245,7 @@ bool AskPassword(const Options& options, bool forEncrypt, int format, bool stdin
 // once more with the mark kept (a container made from such a file before
 // marks were dropped), saying which opened it. run(password) runs once.
 template <class Run>
-Outcome WithMarkRetry(const Options& options, bool marked, int format, crypto::WipedBytes& password, Run run) {
+Outcome WithMarkRetry(const Options& options, bool marked, int format, WipedBytes& password, Run run) {
     Outcome outcome = run();
     if (!marked) return outcome;
     if (outcome.status == Status::WrongPassword) {
@@ -406,6 +420,8 @@ int Encrypt(const Options& options) {
     CheckKdfCost(options, options.makeExecutable);
     RequireTools(options.compress, options.makeExecutable);
     if (options.compress && size > LhaMemberLimit) throw CompressTooLarge(source);
+    if (options.deleteSource && options.hasPasswordFile && SameFileAs(source, options.passwordFile))
+        throw DeleteSourceIsInput(source, "the password file");
     if (options.deleteSource) RequireDeletableSource(source);
 
     EncryptRequest request;
@@ -505,6 +521,8 @@ int Decrypt(const Options& options) {
         if (fromStdin) throw FolderNeedsContainerFile(folder);
         RequireWritableFolder(InFolder(folder, "x"), true);
     } else if (!toStdout) {
+        RefuseInputAsOutput(options.output, options);
+        if (!fromStdin && SameFileAs(options.output, container)) throw OutputIsInput(options.output, "the container");
         RefuseExisting(options.output, options.force, true);
     }
     const StreamOutput device(toStdout ? options.output : "-");
@@ -600,7 +618,7 @@ std::vector<std::string> ReadWordList(const std::string& path) {
 // Prints the password on standard output and what it is worth on standard
 // error, so that $(kagiroku genpass) holds the password alone.
 int Genpass(const Options& options) {
-    crypto::WipedBytes password;
+    WipedBytes password;
     std::string strength;
     if (options.words > 0) {
         if (options.lengthGiven || options.symbols || options.digits || options.upper)

@@ -11,6 +11,7 @@
 #include "engine/format/ContainerLayout.h"
 #include "engine/crypto/Crypto.h"
 #include "engine/files/FileNames.h"
+#include "engine/files/FilePlatform.h"
 #include "engine/files/PendingFile.h"
 #include "engine/format2/SealedContainer.h"
 #include "engine/format/StoredName.h"
@@ -79,6 +80,19 @@ NameFault FaultOf(int status) {
     case KR_NAME_RESERVED: return NameFault::Reserved;
     default: return NameFault::Other;
     }
+}
+
+// The rule a restore under the stored name applies, for a reader that does
+// not write it (check): the stored-name rule the engine gave, then a name
+// longer than a file name here; an outcome that passed it stays as it was.
+void RefuseUnrestorableName(const SealedResult& opened, Outcome& outcome) {
+    const int status = opened.nameStatus != KR_NAME_OK ? opened.nameStatus
+                       : os::NameTooLong(opened.name) ? static_cast<int>(KR_NAME_TOO_LONG)
+                                                      : static_cast<int>(KR_NAME_OK);
+    if (status == KR_NAME_OK) return;
+    outcome.status = Status::UnsafeStoredName;
+    outcome.nameFault = FaultOf(status);
+    outcome.size = 0;
 }
 
 // A format-2 result as an outcome: the status, and where damage lies.
@@ -491,6 +505,8 @@ Outcome Check(const CheckRequest& request, const RunProgress& progress) {
             const SealedResult opened = DecryptSealedTo(request.container, request.password.bytes, nothing,
                                                         ForStage(progress, RunStage::Restoring));
             FromSealed(opened, Way::Reading, outcome);
+            // The name is refused as a restore under it refuses it.
+            if (outcome.Ok()) RefuseUnrestorableName(opened, outcome);
             return;
         }
         std::string name;

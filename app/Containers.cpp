@@ -75,6 +75,7 @@ NameFault FaultOf(int status) {
     case KR_NAME_BOM: return NameFault::Bom;
     case KR_NAME_TRAILING: return NameFault::Trailing;
     case KR_NAME_DEVICE: return NameFault::Device;
+    case KR_NAME_RESERVED: return NameFault::Reserved;
     default: return NameFault::Other;
     }
 }
@@ -320,7 +321,8 @@ bool NameFits(const std::string& name, int format) {
 
 NameFault StoredNameFault(const std::string& name, int format) {
     const auto bytes = [](const std::string& text) { return reinterpret_cast<const unsigned char*>(text.data()); };
-    if (format == SealedFormat) return FaultOf(kr_stored_name_status(bytes(name), name.size(), KR2_MAX_NAME));
+    // A name written from now on is the same file on every system.
+    if (format == SealedFormat) return FaultOf(kr_portable_name_status(bytes(name), name.size(), KR2_MAX_NAME));
     std::string cp932;
     if (!ToContainerText(name, cp932)) return NameFault::Encoding;
     return FaultOf(kr_stored_name_status_cp932(bytes(cp932), cp932.size(), KR1_MAX_NAME));

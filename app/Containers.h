@@ -87,7 +87,21 @@ enum class HeaderPart { None, CutShort, Version, Checksum, NameBlockSize, NameBl
 
 // Why a stored name is refused: the rule every reader applies to the name a
 // container keeps (the same on every system).
-enum class NameFault { None, Empty, TooLong, Encoding, Dots, Separator, Control, Bidi, Bom, Trailing, Device, Other };
+enum class NameFault {
+    None,
+    Empty,
+    TooLong,
+    Encoding,
+    Dots,
+    Separator,
+    Control,
+    Bidi,
+    Bom,
+    Trailing,
+    Device,
+    Reserved,
+    Other
+};
 
 // The one answer to every run.
 struct Outcome {

@@ -108,7 +108,9 @@ std::string NameFaultText(NameFault fault) {
     case NameFault::Bidi: return "the name holds a character that reorders the text around it";
     case NameFault::Bom: return "the name holds a byte order mark";
     case NameFault::Trailing: return "the name ends in a dot or a space, which Windows drops";
-    case NameFault::Device: return "the name is a Windows device (CON, PRN, AUX, NUL, COM1-9, LPT1-9, CONIN$, CONOUT$)";
+    case NameFault::Device:
+        return "the name is a Windows device (CON, PRN, AUX, NUL, COM1-9, LPT1-9, COM¹-³, LPT¹-³, CONIN$, CONOUT$)";
+    case NameFault::Reserved: return "the name holds a character Windows refuses in names (< > \" | ? *)";
     default: return "the name is unsafe";
     }
 }
@@ -416,7 +418,7 @@ Failure NameNotUtf8(const std::string& what) {
 }
 
 Failure NameRefused(const std::string& what, NameFault fault, bool given) {
-    return Make(what + ": " + NameFaultText(fault) + "; no reader would restore it under that name",
+    return Make(what + ": " + NameFaultText(fault) + "; a stored name must be the same file on every system",
                 given ? "give another name with --name" : "give the name to store with --name, or rename the file");
 }
 

@@ -140,7 +140,7 @@ int RestoreSealed(const char* ownPath, const StubPassword* password, int replace
     uint32_t nameLength = OpenName(own, sealedName, password);
     int status = nameLength ? STUB_EXIT_OK : STUB_EXIT_WRONG_PASSWORD;
     if (nameLength) {
-        if (kr_stored_name_status(nameBlock + 2, nameLength, KR2_MAX_NAME) != KR_NAME_OK) {
+        if (kr_restorable_name_status(nameBlock + 2, nameLength, KR2_MAX_NAME) != KR_NAME_OK) {
             SayLine(StubText(TEXT_NAME_ERROR));
             status = STUB_EXIT_DAMAGED;
         } else {

@@ -139,6 +139,13 @@ enum class Msg {
     // the progress dialog
     CancelButton,
     Cancelling,
+    // Explorer's entries: the verb on the right-click menu, and what /register and /unregister tell
+    ExplorerVerb,
+    ExplorerRegistered,
+    ExplorerUnregistered,
+    ExplorerFailed,
+    // many files at once (from Send To): the one taken, how many were left
+    FilesLeft,
     Count  // not a message: the size of every table
 };
 

@@ -131,6 +131,11 @@ Catalogue EnglishTexts = {
     "\"Password\" and \"Confirm\" differ!\rType the same password twice.",  // PasswordMismatch
     "Cancel",                                                               // CancelButton
     "Cancelling...",                                                        // Cancelling
+    "Encrypt or decrypt with KagiRoku",                                     // ExplorerVerb
+    "KagiRoku is now in Send To and on the right-click menu of files.",     // ExplorerRegistered
+    "KagiRoku was taken off Send To and the right-click menu of files.",    // ExplorerUnregistered
+    "Send To and the right-click menu could not be changed (error {0}).",   // ExplorerFailed
+    "{0}\r\rKagiRoku takes one file at a time: {1} more not taken.",        // FilesLeft
 };
 
 }  // namespace kagiroku

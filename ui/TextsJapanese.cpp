@@ -158,6 +158,13 @@ Catalogue JapaneseTexts = {
     // the progress dialog
     "ｷｬﾝｾﾙ",              // CancelButton
     "中止しています...",  // Cancelling
+    // Explorer's entries; a system error code
+    "KagiRoku で暗号化/復号化",                                        // ExplorerVerb
+    "「送る」とﾌｧｲﾙの右クリックメニューに KagiRoku を登録しました！",  // ExplorerRegistered
+    "「送る」とﾌｧｲﾙの右クリックメニューから KagiRoku を外しました！",  // ExplorerUnregistered
+    "「送る」と右クリックメニューを変更できませんでした！ (ｴﾗｰ {0})",  // ExplorerFailed
+    // the file taken; how many others were left
+    "{0}\r\r一度に扱えるのは 1 ﾌｧｲﾙです！ ほかの {1} 個は取り込んでいません",  // FilesLeft
 };
 
 }  // namespace kagiroku

@@ -523,6 +523,15 @@ void Workflow::DropFiles(DroppedFiles& drop) {
     }
 }
 
+void Workflow::RouteCommandLineFiles(const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        if (!RouteFile(name)) continue;
+        if (names.size() > 1)
+            ShowInfoBox(boxes_, window_.Handle(), Format(Msg::FilesLeft, {name, std::to_string(names.size() - 1)}));
+        return;
+    }
+}
+
 // --- options and password ----------------------------------------------------------
 
 void Workflow::OptionBoxClicked(int tag) {

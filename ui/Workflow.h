@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/Containers.h"
 #include "settings/OptionWords.h"
@@ -39,7 +40,7 @@ enum class FieldError {
 //                                                    the generator's three boxes;
 //                                                    also when ticked from code)
 //   GenerateButtonClick -> GeneratePassword()       (the generator button)
-//   command-line file names at show -> RouteFile(name) until one is placed
+//   command-line file names at show -> RouteCommandLineFiles(names)
 //   FormCreate -> LoadOptions()   FormShow -> ShowOptions()   close -> SaveOptions()
 // A file failure (an IoError from Inspect, or an outcome's IoFailure, raised
 // again as an IoError) leaves every handler untouched; the window's message
@@ -81,6 +82,9 @@ public:
     void Browse(Field box);
     // Files dropped onto the window: the first one that can be placed wins.
     void DropFiles(DroppedFiles& drop);
+    // The files named on the command line (several from Send To): the first one that can be placed wins, and
+    // a box names it and says how many others were not taken.
+    void RouteCommandLineFiles(const std::vector<std::string>& names);
 
     // --- options and password ---
     // The option box with this tag was ticked or unticked (see CheckTag).

@@ -73,8 +73,12 @@ enum {
 
     /* scrypt: N = 2^LogN, r and p fixed in version 2. */
     KR2_LOGN_MIN = 10,
-    KR2_LOGN_MAX = 20,     /* 1 GiB of working memory */
-    KR2_LOGN_DEFAULT = 18, /* 256 MiB, about a second */
+    KR2_LOGN_MAX = 20, /* 1 GiB of working memory */
+    /* The programs write the largest cost that derives in about a second on
+     * the reference machine: 2^19 (512 MiB) in a 64-bit program; a 32-bit
+     * one keeps 2^18 (256 MiB, half a second), since after a long session
+     * its address space may hold no 512 MiB in one piece. */
+    KR2_LOGN_DEFAULT = sizeof(void*) >= 8 ? 19 : 18,
     KR2_LOGN_EXE_MAX = 19, /* 512 MiB: the most a self-decrypting program asks of a 32-bit Windows */
     KR2_LOGN_WARN = 16,    /* below: cheap enough to guess at, the programs warn */
     KR2_SCRYPT_R = 8,

@@ -100,3 +100,39 @@ int kr_stored_name_status_cp932(const unsigned char* name, unsigned long n, unsi
     }
     return worst ? worst : AsciiRules(name, n);
 }
+
+/* Whether Windows also reads name[0..n) as a device: spaces in front of
+   it, or COM and LPT with a superscript one, two or three (U+00B9, U+00B2,
+   U+00B3), which Windows counts as digits. */
+static int IsWindowsDevice(const unsigned char* name, unsigned long n) {
+    unsigned long start = 0;
+    while (start < n && name[start] == ' ')
+        ++start;
+    if (kr_is_device_name(name + start, n - start)) return 1;
+    unsigned long base = start;
+    while (base < n && name[base] != '.')
+        ++base;
+    while (base > start && name[base - 1] == ' ')
+        --base;
+    const unsigned char* word = name + start;
+    return base - start == 5 && (IsWord(word, 3, "COM") || IsWord(word, 3, "LPT")) && word[3] == 0xC2 &&
+           (word[4] == 0xB9 || word[4] == 0xB2 || word[4] == 0xB3);
+}
+
+int kr_portable_name_status(const unsigned char* name, unsigned long n, unsigned long maxBytes) {
+    int status = kr_stored_name_status(name, n, maxBytes < KR_MAX_PORTABLE_NAME ? maxBytes : KR_MAX_PORTABLE_NAME);
+    if (status != KR_NAME_OK) return status;
+    if (IsWindowsDevice(name, n)) return KR_NAME_DEVICE;
+    for (unsigned long i = 0; i < n; ++i)
+        if (name[i] == '<' || name[i] == '>' || name[i] == '"' || name[i] == '|' || name[i] == '?' || name[i] == '*')
+            return KR_NAME_RESERVED;
+    return KR_NAME_OK;
+}
+
+int kr_restorable_name_status(const unsigned char* name, unsigned long n, unsigned long maxBytes) {
+#ifdef _WIN32
+    return kr_portable_name_status(name, n, maxBytes);
+#else
+    return kr_stored_name_status(name, n, maxBytes);
+#endif
+}

@@ -251,5 +251,39 @@ TEST(FileNames, TheStoredNameRuleTellsEachClass) {
     }
 }
 
+// Names written from now on are the same file on every system: the stored
+// rule, plus what Windows refuses or takes for a device. Readers on Linux keep
+// the stored rule, so containers written before stay readable there.
+TEST(FileNames, ThePortableRuleRefusesWhatWindowsCannotHoldAsWritten) {
+    const struct {
+        std::string name;
+        int stored, portable;
+    } cases[] = {
+        {"café ☕.txt", KR_NAME_OK, KR_NAME_OK},
+        {"a<b>c", KR_NAME_OK, KR_NAME_RESERVED},
+        {"a?*|\"", KR_NAME_OK, KR_NAME_RESERVED},
+        {"COM\xc2\xb9", KR_NAME_OK, KR_NAME_DEVICE},
+        {"lpt\xc2\xb3.txt", KR_NAME_OK, KR_NAME_DEVICE},
+        {"COM\xc2\xb4", KR_NAME_OK, KR_NAME_OK},  // no superscript four in the device names
+        {" CON", KR_NAME_OK, KR_NAME_DEVICE},
+        {"  nul.txt", KR_NAME_OK, KR_NAME_DEVICE},
+        {" console", KR_NAME_OK, KR_NAME_OK},
+        {"CON", KR_NAME_DEVICE, KR_NAME_DEVICE},
+        {"a\x01<", KR_NAME_CONTROL, KR_NAME_CONTROL},
+        {std::string(255, 'n'), KR_NAME_OK, KR_NAME_OK},
+        {std::string(256, 'n'), KR_NAME_OK, KR_NAME_TOO_LONG},
+    };
+    for (const auto& c : cases) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(c.name.data());
+        EXPECT_EQ(kr_stored_name_status(bytes, c.name.size(), KR2_MAX_NAME), c.stored) << test::Hex(c.name);
+        EXPECT_EQ(kr_portable_name_status(bytes, c.name.size(), KR2_MAX_NAME), c.portable) << test::Hex(c.name);
+#ifdef _WIN32
+        EXPECT_EQ(kr_restorable_name_status(bytes, c.name.size(), KR2_MAX_NAME), c.portable) << test::Hex(c.name);
+#else
+        EXPECT_EQ(kr_restorable_name_status(bytes, c.name.size(), KR2_MAX_NAME), c.stored) << test::Hex(c.name);
+#endif
+    }
+}
+
 }  // namespace
 }  // namespace kagiroku

@@ -92,6 +92,7 @@ facts=("KagiRoku（鍵録） $version"       # the version
        "AES-256-GCM"                     # format 2
        "切り詰めも検出して"              # and is tamper-evident
        "MIT ライセンス"
+       "KagiRoku.exe /unregister"        # how to take the Explorer entries away
        "README-en.txt  同じ内容の英語版")
 check_facts README-ja.txt "$readme" "${facts[@]}"
 readme=$(tr -d '\r' <"$dir/README-en.txt")
@@ -104,6 +105,7 @@ facts=("KagiRoku $version"
        "AES-256-GCM"
        "a cut-off"
        "MIT License"
+       "KagiRoku.exe /unregister"
        "README-ja.txt   the same in Japanese")
 check_facts README-en.txt "$readme" "${facts[@]}"
 head -1 "$dir/LICENSE.txt" | grep -qx $'MIT License\r' || fail "LICENSE.txt is not the MIT licence"

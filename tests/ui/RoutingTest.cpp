@@ -186,6 +186,32 @@ TEST_F(Routing, DropPlacesTheFirstFileThatFits) {
     EXPECT_EQ(nothingFits.finished, 1);
 }
 
+// Several files on the command line (Send To with many selected): the first that can be placed is taken, and
+// one box names it and counts the others; one file alone, or none placed, shows no such box.
+TEST_F(Routing, CommandLineTakesTheFirstFileAndCountsTheOthers) {
+    const std::string text = File("a.txt", Text);
+    const std::string container = ContainerOf("b.txt", Text, dir / "b.&xt", "pass");
+    const std::string badExe = File("prog.exe", BadExe());
+
+    wf.RouteCommandLineFiles({badExe, container, text});
+    EXPECT_EQ(w.tab, Tab::Decrypt);
+    EXPECT_EQ(w.Text(Field::Container), container);
+    const BoxCall box = OnlyBox();
+    EXPECT_EQ(box.text, container + "\r\r一度に扱えるのは 1 ﾌｧｲﾙです！ ほかの 2 個は取り込んでいません");
+    EXPECT_EQ(box.style, BoxStyle::IconInformation);
+
+    boxes.calls.clear();
+    wf.RouteCommandLineFiles({text});
+    wf.RouteCommandLineFiles({badExe, badExe});
+    wf.RouteCommandLineFiles({});
+    EXPECT_EQ(w.Text(Field::Source), text);
+    EXPECT_TRUE(boxes.calls.empty());
+
+    // A file error ends the routing before anything is counted.
+    EXPECT_THROW(wf.RouteCommandLineFiles({dir / "missing.txt", container, text}), IoError);
+    EXPECT_TRUE(boxes.calls.empty());
+}
+
 TEST_F(Routing, BrowseSettingsFollowTheBox) {
     const std::string text = File("a.txt", Text);
     const std::string doc = "*.*|*.*|*.txt|*.txt|*.doc|*.doc|*.log|*.log";

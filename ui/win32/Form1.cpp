@@ -222,8 +222,7 @@ void TForm1::RouteCommandLineFiles() {
     // A file error ends the routing; it is reported as any other and the
     // window still opens.
     try {
-        for (const std::string& name : commandLineFiles_)
-            if (workflow_.RouteFile(name)) break;
+        workflow_.RouteCommandLineFiles(commandLineFiles_);
     } catch (const std::exception& error) {
         Application->HandleException(error);
     }

@@ -7,11 +7,15 @@
 #include <vector>
 
 #include "engine/text/WideText.h"
+#include "ui/CommandLine.h"
 #include "ui/Language.h"
+#include "ui/MessageBoxes.h"
 #include "ui/win32/Application.h"
+#include "ui/win32/ExplorerEntries.h"
 #include "ui/win32/Fonts.h"
 #include "ui/win32/Form1.h"
 #include "ui/win32/NewHintWindow.h"
+#include "ui/win32/Win32Services.h"
 
 namespace {
 
@@ -36,6 +40,28 @@ void ChooseWindowLanguage() {
     UseFacesOfLanguage();
 }
 
+// /register and /unregister: both entries put in place or taken away, told in a box unless quiet. The exit
+// status is 0 when every entry is as asked.
+int ChangeExplorerEntries(const kagiroku::CommandLine& line) {
+    using namespace kagiroku;
+    const bool adding = line.action == CommandLine::Action::Register;
+    const std::wstring program = ThisProgram();
+    unsigned long failure = 0;
+    for (const ExplorerEntry entry : {ExplorerEntry::SendTo, ExplorerEntry::Verb}) {
+        const unsigned long error =
+            adding ? Register(entry, program, Text(Msg::ExplorerVerb)) : Unregister(entry, program);
+        if (error && !failure) failure = error;
+    }
+    if (!line.quiet) {
+        Win32MessageBoxes boxes;
+        if (failure)
+            ShowErrorBox(boxes, nullptr, Format(Msg::ExplorerFailed, {std::to_string(failure)}));
+        else
+            ShowInfoBox(boxes, nullptr, Text(adding ? Msg::ExplorerRegistered : Msg::ExplorerUnregistered));
+    }
+    return failure ? 1 : 0;
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
@@ -49,15 +75,17 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     app.Initialize();
     ChooseWindowLanguage();
 
-    // Every argument is a file name, taken in UTF-16 so that any name arrives whole.
-    std::vector<std::string> files;
+    // The arguments, taken in UTF-16 so that any name arrives whole: file names, or a switch alone.
+    std::vector<std::string> args;
     int count = 0;
-    if (LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &count)) {
+    if (LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
         for (int i = 1; i < count; ++i)
-            files.push_back(NarrowZ(args[i]));
-        LocalFree(args);
+            args.push_back(NarrowZ(wide[i]));
+        LocalFree(wide);
     }
-    TForm1 form(files);
+    const CommandLine line = ParseCommandLine(args);
+    if (line.action != CommandLine::Action::OpenFiles) return ChangeExplorerEntries(line);
+    TForm1 form(line.files);
     app.CreateForm(&form);
     app.Run();
     return 0;

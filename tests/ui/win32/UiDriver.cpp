@@ -137,6 +137,18 @@ void UiDriver::Start(const std::vector<std::string>& args, const std::string& wo
     std::string command = "\"" + Path("KagiRoku.exe") + "\"";
     for (const std::string& a : args)
         command += " \"" + a + "\"";
+    StartLine(command, workFolder);
+}
+
+int UiDriver::ExitStatus(int timeoutMs) {
+    DWORD status = 0;
+    if (!process_.hProcess || WaitForSingleObject(process_.hProcess, static_cast<DWORD>(timeoutMs)) != WAIT_OBJECT_0 ||
+        !GetExitCodeProcess(process_.hProcess, &status))
+        return -1;
+    return static_cast<int>(status);
+}
+
+void UiDriver::StartLine(const std::string& command, const std::string& workFolder) {
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     std::wstring wideCommand = Wide(command);

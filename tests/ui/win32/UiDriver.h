@@ -43,6 +43,11 @@ public:
     // case's folder, where the program is); does not wait for its window
     // (an error box may come first).
     void Start(const std::vector<std::string>& args = {}, const std::string& workFolder = "");
+    // Starts the program with exactly this command line (the program's name in it included), as Explorer
+    // starts a verb's command.
+    void StartLine(const std::string& commandLine, const std::string& workFolder = "");
+    // Waits for the program to end (up to timeoutMs) and gives its exit status; -1 if it is still running.
+    int ExitStatus(int timeoutMs = 30000);
     // Waits until the main window is shown and idle.
     HWND MainWindow();
     bool Running() const;

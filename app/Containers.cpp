@@ -37,6 +37,7 @@ Status StatusOf(int32_t code, Way way) {
     case PasswordError: return way == Way::Reading ? Status::WrongPassword : Status::PasswordLength;
     case SizeError: return way == Way::Reading ? Status::LengthMismatch : Status::NoStubImage;
     case NotContainer: return Status::NotContainer;
+    case EndDamagedError: return Status::EndDamaged;
     case TextEncodingError: return way == Way::Reading ? Status::PasswordNotStorable : Status::NameNotStorable;
     case SameFileError: return Status::OutputIsInput;
     case SealedPasswordError: return Status::WrongPassword;

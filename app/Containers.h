@@ -40,6 +40,7 @@ enum class Status {
     CutShort,               // the container ends early (offset: where)
     TrailingData,           // bytes follow the container's end (offset: where)
     LengthMismatch,         // format 1: the file's length does not fit its header
+    EndDamaged,             // format 1: the password opens the check value, the length byte differs (cut or appended)
     NewerVersion,           // made by a newer version of the program
     UnsupportedParameters,  // format 2: key-derivation parameters outside the accepted range
     NotContainer,           // no container at all

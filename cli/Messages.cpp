@@ -156,6 +156,9 @@ Failure Explain(const Outcome& outcome, const std::string& subject) {
     case Status::TrailingData:
         return Make(file + ": trailing data" + At(outcome.offset) + ", after the container's last chunk",
                     DamageHint(outcome), ExitDamaged);
+    case Status::EndDamaged:
+        return Make(file + ": the end of the container is damaged (cut or appended); the password is right" + nothing,
+                    "copy the container again", ExitDamaged);
     case Status::LengthMismatch:
         return Make(file + ": the file's length does not fit its header" + nothing,
                     "the container is cut short or damaged; copy it again", ExitDamaged);

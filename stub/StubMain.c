@@ -180,49 +180,21 @@ static void RestoreFile(StubFile own, const char* ownPath, int replaceAgreed, co
 }
 
 /* Reads the own file for the walk of the image's headers. */
-static int ReadOwn(void* context, uint32_t offset, unsigned char* bytes, uint32_t n) {
+static int ReadOwn(void* context, uint64_t offset, unsigned char* bytes, uint32_t n) {
     StubFile own = *(StubFile*)context;
-    return PlatformSeek64(own, offset) == 0 && PlatformRead(own, bytes, n) == (int32_t)n;
-}
-
-/* Nonzero when the 8 bytes are either format's magic. */
-static int IsMagic(const unsigned char* bytes) {
-    return SameBytes(bytes, (const unsigned char*)KR1_MAGIC, KR1_MAGIC_SIZE) ||
-           SameBytes(bytes, (const unsigned char*)KR2_MAGIC, KR2_MAGIC_SIZE);
+    return PlatformSeek64(own, (int64_t)offset) == 0 && PlatformRead(own, bytes, n) == (int32_t)n;
 }
 
 void CheckBounds(const char* ownPath) {
     StubFile own = PlatformOpenRead(ownPath);
     if (own < 0) return; /* the restore reports it */
-    uint32_t image = kr_image_size(ReadOwn, &own);
     int64_t size = PlatformSize64(own);
-    unsigned char bytes[KR_END_SCAN];
-    uint64_t at = 0, count = 0;
-    int kind = KR_END_IN_PLACE;
-    if (image && size >= 0 && (uint64_t)size < (uint64_t)image + KR1_EXE_FIXED_SIZE) {
-        /* Nothing of a container is left behind the image. */
-        kind = KR_END_CUT;
-        at = (uint64_t)size;
-    } else if (image && ReadOwn(&own, image, bytes, KR1_MAGIC_SIZE)) {
-        unsigned char magic[KR1_MAGIC_SIZE];
-        for (uint32_t i = 0; i < KR1_MAGIC_SIZE; ++i)
-            magic[i] = bytes[i];
-        uint32_t n = (uint64_t)size - image < KR_END_SCAN ? (uint32_t)((uint64_t)size - image) : KR_END_SCAN;
-        if (PlatformSeek64(own, size - n) != 0 || PlatformRead(own, bytes, n) != (int32_t)n) n = 0;
-        if (IsMagic(magic)) {
-            kind = kr_container_end(image, (uint64_t)size, bytes, n, &at, &count);
-        } else if (n >= 2 && ((uint32_t)bytes[n - 2] | ((uint32_t)bytes[n - 1] << 8)) == image) {
-            /* The trailer is in place and names the image's end: the magic there changed. */
-            uint32_t i = 0;
-            while (magic[i] == (unsigned char)KR1_MAGIC[i] || magic[i] == (unsigned char)KR2_MAGIC[i])
-                ++i;
-            kind = KR_END_CHANGED;
-            at = image + i;
-        }
-    }
+    uint32_t image;
+    uint64_t at, count;
+    int kind = size < 0 ? KR_END_UNKNOWN : kr_executable_end(ReadOwn, &own, (uint64_t)size, &image, &at, &count);
     PlatformClose(own);
-    /* A stub of another make, or a container there that is not, goes by its trailer. */
-    if (kind == KR_END_IN_PLACE) return;
+    /* A stub of another make goes by its trailer. */
+    if (kind == KR_END_UNKNOWN || kind == KR_END_IN_PLACE) return;
     if (kind == KR_END_CUT)
         SayText(StubText(TEXT_CUT_SHORT), at, 0);
     else if (kind == KR_END_APPENDED && count == 1)

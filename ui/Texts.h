@@ -52,6 +52,7 @@ enum class Msg {
     CheckCaption,
     NotContainer,
     LengthError,
+    EndDamaged,
     WrongPassword,
     StoredNameError,
     SealedWrongPassword,

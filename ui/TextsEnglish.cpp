@@ -46,6 +46,7 @@ Catalogue EnglishTexts = {
     "Restored file name",                                                                        // CheckCaption
     "Not an encrypted file!",                                                                    // NotContainer
     "Size error!",                                                                               // LengthError
+    "The end of the file is damaged (cut or appended)!",                                         // EndDamaged
     "Password error!",                                                                           // WrongPassword
     "File name error!",                                                                          // StoredNameError
     "Wrong password!",                                                                           // SealedWrongPassword

@@ -58,13 +58,15 @@ Catalogue JapaneseTexts = {
     "ﾌｧｲﾙ名： {0}\r\rﾌｧｲﾙSize： {1}",  // CheckResult
     "復号化ﾌｧｲﾙ名",                    // CheckCaption
     // container statuses
-    "暗号化ﾌｧｲﾙではない!",    // NotContainer
-    "サイズ エラー!",         // LengthError
-    "パスワ－ド エラー!",     // WrongPassword
-    "ﾌｧｲﾙ名 エラー!",         // StoredNameError
-    "パスワードが違います!",  // SealedWrongPassword
-    "ﾍｯﾀﾞが壊れています!",    // HeaderDamaged
-    "ﾌｧｲﾙが壊れています!",    // Damaged
+    "暗号化ﾌｧｲﾙではない!",  // NotContainer
+    "サイズ エラー!",       // LengthError
+    // a text of ours: the password opens the file, its end was cut or appended
+    "ﾌｧｲﾙの終わりが壊れています (切れているか、付け足されています)!",  // EndDamaged
+    "パスワ－ド エラー!",                                              // WrongPassword
+    "ﾌｧｲﾙ名 エラー!",                                                  // StoredNameError
+    "パスワードが違います!",                                           // SealedWrongPassword
+    "ﾍｯﾀﾞが壊れています!",                                             // HeaderDamaged
+    "ﾌｧｲﾙが壊れています!",                                             // Damaged
     // where
     " ({0} ﾊﾞｲﾄ目)",                          // DamagedAt
     "鍵の導出ﾊﾟﾗﾒｰﾀが範囲外です!",            // UnsupportedParameters

@@ -87,6 +87,7 @@ std::string FailureText(const Outcome& outcome) {
         if (outcome.offset >= 0) text += Format(Msg::DamagedAt, {std::to_string(outcome.offset)});
         return text;
     }
+    case Status::EndDamaged: return Text(Msg::EndDamaged);
     case Status::LengthMismatch:
     case Status::NotContainerProgram: return Text(Msg::LengthError);
     case Status::NotContainer: return Text(Msg::NotContainer);

@@ -2,6 +2,8 @@
    judged from the file's last bytes. */
 #include "engine/format/ImageBounds.h"
 
+#include "engine/format/ContainerLayout.h"
+
 enum {
     kMzNewHeader = 0x3C,  /* u32: where the PE header starts */
     kPeSections = 6,      /* u16 in the PE header: the number of sections */
@@ -73,4 +75,38 @@ int kr_container_end(uint32_t image, uint64_t size, const unsigned char* tail, u
         return KR_END_CHANGED;
     }
     return KR_END_CUT;
+}
+
+/* Nonzero when the 8 bytes are either format's magic. */
+static int IsMagic(const unsigned char* bytes) {
+    static const char* const kMagics[] = {KR1_MAGIC, KR2_MAGIC};
+    for (uint32_t m = 0; m < 2; ++m) {
+        uint32_t i = 0;
+        while (i < 8 && bytes[i] == (unsigned char)kMagics[m][i])
+            ++i;
+        if (i == 8) return 1;
+    }
+    return 0;
+}
+
+int kr_executable_end(KrImageRead read, void* context, uint64_t size, uint32_t* image, uint64_t* at, uint64_t* count) {
+    unsigned char magic[8], tail[KR_END_SCAN];
+    *at = 0;
+    *count = 0;
+    *image = kr_image_size(read, context);
+    if (*image == 0) return KR_END_UNKNOWN;
+    if (size < (uint64_t)*image + kSmallestContainer) {
+        *at = size;
+        return KR_END_CUT;
+    }
+    uint32_t n = size - *image < KR_END_SCAN ? (uint32_t)(size - *image) : KR_END_SCAN;
+    if (!read(context, *image, magic, sizeof magic) || !read(context, size - n, tail, n)) return KR_END_UNKNOWN;
+    if (IsMagic(magic)) return kr_container_end(*image, size, tail, n, at, count);
+    if (Le16(tail + n - 2) != *image) return KR_END_UNKNOWN;
+    /* The trailer names the image's end, where the magic is not. */
+    uint32_t i = 0;
+    while (magic[i] == (unsigned char)KR1_MAGIC[i] || magic[i] == (unsigned char)KR2_MAGIC[i])
+        ++i;
+    *at = *image + i;
+    return KR_END_CHANGED;
 }

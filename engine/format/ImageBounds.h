@@ -20,7 +20,7 @@ enum {
 };
 
 /* Reads n bytes at offset into bytes; nonzero when all n arrived. */
-typedef int (*KrImageRead)(void* context, uint32_t offset, unsigned char* bytes, uint32_t n);
+typedef int (*KrImageRead)(void* context, uint64_t offset, unsigned char* bytes, uint32_t n);
 
 /* The image's size by its own headers: the end of the last section's raw
    data in the PE section table that the MZ header leads to (neither the MZ
@@ -32,6 +32,7 @@ uint32_t kr_image_size(KrImageRead read, void* context);
    image of `image` bytes, whose trailer (StubSize, u16 LE) should be the
    file's last two bytes and hold `image`. */
 enum KrEndKind {
+    KR_END_UNKNOWN = -1, /* kr_executable_end: go by the trailer (see there) */
     KR_END_IN_PLACE = 0, /* the trailer is the last two bytes and holds image */
     KR_END_CUT = 1,      /* no trailer: the data ends at `at` (the file's size) */
     KR_END_APPENDED = 2, /* the trailer stands before `count` bytes that start at `at` */
@@ -41,6 +42,17 @@ enum KrEndKind {
    size - image; the kind, with *at and *count as above. */
 int kr_container_end(uint32_t image, uint64_t size, const unsigned char* tail, uint32_t n, uint64_t* at,
                      uint64_t* count);
+
+/* The whole judgment on an executable container's file of `size` bytes: the
+   image's size by its headers (*image, 0 when they give none) and, when
+   either format's magic stands there, kr_container_end's answer. When the
+   magic is not there but the trailer is in place and names the image's
+   end, the magic itself changed: KR_END_CHANGED at its first differing
+   byte. When nothing of a container is left behind the image (size below
+   image + the smallest container): KR_END_CUT at size. KR_END_UNKNOWN when
+   the headers give no size or the file shows no container at their end: a
+   stub of another make, found through its trailer alone. */
+int kr_executable_end(KrImageRead read, void* context, uint64_t size, uint32_t* image, uint64_t* at, uint64_t* count);
 
 #ifdef __cplusplus
 }

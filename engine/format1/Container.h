@@ -20,6 +20,9 @@ constexpr int32_t FileNameError = -1;  // stored name missing, or unsafe to rest
 constexpr int32_t PasswordError = -2;
 constexpr int32_t SizeError = -3;
 constexpr int32_t NotContainer = -4;
+// The password opens KeyCheck, but PasswordLength differs: the byte moved, as
+// the container's end was cut or grew.
+constexpr int32_t EndDamagedError = -7;
 // A name or password that CP932 cannot hold (checked before any file is
 // opened or created). A stored name that is not valid CP932 is a
 // FileNameError instead.

@@ -73,11 +73,14 @@ int32_t ReadMagic(BinaryFile& file, const std::string& path, Layout& layout, std
     return 0;
 }
 
-// Reads KeyCheck and NameLength; true when the password is the container's.
-bool ReadKeyCheck(BinaryFile& file, const std::string& key, const Layout& layout, std::uint8_t& nameLength) {
+// Reads KeyCheck and NameLength: 0 when the password is the container's,
+// PasswordError when it is not, EndDamagedError when it opens KeyCheck but
+// the length byte differs (it moved: the container's end was cut or grew).
+int32_t ReadKeyCheck(BinaryFile& file, const std::string& key, const Layout& layout, std::uint8_t& nameLength) {
     const std::string keyCheck = ReadDecipheredString(file, key, KR1_KEYCHECK_SIZE);
     file.ReadExact(&nameLength, 1);
-    return key.size() == layout.passwordLength && keyCheck == Magic && nameLength != 0;
+    if (keyCheck != Magic || nameLength == 0) return PasswordError;
+    return key.size() == layout.passwordLength ? 0 : EndDamagedError;
 }
 
 }  // namespace
@@ -95,7 +98,7 @@ int32_t ProbeContainer(const std::string& path, const std::string& password, std
     if (magic != Magic) return NotContainer;
     if (password == TestModePassword) return layout.executable ? 1 : 0;
     std::uint8_t nameLength = 0;
-    if (!ReadKeyCheck(file, key, layout, nameLength)) return PasswordError;
+    if (const int32_t bad = ReadKeyCheck(file, key, layout, nameLength)) return bad;
     std::string stored, text;
     if (const int32_t bad = ReadName(file, key, nameLength, stored, text)) return bad;
     name = text;
@@ -146,8 +149,9 @@ int32_t DecryptContainer(const std::string& path, const std::string& password, s
     if (const int32_t bad = ReadMagic(container, path, layout, magic, formatByte)) return bad;
     // Everything is read before the first check; a missing Magic is a password error here.
     std::uint8_t nameLength = 0;
-    const bool keyMatches = ReadKeyCheck(container, key, layout, nameLength);
-    if (magic != Magic || !keyMatches) return PasswordError;
+    const int32_t keyCheck = ReadKeyCheck(container, key, layout, nameLength);
+    if (magic != Magic) return PasswordError;
+    if (keyCheck) return keyCheck;
     std::string stored, name;
     if (const int32_t bad = ReadName(container, key, nameLength, stored, name)) return bad;
     // The name must stay a plain name inside the folder it is restored to.

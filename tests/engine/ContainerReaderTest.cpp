@@ -97,6 +97,43 @@ TEST_F(ReaderTest, WrongPasswordsGivePasswordError) {
     EXPECT_EQ(test::TakeSnapshot(dir_.Path()), before);
 }
 
+// A cut or appended container moves the length byte: when the password still
+// opens KeyCheck that is damage, not a wrong password; nothing is written.
+TEST_F(ReaderTest, AMovedLengthByteUnderTheRightPasswordIsDamage) {
+    const Bytes full = test::ReferenceContainer("a.txt", "pass", test::PatternBytes(300, 3), {});
+    const auto before = test::TakeSnapshot(dir_.Path());
+    const struct {
+        const char* what;
+        Bytes bytes;
+    } cases[] = {
+        {"cut by 1", Bytes(full.begin(), full.end() - 1)},
+        {"cut by 100", Bytes(full.begin(), full.end() - 100)},
+        {"1 appended",
+         [&] {
+             Bytes b = full;
+             b.push_back(0x5A);
+             return b;
+         }()},
+        {"the length byte changed",
+         [&] {
+             Bytes b = full;
+             b.back() = 5;
+             return b;
+         }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::WriteFileBytes(dir_ / "c.&xt", c.bytes);
+        const auto damaged = test::TakeSnapshot(dir_.Path());
+        EXPECT_EQ(Probe(dir_ / "c.&xt", "pass"), EndDamagedError);
+        EXPECT_EQ(Decrypt(dir_ / "c.&xt", "pass"), EndDamagedError);
+        EXPECT_EQ(Decrypt(dir_ / "c.&xt", "pasS"), PasswordError);
+        EXPECT_EQ(test::TakeSnapshot(dir_.Path()), damaged);
+    }
+    std::remove((dir_ / "c.&xt").c_str());
+    EXPECT_EQ(test::TakeSnapshot(dir_.Path()), before);
+}
+
 TEST_F(ReaderTest, TestModePasswordIsAnOrdinaryPasswordForDecryption) {
     const std::string path = Craft("p.&xt", "a.txt", TestModePassword, {9, 8, 7});
     EXPECT_EQ(Probe(path, TestModePassword), 0);

@@ -88,22 +88,22 @@ std::vector<DamageCase> DamageTable(size_t size) {
 }
 
 void MakeForeign(const fs::path& path) {
-    std::string bytes = test::ReadFile(path);
+    std::string bytes = test::ReadFile(path.string());
     const size_t image = StubImage().size(), stub = image + 16;
     bytes.insert(image, std::string(16, '\0'));
     bytes[bytes.size() - 2] = static_cast<char>(stub & 0xFF);
     bytes[bytes.size() - 1] = static_cast<char>(stub >> 8);
-    test::WriteFile(path, bytes);
+    test::WriteFile(path.string(), bytes);
 }
 
 void ApplyDamage(const fs::path& path, const DamageCase& damage) {
     const uint64_t size = fs::file_size(path);
     if (damage.cut) fs::resize_file(path, size + damage.cut);
-    if (!damage.appended.empty()) test::WriteFile(path, test::ReadFile(path) + damage.appended);
+    if (!damage.appended.empty()) test::WriteFile(path.string(), test::ReadFile(path.string()) + damage.appended);
     if (damage.changeTrailer) {
-        std::string bytes = test::ReadFile(path);
+        std::string bytes = test::ReadFile(path.string());
         bytes[damage.expected.at] = static_cast<char>(bytes[damage.expected.at] ^ 0x40);
-        test::WriteFile(path, bytes);
+        test::WriteFile(path.string(), bytes);
     }
 }
 

@@ -60,6 +60,12 @@ double PasswordBits(uint8_t length, uint8_t flags) {
     return bits;
 }
 
+int PasswordLengthFor(double bits, uint8_t flags) {
+    for (int length = PasswordLengthMinimum; length < PasswordLengthMaximum; ++length)
+        if (PasswordBits(static_cast<uint8_t>(length), flags) >= bits) return length;
+    return PasswordLengthMaximum;
+}
+
 std::string GenerateAlphanumeric(int length, const RandomBelow& draw) {
     static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     static_assert(sizeof alphabet - 1 == AlphanumericSize, "the alphabet's size");

@@ -32,6 +32,12 @@ std::string GeneratePassword(uint8_t length, uint8_t flags, const RandomBelow& d
 // What a password of these rules is worth against a guesser: log2 of the
 // number of passwords of that length the rules allow, each equally likely.
 double PasswordBits(uint8_t length, uint8_t flags);
+// The shortest length (from PasswordLengthMinimum) whose passwords of these
+// rules are worth at least `bits`; PasswordLengthMaximum when none is.
+int PasswordLengthFor(double bits, uint8_t flags);
+// A length at a first start: enough for FirstStartBits with the first
+// character options.
+constexpr double FirstStartBits = 100;
 
 // The command line's default: length characters of A-Z, a-z and 0-9, each
 // drawn uniformly (AlphanumericSize of them).

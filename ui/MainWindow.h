@@ -74,11 +74,16 @@ public:
     virtual void SetChecked(int tag, bool checked) = 0;
     // HideHintsBox: the window's hints are shown exactly when `shown`.
     virtual void SetHintsShown(bool shown) = 0;
-    // HidePasswordBox: masked: PasswordEdit shows "*" for every character,
-    // the confirmation field shows on the encrypt tab, GenerateButton,
-    // GeneratorGroup and every control in GeneratorGroup are disabled; not masked: the
-    // text shows plainly and all of them are enabled. Repaints GeneratorGroup.
+    // HidePasswordBox: masked: PasswordEdit shows "*" for every character and
+    // the confirmation field shows on the encrypt tab; not masked: the text
+    // shows plainly. The generator stays usable either way.
     virtual void SetPasswordMasked(bool masked) = 0;
+    // The strength of the generator's setting (length and character options)
+    // in whole bits, shown beside the setting.
+    virtual void SetGeneratorStrength(int bits) = 0;
+    // Shows a password just generated, once, in a dialog the user can copy it
+    // from, with its strength in whole bits; returns when the dialog is closed.
+    virtual void ShowGeneratedPassword(const std::string& password, int bits) = 0;
     // LengthEdit: its text as a number, or its minimum 4 when it is no number.
     virtual int PasswordLengthSetting() const = 0;
     // LengthEdit := value, which the spin edit brings into 4 to 255.

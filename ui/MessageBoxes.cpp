@@ -34,4 +34,19 @@ bool AskYesNoDefaultNo(MessageBoxApi& api, void* owner, const std::string& text)
     return ShowMessageBox(api, owner, text, "", style) == BoxResult::Yes;
 }
 
+void ShowResultBox(MessageBoxApi& api, void* owner, const std::string& text, Tells kind, const std::string& caption) {
+    if (CurrentLanguage() == Language::Japanese || kind == Tells::Success) {
+        ShowInfoBox(api, owner, text, caption);
+        return;
+    }
+    if (kind == Tells::Failure)
+        ShowErrorBox(api, owner, text);
+    else
+        ShowMessageBox(api, owner, text, Text(Msg::BoxCaptionConfirm), BoxStyle::IconWarning);
+}
+
+std::string FailureCaption(const std::string& applicationTitle) {
+    return CurrentLanguage() == Language::Japanese ? applicationTitle : Text(Msg::BoxCaptionError);
+}
+
 }  // namespace kagiroku

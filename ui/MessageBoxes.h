@@ -10,6 +10,7 @@ namespace BoxStyle {
 constexpr unsigned YesNo = 0x04;            // MB_YESNO
 constexpr unsigned IconError = 0x10;        // MB_ICONERROR (one OK button)
 constexpr unsigned IconQuestion = 0x20;     // MB_ICONQUESTION
+constexpr unsigned IconWarning = 0x30;      // MB_ICONWARNING (one OK button)
 constexpr unsigned IconInformation = 0x40;  // MB_ICONINFORMATION (one OK button)
 constexpr unsigned DefaultSecond = 0x100;   // MB_DEFBUTTON2
 }  // namespace BoxStyle
@@ -48,5 +49,22 @@ bool AskYesNo(MessageBoxApi& api, void* owner, const std::string& text, const st
 // The same question with No as the default button, for a question whose Yes
 // loses a file.
 bool AskYesNoDefaultNo(MessageBoxApi& api, void* owner, const std::string& text);
+
+// What the box of a run or a check tells.
+enum class Tells {
+    Success,  // the work was done
+    Failure,  // it was not: a wrong password, damage, not a container, a file failure
+    Notice,   // nothing was done at the user's word: cancelled, an existing file kept
+};
+// The box of a run's or a check's result. In Japanese every result has the
+// information icon and the caption given (or the default), as it always had.
+// In English a success has the information icon and that caption, a failure
+// the error icon and the error caption, a notice the warning icon and the
+// default caption.
+void ShowResultBox(MessageBoxApi& api, void* owner, const std::string& text, Tells kind,
+                   const std::string& caption = "");
+// The caption of the box of a file failure that ends a handler: the
+// application's title in Japanese, the error caption in English.
+std::string FailureCaption(const std::string& applicationTitle);
 
 }  // namespace kagiroku

@@ -137,6 +137,10 @@ enum class Msg {
     HintLanguage,
     HintEnd,
     PasswordMismatch,
+    // the generated-password dialog (its strength line is CaptionStrength)
+    PasswordDialogTitle,
+    PasswordDialogNote,
+    OkButton,
     // the progress dialog
     CancelButton,
     Cancelling,

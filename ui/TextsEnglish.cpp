@@ -119,24 +119,27 @@ Catalogue EnglishTexts = {
     "Filled in when you pick the file to encrypt\r   (default extension: .&* )",          // HintOutput
     "The file to decrypt",                                                                // HintContainer
     "4 to 255 bytes.\r   Symbols, digits, any script; case counts.\r   A whole sentence can be a password",  // HintPassword
-    "Type the same password again",                         // HintConfirm
-    "Stops showing hints",                                  // HintHideHints
-    "Masks the password.\rThe password maker is then off",  // HintHidePassword
+    "Type the same password again",                                                // HintConfirm
+    "Stops showing hints",                                                         // HintHideHints
+    "Masks the password.\rA generated password is then shown once, to be copied",  // HintHidePassword
     "Encrypts in the new format, which also detects tampering.\rOlder KagiRoku versions cannot open it",  // HintNewFormat
     "Adds symbols to the password\r( !#$%&()*+,-./:;=?@[\\]^_{}~ )",                                      // HintSymbols
     "Adds digits to the password",                                                                        // HintDigits
     "Uses upper-case letters only",                                                                       // HintUpper
     "The password's length (4 - 255 bytes)",                                                              // HintLength
-    "The window's language (changes at once)",                              // HintLanguage
-    ".",                                                                    // HintEnd
-    "\"Password\" and \"Confirm\" differ!\rType the same password twice.",  // PasswordMismatch
-    "Cancel",                                                               // CancelButton
-    "Cancelling...",                                                        // Cancelling
-    "Encrypt or decrypt with KagiRoku",                                     // ExplorerVerb
-    "KagiRoku is now in Send To and on the right-click menu of files.",     // ExplorerRegistered
-    "KagiRoku was taken off Send To and the right-click menu of files.",    // ExplorerUnregistered
-    "Send To and the right-click menu could not be changed (error {0}).",   // ExplorerFailed
-    "{0}\r\rKagiRoku takes one file at a time: {1} more not taken.",        // FilesLeft
+    "The window's language (changes at once)",                                     // HintLanguage
+    ".",                                                                           // HintEnd
+    "\"Password\" and \"Confirm\" differ!\rType the same password twice.",         // PasswordMismatch
+    "New password",                                                                // PasswordDialogTitle
+    "This password is shown only now.\rCopy it or write it down, then press OK.",  // PasswordDialogNote
+    "OK",                                                                          // OkButton
+    "Cancel",                                                                      // CancelButton
+    "Cancelling...",                                                               // Cancelling
+    "Encrypt or decrypt with KagiRoku",                                            // ExplorerVerb
+    "KagiRoku is now in Send To and on the right-click menu of files.",            // ExplorerRegistered
+    "KagiRoku was taken off Send To and the right-click menu of files.",           // ExplorerUnregistered
+    "Send To and the right-click menu could not be changed (error {0}).",          // ExplorerFailed
+    "{0}\r\rKagiRoku takes one file at a time: {1} more not taken.",               // FilesLeft
 };
 
 }  // namespace kagiroku

@@ -146,7 +146,7 @@ Catalogue JapaneseTexts = {
     "　　※文章をﾊﾟｽﾜｰﾄﾞに出来ます",                                                        // HintPassword
     "確認のため、同じﾊﾟｽﾜｰﾄﾞをもう一度入力して下さい",                                     // HintConfirm
     "ヒントを表示しない様にします",                                                        // HintHideHints
-    "ﾊﾟｽﾜｰﾄﾞを読めない様にします。\rその場合、ﾊﾟｽﾜｰﾄﾞ作成が出来なくなります",              // HintHidePassword
+    "ﾊﾟｽﾜｰﾄﾞを読めない様にします。\r作成したﾊﾟｽﾜｰﾄﾞは一度だけ表示されます",                // HintHidePassword
     "改ざんも見破る強固な新形式で暗号化します。\r旧バージョンの KagiRoku では開けません",  // HintNewFormat
     "ﾊﾟｽﾜｰﾄﾞに記号も含めます！\r( !#$%&()*+,-./:;=?@[\\]^_{}~ )",                          // HintSymbols
     "ﾊﾟｽﾜｰﾄﾞに数値も含めます",                                                             // HintDigits
@@ -157,6 +157,10 @@ Catalogue JapaneseTexts = {
     "！",  // HintEnd
     // a confirmation that differs: both fields by name
     "「パスワード」と「確認」が一致しません！\r同じﾊﾟｽﾜｰﾄﾞを二度入力して下さい",  // PasswordMismatch
+    // the generated-password dialog
+    "ﾊﾟｽﾜｰﾄﾞ作成",                                                                    // PasswordDialogTitle
+    "このﾊﾟｽﾜｰﾄﾞは今だけ表示されます。\rｺﾋﾟｰするか書き留めてから OK を押して下さい",  // PasswordDialogNote
+    "OK",                                                                             // OkButton
     // the progress dialog
     "ｷｬﾝｾﾙ",              // CancelButton
     "中止しています...",  // Cancelling

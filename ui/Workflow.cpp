@@ -223,7 +223,8 @@ const ContainerInfo& Workflow::InspectedContainer() {
 }
 
 void Workflow::ShowCancelled(const std::string& file) {
-    ShowInfoBox(boxes_, window_.Handle(), file + "\r\r" + Text(Msg::Cancelled) + Text(Msg::NothingWritten));
+    ShowResultBox(boxes_, window_.Handle(), file + "\r\r" + Text(Msg::Cancelled) + Text(Msg::NothingWritten),
+                  Tells::Notice);
 }
 
 // The output-name half of the validation, on the encrypt tab.
@@ -346,7 +347,8 @@ void Workflow::EncryptRun() {
         if (run.sourceKept == SourceKept::Changed) result += Format(Msg::SourceKeptChanged, {request.source});
         if (run.sourceKept == SourceKept::NotDeleted) result += Format(Msg::SourceNotDeleted, {request.source});
     }
-    ShowInfoBox(boxes_, window_.Handle(), Format(Msg::ResultBox, {window_.Text(Field::Output), result}));
+    ShowResultBox(boxes_, window_.Handle(), Format(Msg::ResultBox, {window_.Text(Field::Output), result}),
+                  run.Ok() ? Tells::Success : Tells::Failure);
 }
 
 void Workflow::DecryptRun() {
@@ -358,7 +360,7 @@ void Workflow::DecryptRun() {
     request.format = kind.format;
     if (kind.outOfRange) {
         // Not even readable as a container: too short, or too large for format 1.
-        ShowInfoBox(boxes_, window_.Handle(), Format(Msg::ResultBox, {"", Text(Msg::NotContainer)}));
+        ShowResultBox(boxes_, window_.Handle(), Format(Msg::ResultBox, {"", Text(Msg::NotContainer)}), Tells::Failure);
         return;
     }
     const bool extract = window_.Checked(CheckTag::ExtractResult);
@@ -404,7 +406,8 @@ void Workflow::DecryptRun() {
     }
     // A failure restored nothing: no file heads the box (OutputExists names the one that is taken).
     const std::string head = run.Ok() || run.status == Status::OutputExists ? run.output : std::string();
-    ShowInfoBox(boxes_, window_.Handle(), Format(Msg::ResultBox, {head, result}));
+    const Tells told = run.Ok() ? Tells::Success : run.status == Status::OutputExists ? Tells::Notice : Tells::Failure;
+    ShowResultBox(boxes_, window_.Handle(), Format(Msg::ResultBox, {head, result}), told);
 }
 
 void Workflow::RunUnderProgress(const std::string& fileName, const std::string& status, Outcome& outcome,
@@ -426,8 +429,9 @@ void Workflow::CheckContainerPassword() {
     const ContainerInfo kind = InspectedContainer();
     request.format = kind.format;
     std::string text;
+    Tells told = Tells::Success;
     if (kind.outOfRange) {
-        ShowInfoBox(boxes_, window_.Handle(), Text(Msg::NotContainer), Text(Msg::CheckCaption));
+        ShowResultBox(boxes_, window_.Handle(), Text(Msg::NotContainer), Tells::Failure, Text(Msg::CheckCaption));
         return;
     }
     Outcome checked;
@@ -447,16 +451,18 @@ void Workflow::CheckContainerPassword() {
     RaiseIoFailure(checked);
     if (checked.status == Status::Cancelled) {
         text = Text(Msg::Cancelled);
+        told = Tells::Notice;
     } else if (checked.status == Status::PasswordUncheckable) {
         // The probe's test mode: it tells the variant only.
         text = Format(Msg::CheckResult, {request.container, std::to_string(checked.size)});
     } else if (!checked.Ok()) {
         text = FailureText(checked);
+        told = Tells::Failure;
         if (IsPasswordFailure(checked.status)) window_.Focus(Field::Password);
     } else {
         text = Format(Msg::CheckResult, {checked.storedName, std::to_string(checked.size)});
     }
-    ShowInfoBox(boxes_, window_.Handle(), text, Text(Msg::CheckCaption));
+    ShowResultBox(boxes_, window_.Handle(), text, told, Text(Msg::CheckCaption));
 }
 
 // --- file selection -------------------------------------------------------------
@@ -544,16 +550,31 @@ void Workflow::OptionBoxClicked(int tag) {
     case CheckTag::PwDigits:
     case CheckTag::PwUpper:
         options_.PasswordFlags = BitsFromBoxes(window_, PasswordFlagTags, options_.PasswordFlags);
+        PasswordLengthChanged();
         break;
     default: break;
     }
 }
+
+namespace {
+// Whole bits, rounded down, so that a shown strength is never more than the password has.
+int WholeBits(std::size_t length, uint8_t flags) {
+    return static_cast<int>(PasswordBits(static_cast<uint8_t>(std::min<std::size_t>(length, 255)), flags));
+}
+}  // namespace
 
 void Workflow::GeneratePassword() {
     const int length = std::clamp(window_.PasswordLengthSetting(), 0, 255);
     const crypto::WipedBytes password(kagiroku::GeneratePassword(static_cast<uint8_t>(length), options_.PasswordFlags));
     window_.SetText(Field::Password, password.bytes);
     window_.SetText(Field::Confirmation, password.bytes);
+    // Shown once, so that a masked password can still be read and kept.
+    window_.ShowGeneratedPassword(password.bytes, WholeBits(password.bytes.size(), options_.PasswordFlags));
+}
+
+void Workflow::PasswordLengthChanged() {
+    const int length = std::clamp(window_.PasswordLengthSetting(), 0, 255);
+    window_.SetGeneratorStrength(WholeBits(static_cast<std::size_t>(length), options_.PasswordFlags));
 }
 
 // --- option words ------------------------------------------------------------------
@@ -562,7 +583,11 @@ void Workflow::LoadOptions() {
     std::string file;
     const bool firstStart = !ResolveSettingsFile(file);
     LoadFlags(options_);
-    if (firstStart) options_.CheckBoxFlags |= NewFormatFlag | HidePasswordFlag;
+    if (firstStart) {
+        options_.CheckBoxFlags |= NewFormatFlag | HidePasswordFlag;
+        options_.Table[MkpwNum].Value =
+            static_cast<uint16_t>(PasswordLengthFor(FirstStartBits, options_.PasswordFlags));
+    }
 }
 
 void Workflow::ShowOptions() {
@@ -576,6 +601,7 @@ void Workflow::ShowOptions() {
         options_.PasswordFlags = loaded;
     }
     window_.SetPasswordLengthSetting(options_.Value(MkpwNum));
+    PasswordLengthChanged();
 }
 
 void Workflow::Tick(int tag, bool checked) {

@@ -40,6 +40,7 @@ enum class FieldError {
 //                                                    the generator's three boxes;
 //                                                    also when ticked from code)
 //   GenerateButtonClick -> GeneratePassword()       (the generator button)
+//   LengthEdit changed  -> PasswordLengthChanged()
 //   command-line file names at show -> RouteCommandLineFiles(names)
 //   FormCreate -> LoadOptions()   FormShow -> ShowOptions()   close -> SaveOptions()
 // A file failure (an IoError from Inspect, or an outcome's IoFailure, raised
@@ -89,14 +90,19 @@ public:
     // --- options and password ---
     // The option box with this tag was ticked or unticked (see CheckTag).
     void OptionBoxClicked(int tag);
-    // Puts a new password of the set length and characters into the password field.
+    // Puts a new password of the set length and characters into the password
+    // and confirmation fields and shows it once with its strength; works
+    // whether the password is masked or not.
     void GeneratePassword();
+    // The generator's length was changed: its strength is shown anew.
+    void PasswordLengthChanged();
 
     // --- option words ---
     // At create: reads the option words; at a first start (no settings file
     // yet) the new-format and the hide-password boxes are to come up ticked,
-    // so that new users get the strong format and a password typed twice. A
-    // file from before the new format keeps format 1.
+    // so that new users get the strong format and a password typed twice, and
+    // the generator's length gives at least FirstStartBits. A file from before
+    // the new format keeps format 1; a saved length stays.
     void LoadOptions();
     // At show: ticks the option boxes by the bits of the flags, running the
     // click handling of each box whose state changes (the password flags

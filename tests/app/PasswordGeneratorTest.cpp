@@ -171,6 +171,20 @@ TEST(PasswordBits, CountsTheChoicesAtEachPlace) {
     EXPECT_DOUBLE_EQ(PasswordBits(0, Symbols), 0.0);
 }
 
+// The shortest length worth the bits asked for, at the ends of the range too.
+TEST(PasswordLengthFor, GivesTheShortestLengthWorthTheBits) {
+    for (const int flags : {0, int{Digits}, Symbols | Digits, int{Upper}}) {
+        SCOPED_TRACE(flags);
+        const auto bits = static_cast<uint8_t>(flags);
+        const int length = PasswordLengthFor(100, bits);
+        EXPECT_GE(PasswordBits(static_cast<uint8_t>(length), bits), 100.0);
+        EXPECT_LT(PasswordBits(static_cast<uint8_t>(length - 1), bits), 100.0);
+    }
+    EXPECT_EQ(PasswordLengthFor(100, Digits), 18);
+    EXPECT_EQ(PasswordLengthFor(0, 0), PasswordLengthMinimum);
+    EXPECT_EQ(PasswordLengthFor(1e6, 0), PasswordLengthMaximum);
+}
+
 // Every character and every word can be drawn: the draw's bound is the
 // alphabet's or the list's size, and its extremes reach both ends.
 TEST(GenerateAlphanumeric, DrawsFromSixtyTwoCharacters) {

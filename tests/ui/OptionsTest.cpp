@@ -74,6 +74,10 @@ TEST_F(Options, PasswordButtonUsesLengthAndFlags) {
     ASSERT_EQ(pw.size(), 12u);
     // The confirmation gets the same, so that masking it later needs no retyping.
     EXPECT_EQ(w.Text(Field::Confirmation), pw);
+    // Shown once with its strength in whole bits, rounded down.
+    ASSERT_EQ(w.shownPasswords.size(), 1u);
+    EXPECT_EQ(w.shownPasswords[0].first, pw);
+    EXPECT_EQ(w.shownPasswords[0].second, static_cast<int>(PasswordBits(12, UpperCaseFlag | DigitsFlag)));
     EXPECT_TRUE(pw[2] >= '0' && pw[2] <= '9');
     for (char c : pw)
         EXPECT_TRUE((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) << pw;
@@ -82,6 +86,38 @@ TEST_F(Options, PasswordButtonUsesLengthAndFlags) {
     wf.Options().PasswordFlags = 0;
     wf.GeneratePassword();
     EXPECT_EQ(w.Text(Field::Password).size(), 255u);
+}
+
+// Hiding the password leaves the generator usable: a generated password fills
+// both fields and is shown once, so a masked one can still be read.
+TEST_F(Options, TheGeneratorWorksWhileThePasswordIsMasked) {
+    w.Check(CheckTag::HidePassword);
+    wf.OptionBoxClicked(CheckTag::HidePassword);
+    ASSERT_TRUE(w.passwordMasked);
+    w.spinValue = 20;
+    wf.GeneratePassword();
+    ASSERT_EQ(w.Text(Field::Password).size(), 20u);
+    EXPECT_EQ(w.Text(Field::Confirmation), w.Text(Field::Password));
+    ASSERT_EQ(w.shownPasswords.size(), 1u);
+    EXPECT_EQ(w.shownPasswords[0].first, w.Text(Field::Password));
+}
+
+// The strength beside the setting follows the length and every password box.
+TEST_F(Options, TheStrengthFollowsLengthAndCharacterOptions) {
+    w.spinValue = 16;
+    wf.PasswordLengthChanged();
+    EXPECT_EQ(w.strength, static_cast<int>(PasswordBits(16, 0)));
+    w.Check(CheckTag::PwSymbols);
+    wf.OptionBoxClicked(CheckTag::PwSymbols);
+    EXPECT_EQ(w.strength, static_cast<int>(PasswordBits(16, SymbolsFlag)));
+    w.Check(CheckTag::PwUpper);
+    wf.OptionBoxClicked(CheckTag::PwUpper);
+    EXPECT_EQ(w.strength, static_cast<int>(PasswordBits(16, SymbolsFlag | UpperCaseFlag)));
+    EXPECT_LT(w.strength, static_cast<int>(PasswordBits(16, SymbolsFlag)));
+    w.spinValue = 4;
+    wf.PasswordLengthChanged();
+    EXPECT_EQ(w.strength, static_cast<int>(PasswordBits(4, SymbolsFlag | UpperCaseFlag)));
+    EXPECT_TRUE(w.shownPasswords.empty());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "WorkflowFixture.h"
+#include "app/PasswordGenerator.h"
 #include "settings/SettingsStore.h"
 #include "ui/Language.h"
 
@@ -52,6 +53,33 @@ TEST_F(SavedOptions, NewFormatAndMaskedPasswordOnlyAtAFirstStart) {
         Workflow flow(window, boxes, dialog, progress);
         flow.LoadOptions();
         EXPECT_EQ(flow.Options().CheckBoxFlags, c.flags);
+    }
+}
+
+// A first start's length gives at least 100 bits with the first character
+// options, and no shorter one does; a saved length stays as it was.
+TEST_F(SavedOptions, AFirstStartsLengthGivesAHundredBitsAndASavedOneStays) {
+    Store({});
+    {
+        FakeWindow window;
+        Workflow flow(window, boxes, dialog, progress);
+        flow.LoadOptions();
+        flow.ShowOptions();
+        const uint8_t flags = flow.Options().PasswordFlags;
+        EXPECT_GE(PasswordBits(static_cast<uint8_t>(window.spinValue), flags), 100.0);
+        EXPECT_LT(PasswordBits(static_cast<uint8_t>(window.spinValue - 1), flags), 100.0);
+        EXPECT_GE(window.strength, 100);
+        flow.SaveOptions();
+        EXPECT_EQ(Saved("MkpwNum"), std::to_string(window.spinValue));
+    }
+    for (const char* saved : {"MkpwNum=8", "MkpwNum=40"}) {
+        SCOPED_TRACE(saved);
+        Store({saved});
+        FakeWindow window;
+        Workflow flow(window, boxes, dialog, progress);
+        flow.LoadOptions();
+        flow.ShowOptions();
+        EXPECT_EQ("MkpwNum=" + std::to_string(window.spinValue), saved);
     }
 }
 

@@ -66,6 +66,11 @@ public:
     void SetChecked(int tag, bool on) override { checks[tag] = on; }
     void SetHintsShown(bool shown) override { hintsShown = shown; }
     void SetPasswordMasked(bool masked) override { passwordMasked = masked; }
+    void SetGeneratorStrength(int bits) override { strength = bits; }
+    void ShowGeneratedPassword(const std::string& password, int bits) override {
+        Touch();
+        shownPasswords.push_back({password, bits});
+    }
     int PasswordLengthSetting() const override { return spinValue; }
     void SetPasswordLengthSetting(int value) override { spinValue = std::clamp(value, 4, 255); }
     int ListCount(Field box) const override;
@@ -92,6 +97,9 @@ public:
     bool hintsShown = true;
     bool passwordMasked = false;
     int spinValue = 8;
+    int strength = -1;
+    // The passwords shown by ShowGeneratedPassword, with their bits.
+    std::vector<std::pair<std::string, int>> shownPasswords;
     std::map<Field, std::vector<std::string>> lists;
     void* handle = nullptr;
 };

@@ -88,7 +88,7 @@ void TApplication::HandleException(const std::exception& error) {
     const auto* io = dynamic_cast<const IoError*>(&error);
     std::string text = (io ? IoText(io->Code()) : std::string(error.what())) + ".";
     HWND owner = GetActiveWindow();
-    MessageBoxW(owner, Wide(text).c_str(), Wide(Title).c_str(), MB_OK | MB_ICONERROR);
+    MessageBoxW(owner, Wide(text).c_str(), Wide(ErrorTitle.empty() ? Title : ErrorTitle).c_str(), MB_OK | MB_ICONERROR);
 }
 
 // ---- hints

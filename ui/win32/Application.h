@@ -31,6 +31,8 @@ public:
     ~TApplication();
 
     std::string Title;
+    // The caption of the box of a failure that ends a handler; Title when empty.
+    std::string ErrorTitle;
     int HintPause = 500;
     int HintHidePause = 2500;
     int HintShortPause = 50;

@@ -207,6 +207,7 @@ LRESULT TSpinEdit::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 void TSpinEdit::CommandNotify(WORD code) {
     if (code == EN_KILLFOCUS && CheckValue(Value()) != Value()) SetValue(Value());
     TEdit::CommandNotify(code);
+    if (code == EN_CHANGE && OnChange) OnChange(*this);
 }
 
 // ---- TTabSheet and TPageControl

@@ -60,6 +60,8 @@ public:
     int MaxValue = 100;
     int Value() const;
     void SetValue(int value);
+    // Runs when the text changes, typed or set.
+    TNotifyEvent OnChange;
 
 protected:
     LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;

@@ -11,9 +11,11 @@
 #include "settings/OptionWords.h"
 #include "settings/SettingsStore.h"
 #include "ui/Language.h"
+#include "ui/MessageBoxes.h"
 #include "ui/Texts.h"
 #include "ui/win32/ControlIds.h"
 #include "ui/win32/Fonts.h"
+#include "ui/win32/PasswordDialog.h"
 
 namespace kagiroku {
 namespace {
@@ -88,6 +90,7 @@ void TForm1::WireEvents() {
     for (TButton* b : {BrowseSourceButton.get(), BrowseOutputButton.get(), BrowseContainerButton.get()})
         b->OnClick = [this](TControl& sender) { ButtonClick(sender); };
     GenerateButton->OnClick = [this](TControl&) { GenerateButtonClick(); };
+    LengthEdit->OnChange = [this](TControl&) { workflow_.PasswordLengthChanged(); };
     CheckButton->OnClick = [this](TControl&) { CheckButtonClick(); };
     RunButton->OnClick = [this](TControl&) { RunButtonClick(); };
     // Enter in the password runs as the run button does.
@@ -113,10 +116,12 @@ void TForm1::LanguageBoxChange() {
 void TForm1::ApplyLanguage() {
     UseFacesOfLanguage();
     SetProgressTexts();
+    Application->ErrorTitle = FailureCaption(Application->Title);
     Application->CancelHint();
     SetCaptions();
     SetFixedTexts();
     CheckArchiver();
+    workflow_.PasswordLengthChanged();
     Relayout();
 }
 
@@ -149,6 +154,7 @@ void TForm1::FormCreate() {
     restored_ = false;
     workflow_.LoadOptions();
     Application->Title = Caption();
+    Application->ErrorTitle = FailureCaption(Application->Title);
     Application->HintPause = workflow_.Options().Value(HntPaus);
     Application->HintHidePause = workflow_.Options().Value(HHdPaus);
     Application->HintShortPause = workflow_.Options().Value(HStPaus);
@@ -416,11 +422,18 @@ void TForm1::SetPasswordMasked(bool masked) {
     passwordMasked_ = masked;
     ShowConfirmation();
     PasswordEdit->SetPasswordChar(masked ? '*' : '\0');
-    GenerateButton->SetEnabled(!masked);
-    GeneratorGroup->SetEnabled(!masked);
-    for (TControl* c : GeneratorGroup->Controls())
-        c->SetEnabled(!masked);
-    GeneratorGroup->Invalidate();
+}
+
+void TForm1::SetGeneratorStrength(int bits) {
+    StrengthLabel->SetCaption(Format(Msg::CaptionStrength, {std::to_string(bits)}));
+    StrengthLabel->AutoSize();
+}
+
+void TForm1::ShowGeneratedPassword(const std::string& password, int bits) {
+    const PasswordDialogTexts texts{kagiroku::Text(Msg::PasswordDialogTitle), kagiroku::Text(Msg::PasswordDialogNote),
+                                    Format(Msg::CaptionStrength, {std::to_string(bits)}),
+                                    kagiroku::Text(Msg::OkButton)};
+    ShowPasswordDialog(TForm::Handle(), password, texts);
 }
 
 void TForm1::SetChecked(int tag, bool checked) {

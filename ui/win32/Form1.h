@@ -65,6 +65,8 @@ public:
     void SetChecked(int tag, bool checked) override;
     void SetHintsShown(bool shown) override;
     void SetPasswordMasked(bool masked) override;
+    void SetGeneratorStrength(int bits) override;
+    void ShowGeneratedPassword(const std::string& password, int bits) override;
     int PasswordLengthSetting() const override;
     void SetPasswordLengthSetting(int value) override;
     int ListCount(Field box) const override;

@@ -12,6 +12,7 @@
 #include "tests/support/TwoStepWriter.h"
 #include "tests/ui/win32/UiDriver.h"
 #include "ui/win32/ControlIds.h"
+#include "ui/win32/PasswordDialog.h"
 #include "ui/win32/ProgressDialog.h"
 
 namespace kagiroku {
@@ -66,7 +67,9 @@ TEST(MainWindow, FirstStartWithoutSettings) {
     EXPECT_EQ(ui.PasswordChar(IdPasswordEdit), '*');
     EXPECT_TRUE(ui.Visible(IdConfirmEdit));
     EXPECT_EQ(ui.PasswordChar(IdConfirmEdit), '*');
-    EXPECT_EQ(ui.Text(IdLengthEdit), "8");
+    // A generated password of the first length is worth 100 bits at least.
+    EXPECT_EQ(ui.Text(IdLengthEdit), "18");
+    EXPECT_EQ(ui.Text(IdStrengthLabel), "強度：102 ビット");
     EXPECT_TRUE(ui.Visible(IdPasswordEdit));
     EXPECT_TRUE(ui.Visible(IdRunButton));
     EXPECT_EQ(ui.Text(IdTitleLabel), "　KagiRoku　");
@@ -291,7 +294,7 @@ TEST(MainWindow, RestoreOverAnExistingFileEnterKeepsIt) {
     ui.Close();
 }
 
-TEST(MainWindow, HidePasswordMasksAndDisablesGenerator) {
+TEST(MainWindow, HidePasswordMasksAndLeavesTheGeneratorOn) {
     UiDriver ui("HidePassword");
     ui.Start();
     ui.MainWindow();
@@ -312,7 +315,7 @@ TEST(MainWindow, HidePasswordMasksAndDisablesGenerator) {
     EXPECT_EQ(ui.PasswordChar(IdPasswordEdit), '*');
     for (int id :
          {IdGenerateButton, IdGeneratorGroup, IdSymbolsBox, IdDigitsBox, IdUpperBox, IdLengthLabel, IdLengthEdit})
-        EXPECT_FALSE(ui.Enabled(id)) << id;
+        EXPECT_TRUE(ui.Enabled(id)) << id;
     ui.SelectTab(0);
     EXPECT_TRUE(ui.Visible(IdConfirmEdit));
     // The decrypt tab asks for the password once.
@@ -322,23 +325,35 @@ TEST(MainWindow, HidePasswordMasksAndDisablesGenerator) {
     ui.Close();
 }
 
-TEST(MainWindow, GeneratorFillsPasswordWithTheSetLength) {
+// With the password masked (as at a first start), a generated password fills
+// both fields and is shown once, selected for copying, with its strength.
+TEST(MainWindow, GeneratorFillsBothFieldsAndShowsThePasswordOnce) {
     UiDriver ui("Generator");
     ui.Start();
     ui.MainWindow();
     ui.SelectTab(2);
-    ui.Click(IdHidePasswordBox);  // the generator works on a password in clear
-    ui.Click(IdDigitsBox);        // digits
+    ui.Click(IdSymbolsBox);
     ui.Type(IdLengthEdit, "12");
+    EXPECT_EQ(ui.Text(IdStrengthLabel), "強度：74 ビット");
     ui.SelectTab(0);
     EXPECT_EQ(ui.Hint(IdGenerateButton), "ﾗﾝﾀﾞﾑに12文字のﾊﾟｽﾜｰﾄﾞを作ります！");
     ui.Click(IdGenerateButton);
-    std::string password = ui.Text(IdPasswordEdit);
+    MessageBoxSeen shown = ui.WaitBox();
+    ASSERT_TRUE(shown.Handle);
+    EXPECT_EQ(shown.Caption, "ﾊﾟｽﾜｰﾄﾞ作成");
+    const std::string password = ui.Text(IdPasswordEdit);
     ASSERT_EQ(password.size(), 12u);
     EXPECT_TRUE(std::isalpha(static_cast<unsigned char>(password[0]))) << password;
-    EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(password[2]))) << password;
-    // Masked afterwards, it needs no typing again.
     EXPECT_EQ(ui.Text(IdConfirmEdit), password);
+    EXPECT_EQ(ui.ChildText(shown.Handle, IdPasswordDialogField), password);
+    EXPECT_EQ(ui.ChildText(shown.Handle, IdPasswordDialogStrength), "強度：74 ビット");
+    const auto selection =
+        static_cast<DWORD>(SendMessageW(GetDlgItem(shown.Handle, IdPasswordDialogField), EM_GETSEL, 0, 0));
+    EXPECT_EQ(LOWORD(selection), 0);
+    EXPECT_EQ(HIWORD(selection), 12);
+    ui.Answer(shown, IDOK);
+    EXPECT_EQ(ui.PasswordChar(IdPasswordEdit), '*');
+    EXPECT_EQ(ui.Text(IdPasswordEdit), password);
     ui.Close();
 }
 
@@ -475,10 +490,10 @@ TEST(MainWindow, KeyboardOrderAndAccelerators) {
     ui.PressAlt('k');  // ConfirmLabel "&K." to the confirmation
     EXPECT_EQ(ui.FocusId(), IdConfirmEdit);
     ui.PressAlt('t');
-    // The generator is off while the password is masked (as at a first start).
-    const int order[] = {IdBrowseSourceButton, IdOutputBox,       IdBrowseOutputButton, IdExecutableBox,
-                         IdCompressBox,        IdDeleteSourceBox, IdPasswordEdit,       IdConfirmEdit,
-                         IdRunButton,          IdPages,           IdSourceBox};
+    // The generator is on while the password is masked (as at a first start).
+    const int order[] = {
+        IdBrowseSourceButton, IdOutputBox,    IdBrowseOutputButton, IdGenerateButton, IdExecutableBox, IdCompressBox,
+        IdDeleteSourceBox,    IdPasswordEdit, IdConfirmEdit,        IdRunButton,      IdPages,         IdSourceBox};
     for (int expected : order) {
         ui.PressKey(VK_TAB);
         EXPECT_EQ(ui.FocusId(), expected);
@@ -501,7 +516,7 @@ TEST(MainWindow, WithoutArchiverTheArchiveOptionsAreOffAndExplained) {
     }
     EXPECT_TRUE(ui.Checked(IdHidePasswordBox));
     EXPECT_EQ(ui.PasswordChar(IdPasswordEdit), '*');
-    EXPECT_FALSE(ui.Enabled(IdGenerateButton));
+    EXPECT_TRUE(ui.Enabled(IdGenerateButton));
     // A disabled box shows no hint: its group box explains instead.
     EXPECT_EQ(ui.Hint(IdCompressBox), "UnLha32.dll が見つかりませんので\r「暗号化前に圧縮する」は使用できません！");
     ui.Close();
@@ -793,12 +808,20 @@ TEST(MainWindow, TheWindowInEnglish) {
     MessageBoxSeen done = ui.WaitBox(30000);
     ASSERT_TRUE(done.Handle);
     EXPECT_EQ(done.Text.rfind(ui.Path("a.&xt") + "\r\rDone! Size: ", 0), 0u) << done.Text;
+    EXPECT_EQ(done.Caption, "KagiRoku");
     ui.Answer(done, IDOK);
 
     ui.Remove("a.txt");
     ui.SelectTab(1);
     EXPECT_EQ(ui.Hint(IdRunButton), "Decrypts the file.");
     ui.Type(IdContainerBox, ui.Path("a.&xt"));
+    // A wrong password is an error, with the error boxes' caption.
+    ui.Type(IdPasswordEdit, "secreT");
+    ui.Click(IdRunButton);
+    box = ui.WaitBox(30000);
+    ASSERT_TRUE(box.Handle);
+    EXPECT_EQ(box.Caption, "KagiRoku - Error");
+    ui.Answer(box, IDOK);
     ui.Type(IdPasswordEdit, "secret");
     ui.Click(IdRunButton);
     done = ui.WaitBox(30000);

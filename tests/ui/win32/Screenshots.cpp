@@ -27,6 +27,8 @@ void TakeThreeTabs(const std::string& caseName, bool english) {
     if (english) {
         ui.WriteSetting("KagiRoku", "Language", "en");
         ui.WriteSetting("KagiRoku", "ChkBFlg", "0x60");
+        ui.WriteSetting("KagiRoku", "MkpwFlg", "0x03");
+        ui.WriteSetting("KagiRoku", "MkpwNum", "20");
     }
     ui.Start({document});
     HWND window = ui.MainWindow();
@@ -46,6 +48,19 @@ void TakeThreeTabs(const std::string& caseName, bool english) {
     GetWindowRect(window, &area);
     UnionRect(&area, &area, &hintRect);
     EXPECT_TRUE(SaveScreenImage(area, ui.Path("hint.bmp")));
+    // A generated password, shown once over the window.
+    ui.Click(IdGenerateButton);
+    MessageBoxSeen shown = ui.WaitBox();
+    EXPECT_TRUE(shown.Handle);
+    if (shown.Handle) {
+        Sleep(300);
+        RECT dialogRect;
+        GetWindowRect(window, &area);
+        GetWindowRect(shown.Handle, &dialogRect);
+        UnionRect(&area, &area, &dialogRect);
+        EXPECT_TRUE(SaveScreenImage(area, ui.Path("generator.bmp")));
+        ui.Answer(shown, IDOK);
+    }
     ui.Close();
 }
 

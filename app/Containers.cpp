@@ -111,13 +111,13 @@ void FromSealed(const SealedResult& result, Way way, Outcome& outcome) {
 IoFailure FromIoError(const IoError& error) { return {error.Code(), error.Path(), error.Operation()}; }
 
 // Runs one step of the service: an IoError becomes IoFailure (FileTooLarge
-// for the size limit of format 1), a Cancelled becomes Cancelled.
+// for a format's size limit), a Cancelled becomes Cancelled.
 template <typename Step>
 void Guarded(Outcome& outcome, Step step) {
     try {
         step();
     } catch (const IoError& error) {
-        if (error.Code() == IoFileTooLarge && outcome.format == OriginalFormat) {
+        if (error.Code() == IoFormatLimit) {
             outcome.status = Status::FileTooLarge;
             return;
         }

@@ -15,6 +15,10 @@ enum class LhaMethodChoice { Lh5, Lh7 };
 // The "u" command that adds a file compressed with `method`, for LhaRunCommand.
 std::string LhaUpdateCommand(LhaMethodChoice method);
 
+// The largest file our LHA library adds: its headers keep 32-bit sizes, with
+// room left for a member that grows when compressed.
+constexpr std::int64_t LhaMemberLimit = 0xFFF00000;
+
 // True if the LHA library can be loaded. No entry point is called.
 bool LhaAvailable();
 

@@ -14,7 +14,6 @@
 #include <cstring>
 
 #include <fstream>
-#include <iostream>
 #include <map>
 #include <vector>
 
@@ -71,6 +70,15 @@ bool Exists(const std::string& path, struct stat& info) { return lstat(path.c_st
     throw SourceIsFolder(path, name + ".tar", MakeOutputName(name + ".tar", false));
 }
 
+// A name the system could not look at: missing, or another cause told as it is.
+[[noreturn]] void RefuseLookup(const std::string& path, int err, bool folder = false) {
+    if (err == ENOENT || err == ENOTDIR) {
+        if (folder) throw NoSuchFolder(path);
+        throw NoSuchFile(path);
+    }
+    throw CannotOpen(path, IoCodeFromErrno(err));
+}
+
 // The names in a folder ("" : the current one), each with its file number.
 std::map<std::string, ino_t> NamesIn(const std::string& folder) {
     std::map<std::string, ino_t> names;
@@ -97,7 +105,11 @@ std::string CutAtAmpersand(const std::string& path) {
 // The operand must be an existing regular file; returns its size.
 int64_t RequireFile(const std::string& path, bool source = false) {
     struct stat info;
-    if (stat(path.c_str(), &info) != 0) throw NoSuchFile(path, errno == ENOENT ? CutAtAmpersand(path) : "");
+    if (stat(path.c_str(), &info) != 0) {
+        const int err = errno;
+        if (err == ENOENT) throw NoSuchFile(path, CutAtAmpersand(path));
+        RefuseLookup(path, err);
+    }
     if (S_ISDIR(info.st_mode)) {
         if (source) RefuseFolderSource(path);
         throw IsFolder(path);
@@ -111,7 +123,8 @@ void RequireWritableFolder(const std::string& path, bool decrypting) {
     std::string folder = ExtractFilePath(path);
     if (folder.empty()) folder = ".";
     struct stat info;
-    if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) throw NoSuchFolder(folder);
+    if (stat(folder.c_str(), &info) != 0) RefuseLookup(folder, errno, true);
+    if (!S_ISDIR(info.st_mode)) throw NoSuchFolder(folder);
     if (access(folder.c_str(), W_OK | X_OK) != 0) throw FolderNotWritable(folder, decrypting);
 }
 
@@ -124,6 +137,8 @@ void RefuseExisting(const std::string& path, bool force, bool decrypting) {
         // never replaced by a file.
         if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) throw OutputIsDevice(path);
         if (!force) throw OutputExists(path);
+    } else if (errno != ENOENT) {
+        RefuseLookup(path, errno);
     }
     RequireWritableFolder(path, decrypting);
 }
@@ -146,6 +161,14 @@ bool IsCharacterDevice(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
 }
 
+// The files a run reads: its source or container (file, "" for a pipe) and its password file.
+std::vector<std::string> RunInputs(const Options& options, const std::string& file) {
+    std::vector<std::string> inputs;
+    if (!file.empty()) inputs.push_back(file);
+    if (options.hasPasswordFile) inputs.push_back(options.passwordFile);
+    return inputs;
+}
+
 // The descriptor a stream goes to: standard output for "-", the device
 // otherwise (opened for writing, never created or truncated).
 class StreamOutput {
@@ -164,6 +187,14 @@ public:
     // A terminal gets no container and no restored bytes unless forced.
     void RefuseTerminal(bool force, bool container) const {
         if (!force && isatty(fd_)) throw OutputIsTerminal(container);
+    }
+    // The stream must not lead into one of the run's input files (decrypt -o - C >> C).
+    void RefuseInputs(const std::vector<std::string>& inputs) const {
+        struct stat out, in;
+        if (fstat(fd_, &out) != 0 || !S_ISREG(out.st_mode)) return;
+        for (const std::string& input : inputs)
+            if (stat(input.c_str(), &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino)
+                throw StreamIsInput(input);
     }
 
 private:
@@ -188,10 +219,32 @@ void CheckOutputName(const std::string& source, const std::string& output, const
 
 // Asks for the password as the command needs it: twice on the terminal and
 // at least 4 bytes long for encryption; counted as the format counts it.
-void AskPassword(const Options& options, bool forEncrypt, int format, bool stdinIsData, crypto::WipedBytes& password) {
-    ReadPassword(
+// True when a byte-order mark was dropped from the password file's line.
+bool AskPassword(const Options& options, bool forEncrypt, int format, bool stdinIsData, crypto::WipedBytes& password) {
+    return ReadPassword(
         {options.hasPasswordFile ? &options.passwordFile : nullptr, forEncrypt, forEncrypt, format, stdinIsData},
         password);
+}
+
+// Opens a container with a password read from a file that started with a
+// byte-order mark: without the mark, and when that is the wrong password,
+// once more with the mark kept (a container made from such a file before
+// marks were dropped), saying which opened it. run(password) runs once.
+template <class Run>
+Outcome WithMarkRetry(const Options& options, bool marked, int format, crypto::WipedBytes& password, Run run) {
+    Outcome outcome = run();
+    if (!marked) return outcome;
+    if (outcome.status == Status::WrongPassword) {
+        // The locked room holds the whole line the mark came from: no reallocation.
+        password.bytes.insert(0, ByteOrderMark);
+        if (FitPassword(password.bytes, format, false) != PasswordFit::Fits) return outcome;
+        Outcome again = run();
+        if (again.status == Status::WrongPassword) return outcome;
+        if (again.Ok()) Warn(PasswordFileMarkKept(options.passwordFile));
+        return again;
+    }
+    if (outcome.Ok()) Note(PasswordFileMarkDropped(options.passwordFile));
+    return outcome;
 }
 
 // The name a run stores: --name, or the source's own; refused before the
@@ -246,6 +299,10 @@ void RequireDeletableSource(const std::string& source) {
     if (lstat(source.c_str(), &info) != 0) return;
     if (S_ISLNK(info.st_mode)) throw DeleteSourceLink(source);
     if (info.st_nlink > 1) throw DeleteSourceHardLinks(source);
+    // Deleting a name changes its folder: found now, not after the container is written.
+    std::string folder = ExtractFilePath(source);
+    if (folder.empty()) folder = ".";
+    if (access(folder.c_str(), W_OK | X_OK) != 0) throw DeleteSourceFolderNotWritable(source, folder);
 }
 
 // The run's reports: drawn on the bar when there is one, and the point where
@@ -273,6 +330,7 @@ int64_t SizeOf(int fd) {
 int EncryptFromStdin(const Options& options) {
     if (!FormatStreams(options.format)) throw Format1NoStdin();
     if (!options.hasName) throw StdinNeedsName();
+    if (StandardInputClosed()) throw StandardInputIsClosed();
     if (options.compress || options.deleteSource || options.makeExecutable) throw StdinNeedsSourceFile();
     RequireStorableName("", SealedFormat, options);
     CheckKdfCost(options, false);
@@ -286,8 +344,10 @@ int EncryptFromStdin(const Options& options) {
     }
     const StreamOutput device(toStdout ? options.output : "-");
     if (toStdout) device.RefuseTerminal(options.force, true);
+    if (toStdout) device.RefuseInputs(RunInputs(options, std::string()));
     EncryptRequest request;
-    AskPassword(options, true, options.format, true, request.password);
+    if (AskPassword(options, true, options.format, true, request.password))
+        Say(options, PasswordFileMarkDropped(options.passwordFile));
     FdSource in(STDIN_FILENO);
     FdSink out(device.Fd());
     request.input = &in;
@@ -315,8 +375,10 @@ int EncryptToStdout(const Options& options) {
     CheckKdfCost(options, false);
     const StreamOutput device(options.output);
     device.RefuseTerminal(options.force, true);
+    device.RefuseInputs(RunInputs(options, source));
     EncryptRequest request;
-    AskPassword(options, true, options.format, false, request.password);
+    if (AskPassword(options, true, options.format, false, request.password))
+        Say(options, PasswordFileMarkDropped(options.passwordFile));
     FdSink out(device.Fd());
     request.source = source;
     request.sink = &out;
@@ -343,10 +405,12 @@ int Encrypt(const Options& options) {
     const std::string storedName = RequireStorableName(source, options.format, options);
     CheckKdfCost(options, options.makeExecutable);
     RequireTools(options.compress, options.makeExecutable);
+    if (options.compress && size > LhaMemberLimit) throw CompressTooLarge(source);
     if (options.deleteSource) RequireDeletableSource(source);
 
     EncryptRequest request;
-    AskPassword(options, true, options.format, false, request.password);
+    if (AskPassword(options, true, options.format, false, request.password))
+        Say(options, PasswordFileMarkDropped(options.passwordFile));
     request.source = source;
     request.output = output;
     request.format = options.format;
@@ -426,6 +490,7 @@ int Decrypt(const Options& options) {
     const std::string& container = options.operand;
     const bool fromStdin = container == "-";
     if (fromStdin && !options.hasOutput) throw StdinNeedsOutput("decrypt");
+    if (fromStdin && StandardInputClosed()) throw StandardInputIsClosed();
     int64_t size = 0;
     const int format = fromStdin ? SealedFormat : RequireContainer(container, size).format;
     const bool toStdout = IsStreamOutput(options);
@@ -444,8 +509,10 @@ int Decrypt(const Options& options) {
     }
     const StreamOutput device(toStdout ? options.output : "-");
     if (toStdout) device.RefuseTerminal(options.force, false);
+    if (toStdout) device.RefuseInputs(RunInputs(options, fromStdin ? std::string() : container));
     DecryptRequest request;
-    AskPassword(options, false, format, fromStdin, request.password);
+    // A container read from standard input is read once: no second try.
+    const bool marked = AskPassword(options, false, format, fromStdin, request.password) && !fromStdin;
     FdSource in(STDIN_FILENO);
     FdSink out(device.Fd());
     request.container = fromStdin ? std::string() : container;
@@ -464,7 +531,8 @@ int Decrypt(const Options& options) {
         before = NamesIn(!folder.empty() ? InFolder(folder, "")
                                          : ExtractFilePath(options.hasOutput ? options.output : container));
     ProgressBar bar(fromStdin ? SizeOf(STDIN_FILENO) : size, StageLabel(RunStage::Restoring));
-    const Outcome outcome = Decrypt(request, BarProgress(bar));
+    const Outcome outcome =
+        WithMarkRetry(options, marked, format, request.password, [&] { return Decrypt(request, BarProgress(bar)); });
     bar.Remove();
     Require(outcome, fromStdin ? StandardInput() : container, toStdout);
     if (toStdout) return ExitSuccess;
@@ -478,15 +546,16 @@ int Check(const Options& options) {
     int64_t size = 0;
     const ContainerInfo info = RequireContainer(container, size);
     CheckRequest request;
-    AskPassword(options, false, info.format, false, request.password);
+    const bool marked = AskPassword(options, false, info.format, false, request.password);
     request.container = container;
     request.format = info.format;
     ProgressBar bar(size, CheckingLabel());
-    const Outcome result = Check(request, BarProgress(bar, CheckingLabel()));
+    const Outcome result = WithMarkRetry(options, marked, info.format, request.password,
+                                         [&] { return Check(request, BarProgress(bar, CheckingLabel())); });
     bar.Remove();
     if (!result.Ok() && result.status != Status::Cancelled && !Interrupted()) throw ExplainCheck(result, container);
     Require(result, container);
-    std::cout << CheckResult(result.storedName, result.size) << std::flush;
+    PrintOut(CheckResult(result.storedName, result.size));
     if (!CheckVerifiesData(result.format)) Note(Format1CheckNote);
     return ExitSuccess;
 }
@@ -497,16 +566,16 @@ int Info(const Options& options) {
     const ContainerInfo info = RequireContainer(container, size);
     if (CheckVerifiesData(info.format)) {
         if (info.status != Status::Success) {
-            std::cout << InfoFormat2Header(info.executable) << std::flush;
+            PrintOut(InfoFormat2Header(info.executable));
             // info restores nothing: what a run would add about its output does not apply.
             Failure failure = Explain(info.refusal, container);
             if (failure.status == ExitDamaged) failure.hint.clear();
             throw failure;
         }
-        std::cout << InfoFormat2(info.executable, info.kdfCost, info.kdfR, info.kdfP, info.storedSize) << std::flush;
+        PrintOut(InfoFormat2(info.executable, info.kdfCost, info.kdfR, info.kdfP, info.storedSize));
         return ExitSuccess;
     }
-    std::cout << InfoFormat1(info.executable) << std::flush;
+    PrintOut(InfoFormat1(info.executable));
     return ExitSuccess;
 }
 
@@ -552,7 +621,9 @@ int Genpass(const Options& options) {
         strength = RuleBits(PasswordBits(static_cast<std::uint8_t>(password.bytes.size()), flags),
                             static_cast<int>(password.bytes.size()));
     }
-    std::cout << password.bytes << std::endl;
+    // Written as it is held: no copy of the password is made for the line.
+    PrintOut(password.bytes);
+    PrintOut("\n");
     Note(strength);
     return ExitSuccess;
 }
@@ -562,7 +633,7 @@ int Genpass(const Options& options) {
 int RunCommand(const Options& options) {
     KeepOnlyErrors(options.quiet);
     if (options.help || options.command == Command::Help) {
-        std::cout << HelpText(options.command);
+        PrintOut(HelpText(options.command));
         return ExitSuccess;
     }
     switch (options.command) {
@@ -571,7 +642,7 @@ int RunCommand(const Options& options) {
     case Command::Check: return Check(options);
     case Command::Info: return Info(options);
     case Command::Genpass: return Genpass(options);
-    case Command::Version: std::cout << VersionLine() << std::flush; return ExitSuccess;
+    case Command::Version: PrintOut(VersionLine()); return ExitSuccess;
     case Command::Help: break;
     }
     return ExitSuccess;

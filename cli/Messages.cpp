@@ -35,7 +35,8 @@ std::string IoHint(int32_t code) {
     case IoReadBeyondEnd:
     case IoNegativeSeek: return "the file is shorter than its header says: cut short, or no container";
     case IoDiskFull: return "free some space and try again; nothing was left behind";
-    case IoFileTooLarge: return "format 1 holds files below 2 GiB; format 2 (the default) has no such limit";
+    case IoFileTooLarge: return "the limit on a file's size (ulimit -f) or the file system's stopped it";
+    case IoNameTooLong: return "give a shorter name, or a folder nearer the root";
     case IoFileExists: return "a file of that name appeared meanwhile; it was kept";
     case IoNamesTaken:
         return "every fresh temporary name tried in that folder was taken by someone else as it was made";
@@ -128,7 +129,9 @@ std::string IoReason(int32_t code) {
     case IoNamesTaken: return "no temporary file could be made";
     case IoNegativeSeek: return "the file is too short";
     case IoDiskFull: return "the disk is full";
-    case IoFileTooLarge: return "the file is too large";
+    case IoFileTooLarge: return "larger than this system allows here (ulimit -f?)";
+    case IoNameTooLong: return "name too long";
+    case IoFormatLimit: return "too large for the container's format";
     case IoFileExists: return "a file of that name exists";
     case IoFileNotOpen: return "the file is not open";
     default: break;
@@ -193,6 +196,7 @@ Failure Explain(const Outcome& outcome, const std::string& subject) {
     case Status::NoStubImage:
         return Make("this kagiroku has no self-decrypting stub image built in", "encrypt without --exe");
     case Status::FileTooLarge:
+        if (outcome.format != OriginalFormat) return Make(file + ": too large for a container" + nothing, "");
         return Make(file + ": too large for format 1" + nothing,
                     "format 1 holds files below 2 GiB; format 2 (the default) has no such limit");
     case Status::OutOfMemory:
@@ -235,7 +239,7 @@ std::string LhaFailureHint(const LhaCommandResult& result, bool extracting) {
                           : "the disk is full; no archive was made";
     case LhaOutcome::CannotWrite:
         return extracting ? "the files could not be written in the archive's folder (is it read-only?)"
-                          : "the archive could not be written beside the source (is the folder read-only?)";
+                          : "the archive could not be written beside the output (is the folder read-only?)";
     case LhaOutcome::KeptExisting: return "files that exist are kept; add --force to replace them";
     case LhaOutcome::SkippedUnsafe:
         return "members with unsafe names, or named like the archive itself, were skipped; the others were extracted";
@@ -262,6 +266,14 @@ std::string LhaFailureHint(const LhaCommandResult& result, bool extracting) {
 std::string StandardInput() { return "standard input"; }
 
 std::string StandardOutput() { return "standard output"; }
+
+Failure StandardInputIsClosed() {
+    return Make("standard input is closed", "give the data on standard input (< FILE, or a pipe)");
+}
+
+Failure StandardOutputIsClosed() { return Make("cannot write to standard output: it is closed", ""); }
+
+Failure StandardOutputFailed(int32_t code) { return Make("writing standard output: " + IoReason(code), ""); }
 
 std::string HelpHint(const std::string& command) {
     return command.empty() ? "see 'kagiroku --help'" : "see 'kagiroku " + command + " --help'";
@@ -374,6 +386,11 @@ Failure CannotOpen(const std::string& path, int32_t code) {
     return Make("opening " + Quoted(path) + ": " + IoReason(code), IoHint(code));
 }
 
+Failure StreamIsInput(const std::string& input) {
+    return Make("standard output is " + Quoted(input) + ", one of the run's own inputs; nothing was written",
+                "send the output to another file");
+}
+
 Failure OutputIsTerminal(bool container) {
     return Make(container ? "standard output is a terminal: a container is not text to show there"
                           : "standard output is a terminal: the restored file may be binary, or hold control "
@@ -468,6 +485,17 @@ Failure DeleteSourceHardLinks(const std::string& source) {
         "remove the other links first, or encrypt without --delete-source");
 }
 
+Failure DeleteSourceFolderNotWritable(const std::string& source, const std::string& folder) {
+    return Make(
+        Quoted(source) + ": --delete-source cannot delete it: its folder " + Quoted(folder) + " is not writable",
+        "encrypt without --delete-source, or make the folder writable");
+}
+
+Failure CompressTooLarge(const std::string& source) {
+    return Make(Quoted(source) + ": too large to compress: an LHA archive holds files below 4 GiB",
+                "encrypt without -z (--compress)");
+}
+
 Failure Format1NoStdin() {
     return Make("format 1 cannot read standard input", "use format 2 (the default)", ExitUsage);
 }
@@ -533,6 +561,11 @@ Failure InterruptedRun(bool toStdout) {
 }
 
 Failure OutOfMemory() { return Make("out of memory", ""); }
+
+Failure SystemRefused(int code) {
+    return Make("the system would not start a thread: system error " + std::to_string(code),
+                "a limit on processes or memory is too low (ulimit -u, ulimit -v); nothing was left behind");
+}
 
 // ---- Decrypting, checking, info ------------------------------------------------------
 
@@ -640,6 +673,19 @@ Failure PasswordFileIsFolder(const std::string& path) {
 
 Failure PasswordFileLineTooLong(const std::string& path) {
     return Make("the first line of " + Quoted(path) + " is too long for a password", "");
+}
+
+Failure PasswordFileEmpty(const std::string& path) {
+    return Make("the password file " + Quoted(path) + " is empty", "its first line is the password");
+}
+
+std::string PasswordFileMarkDropped(const std::string& path) {
+    return "the byte-order mark at the start of the password file " + Quoted(path) + " is not part of the password";
+}
+
+std::string PasswordFileMarkKept(const std::string& path) {
+    return "the container opened with the byte-order mark at the start of the password file " + Quoted(path) +
+           " as part of the password, as earlier versions read it";
 }
 
 Failure NoPassword(bool withHint) {

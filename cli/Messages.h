@@ -40,6 +40,11 @@ extern const char* const Format1CheckNote;
 // The names a message gives the standard streams when they stand for a file.
 std::string StandardInput();
 std::string StandardOutput();
+// A standard stream that was closed when the program started, where it is
+// needed; a standard output that failed.
+Failure StandardInputIsClosed();
+Failure StandardOutputIsClosed();
+Failure StandardOutputFailed(int32_t code);
 std::string HelpHint(const std::string& command);
 // "did you mean X?" when suggestion is not empty, and where the help is.
 std::string SuggestionHint(const std::string& suggestion, const std::string& command);
@@ -75,6 +80,9 @@ Failure FolderNotWritable(const std::string& folder, bool decrypting);
 Failure CannotOpen(const std::string& path, int32_t code);
 // -o - (or a device) that is a terminal, without --force.
 Failure OutputIsTerminal(bool container);
+// Standard output (or the device -o names) is one of the run's inputs: what
+// is written would go into the file being read.
+Failure StreamIsInput(const std::string& input);
 Failure OutputNeedsExtension(const std::string& output, const std::string& example);
 Failure ExeOutputNeedsExe(const std::string& output);
 Failure ExeNameWithoutExe(const std::string& output);
@@ -96,6 +104,10 @@ std::string Format1Warning();
 Failure LhaUnavailable();
 Failure DeleteSourceLink(const std::string& source);
 Failure DeleteSourceHardLinks(const std::string& source);
+// --delete-source where the source's folder takes no change (read-only).
+Failure DeleteSourceFolderNotWritable(const std::string& source, const std::string& folder);
+// -z on a file larger than an LHA archive holds.
+Failure CompressTooLarge(const std::string& source);
 Failure Format1NoStdin();
 // asked: --format 1 was given (a usage error), rather than found in the container.
 Failure Format1NoStdout(bool asked);
@@ -114,6 +126,8 @@ std::string StageLabel(RunStage stage);
 std::string CheckingLabel();
 Failure InterruptedRun(bool toStdout);
 Failure OutOfMemory();
+// The system would not give a thread or a lock (a limit on processes or memory).
+Failure SystemRefused(int code);
 
 // ---- Decrypting, checking, info -------------------------------------------------
 
@@ -144,6 +158,14 @@ std::string PasswordFileOpen(const std::string& path, unsigned mode);
 Failure CannotReadPasswordFile(const std::string& path, int32_t code);
 Failure PasswordFileIsFolder(const std::string& path);
 Failure PasswordFileLineTooLong(const std::string& path);
+// A password file without a byte before its first line ending.
+Failure PasswordFileEmpty(const std::string& path);
+// A password file that starts with a UTF-8 byte-order mark (as Windows
+// editors write one): the mark was dropped; or a container opened only with
+// the mark kept as part of the password (made from such a file before
+// marks were dropped).
+std::string PasswordFileMarkDropped(const std::string& path);
+std::string PasswordFileMarkKept(const std::string& path);
 // Shown above the prompt that asks again for a password the rules refused.
 std::string RetryPrompt(const Failure& failure);
 Failure NoPassword(bool withHint);

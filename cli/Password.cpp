@@ -37,7 +37,8 @@ void CheckPasswordFile(int fd, const std::string& path) {
         Warn(PasswordFileOpen(path, static_cast<unsigned>(info.st_mode & 07777)));
 }
 
-void ReadFromFile(const std::string& path, std::string& password) {
+// True when a byte-order mark was dropped from the line's start.
+bool ReadFromFile(const std::string& path, std::string& password) {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw CannotReadPasswordFile(path, IoCodeFromErrno(errno));
     CheckPasswordFile(fd, path);
@@ -46,7 +47,11 @@ void ReadFromFile(const std::string& path, std::string& password) {
     close(fd);
     if (result == LineResult::Error) throw CannotReadPasswordFile(path, IoCodeFromErrno(err));
     if (result == LineResult::TooLong) throw PasswordFileLineTooLong(path);
-    if (result == LineResult::Empty) password.clear();
+    const bool marked = password.compare(0, 3, ByteOrderMark) == 0;
+    // Erased in place: the locked room keeps the only copy.
+    if (marked) password.erase(0, 3);
+    if (result == LineResult::Empty || password.empty()) throw PasswordFileEmpty(path);
+    return marked;
 }
 
 void ReadFromStdin(std::string& password) {
@@ -93,16 +98,20 @@ void ReadFromTerminal(const PasswordRequest& request, std::string& password) {
 
 }  // namespace
 
-void ReadPassword(const PasswordRequest& request, crypto::WipedBytes& password) {
+const char* const ByteOrderMark = "\xEF\xBB\xBF";
+
+bool ReadPassword(const PasswordRequest& request, crypto::WipedBytes& password) {
     // Read straight into locked room that holds any line: the only copy the run keeps.
     password.Lock(MaxLine);
+    bool marked = false;
     if (request.file)
-        ReadFromFile(*request.file, password.bytes);
+        marked = ReadFromFile(*request.file, password.bytes);
     else if (isatty(STDIN_FILENO) || request.stdinIsData)
         ReadFromTerminal(request, password.bytes);
     else
         ReadFromStdin(password.bytes);
     CheckLength(password.bytes, request.forEncrypt, request.format);
+    return marked;
 }
 
 }  // namespace cli

@@ -2,6 +2,8 @@
 // container's byte sources and sinks (for pipes).
 #pragma once
 
+#include <string>
+
 #include "engine/files/FileStream.h"
 
 namespace kagiroku {
@@ -27,6 +29,12 @@ public:
 private:
     int fd_;
 };
+
+// Writes text to standard output whole: what check, info, genpass, version
+// and help print. A standard output that was closed at the start or that
+// fails (a full disk, /dev/full) ends the command with a write error (exit
+// status 1); a reader gone (SIGPIPE) ends it as an interrupt.
+void PrintOut(const std::string& text);
 
 }  // namespace cli
 }  // namespace kagiroku

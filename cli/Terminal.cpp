@@ -50,7 +50,7 @@ std::string Bar(const std::string& label, int64_t done, int64_t total) {
 // its echo back first.
 int g_ttyFd = -1;
 struct termios g_savedTermios;
-const int g_restoreSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+const int g_restoreSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXCPU};
 constexpr std::size_t SignalCount = sizeof g_restoreSignals / sizeof g_restoreSignals[0];
 
 void RestoreTerminalAndReraise(int sig) {
@@ -199,14 +199,31 @@ volatile sig_atomic_t g_interrupted = 0;
 
 void NoteInterrupt(int) { g_interrupted = 1; }
 
+bool g_closed[3] = {false, false, false};
+
 }  // namespace
 
+void SecureStandardStreams() {
+    for (int fd = 0; fd < 3; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        g_closed[fd] = true;
+        // open takes the lowest free number: this one.
+        const int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (null != fd) _exit(ExitFailure);
+    }
+}
+
+bool StandardInputClosed() { return g_closed[STDIN_FILENO]; }
+
+bool StandardOutputClosed() { return g_closed[STDOUT_FILENO]; }
+
 void CatchInterrupts() {
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXCPU, SIGPIPE}) {
         struct sigaction action {};
         action.sa_handler = NoteInterrupt;
         sigaction(sig, &action, nullptr);
     }
+    signal(SIGXFSZ, SIG_IGN);
 }
 
 bool Interrupted() { return g_interrupted != 0; }

@@ -41,11 +41,22 @@ std::string Printable(const std::string& text);
 // result is always safe to print. Every name a message shows goes through it.
 std::string Quoted(const std::string& name);
 
-// From here on SIGINT, SIGTERM, SIGHUP (the terminal closed), SIGQUIT and
-// SIGPIPE (a reader of standard output gone) only set a flag, which the run's
+// Notes which of descriptors 0-2 are closed and opens /dev/null in their
+// place, so that no file the program makes takes one of those numbers (and
+// is read as standard input or written as standard output). The first call
+// of main.
+void SecureStandardStreams();
+// Whether standard input or output was closed when the program started.
+bool StandardInputClosed();
+bool StandardOutputClosed();
+
+// From here on SIGINT, SIGTERM, SIGHUP (the terminal closed), SIGQUIT,
+// SIGXCPU (the CPU time limit) and SIGPIPE (a reader of standard output gone)
+// only set a flag, which the run's
 // progress reports and its last step before a rename look at, so that every
 // such end removes what the run was writing. Interrupted() tells whether one
-// came.
+// came. SIGXFSZ is ignored: a file beyond the size limit (ulimit -f) is an
+// ordinary write error (EFBIG), with its cleanup.
 void CatchInterrupts();
 bool Interrupted();
 // Throws Cancelled when a signal above came: the run's checkpoint.

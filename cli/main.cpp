@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <new>
+#include <system_error>
 
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
@@ -15,6 +16,7 @@ using namespace kagiroku;
 using namespace kagiroku::cli;
 
 int main(int argc, char** argv) {
+    SecureStandardStreams();
     // A closed pipe, a closed terminal or a quit key end the run as Ctrl-C
     // does: what it was writing goes first.
     CatchInterrupts();
@@ -35,6 +37,11 @@ int main(int argc, char** argv) {
         return Interrupted() ? ExitInterrupted : ExitFailure;
     } catch (const std::bad_alloc&) {
         ReportFailure(OutOfMemory());
+        return ExitFailure;
+    } catch (const std::system_error& error) {
+        // A thread or a lock the system could not give: caught here, so that
+        // the stack unwinds and what the run was writing is removed.
+        ReportFailure(SystemRefused(error.code().value()));
         return ExitFailure;
     }
 }

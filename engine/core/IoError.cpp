@@ -13,7 +13,6 @@ int32_t IoCodeFromErrno(int err) {
     switch (err) {
     case ENOENT:
     case ENOTDIR: return IoFileNotFound;
-    case ENAMETOOLONG:
     case EINVAL: return IoInvalidName;
     case EMFILE:
     case ENFILE: return IoTooManyOpenFiles;

@@ -10,7 +10,7 @@ namespace kagiroku {
 // Codes with a text of their own. On Windows an IoError carries the value of
 // GetLastError(). On Linux errno is mapped onto these where the meaning matches:
 //   ENOENT, ENOTDIR              -> 2   (file not found)
-//   ENAMETOOLONG, EINVAL         -> 3   (invalid file name)
+//   EINVAL                       -> 3   (invalid file name)
 //   EMFILE, ENFILE               -> 4   (too many open files)
 //   EACCES, EPERM, EROFS, EISDIR -> 5   (access denied; a folder, as on Windows)
 //   ENOSPC, EDQUOT               -> 101 (disk full)
@@ -33,12 +33,21 @@ constexpr int32_t IoFileExists = 17;    // EEXIST
 // Every fresh temporary name tried in a folder was taken by someone else as
 // it was made (the IoError names the folder). No system error has this value.
 constexpr int32_t IoNamesTaken = 0x20000001;
-// A file of 2 GiB or more cannot be measured as a signed 32-bit size.
+// The system's own limit on a file's size (ulimit -f, a file system's largest file).
 #ifdef _WIN32
 constexpr int32_t IoFileTooLarge = 223;  // ERROR_FILE_TOO_LARGE
 #else
 constexpr int32_t IoFileTooLarge = 27;  // EFBIG
 #endif
+// A name longer than the system takes (a component or the whole path).
+#ifdef _WIN32
+constexpr int32_t IoNameTooLong = 206;  // ERROR_FILENAME_EXCED_RANGE
+#else
+constexpr int32_t IoNameTooLong = 36;   // ENAMETOOLONG
+#endif
+// A file beyond what a container format holds (format 1: below 2 GiB, which
+// a signed 32-bit size measures). No system error has this value.
+constexpr int32_t IoFormatLimit = 0x20000002;
 
 // What the program was doing to the file when it failed.
 enum class IoOperation { Unknown, Open, Create, Read, Write, Seek, Measure, Close, Rename, Remove };

@@ -125,6 +125,18 @@ void BinaryFile::CreateNew(const std::string& path) {
     impl_->position = 0;
 }
 
+void BinaryFile::Adopt(std::intptr_t handle, const std::string& path) {
+    Close();
+    impl_->handle = handle;
+    impl_->path = path;
+    impl_->position = 0;
+}
+
+std::intptr_t BinaryFile::Handle() {
+    if (impl_->handle != os::NoHandle) NamingFile(impl_->path, [&] { impl_->FlushWrites(); });
+    return impl_->handle;
+}
+
 void BinaryFile::ReadExact(void* buffer, int32_t count) {
     impl_->Require();
     if (count <= 0) return;
@@ -169,7 +181,7 @@ int32_t BinaryFile::Size() {
     impl_->Require();
     impl_->FlushWrites();
     const int64_t size = os::FileSize(impl_->handle);
-    if (size > INT32_MAX) throw IoError(IoFileTooLarge, impl_->path, IoOperation::Measure);
+    if (size > INT32_MAX) throw IoError(IoFormatLimit, impl_->path, IoOperation::Measure);
     return static_cast<int32_t>(size);
 }
 

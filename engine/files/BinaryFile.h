@@ -32,6 +32,13 @@ public:
     // when the name exists, which is then left untouched.
     void CreateNew(const std::string& path);
 
+    // Takes an open handle (a file made by NewFile) as this file's own; path
+    // names it in failures.
+    void Adopt(std::intptr_t handle, const std::string& path);
+    // The open handle (a descriptor, a HANDLE) after what was written went to
+    // the system; -1 when closed.
+    std::intptr_t Handle();
+
     // Strict read: exactly count bytes, or IoError(IoReadBeyondEnd).
     void ReadExact(void* buffer, int32_t count);
     // Lenient read: up to count bytes; returns how many, 0 at the end of file.
@@ -40,7 +47,7 @@ public:
     void Write(const void* buffer, int32_t count);
     // Moves to an absolute offset; a negative offset raises IoError.
     void Seek(int64_t offset);
-    // The file's size; IoError(IoFileTooLarge) when it does not fit 32 bits.
+    // The file's size; IoError(IoFormatLimit) when it does not fit 32 bits.
     int32_t Size();
     // The file's size, without the 2 GiB limit.
     int64_t Size64();

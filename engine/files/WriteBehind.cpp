@@ -3,6 +3,7 @@
 #include "engine/files/WriteBehind.h"
 
 #include <cstring>
+#include <system_error>
 
 #include "engine/crypto/Crypto.h"
 
@@ -41,9 +42,19 @@ void WriteBehind::Commit(std::size_t count) {
 }
 
 void WriteBehind::HandOver() {
-    if (!thread_.joinable()) {
+    if (!thread_.joinable() && !inline_) {
         buffers_[1].resize(batchSize_);
-        thread_ = std::thread([this] { Run(); });
+        try {
+            thread_ = std::thread([this] { Run(); });
+        } catch (const std::system_error&) {
+            // A limit on processes or memory: slower, but the same bytes.
+            inline_ = true;
+        }
+    }
+    if (inline_) {
+        target_.Write(buffers_[filling_].data(), filled_);
+        filled_ = 0;
+        return;
     }
     std::unique_lock<std::mutex> lock(mutex_);
     full_[filling_] = true;

@@ -18,8 +18,9 @@ namespace kagiroku {
 class WriteBehind : public ByteSink {
 public:
     // Bytes reach target in order, in batches of batchSize, from the second
-    // thread (started with the first full batch; a run that never fills one
-    // writes on the caller's thread). target is not to be used elsewhere
+    // thread (started with the first full batch; a run that never fills one,
+    // or where the system will not start a thread, writes on the caller's
+    // thread). target is not to be used elsewhere
     // until Finish returned.
     WriteBehind(ByteSink& target, std::size_t batchSize);
     // Without Finish (a failure or a cancel on the caller's side) the thread
@@ -56,6 +57,7 @@ private:
     bool stop_ = false;
     std::exception_ptr failure_;
     std::thread thread_;
+    bool inline_ = false;  // no thread could be started: every batch is written by the caller
 };
 
 }  // namespace kagiroku

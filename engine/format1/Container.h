@@ -77,7 +77,7 @@ inline bool LoadStubImage(std::string& image) { return LoadResourceBytes(StubRes
 // anything is created: TextEncodingError; FileNameError for a name no reader
 // would restore (a name holding "\", ":" or control bytes); PasswordError for
 // a password above 255 bytes; SizeError for a stub image of 64 KiB or more;
-// IoError(IoFileTooLarge) when the container would reach 2 GiB; SameFileError
+// IoError(IoFormatLimit) when the container would reach 2 GiB; SameFileError
 // when the output is the source; TargetExistsError when the output exists and
 // replace is false. A failure or a Cancelled thrown by progress removes the
 // temporary file and leaves the output name as it was.

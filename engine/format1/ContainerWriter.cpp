@@ -54,7 +54,7 @@ int32_t CheckSizes(int64_t stub, const std::string& name, int64_t body) {
     // The trailer's StubSize follows a stub of more than two bytes.
     const int64_t total =
         stub + (stub > 2 ? KR1_EXE_FIXED_SIZE : KR1_FIXED_SIZE) + static_cast<int64_t>(name.size()) + body;
-    if (total > INT32_MAX) throw IoError(IoFileTooLarge);
+    if (total > INT32_MAX) throw IoError(IoFormatLimit);
     return 0;
 }
 
@@ -83,12 +83,18 @@ int64_t EncryptContainer(const std::string& sourcePath, const std::string& outpu
     if (executable && !LoadStubImage(stub)) return 0;
     BinaryFile source;
     source.OpenRead(sourcePath);
-    const int64_t bodySize = source.Size64();
-    if (bodySize <= 0) return 0;
+    // A file whose size reads 0 may still hold bytes (/proc): it is read to
+    // its end, and its size is known only then.
+    const int64_t statedSize = source.Size64();
+    const bool sized = statedSize > 0;
     // The whole size is known before anything is written: nothing is made
     // for a container that would reach 2 GiB.
-    if (const int32_t bad = CheckSizes(static_cast<int64_t>(stub.size()), name, bodySize)) return bad;
+    if (const int32_t bad = CheckSizes(static_cast<int64_t>(stub.size()), name, statedSize)) return bad;
     if (!replace && NameTaken(outputPath)) return TargetExistsError;
+    // The first block is read before anything is made: an empty source makes nothing.
+    std::vector<std::uint8_t> buffer(BlockSize, 0);
+    int32_t got = source.Read(buffer.data(), BlockSize);
+    if (got <= 0) return 0;
 
     PendingFile pending(outputPath);
     BinaryFile& out = pending.File();
@@ -98,21 +104,22 @@ int64_t EncryptContainer(const std::string& sourcePath, const std::string& outpu
     // are read and enciphered.
     FileSink file(out);
     WriteBehind behind(file, BlocksPerWrite * BlockSize);
-    std::vector<std::uint8_t> buffer(BlockSize, 0);
     int64_t done = 0;
-    for (int32_t blocks = 1;; ++blocks) {
-        const int32_t got = source.Read(buffer.data(), BlockSize);
-        if (got <= 0) break;
+    for (int32_t blocks = 1; got > 0; ++blocks) {
         EncipherBlock(key.bytes, buffer.data(), got);
         behind.Write(buffer.data(), static_cast<std::size_t>(got));
         done += got;
-        if (progress && (blocks % ProgressEvery == 0 || got < BlockSize)) progress(done, bodySize);
+        if (!sized) CheckSizes(static_cast<int64_t>(stub.size()), name, done);
+        const int64_t total = sized ? statedSize : done;
+        if (progress && (blocks % ProgressEvery == 0 || got < BlockSize)) progress(done, total);
+        got = source.Read(buffer.data(), BlockSize);
     }
     behind.Finish();
     crypto::Wipe(buffer.data(), buffer.size());
     // A source that changed size while it was read would give a container
     // whose trailer does not match the body.
-    if (done != bodySize) throw IoError(IoReadBeyondEnd);
+    if (sized && done != statedSize) throw IoError(IoReadBeyondEnd);
+    const int64_t bodySize = done;
     WriteByte(out, static_cast<std::uint8_t>(key.bytes.size() & 0xFF));
     if (stub.size() > 2) {
         const std::uint8_t trailer[KR1_STUB_SIZE_SIZE] = {static_cast<std::uint8_t>(stub.size() & 0xFF),

@@ -30,7 +30,8 @@
 # $KAGIROKU is the program and $PROGRAM_DIR its folder; $SEAL1 NAME PASSWORD
 # PLAIN OUT writes a format-1 container with any stored name (one our writers
 # refuse too), through the reader written from the format document, and
-# $SEAL2 the same in format 2.
+# $SEAL2 the same in format 2. $AS_USER COMMAND runs COMMAND as a user whom
+# permissions bind (nobody when the tests run as root, else the user as is).
 #
 # Arguments are split as the shell splits them, quotes included. Any exit
 # status other than 0 to 4 from kagiroku (a crash) fails the session.
@@ -45,6 +46,11 @@ export KAGIROKU=$program
 export PROGRAM_DIR=${program%/*}
 export SEAL1="/usr/bin/python3 $(cd "$(dirname "$0")/.." && pwd)/engine/format_reader.py seal1"
 export SEAL2="/usr/bin/python3 $(cd "$(dirname "$0")/.." && pwd)/engine/format_reader.py seal2"
+if [ "$(id -u)" = 0 ]; then
+    export AS_USER="setpriv --reuid=65534 --regid=65534 --clear-groups"
+else
+    export AS_USER=""
+fi
 # A sanitizer's report must not pass for an ordinary failure (exit status 1).
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}exitcode=86
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}halt_on_error=1:exitcode=87

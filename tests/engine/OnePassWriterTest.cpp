@@ -160,7 +160,7 @@ TEST_F(OnePassWriter, AContainerOfTwoGigabytesIsRefusedBeforeWriting) {
     ASSERT_EQ(ftruncate(fd, 0x7FFFFFFF - 20), 0);
     close(fd);
     EXPECT_EQ(test::IoCodeOf([&] { EncryptContainer(dir / "huge.bin", dir / "huge.out", "password", false, true); }),
-              IoFileTooLarge);
+              IoFormatLimit);
     EXPECT_FALSE(test::PathExists(dir / "huge.out"));
     EXPECT_FALSE(test::PathExists(dir / "huge.~@@"));
 }

@@ -129,7 +129,7 @@ int32_t WriteContainer(const std::string& stubPath, const std::string& bodyTempP
     if (stub > KR1_MAX_STUB) return SizeError;
     const int64_t total =
         stub + (stub > 2 ? KR1_EXE_FIXED_SIZE : KR1_FIXED_SIZE) + static_cast<int64_t>(name.size()) + body;
-    if (total > INT32_MAX) throw IoError(IoFileTooLarge);
+    if (total > INT32_MAX) throw IoError(IoFormatLimit);
     BinaryFile out;
     out.Create(outputPath);
     int32_t stubSize = 0;

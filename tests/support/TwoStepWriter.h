@@ -35,7 +35,7 @@ int32_t ExtractResourceToFile(const std::string& targetPath, const std::string& 
 // anything is written: TextEncodingError; FileNameError for a name no reader
 // would restore (a name holding "\", ":" or control bytes); SameFileError when
 // the output is the body or stub temp file; PasswordError for a password above
-// 255 bytes; SizeError for a stub of 64 KiB or more; IoError(IoFileTooLarge)
+// 255 bytes; SizeError for a stub of 64 KiB or more; IoError(IoFormatLimit)
 // when the container would reach 2 GiB.
 int32_t WriteContainer(const std::string& stubPath, const std::string& bodyTempPath, const std::string& outputPath,
                        const std::string& sourcePath, const std::string& password,

@@ -1,0 +1,143 @@
+// New files by handle on Windows: made under a fresh name with their deletion
+// set by handle at once, cleared when whole, then renamed by handle.
+#include <windows.h>
+
+#include <cstring>
+#include <vector>
+
+#include "engine/core/IoError.h"
+#include "engine/files/NewFile.h"
+#include "engine/text/WideText.h"
+
+namespace kagiroku {
+
+namespace {
+
+constexpr int MaxTempTries = 100;
+
+[[noreturn]] void RaiseLastError(IoOperation operation = IoOperation::Unknown) {
+    throw IoError(static_cast<int32_t>(GetLastError()), operation);
+}
+
+HANDLE H(os::Handle h) { return reinterpret_cast<HANDLE>(h); }
+
+// Whether the file goes when its last handle closes. Set by handle, never
+// with FILE_FLAG_DELETE_ON_CLOSE, whose deletion cannot be cleared.
+bool SetDeletion(HANDLE file, bool remove) {
+    FILE_DISPOSITION_INFO info;
+    info.DeleteFile = remove ? TRUE : FALSE;
+    return SetFileInformationByHandle(file, FileDispositionInfo, &info, sizeof info) != 0;
+}
+
+// Renames the open file to path (a full name in its folder).
+bool RenameByHandle(HANDLE file, const std::string& path, bool replace) {
+    const std::wstring name = Wide(path);
+    std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    info->ReplaceIfExists = replace ? TRUE : FALSE;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+    std::memcpy(info->FileName, name.data(), name.size() * sizeof(wchar_t));
+    return SetFileInformationByHandle(file, FileRenameInfo, info, static_cast<DWORD>(buffer.size())) != 0;
+}
+
+}  // namespace
+
+namespace testing {
+// Windows has no unnamed files: every file takes the named form already.
+void RefuseUnnamedFiles(bool) {}
+}  // namespace testing
+
+Folder::Folder(const std::string& path) : path_(path) {
+    // Held without delete sharing: the folder cannot be renamed or removed
+    // (nor swapped for another) while the run holds it.
+    HANDLE h =
+        CreateFileW(Wide(path.empty() ? "." : path).c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        throw IoError(static_cast<int32_t>(GetLastError()), path.empty() ? "." : path, IoOperation::Open);
+    handle_ = reinterpret_cast<os::Handle>(h);
+}
+
+Folder::~Folder() { CloseHandle(H(handle_)); }
+
+bool Folder::Taken(const std::string& name) const {
+    if (GetFileAttributesW(Wide(PathOf(name)).c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    const DWORD error = GetLastError();
+    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+}
+
+bool Folder::Remove(const std::string& name) const { return DeleteFileW(Wide(PathOf(name)).c_str()) != 0; }
+
+NewFile::NewFile(const Folder& folder, const std::string& finalName) : folder_(folder), finalName_(finalName) {
+    NamingFile(
+        FinalPath(),
+        [&] {
+            HANDLE h = INVALID_HANDLE_VALUE;
+            for (int n = 0; h == INVALID_HANDLE_VALUE; ++n) {
+                if (n == MaxTempTries) throw IoError(IoNamesTaken, folder.Path().empty() ? "." : folder.Path());
+                tempName_ = FreshTempName(finalName);
+                h = CreateFileW(Wide(folder.PathOf(tempName_)).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+                if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) RaiseLastError();
+            }
+            // From here a crash removes it.
+            if (!SetDeletion(h, true)) {
+                const DWORD error = GetLastError();
+                CloseHandle(h);
+                folder.Remove(tempName_);
+                throw IoError(static_cast<int32_t>(error));
+            }
+            file_.Adopt(reinterpret_cast<os::Handle>(h), FinalPath());
+        },
+        IoOperation::Create);
+}
+
+NewFile::~NewFile() {
+    try {
+        Abandon();
+    } catch (...) {
+        // Closing a file that is thrown away reports nothing anyone can act on.
+    }
+}
+
+void NewFile::Commit(bool replace, const std::function<void()>& beforeRename) {
+    try {
+        file_.Sync();
+        if (beforeRename) beforeRename();
+        NamingFile(
+            FinalPath(),
+            [&] {
+                HANDLE h = H(file_.Handle());
+                if (!SetDeletion(h, false)) RaiseLastError();
+                if (!RenameByHandle(h, FinalPath(), replace)) {
+                    const DWORD error = GetLastError();
+                    SetDeletion(h, true);
+                    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) throw IoError(IoFileExists);
+                    throw IoError(static_cast<int32_t>(error));
+                }
+            },
+            IoOperation::Rename);
+    } catch (...) {
+        Abandon();
+        throw;
+    }
+    done_ = true;
+    file_.Close();
+}
+
+void NewFile::Abandon() {
+    if (done_) return;
+    done_ = true;
+    try {
+        file_.Close();
+    } catch (...) {
+        folder_.Remove(tempName_);
+        throw;
+    }
+    // Gone with its last handle; a file system that kept it loses it here.
+    folder_.Remove(tempName_);
+}
+
+}  // namespace kagiroku

@@ -1,7 +1,8 @@
-// The write-behind sink: two buffers, one filled by the caller while the
-// other is written.
+// The write-behind sink: a ring of buffers, one filled by the caller while
+// those before it are written in turn.
 #include "engine/files/WriteBehind.h"
 
+#include <algorithm>
 #include <cstring>
 #include <system_error>
 
@@ -9,7 +10,12 @@
 
 namespace kagiroku {
 
-WriteBehind::WriteBehind(ByteSink& target, std::size_t batchSize) : target_(target), batchSize_(batchSize) {
+WriteBehind::WriteBehind(ByteSink& target, std::size_t batchSize, std::size_t slots)
+    : target_(target),
+      batchSize_(batchSize),
+      buffers_(std::max<std::size_t>(slots, 2)),
+      full_(buffers_.size()),
+      sizes_(buffers_.size()) {
     buffers_[0].resize(batchSize);
 }
 
@@ -43,7 +49,8 @@ void WriteBehind::Commit(std::size_t count) {
 
 void WriteBehind::HandOver() {
     if (!thread_.joinable() && !inline_) {
-        buffers_[1].resize(batchSize_);
+        for (std::vector<std::uint8_t>& buffer : buffers_)
+            buffer.resize(batchSize_);
         try {
             thread_ = std::thread([this] { Run(); });
         } catch (const std::system_error&) {
@@ -60,7 +67,7 @@ void WriteBehind::HandOver() {
     full_[filling_] = true;
     sizes_[filling_] = filled_;
     changed_.notify_all();
-    filling_ ^= 1;
+    filling_ = (filling_ + 1) % buffers_.size();
     filled_ = 0;
     changed_.wait(lock, [this] { return !full_[filling_] || failure_; });
     if (failure_) std::rethrow_exception(failure_);
@@ -75,14 +82,16 @@ void WriteBehind::Finish() {
     if (filled_ > 0) HandOver();
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [this] { return (!full_[0] && !full_[1]) || failure_; });
+        changed_.wait(lock, [this] {
+            return std::none_of(full_.begin(), full_.end(), [](char full) { return full != 0; }) || failure_;
+        });
     }
     Stop();
     if (failure_) std::rethrow_exception(failure_);
 }
 
 void WriteBehind::Run() {
-    for (int next = 0;; next ^= 1) {
+    for (std::size_t next = 0;; next = (next + 1) % buffers_.size()) {
         std::size_t size = 0;
         {
             std::unique_lock<std::mutex> lock(mutex_);

@@ -20,9 +20,9 @@ public:
     // Bytes reach target in order, in batches of batchSize, from the second
     // thread (started with the first full batch; a run that never fills one,
     // or where the system will not start a thread, writes on the caller's
-    // thread). target is not to be used elsewhere
-    // until Finish returned.
-    WriteBehind(ByteSink& target, std::size_t batchSize);
+    // thread), up to slots - 1 batches behind the caller (slots >= 2).
+    // target is not to be used elsewhere until Finish returned.
+    WriteBehind(ByteSink& target, std::size_t batchSize, std::size_t slots = 2);
     // Without Finish (a failure or a cancel on the caller's side) the thread
     // stops after the write it is in; what was not written is dropped.
     ~WriteBehind() override;
@@ -46,14 +46,14 @@ private:
 
     ByteSink& target_;
     std::size_t batchSize_;
-    std::vector<std::uint8_t> buffers_[2];
-    int filling_ = 0;         // the buffer the caller fills
-    std::size_t filled_ = 0;  // bytes in it
+    std::vector<std::vector<std::uint8_t>> buffers_;
+    std::size_t filling_ = 0;  // the buffer the caller fills
+    std::size_t filled_ = 0;   // bytes in it
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    bool full_[2] = {false, false};  // handed over and not yet written
-    std::size_t sizes_[2] = {0, 0};
+    std::vector<char> full_;  // handed over and not yet written
+    std::vector<std::size_t> sizes_;
     bool stop_ = false;
     std::exception_ptr failure_;
     std::thread thread_;

@@ -1,6 +1,7 @@
 // Reading containers: the header probe and decryption.
 #include "engine/format1/Container.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/format1/Cipher.h"
@@ -10,6 +11,7 @@
 #include "engine/core/IoError.h"
 #include "engine/files/PendingFile.h"
 #include "engine/text/TextCodec.h"
+#include "engine/files/ReadAhead.h"
 #include "engine/files/WriteBehind.h"
 
 namespace kagiroku {
@@ -112,26 +114,32 @@ namespace {
 // The restored body is handed to the file this many blocks at a time.
 constexpr std::size_t BlocksPerWrite = 48;
 
-// Copies the body block by block, each deciphered at the length it was enciphered with.
+// Copies the body block by block, each deciphered at the length it was
+// enciphered with: read on one thread and written from another while this one
+// deciphers the blocks between them.
 void RestoreBody(BinaryFile& container, BinaryFile& file, const std::string& key, int32_t bodySize,
                  const ProgressCallback& progress) {
-    // Written from a second thread while the next blocks are read and deciphered.
+    FileSource body(container, bodySize);
+    ReadAhead pieces(body, BlocksPerWrite * BlockSize, true, 3);
     FileSink sink(file);
     WriteBehind out(sink, BlocksPerWrite * BlockSize);
-    std::vector<std::uint8_t> buffer(BlockSize);
     int32_t left = bodySize;
-    for (int32_t blocks = 1; left > 0; ++blocks) {
-        const int32_t length = left < BlockSize ? left : BlockSize;
-        const int32_t got = ReadAndDecipher(container, key, buffer.data(), length);
-        // The body ends before the size the file had when it was opened: it
-        // shrank while being read, and a short file must not pass as restored.
-        if (got < length) throw IoError(IoReadBeyondEnd, std::string(), IoOperation::Read);
-        out.Write(buffer.data(), static_cast<std::size_t>(got));
-        left -= length;
-        if (progress && (blocks % 100 == 0 || left <= 0)) progress(bodySize - left, bodySize);
+    int32_t blocks = 0;
+    for (bool last = false; !last;) {
+        const ReadAhead::Piece piece = pieces.Next();
+        last = piece.last;
+        for (std::size_t at = 0; at < piece.size; at += BlockSize) {
+            const auto length = static_cast<int32_t>(std::min<std::size_t>(BlockSize, piece.size - at));
+            DecipherBlock(key, piece.data + at, length);
+            left -= length;
+            if (progress && (++blocks % 100 == 0 || left <= 0)) progress(bodySize - left, bodySize);
+        }
+        out.Write(piece.data, piece.size);
     }
+    // The body ends before the size the file had when it was opened: it
+    // shrank while being read, and a short file must not pass as restored.
+    if (left > 0) throw IoError(IoReadBeyondEnd, std::string(), IoOperation::Read);
     out.Finish();
-    crypto::Wipe(buffer.data(), buffer.size());
 }
 
 }  // namespace

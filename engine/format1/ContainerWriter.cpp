@@ -12,6 +12,7 @@
 #include "engine/core/IoError.h"
 #include "engine/files/PendingFile.h"
 #include "engine/text/TextCodec.h"
+#include "engine/files/ReadAhead.h"
 #include "engine/files/WriteBehind.h"
 
 namespace kagiroku {
@@ -23,7 +24,7 @@ namespace {
 
 // Progress is reported about once per MiB.
 constexpr int32_t ProgressEvery = 100;
-// The one-pass writer hands the body to the file this many blocks at a time.
+// The body is read and handed to the file this many blocks at a time.
 constexpr std::size_t BlocksPerWrite = 48;
 
 // The stored name: the name part of the source, in CP932, cut to 255 bytes.
@@ -91,31 +92,34 @@ int64_t EncryptContainer(const std::string& sourcePath, const std::string& outpu
     // for a container that would reach 2 GiB.
     if (const int32_t bad = CheckSizes(static_cast<int64_t>(stub.size()), name, statedSize)) return bad;
     if (!replace && NameTaken(outputPath)) return TargetExistsError;
-    // The first block is read before anything is made: an empty source makes nothing.
-    std::vector<std::uint8_t> buffer(BlockSize, 0);
-    int32_t got = source.Read(buffer.data(), BlockSize);
-    if (got <= 0) return 0;
+    // The body is read on one thread and written from another while this
+    // one enciphers the blocks between them. The first piece is taken
+    // before anything is made: an empty source makes nothing.
+    FileSource input(source);
+    ReadAhead pieces(input, BlocksPerWrite * BlockSize, true, 3);
+    ReadAhead::Piece piece = pieces.Next();
+    if (piece.size == 0) return 0;
 
     PendingFile pending(outputPath);
     BinaryFile& out = pending.File();
     if (!stub.empty()) out.Write(stub.data(), static_cast<int32_t>(stub.size()));
     WriteHeader(out, key.bytes, name);
-    // The body goes to the file from a second thread while the next blocks
-    // are read and enciphered.
     FileSink file(out);
     WriteBehind behind(file, BlocksPerWrite * BlockSize);
     int64_t done = 0;
-    for (int32_t blocks = 1; got > 0; ++blocks) {
-        EncipherBlock(key.bytes, buffer.data(), got);
-        behind.Write(buffer.data(), static_cast<std::size_t>(got));
-        done += got;
-        if (!sized) CheckSizes(static_cast<int64_t>(stub.size()), name, done);
-        const int64_t total = sized ? statedSize : done;
-        if (progress && (blocks % ProgressEvery == 0 || got < BlockSize)) progress(done, total);
-        got = source.Read(buffer.data(), BlockSize);
+    for (int32_t blocks = 1;; piece = pieces.Next()) {
+        for (std::size_t at = 0; at < piece.size; at += BlockSize, ++blocks) {
+            const auto got = static_cast<int32_t>(std::min<std::size_t>(BlockSize, piece.size - at));
+            EncipherBlock(key.bytes, piece.data + at, got);
+            done += got;
+            if (!sized) CheckSizes(static_cast<int64_t>(stub.size()), name, done);
+            const int64_t total = sized ? statedSize : done;
+            if (progress && (blocks % ProgressEvery == 0 || got < BlockSize)) progress(done, total);
+        }
+        behind.Write(piece.data, piece.size);
+        if (piece.last) break;
     }
     behind.Finish();
-    crypto::Wipe(buffer.data(), buffer.size());
     // A source that changed size while it was read would give a container
     // whose trailer does not match the body.
     if (sized && done != statedSize) throw IoError(IoReadBeyondEnd);

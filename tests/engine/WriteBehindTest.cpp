@@ -24,9 +24,11 @@ public:
 TEST(WriteBehind, BytesArriveInOrderWhateverTheSizesOfTheWrites) {
     const test::Bytes data = test::PatternBytes(1000003, 5);
     for (const std::size_t step : {std::size_t{1}, std::size_t{999}, std::size_t{4096}, std::size_t{70000}}) {
+        // Two buffers, and a ring of four with the writes of one step across them.
+        const std::size_t slots = step == 999 || step == 4096 ? 4 : 2;
         StringSink target;
         {
-            WriteBehind behind(target, 4096);
+            WriteBehind behind(target, 4096, slots);
             for (std::size_t at = 0; at < data.size(); at += step) {
                 const std::size_t n = std::min(step, data.size() - at);
                 if (step == 999) {

@@ -83,14 +83,18 @@ void TForm::ChangeDpi(int dpi, const RECT* suggested) {
                  SWP_NOZORDER | SWP_NOACTIVATE);
     AlignControls();
     FormResize();
-    InvalidateRect(Handle(), nullptr, TRUE);
+    // Every control drawn anew: a tab strip whose tabs got narrower would
+    // otherwise keep pieces of the wider ones.
+    RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void TForm::Relayout() {
     TControl::ScaleToDpi();
     AlignControls();
     FormResize();
-    InvalidateRect(Handle(), nullptr, TRUE);
+    // Every control drawn anew: a tab strip whose tabs got narrower would
+    // otherwise keep pieces of the wider ones.
+    RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void TForm::Show() {

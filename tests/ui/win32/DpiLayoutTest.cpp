@@ -3,6 +3,7 @@
 // every text fitting its control in the language's fonts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -302,6 +303,54 @@ TEST(DpiLayout, AnotherLanguageTakesOverAtOnce) {
     ui.Close();
     EXPECT_EQ(ui.Setting("KagiRoku", "Language"), "ja");
     SetLogPixels(96);
+}
+
+// The tab strip of the settings tab as it shows (rows of `width` pixels),
+// with the focus on the language box (its accelerator in Japanese), not on the tabs.
+std::vector<DWORD> SettingsTabStrip(UiDriver& ui, int& width) {
+    ui.PressAlt('g');
+    ui.Sync();
+    Sleep(400);
+    const RECT pages = ui.Rect(IdPages), sheet = ui.Rect(IdSettingsTab);
+    width = pages.right - pages.left;
+    return ScreenPixels({pages.left, pages.top, pages.right, sheet.top - 2});
+}
+
+// Switched from English to Japanese, the tab strip holds the Japanese tabs
+// only: right of where a window started in Japanese ends its last tab, the
+// strip is bare, with no piece of a wider English tab left there.
+TEST(DpiLayout, ASwitchedLanguageLeavesNoPieceOfTheOldTabs) {
+    SetLogPixels(96);
+    std::vector<DWORD> strips[2];
+    int width = 0;
+    for (const bool switched : {false, true}) {
+        UiDriver ui(switched ? "DpiSwitchedTabs" : "DpiJapaneseTabs");
+        SpeakAtStart(ui, switched ? English : Japanese);
+        ui.Start();
+        HWND window = ui.MainWindow();
+        SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE);
+        ui.SelectTab(2);
+        if (switched) ui.Pick(IdLanguageBox, 0);
+        strips[switched] = SettingsTabStrip(ui, width);
+        ui.Close();
+    }
+    UseFaces(FaceSet::Japanese);
+    ASSERT_GT(width, 0);
+    const std::size_t rows = std::min(strips[0].size(), strips[1].size()) / static_cast<std::size_t>(width);
+    ASSERT_GT(rows, 10u);
+    // The bare strip's colour, at its top right; the last column of a tab in
+    // the window started in Japanese.
+    const DWORD bare = strips[0][static_cast<std::size_t>(width) - 1];
+    int tabsEnd = 0;
+    for (std::size_t y = 0; y < rows; ++y)
+        for (int x = 0; x < width; ++x)
+            if (strips[0][y * width + x] != bare) tabsEnd = std::max(tabsEnd, x);
+    ASSERT_LT(tabsEnd, width - 20);
+    std::size_t stale = 0;
+    for (std::size_t y = 0; y < rows; ++y)
+        for (int x = tabsEnd + 2; x < width; ++x)
+            stale += strips[1][y * width + x] != bare;
+    EXPECT_EQ(stale, 0u) << "right of column " << tabsEnd;
 }
 
 // Moved to a monitor of another resolution (WM_DPICHANGED), the window lays

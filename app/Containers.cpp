@@ -11,10 +11,13 @@
 #include "engine/format/ContainerLayout.h"
 #include "engine/crypto/Crypto.h"
 #include "engine/files/FileNames.h"
+#include "engine/files/FileStream.h"
 #include "engine/files/PendingFile.h"
+#include "engine/files/Resource.h"
 #include "engine/format2/SealedContainer.h"
 #include "engine/format/StoredName.h"
 #include "engine/text/TextCodec.h"
+#include "engine/format1/StoredNameCp932.h"
 
 namespace kagiroku {
 
@@ -301,7 +304,7 @@ PasswordRule PasswordRuleOf(int format) {
 
 int PasswordByteLength(const std::string& password, int format) {
     if (format == SealedFormat) return IsValidUtf8(password) ? static_cast<int>(password.size()) : -1;
-    crypto::WipedBytes cp932;
+    WipedBytes cp932;
     return ToContainerText(password, cp932.bytes) ? static_cast<int>(cp932.bytes.size()) : -1;
 }
 

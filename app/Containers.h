@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "archiver/Archiver.h"
-#include "engine/files/FileStream.h"
-#include "engine/crypto/Crypto.h"
+#include "engine/core/ByteStream.h"
+#include "engine/core/Progress.h"
+#include "engine/core/SecretMemory.h"
 #include "engine/core/IoError.h"
 
 namespace kagiroku {
@@ -204,9 +205,9 @@ enum class RunStage { Compressing, Enciphering, Restoring, Extracting };
 using RunProgress = std::function<void(RunStage stage, int64_t done, int64_t total)>;
 
 struct EncryptRequest {
-    std::string source;           // the file to protect ("" with input)
-    std::string output;           // the container to write ("" with sink)
-    crypto::WipedBytes password;  // wiped when the request goes
+    std::string source;   // the file to protect ("" with input)
+    std::string output;   // the container to write ("" with sink)
+    WipedBytes password;  // wiped when the request goes
     int format = SealedFormat;
     int kdfCost = 0;  // format 2: 0 for the default
     bool executable = false;
@@ -227,7 +228,7 @@ Outcome Encrypt(const EncryptRequest& request, const RunProgress& progress = {})
 struct DecryptRequest {
     std::string container;  // the container ("" with input)
     int format = 0;         // the container's format when the caller inspected it; 0: not known
-    crypto::WipedBytes password;
+    WipedBytes password;
     std::string output;       // where to restore; "" beside the container under its stored name
     bool intoFolder = false;  // output is a folder: restore there under the stored name (not with input)
     bool replace = false;     // a file at the restored name may be replaced
@@ -254,7 +255,7 @@ bool IsLzhName(const std::string& name);
 struct CheckRequest {
     std::string container;
     int format = 0;  // the container's format when the caller inspected it; 0: not known
-    crypto::WipedBytes password;
+    WipedBytes password;
 };
 
 // Checks a container without writing anything: format 2 opens every chunk

@@ -6,7 +6,7 @@
 
 #include "archiver/Archiver.h"
 #include "engine/format1/Container.h"
-#include "engine/crypto/Crypto.h"
+#include "engine/core/Random.h"
 #include "engine/files/FileNames.h"
 #include "engine/core/IoError.h"
 #include "engine/files/FilePlatform.h"
@@ -19,7 +19,7 @@ namespace {
 
 std::string RandomSuffix() {
     uint32_t value = 0;
-    crypto::RandomBytes(&value, sizeof value);
+    RandomBytes(&value, sizeof value);
     char text[9];
     std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(value));
     return text;

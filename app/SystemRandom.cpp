@@ -1,7 +1,7 @@
 // Uniform numbers from the system's random generator.
 #include "app/SystemRandom.h"
 
-#include "engine/crypto/Crypto.h"
+#include "engine/core/Random.h"
 
 namespace kagiroku {
 
@@ -12,7 +12,7 @@ uint32_t SystemRandomBelow(uint32_t k) {
     const uint64_t limit = range - range % k;
     uint32_t value = 0;
     do {
-        crypto::RandomBytes(&value, sizeof value);
+        RandomBytes(&value, sizeof value);
     } while (value >= limit);
     return value % k;
 }

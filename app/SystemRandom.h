@@ -1,4 +1,4 @@
-// Uniform numbers from the system's random generator (crypto::RandomBytes).
+// Uniform numbers from the system's random generator (RandomBytes).
 #pragma once
 
 #include <cstdint>

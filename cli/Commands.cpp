@@ -25,7 +25,7 @@
 #include "cli/Password.h"
 #include "cli/Streams.h"
 #include "cli/Terminal.h"
-#include "engine/crypto/Crypto.h"
+#include "engine/core/SecretMemory.h"
 #include "engine/files/FileNames.h"
 #include "engine/core/IoError.h"
 
@@ -220,7 +220,7 @@ void CheckOutputName(const std::string& source, const std::string& output, const
 // Asks for the password as the command needs it: twice on the terminal and
 // at least 4 bytes long for encryption; counted as the format counts it.
 // True when a byte-order mark was dropped from the password file's line.
-bool AskPassword(const Options& options, bool forEncrypt, int format, bool stdinIsData, crypto::WipedBytes& password) {
+bool AskPassword(const Options& options, bool forEncrypt, int format, bool stdinIsData, WipedBytes& password) {
     return ReadPassword(
         {options.hasPasswordFile ? &options.passwordFile : nullptr, forEncrypt, forEncrypt, format, stdinIsData},
         password);
@@ -231,7 +231,7 @@ bool AskPassword(const Options& options, bool forEncrypt, int format, bool stdin
 // once more with the mark kept (a container made from such a file before
 // marks were dropped), saying which opened it. run(password) runs once.
 template <class Run>
-Outcome WithMarkRetry(const Options& options, bool marked, int format, crypto::WipedBytes& password, Run run) {
+Outcome WithMarkRetry(const Options& options, bool marked, int format, WipedBytes& password, Run run) {
     Outcome outcome = run();
     if (!marked) return outcome;
     if (outcome.status == Status::WrongPassword) {
@@ -600,7 +600,7 @@ std::vector<std::string> ReadWordList(const std::string& path) {
 // Prints the password on standard output and what it is worth on standard
 // error, so that $(kagiroku genpass) holds the password alone.
 int Genpass(const Options& options) {
-    crypto::WipedBytes password;
+    WipedBytes password;
     std::string strength;
     if (options.words > 0) {
         if (options.lengthGiven || options.symbols || options.digits || options.upper)

@@ -90,7 +90,7 @@ void ReadFromTerminal(const PasswordRequest& request, std::string& password) {
         }
     }
     if (!request.confirm) return;
-    crypto::WipedBytes again;
+    WipedBytes again;
     again.Lock(MaxLine);
     if (!ReadSecretLine(PasswordAgainPrompt(), again.bytes)) throw NoPassword(false);
     if (again.bytes != password) throw PasswordsDiffer();
@@ -100,7 +100,7 @@ void ReadFromTerminal(const PasswordRequest& request, std::string& password) {
 
 const char* const ByteOrderMark = "\xEF\xBB\xBF";
 
-bool ReadPassword(const PasswordRequest& request, crypto::WipedBytes& password) {
+bool ReadPassword(const PasswordRequest& request, WipedBytes& password) {
     // Read straight into locked room that holds any line: the only copy the run keeps.
     password.Lock(MaxLine);
     bool marked = false;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/crypto/Crypto.h"
+#include "engine/core/SecretMemory.h"
 
 namespace kagiroku {
 namespace cli {
@@ -26,7 +26,7 @@ extern const char* const ByteOrderMark;
 // encryption. Fails with a message for the user otherwise. A password file
 // whose line starts with a byte-order mark gives the line without it (as a
 // final CR is dropped); the return value then is true.
-bool ReadPassword(const PasswordRequest& request, crypto::WipedBytes& password);
+bool ReadPassword(const PasswordRequest& request, WipedBytes& password);
 
 }  // namespace cli
 }  // namespace kagiroku

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/files/FileStream.h"
+#include "engine/core/ByteStream.h"
 
 namespace kagiroku {
 namespace cli {

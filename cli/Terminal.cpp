@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "engine/files/FileStream.h"
+#include "engine/core/Progress.h"
 #include "engine/text/WideText.h"
 
 namespace kagiroku {

@@ -9,7 +9,7 @@
 #include "cli/Commands.h"
 #include "cli/Messages.h"
 #include "cli/Terminal.h"
-#include "engine/files/FileStream.h"
+#include "engine/core/Progress.h"
 #include "engine/core/IoError.h"
 
 using namespace kagiroku;

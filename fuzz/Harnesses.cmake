@@ -18,7 +18,7 @@ set(KAGIROKU_FUZZ_container_decrypt_LIBS kagiroku_engine)
 
 # Format 2: the stream reader with the key given (scrypt once per process).
 set(KAGIROKU_FUZZ_sealed_stream_SOURCES ${fuzz_dir}/SealedStreamFuzz.cpp ${support})
-set(KAGIROKU_FUZZ_sealed_stream_LIBS kagiroku_engine)
+set(KAGIROKU_FUZZ_sealed_stream_LIBS kagiroku_engine_testing)
 
 # The stub's logic with the harness's own platform in place of the POSIX one,
 # built as the MS-DOS part is (format 2 refused).

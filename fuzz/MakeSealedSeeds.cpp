@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/format2/SealedContainer.h"
-#include "engine/format2/SealedTesting.h"
+#include "engine/testing/SealedTesting.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace kagiroku {

@@ -18,7 +18,7 @@
 
 #include "engine/crypto/Crypto.h"
 #include "engine/format2/SealedContainer.h"
-#include "engine/format2/SealedTesting.h"
+#include "engine/testing/SealedTesting.h"
 #include "fuzz/FuzzSupport.h"
 
 using namespace kagiroku;

@@ -3,6 +3,7 @@
    and the restored file takes its name only after the last chunk opened.
    The layout and the reader's checks are those of docs/FORMAT.md. */
 #include "engine/format/ContainerLayout.h"
+#include "engine/format/Crc32.h"
 #include "engine/format/StoredName.h"
 #include "stub/Stub.h"
 

@@ -14,7 +14,7 @@ public:
     virtual ~ProgressReport() = default;
     // Shows the status line and the bar: done of total, or a moving bar when
     // total is 0 or less. Once Cancel was pressed, a cancellable report throws
-    // Cancelled (engine/files/FileStream.h), which stops the engine and removes
+    // Cancelled (engine/core/Progress.h), which stops the engine and removes
     // what it was writing; a report that is not cancellable never throws (the
     // work has reached a point where stopping would lose a finished file).
     virtual void Report(const std::string& status, int64_t done, int64_t total, bool cancellable = true) = 0;

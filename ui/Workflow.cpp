@@ -9,7 +9,8 @@
 #include "app/OutputName.h"
 #include "app/PasswordGenerator.h"
 #include "app/Containers.h"
-#include "engine/crypto/Crypto.h"
+#include "engine/core/Progress.h"
+#include "engine/core/SecretMemory.h"
 #include "engine/files/FileNames.h"
 #include "engine/core/IoError.h"
 #include "settings/SettingsStore.h"
@@ -185,7 +186,7 @@ bool Workflow::ValidateRun() {
         ReportFieldError(input, window_.LabelCaption(input), FieldError::NameOutsideCp932);
         return false;
     }
-    crypto::WipedBytes password(window_.Text(Field::Password));
+    WipedBytes password(window_.Text(Field::Password));
     switch (FitPassword(password.bytes, format, true)) {
     case PasswordFit::NotStorable:
         ReportFieldError(Field::Password, std::string(), FieldError::PasswordOutsideCp932);
@@ -198,7 +199,7 @@ bool Workflow::ValidateRun() {
     }
     // A masked password is typed twice when it makes a container.
     if (encrypt && window_.Checked(CheckTag::HidePassword)) {
-        const crypto::WipedBytes confirmation(window_.Text(Field::Confirmation));
+        const WipedBytes confirmation(window_.Text(Field::Confirmation));
         if (confirmation.bytes != password.bytes) {
             ReportFieldError(Field::Confirmation, std::string(), FieldError::PasswordMismatch);
             return false;
@@ -278,7 +279,7 @@ void Workflow::ReportFieldError(Field field, const std::string& labelCaption, Fi
         return;
     }
     if (field == Field::Password) {
-        const crypto::WipedBytes password(window_.Text(field));
+        const WipedBytes password(window_.Text(field));
         const int length = PasswordByteLength(password.bytes, RunFormat());
         shown.assign(length < 0 ? password.bytes.size() : static_cast<std::size_t>(length), '*');
     } else {
@@ -499,7 +500,7 @@ void Workflow::FileNameChanged(Field box) {
     }
     // Short as the run would count it; the container's own format is not
     // looked at here, so the decrypt tab counts as format 1 does.
-    const crypto::WipedBytes password(window_.Text(Field::Password));
+    const WipedBytes password(window_.Text(Field::Password));
     const bool newFormat = window_.ActiveTab() == Tab::Encrypt && window_.Checked(CheckTag::NewFormat);
     const int format = newFormat ? SealedFormat : OriginalFormat;
     int length = PasswordByteLength(password.bytes, format);
@@ -565,7 +566,7 @@ int WholeBits(std::size_t length, uint8_t flags) {
 
 void Workflow::GeneratePassword() {
     const int length = std::clamp(window_.PasswordLengthSetting(), 0, 255);
-    const crypto::WipedBytes password(kagiroku::GeneratePassword(static_cast<uint8_t>(length), options_.PasswordFlags));
+    const WipedBytes password(kagiroku::GeneratePassword(static_cast<uint8_t>(length), options_.PasswordFlags));
     window_.SetText(Field::Password, password.bytes);
     window_.SetText(Field::Confirmation, password.bytes);
     // Shown once, so that a masked password can still be read and kept.

@@ -1,9 +1,12 @@
-// Memory locked against paging for secrets: mlock on POSIX, VirtualLock on
-// Windows, counted per page so that two secrets sharing a page keep it locked
-// until both are gone.
+// Memory for secrets: wiped by the platform's call the compiler cannot drop,
+// locked against paging (mlock on POSIX, VirtualLock on Windows), counted per
+// page so that two secrets sharing a page keep it locked until both are gone.
+#include "engine/core/SecretMemory.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <openssl/crypto.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #endif
@@ -12,10 +15,7 @@
 #include <map>
 #include <mutex>
 
-#include "engine/crypto/Crypto.h"
-
 namespace kagiroku {
-namespace crypto {
 
 namespace {
 
@@ -63,6 +63,14 @@ void ForEachPage(const void* data, std::size_t size, F f) {
 
 }  // namespace
 
+void Wipe(void* buffer, std::size_t count) {
+#ifdef _WIN32
+    SecureZeroMemory(buffer, count);
+#else
+    OPENSSL_cleanse(buffer, count);
+#endif
+}
+
 // A failure (a limit on locked memory, no privilege) leaves the page as it
 // was: the secret still works and is still wiped, only the system may page it.
 void LockMemory(const void* data, std::size_t size) {
@@ -109,5 +117,4 @@ void WipedBytes::Lock(std::size_t capacity) {
     LockMemory(locked_, lockedSize_);
 }
 
-}  // namespace crypto
 }  // namespace kagiroku

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/core/SecretMemory.h"
 #include "engine/crypto/Crypto.h"
 #include "engine/crypto/ScryptMix.h"
 
@@ -75,14 +76,6 @@ private:
 };
 
 }  // namespace
-
-void Wipe(void* buffer, std::size_t count) { SecureZeroMemory(buffer, count); }
-
-void RandomBytes(void* buffer, std::size_t count) {
-    if (!BCRYPT_SUCCESS(
-            BCryptGenRandom(nullptr, static_cast<PUCHAR>(buffer), AsUlong(count), BCRYPT_USE_SYSTEM_PREFERRED_RNG)))
-        Raise("no random bytes");
-}
 
 bool Scrypt(const std::string& password, const std::uint8_t* salt, std::size_t saltSize, int logN, int r, int p,
             std::uint8_t* key, std::size_t keySize) {

@@ -4,12 +4,12 @@
 #include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
-#include <openssl/rand.h>
 #include <sys/mman.h>
 
 #include <climits>
 #include <cstdint>
 
+#include "engine/core/SecretMemory.h"
 #include "engine/crypto/Crypto.h"
 #include "engine/crypto/ScryptMix.h"
 
@@ -61,12 +61,6 @@ private:
 };
 
 }  // namespace
-
-void Wipe(void* buffer, std::size_t count) { OPENSSL_cleanse(buffer, count); }
-
-void RandomBytes(void* buffer, std::size_t count) {
-    if (RAND_bytes(static_cast<unsigned char*>(buffer), AsInt(count)) != 1) Raise("no random bytes");
-}
 
 bool Scrypt(const std::string& password, const std::uint8_t* salt, std::size_t saltSize, int logN, int r, int p,
             std::uint8_t* key, std::size_t keySize) {

@@ -1,36 +1,11 @@
-// File-name rules shared by both platforms: parts of a name, extensions, sameness, stored names.
+// File-name rules shared by both platforms: parts of a name, extensions, sameness, names safe to create.
 #include "engine/files/FileNames.h"
-
-#include "engine/format/ContainerLayout.h"
-#include "engine/format/StoredName.h"
 
 #include <cstring>
 
 #include "engine/files/FilePlatform.h"
 
 namespace kagiroku {
-
-bool IsCp932LeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
-bool IsPathDelimiter(char c) { return c != '\0' && std::strchr(os::PathDelimiters(), c) != nullptr; }
-
-namespace {
-
-// Index past the last "\" or ":" of CP932 bytes, stepping over double-byte characters.
-std::size_t Cp932NameStart(const std::string& path) {
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        const auto c = static_cast<unsigned char>(path[i]);
-        if (IsCp932LeadByte(c)) {
-            ++i;
-        } else if (c == '\\' || c == ':') {
-            start = i + 1;
-        }
-    }
-    return start;
-}
-
-}  // namespace
 
 // UTF-8 never hides an ASCII byte inside a character, so the last separator
 // byte ends the directory part.
@@ -87,8 +62,6 @@ bool SameFileName(const std::string& a, const std::string& b) {
 
 bool SameExtension(const std::string& a, const std::string& b) { return LowerAscii(a) == LowerAscii(b); }
 
-std::string Cp932FileName(const std::string& path) { return path.substr(Cp932NameStart(path)); }
-
 namespace {
 
 bool HasControl(const std::string& name) {
@@ -98,12 +71,6 @@ bool HasControl(const std::string& name) {
 }
 
 }  // namespace
-
-bool IsSafeStoredName(const std::string& cp932Name) {
-    // The stored-name rule, the same on every system (engine/format/StoredName.h).
-    return kr_stored_name_status_cp932(reinterpret_cast<const unsigned char*>(cp932Name.data()), cp932Name.size(),
-                                       KR1_MAX_NAME) == KR_NAME_OK;
-}
 
 bool IsSafeSystemName(const std::string& name) {
     if (name.empty() || name == "." || name == "..") return false;

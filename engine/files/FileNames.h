@@ -11,11 +11,6 @@ namespace kagiroku {
 // Linux: "/" is the only separator. UTF-8 never hides an ASCII byte inside a
 // character, so the scans go byte by byte.
 
-// True for a Shift-JIS (CP932) lead byte: 0x81..0x9F and 0xE0..0xFC.
-bool IsCp932LeadByte(unsigned char c);
-// True when c ends a directory part on this platform.
-bool IsPathDelimiter(char c);
-
 // Index just past the last separator (0 when there is none).
 std::size_t NameStart(const std::string& path);
 // The directory part, up to and including the last separator ("" if none).
@@ -56,16 +51,6 @@ bool FileStamp(const std::string& path, int64_t& size, std::string& modified);
 // Full path of the running program ("" if it cannot be found).
 std::string ProgramPath();
 
-// CP932 byte rules for names stored in a container; used on both platforms.
-// The part of a CP932 path after its last "\" or ":" (Shift-JIS aware).
-std::string Cp932FileName(const std::string& path);
-// A format-1 stored name is safe to write or restore when it meets the
-// stored-name rule (engine/format/StoredName.h) on every system: well-formed
-// Shift-JIS, no "\", "/" or ":" outside double-byte characters, no control
-// byte (0x00..0x1F, 0x7F), not "." or "..", no trailing dot or space, and no
-// Windows device name (CON, PRN, AUX, NUL, COM1..COM9, LPT1..LPT9, CONIN$,
-// CONOUT$, also with an extension).
-bool IsSafeStoredName(const std::string& cp932Name);
 // A name in the program's text (UTF-8) that may be created in a folder: not
 // empty, "." or "..", no "\", "/", ":" or control character, and on Windows
 // neither a reserved device name nor only dots and blanks.

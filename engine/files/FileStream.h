@@ -1,5 +1,5 @@
-// Bytes in and out of the engine's long loops: sources, sinks, the sink over
-// a BinaryFile, and the exception that stops a loop from its progress report.
+// Byte streams over a BinaryFile: the source and the sink of the engine's
+// long loops when they work on files.
 #pragma once
 
 #include <algorithm>
@@ -13,10 +13,6 @@ namespace kagiroku {
 
 // ByteSource and ByteSink are defined once, for the engine and the LHA codec
 // (engine/core/ByteStream.h); the engine's raise IoError.
-
-// Raised from a progress callback to stop the work; whatever was being
-// written is removed before the exception leaves the engine.
-struct Cancelled {};
 
 // Reads from a BinaryFile's position, at most limit bytes (to the end without one).
 class FileSource : public ByteSource {

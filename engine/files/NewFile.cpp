@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "engine/crypto/Crypto.h"
+#include "engine/core/Random.h"
 #include "engine/files/FileNames.h"
 
 namespace kagiroku {
@@ -19,7 +19,7 @@ constexpr std::size_t MaxNameBytes = 255;
 
 std::string FreshTempName(const std::string& finalName) {
     uint32_t value[2];
-    crypto::RandomBytes(value, sizeof value);
+    RandomBytes(value, sizeof value);
     char digits[24];
     std::snprintf(digits, sizeof digits, "~%08x%08x.~@@", static_cast<unsigned>(value[0]),
                   static_cast<unsigned>(value[1]));

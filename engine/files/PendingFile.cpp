@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "engine/crypto/Crypto.h"
+#include "engine/core/Random.h"
 #include "engine/files/FileNames.h"
 #include "engine/core/IoError.h"
 #include "engine/files/FilePlatform.h"
@@ -37,7 +37,7 @@ std::string TempName(const std::string& finalPath, const std::string& suffix) {
 
 std::string RandomTempPath(const std::string& finalPath) {
     uint32_t value[2];
-    crypto::RandomBytes(value, sizeof value);
+    RandomBytes(value, sizeof value);
     char digits[17];
     std::snprintf(digits, sizeof digits, "%08x%08x", static_cast<unsigned>(value[0]), static_cast<unsigned>(value[1]));
     return TempName(finalPath, std::string("~") + digits + ".~@@");

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <system_error>
 
-#include "engine/crypto/Crypto.h"
+#include "engine/core/SecretMemory.h"
 
 namespace kagiroku {
 
@@ -49,7 +49,7 @@ ReadAhead::~ReadAhead() {
         thread_.join();
     }
     // The slots may hold plaintext.
-    crypto::Wipe(buffer_.data(), buffer_.size());
+    Wipe(buffer_.data(), buffer_.size());
 }
 
 bool ReadAhead::Fill(std::size_t slot, bool (*waitForNext)(ReadAhead&)) {

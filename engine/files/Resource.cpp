@@ -1,5 +1,5 @@
 // The stub image as a program resource: RCDATA on Windows, a linked-in byte array on Linux.
-#include "engine/format1/Container.h"
+#include "engine/files/Resource.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -14,6 +14,8 @@
 #endif
 
 namespace kagiroku {
+
+const char* const StubResourceName = "DAT1";
 
 #ifdef _WIN32
 

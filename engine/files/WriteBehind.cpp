@@ -6,7 +6,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "engine/crypto/Crypto.h"
+#include "engine/core/SecretMemory.h"
 
 namespace kagiroku {
 
@@ -23,7 +23,7 @@ WriteBehind::~WriteBehind() {
     Stop();
     // The buffers may hold plaintext.
     for (std::vector<std::uint8_t>& buffer : buffers_)
-        if (!buffer.empty()) crypto::Wipe(buffer.data(), buffer.size());
+        if (!buffer.empty()) Wipe(buffer.data(), buffer.size());
 }
 
 void WriteBehind::Write(const std::uint8_t* buffer, std::size_t count) {

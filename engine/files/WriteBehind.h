@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/files/FileStream.h"
+#include "engine/core/ByteStream.h"
 
 namespace kagiroku {
 

@@ -1,15 +1,5 @@
-/* The header check value and the stored-name rule (StoredName.h). */
+/* The stored-name rule (StoredName.h). */
 #include "engine/format/StoredName.h"
-
-unsigned long kr_crc32(const unsigned char* bytes, unsigned long n) {
-    unsigned long crc = 0xFFFFFFFFul;
-    for (unsigned long i = 0; i < n; ++i) {
-        crc ^= bytes[i];
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320ul & (0ul - (crc & 1ul)));
-    }
-    return (crc ^ 0xFFFFFFFFul) & 0xFFFFFFFFul;
-}
 
 static unsigned char Upper(unsigned char c) { return c >= 'a' && c <= 'z' ? (unsigned char)(c - 'a' + 'A') : c; }
 

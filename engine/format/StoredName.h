@@ -1,18 +1,12 @@
-/* Rules of format 2 that every reader and writer applies alike, the
-   self-decrypting program included: the clear header's check value, and which
-   stored names may be written or restored. Freestanding C: no C library
-   call, so the stub carries the same source. */
+/* Which stored names may be written or restored: the rule every reader and
+   writer of both formats applies alike, the self-decrypting program included.
+   Freestanding C: no C library call, so the stub carries the same source. */
 #ifndef KAGIROKU_ENGINE_STOREDNAME_H
 #define KAGIROKU_ENGINE_STOREDNAME_H
 
 #ifdef __cplusplus
 extern "C" {
 #endif
-
-/* CRC-32 (the polynomial 0xEDB88320 reflected, initial and final value
-   0xFFFFFFFF, as zlib and PNG compute it) of bytes[0..n). An unkeyed check
-   for accidental damage, not a seal. */
-unsigned long kr_crc32(const unsigned char* bytes, unsigned long n);
 
 /* What is wrong with a stored name, or KR_NAME_OK. Of several faults, the
    one of the lowest status is given. */

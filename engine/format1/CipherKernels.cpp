@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "engine/crypto/Crypto.h"
+#include "engine/core/SecretMemory.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -29,7 +29,7 @@ struct KeyStream {
     std::uint8_t stream[255 + MaxVector];
     std::uint16_t evenMul[MaxVector / 2];
     std::uint16_t oddMul[MaxVector / 2];
-    ~KeyStream() { crypto::Wipe(stream, sizeof stream); }
+    ~KeyStream() { Wipe(stream, sizeof stream); }
 };
 
 void PrepareKeyStream(KeyStream& ks, const std::uint8_t* key, int32_t keyLength, std::uint8_t checksum, bool decipher) {

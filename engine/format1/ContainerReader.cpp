@@ -6,15 +6,19 @@
 
 #include "engine/format1/Cipher.h"
 #include "engine/format/ContainerLayout.h"
-#include "engine/crypto/Crypto.h"
+#include "engine/core/SecretMemory.h"
 #include "engine/files/FileNames.h"
 #include "engine/core/IoError.h"
+#include "engine/files/FileStream.h"
 #include "engine/files/PendingFile.h"
 #include "engine/text/TextCodec.h"
 #include "engine/files/ReadAhead.h"
 #include "engine/files/WriteBehind.h"
+#include "engine/format1/StoredNameCp932.h"
 
 namespace kagiroku {
+
+const char* const TestModePassword = "_nyci_";
 
 namespace {
 
@@ -89,7 +93,7 @@ int32_t ReadKeyCheck(BinaryFile& file, const std::string& key, const Layout& lay
 
 int32_t ProbeContainer(const std::string& path, const std::string& password, std::uint8_t& formatByte,
                        std::string& name) {
-    crypto::WipedBytes secret;
+    WipedBytes secret;
     secret.Lock(KR1_MAX_PASSWORD + 1);
     std::string& key = secret.bytes;
     if (!ToContainerText(password, key)) return TextEncodingError;
@@ -147,7 +151,7 @@ void RestoreBody(BinaryFile& container, BinaryFile& file, const std::string& key
 int32_t DecryptContainer(const std::string& path, const std::string& password, std::uint8_t& formatByte,
                          std::string& outputPath, const ProgressCallback& progress, bool replace,
                          const std::string& targetPath, const std::string& folder) {
-    crypto::WipedBytes secret;
+    WipedBytes secret;
     secret.Lock(KR1_MAX_PASSWORD + 1);
     std::string& key = secret.bytes;
     if (!ToContainerText(password, key)) return TextEncodingError;

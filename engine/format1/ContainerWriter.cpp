@@ -7,18 +7,18 @@
 
 #include "engine/format1/Cipher.h"
 #include "engine/format/ContainerLayout.h"
-#include "engine/crypto/Crypto.h"
+#include "engine/core/SecretMemory.h"
 #include "engine/files/FileNames.h"
 #include "engine/core/IoError.h"
+#include "engine/files/FileStream.h"
 #include "engine/files/PendingFile.h"
+#include "engine/files/Resource.h"
 #include "engine/text/TextCodec.h"
 #include "engine/files/ReadAhead.h"
 #include "engine/files/WriteBehind.h"
+#include "engine/format1/StoredNameCp932.h"
 
 namespace kagiroku {
-
-const char* const TestModePassword = "_nyci_";
-const char* const StubResourceName = "DAT1";
 
 namespace {
 
@@ -75,7 +75,7 @@ bool IsExecutableContainerName(const std::string& path) { return SameExtension(E
 
 int64_t EncryptContainer(const std::string& sourcePath, const std::string& outputPath, const std::string& password,
                          bool executable, bool replace, const ProgressCallback& progress) {
-    crypto::WipedBytes key;
+    WipedBytes key;
     key.Lock(KR1_MAX_PASSWORD + 1);
     std::string name;
     if (const int32_t bad = KeyAndName(password, sourcePath, key.bytes, name)) return bad;

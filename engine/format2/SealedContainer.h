@@ -4,12 +4,12 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
-#include "engine/format1/Container.h"
+#include "engine/core/ByteStream.h"
+#include "engine/core/Progress.h"
 #include "engine/format/ContainerLayout.h"
-#include "engine/files/FileStream.h"
+#include "engine/format/ContainerStatus.h"
 
 namespace kagiroku {
 
@@ -31,7 +31,7 @@ enum class Damage { None, Corrupted, Truncated, TrailingData };
 enum class HeaderField { None, CutShort, Version, Checksum, NameBlockSize, NameBlock };
 
 struct SealedResult {
-    int32_t code = 0;        // 0, or a negative code of Container.h
+    int32_t code = 0;        // 0, or a negative code of ContainerStatus.h
     int64_t size = 0;        // plaintext bytes restored or sealed; container bytes written
     int64_t damagedAt = -1;  // DamagedError: the offset in the file of the chunk that failed
                              // (TrailingData: of the first byte after the last chunk)
@@ -74,10 +74,6 @@ int32_t ReadSealedHeader(const std::string& path, SealedHeaderInfo& info, Sealed
 // KR2_LOGN_EXE_MAX), SameFileError. result.size is the container's size.
 SealedResult EncryptSealed(const std::string& sourcePath, const std::string& outputPath, const std::string& password,
                            const SealOptions& options, bool replace, const ProgressCallback& progress = {});
-
-// Derives the key and opens the name block: result.name and, for a file,
-// result.size (the plaintext size). Writes nothing.
-SealedResult ProbeSealed(const std::string& path, const std::string& password);
 
 // Restores the file. targetPath "" : under the stored name in folder, or
 // beside the container when folder is "" too. The bytes go to a temporary

@@ -2,7 +2,7 @@
 // table on Windows, iconv on Linux).
 #include "engine/text/TextCodec.h"
 
-#include "engine/crypto/Crypto.h"
+#include "engine/core/SecretMemory.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -26,7 +26,7 @@ namespace {
 struct WipedWide {
     std::wstring text;
     ~WipedWide() {
-        if (!text.empty()) crypto::Wipe(&text[0], text.size() * sizeof(wchar_t));
+        if (!text.empty()) Wipe(&text[0], text.size() * sizeof(wchar_t));
     }
 };
 
@@ -82,7 +82,7 @@ bool Convert(const char* to, const char* from, const std::string& in, std::strin
     iconv_close(cd);
     if (ok) out.assign(buffer.data(), static_cast<std::size_t>(dst - buffer.data()));
     // The text may be a password.
-    crypto::Wipe(buffer.data(), buffer.size());
+    Wipe(buffer.data(), buffer.size());
     return ok;
 }
 

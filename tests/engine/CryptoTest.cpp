@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "TestFiles.h"
+#include "engine/core/Random.h"
+#include "engine/core/SecretMemory.h"
 #include "engine/crypto/Crypto.h"
 #include "engine/crypto/ScryptMix.h"
 
@@ -70,7 +72,7 @@ const ScryptVector Rfc7914[] = {
 // Locking moves the bytes into room of the size asked for (the old buffer is
 // wiped), or locks them where they are; filling the room never moves them.
 TEST(WipedBytes, LockKeepsTheBytesAndTheirRoom) {
-    crypto::WipedBytes secret(std::string(40, 's'));
+    WipedBytes secret(std::string(40, 's'));
     secret.Lock(1000);
     EXPECT_EQ(secret.bytes, std::string(40, 's'));
     ASSERT_GE(secret.bytes.capacity(), 1000u);
@@ -79,7 +81,7 @@ TEST(WipedBytes, LockKeepsTheBytesAndTheirRoom) {
     secret.bytes.assign(999, 'u');
     EXPECT_EQ(secret.bytes.data(), room);
 
-    crypto::WipedBytes inPlace(std::string(64, 'p'));
+    WipedBytes inPlace(std::string(64, 'p'));
     const char* where = inPlace.bytes.data();
     inPlace.Lock();
     EXPECT_EQ(inPlace.bytes.data(), where);
@@ -197,8 +199,8 @@ TEST(Crypto, AesGcmRefusesAnyFlippedBit) {
 
 TEST(Crypto, RandomBytesFillTheWholeBufferAnew) {
     Bytes a(4096, 0), b(4096, 0);
-    crypto::RandomBytes(a.data(), a.size());
-    crypto::RandomBytes(b.data(), b.size());
+    RandomBytes(a.data(), a.size());
+    RandomBytes(b.data(), b.size());
     EXPECT_NE(a, b);
     // 4096 random bytes hold every value; a buffer filled only in part does not.
     for (std::size_t i = 0; i < a.size(); i += 512) {

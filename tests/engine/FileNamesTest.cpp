@@ -8,6 +8,7 @@
 #include "engine/format/StoredName.h"
 #include "engine/files/FilePlatform.h"
 #include "tests/support/TwoStepWriter.h"
+#include "engine/format1/StoredNameCp932.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -137,12 +138,6 @@ TEST(FileNames, FoldersAreMadeOnlyAnewAndRemovedOnlyWhenEmpty) {
     EXPECT_TRUE(os::Remove(inside));
     EXPECT_TRUE(os::RemoveFolder(folder));
     EXPECT_FALSE(NameTaken(folder));
-}
-
-TEST(FileNames, StoredNameIsThePartAfterTheLastBackslashOrColon) {
-    EXPECT_EQ(Cp932FileName("C:\\doc\\a.txt"), "a.txt");
-    EXPECT_EQ(Cp932FileName("C:a.txt"), "a.txt");
-    EXPECT_EQ(Cp932FileName("C:\\\x95\x5C\\\x95\x5C"), "\x95\x5C");
 }
 
 struct StoredNameCase {

@@ -9,8 +9,8 @@
 #include "TestFiles.h"
 #include "engine/format1/Container.h"
 #include "engine/format2/SealedContainer.h"
-#include "engine/format2/SealedTesting.h"
-#include "engine/format/StoredName.h"
+#include "engine/testing/SealedTesting.h"
+#include "engine/format/Crc32.h"
 
 namespace kagiroku {
 namespace {

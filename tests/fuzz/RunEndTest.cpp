@@ -12,7 +12,7 @@
 
 #include "FaultInjection.h"
 #include "app/RunSteps.h"
-#include "engine/files/FileStream.h"
+#include "engine/core/Progress.h"
 #include "tests/support/TestSupport.h"
 
 namespace kagiroku {

@@ -12,7 +12,7 @@
 #include "engine/format/ContainerLayout.h"
 #include "engine/crypto/Crypto.h"
 #include "engine/format2/SealedContainer.h"
-#include "engine/format/StoredName.h"
+#include "engine/format/Crc32.h"
 #include "engine/text/TextCodec.h"
 #include "tests/support/TwoStepWriter.h"
 

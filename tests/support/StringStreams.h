@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/files/FileStream.h"
+#include "engine/core/ByteStream.h"
 
 namespace kagiroku::test {
 

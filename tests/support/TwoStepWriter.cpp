@@ -8,10 +8,11 @@
 #include "engine/files/BinaryFile.h"
 #include "engine/format1/Cipher.h"
 #include "engine/format/ContainerLayout.h"
-#include "engine/crypto/Crypto.h"
+#include "engine/core/SecretMemory.h"
 #include "engine/files/FileNames.h"
 #include "engine/core/IoError.h"
 #include "engine/text/TextCodec.h"
+#include "engine/format1/StoredNameCp932.h"
 
 namespace kagiroku {
 
@@ -74,7 +75,7 @@ std::string StubTempPath(const std::string& programPath) { return ExtractFilePat
 
 int32_t EncryptBody(const std::string& sourcePath, const std::string& bodyTempPath, const std::string& password,
                     const ProgressCallback& progress) {
-    crypto::WipedBytes secret;
+    WipedBytes secret;
     std::string& key = secret.bytes;
     if (!ToContainerText(password, key)) return TextEncodingError;
     if (key.size() > KR1_MAX_PASSWORD) return PasswordError;
@@ -113,7 +114,7 @@ int32_t ExtractResourceToFile(const std::string& targetPath, const std::string& 
 
 int32_t WriteContainer(const std::string& stubPath, const std::string& bodyTempPath, const std::string& outputPath,
                        const std::string& sourcePath, const std::string& password, const ProgressCallback& progress) {
-    crypto::WipedBytes secret;
+    WipedBytes secret;
     std::string& key = secret.bytes;
     std::string name;
     if (!ToContainerText(password, key) || !StoredName(sourcePath, name)) return TextEncodingError;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/files/Resource.h"
 #include "engine/format1/Container.h"
 
 namespace kagiroku {

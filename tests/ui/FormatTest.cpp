@@ -9,7 +9,7 @@
 #include "engine/format/ContainerLayout.h"
 #include "engine/files/FileNames.h"
 #include "engine/format2/SealedContainer.h"
-#include "engine/format2/SealedTesting.h"
+#include "engine/testing/SealedTesting.h"
 #include "tests/support/StringStreams.h"
 
 namespace kagiroku::test {

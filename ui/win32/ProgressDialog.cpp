@@ -7,7 +7,7 @@
 #include <exception>
 #include <string>
 
-#include "engine/files/FileStream.h"
+#include "engine/core/Progress.h"
 #include "engine/text/WideText.h"
 #include "ui/win32/Application.h"
 #include "ui/win32/Fonts.h"

@@ -1,6 +1,8 @@
-// The sealed container's writers with their random bytes given, for the test
-// vectors and the tests that compare containers byte for byte, and its stream
-// reader with the key given, for the fuzzer: never for use.
+// The sealed container's test hooks (the test-only library
+// kagiroku_engine_testing): its writers with their random bytes given, for the
+// test vectors and the tests that compare containers byte for byte, a probe
+// that opens the name and stops, and its stream reader with the key given,
+// for the fuzzer. No product links them.
 #pragma once
 
 #include "engine/format2/SealedContainer.h"
@@ -22,6 +24,10 @@ SealedResult SealStreamWith(ByteSource& plain, ByteSink& out, const std::string&
 // of the readers' refusals.
 SealedResult SealStreamWithAnyName(ByteSource& plain, ByteSink& out, const std::string& password,
                                    const std::string& storedName, int logN);
+
+// Derives the key and opens the name block: result.name and, for a file,
+// result.size (the plaintext size). Writes nothing.
+SealedResult ProbeSealed(const std::string& path, const std::string& password);
 
 // OpenStream with scrypt's output given instead of derived from a password,
 // so that a fuzzer reaches the name block and the chunks without paying for

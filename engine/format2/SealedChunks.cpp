@@ -1,0 +1,161 @@
+// Format 2's chunks: the plaintext sealed in chunks of 64 KiB, each under its
+// own nonce, the last one marked; opening them, each passed on only once its
+// tag verified, and telling a cut or an extension from a changed byte.
+#include <algorithm>
+
+#include "engine/core/IoError.h"
+#include "engine/files/WriteBehind.h"
+#include "engine/format2/SealedParts.h"
+
+namespace kagiroku {
+namespace sealed {
+
+namespace {
+
+class CountingSink : public ByteSink {
+public:
+    explicit CountingSink(ByteSink& out) : out_(out) {}
+    void Write(const std::uint8_t* buffer, std::size_t count) override {
+        out_.Write(buffer, count);
+        written_ += static_cast<int64_t>(count);
+    }
+    int64_t Written() const { return written_; }
+
+private:
+    ByteSink& out_;
+    int64_t written_ = 0;
+};
+
+}  // namespace
+
+// Seals the plaintext chunk by chunk. One byte is read ahead so that the last
+// chunk is known when it is sealed; an empty input is one empty last chunk.
+int64_t WriteChunks(ByteSource& plain, ByteSink& out, crypto::Aead& aead, const std::uint8_t* prefix, int64_t total,
+                    const ProgressCallback& progress) {
+    std::vector<std::uint8_t> in(BatchChunks * ChunkSize + 1);
+    WriteBehind behind(out, BatchChunks * SealedChunkSize);
+    std::uint64_t counter = 0;
+    int64_t done = 0;
+    std::size_t have = 0;
+    for (;;) {
+        have += ReadFull(plain, in.data() + have, in.size() - have);
+        const bool end = have < in.size();
+        const std::size_t take = end ? have : BatchChunks * ChunkSize;
+        std::uint8_t* sealed = behind.Reserve(BatchChunks * SealedChunkSize);
+        std::size_t off = 0, outLen = 0;
+        do {
+            const std::size_t length = std::min(ChunkSize, take - off);
+            const bool last = end && off + length == take;
+            if (counter >= MaxChunks) throw IoError(IoFileTooLarge);
+            std::uint8_t nonce[KR2_NONCE_SIZE];
+            MakeNonce(prefix, counter++, last ? KR2_NONCE_LAST_CHUNK : KR2_NONCE_CHUNK, nonce);
+            aead.Seal(nonce, nullptr, 0, in.data() + off, length, sealed + outLen, sealed + outLen + length);
+            outLen += length + TagSize;
+            off += length;
+        } while (off < take);
+        behind.Commit(outLen);
+        done += static_cast<int64_t>(take);
+        if (progress) progress(done, total < 0 ? done : total);
+        if (end) break;
+        in[0] = in[take];
+        have = 1;
+    }
+    behind.Finish();
+    Wipe(in.data(), in.size());
+    return done;
+}
+
+SealedResult Seal(ByteSource& plain, ByteSink& sink, const SealInputs& in, int64_t total,
+                  const ProgressCallback& progress) {
+    SealedResult result;
+    Derived derived;
+    if (!crypto::Scrypt(*in.password, in.salt, KR2_SALT_SIZE, in.logN, KR2_SCRYPT_R, KR2_SCRYPT_P, derived.bytes,
+                        sizeof derived.bytes)) {
+        result.code = MemoryError;
+        return result;
+    }
+    crypto::Aead aead(derived.bytes);
+    CountingSink out(sink);
+    if (in.stub) out.Write(reinterpret_cast<const std::uint8_t*>(in.stub->data()), in.stub->size());
+    WriteHeaderAndName(out, aead, derived.bytes + KR2_KEY_SIZE, in);
+    WriteChunks(plain, out, aead, in.prefix, total, progress);
+    if (in.stub) {
+        const std::uint8_t trailer[KR2_STUB_SIZE_SIZE] = {static_cast<std::uint8_t>(in.stub->size() & 0xFF),
+                                                          static_cast<std::uint8_t>(in.stub->size() >> 8)};
+        out.Write(trailer, sizeof trailer);
+    }
+    result.size = out.Written();
+    return result;
+}
+
+bool Opener::OpenChunk(std::uint64_t counter, bool last, const std::uint8_t* in, std::size_t size, std::uint8_t* out) {
+    std::uint8_t nonce[KR2_NONCE_SIZE];
+    MakeNonce(Prefix(), counter, last ? KR2_NONCE_LAST_CHUNK : KR2_NONCE_CHUNK, nonce);
+    return aead_->Open(nonce, nullptr, 0, in, size - TagSize, in + size - TagSize, out);
+}
+
+// Why a chunk failed: a tag that verifies under the other kind tells a cut or
+// an extension at a chunk boundary from a changed byte.
+Damage Opener::Classify(std::uint64_t counter, bool last, const std::uint8_t* in, std::size_t size,
+                        std::uint8_t* scratch) {
+    if (!OpenChunk(counter, !last, in, size, scratch)) return Damage::Corrupted;
+    return last ? Damage::Truncated : Damage::TrailingData;
+}
+
+SealedResult Opener::OpenChunks(ByteSource& source, ByteSink& out, int64_t total, const ProgressCallback& progress) {
+    SealedResult result;
+    std::vector<std::uint8_t> in(BatchChunks * SealedChunkSize + 1);
+    WriteBehind behind(out, BatchChunks * ChunkSize);
+    std::uint64_t counter = 0;
+    int64_t offset = FirstChunk();
+    std::copy(lead_, lead_ + leadSize_, in.begin());
+    std::size_t have = leadSize_;
+    for (;;) {
+        have += ReadFull(source, in.data() + have, in.size() - have);
+        const bool end = have < in.size();
+        const std::size_t take = end ? have : BatchChunks * SealedChunkSize;
+        std::uint8_t* plain = behind.Reserve(BatchChunks * ChunkSize);
+        std::size_t off = 0, plainLen = 0;
+        do {
+            const std::size_t length = std::min(SealedChunkSize, take - off);
+            const bool last = end && off + length == take;
+            const int64_t at = offset + static_cast<int64_t>(off);
+            Damage damage = Damage::None;
+            bool opened = false;  // under the other kind
+            if (length < TagSize || counter >= MaxChunks)
+                damage = Damage::Truncated;
+            else if (length == TagSize && counter > 0)
+                damage = Damage::Corrupted;  // only the first chunk may be empty
+            else if (!OpenChunk(counter, last, in.data() + off, length, plain + plainLen))
+                opened =
+                    (damage = Classify(counter, last, in.data() + off, length, plain + plainLen)) != Damage::Corrupted;
+            if (damage != Damage::None) {
+                behind.Commit(plainLen);
+                behind.Finish();
+                result.code = DamagedError;
+                result.damage = damage;
+                result.size += static_cast<int64_t>(plainLen);
+                // A cut after a whole chunk: that chunk verified, as one not the last.
+                result.verifiedEnd = opened ? at + static_cast<int64_t>(length) : at;
+                result.damagedAt = damage == Damage::TrailingData ? at + static_cast<int64_t>(length) : at;
+                if (end) result.dataEnd = offset + static_cast<int64_t>(take);
+                return result;
+            }
+            plainLen += length - TagSize;
+            off += length;
+            ++counter;
+        } while (off < take);
+        behind.Commit(plainLen);
+        result.size += static_cast<int64_t>(plainLen);
+        if (progress) progress(result.size, total < 0 ? result.size : total);
+        if (end) break;
+        offset += static_cast<int64_t>(take);
+        in[0] = in[take];
+        have = 1;
+    }
+    behind.Finish();
+    return result;
+}
+
+}  // namespace sealed
+}  // namespace kagiroku

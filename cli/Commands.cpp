@@ -128,6 +128,19 @@ void RequireWritableFolder(const std::string& path, bool decrypting) {
     if (access(folder.c_str(), W_OK | X_OK) != 0) throw FolderNotWritable(folder, decrypting);
 }
 
+// Whether two names lead to one file (device and inode), links followed.
+bool SameFileAs(const std::string& a, const std::string& b) {
+    struct stat one, other;
+    return stat(a.c_str(), &one) == 0 && stat(b.c_str(), &other) == 0 && one.st_dev == other.st_dev &&
+           one.st_ino == other.st_ino;
+}
+
+// No step of a run writes over its password file, --force or not.
+void RefuseInputAsOutput(const std::string& output, const Options& options) {
+    if (options.hasPasswordFile && SameFileAs(output, options.passwordFile))
+        throw OutputIsInput(output, "the password file");
+}
+
 // Everything about an output file that can be known before the password.
 void RefuseExisting(const std::string& path, bool force, bool decrypting) {
     struct stat info;
@@ -214,6 +227,7 @@ void CheckOutputName(const std::string& source, const std::string& output, const
     if (!options.makeExecutable && exe) throw ExeNameWithoutExe(output);
     if (SameExtension(ExtractFileExt(output), ".~@@")) throw TempExtension(output);
     if (SameFile(source, output)) throw OutputIsSource(output);
+    RefuseInputAsOutput(output, options);
     RefuseExisting(output, options.force, false);
 }
 
@@ -406,6 +420,8 @@ int Encrypt(const Options& options) {
     CheckKdfCost(options, options.makeExecutable);
     RequireTools(options.compress, options.makeExecutable);
     if (options.compress && size > LhaMemberLimit) throw CompressTooLarge(source);
+    if (options.deleteSource && options.hasPasswordFile && SameFileAs(source, options.passwordFile))
+        throw DeleteSourceIsInput(source, "the password file");
     if (options.deleteSource) RequireDeletableSource(source);
 
     EncryptRequest request;
@@ -505,6 +521,8 @@ int Decrypt(const Options& options) {
         if (fromStdin) throw FolderNeedsContainerFile(folder);
         RequireWritableFolder(InFolder(folder, "x"), true);
     } else if (!toStdout) {
+        RefuseInputAsOutput(options.output, options);
+        if (!fromStdin && SameFileAs(options.output, container)) throw OutputIsInput(options.output, "the container");
         RefuseExisting(options.output, options.force, true);
     }
     const StreamOutput device(toStdout ? options.output : "-");

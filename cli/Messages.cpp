@@ -416,6 +416,16 @@ Failure TempExtension(const std::string& output) {
     return Make(Quoted(output) + ": .~@@ is the extension of the temp files", "choose another extension");
 }
 
+Failure OutputIsInput(const std::string& output, const std::string& what) {
+    return Make(Quoted(output) + ": the output would replace " + what + ", one of the run's own inputs",
+                "choose another name with -o");
+}
+
+Failure DeleteSourceIsInput(const std::string& source, const std::string& what) {
+    return Make(Quoted(source) + ": --delete-source would delete " + what + ", one of the run's own inputs",
+                "encrypt without --delete-source");
+}
+
 Failure OutputIsSource(const std::string& output) {
     return Make(Quoted(output) + ": the output is the source itself", "choose another name with -o");
 }

@@ -88,6 +88,10 @@ Failure ExeOutputNeedsExe(const std::string& output);
 Failure ExeNameWithoutExe(const std::string& output);
 Failure TempExtension(const std::string& output);
 Failure OutputIsSource(const std::string& output);
+// A file the run would write or delete is one of its inputs (what: "the
+// password file"): refused whatever --force says.
+Failure OutputIsInput(const std::string& output, const std::string& what);
+Failure DeleteSourceIsInput(const std::string& source, const std::string& what);
 // The name to store, as a message names it: SOURCE, or "--name NAME" when given.
 std::string NameSubject(const std::string& source, const std::string& name, bool given);
 // what is NameSubject's.

@@ -15,6 +15,7 @@
 #include "settings/ProfilePlatform.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -217,14 +218,13 @@ bool WriteAll(int fd, const std::string& bytes) {
 // A name of our own beside path for the replacement, created new and exclusive (never a name
 // that exists, nor through a link), owner-only. Returns the descriptor, or -1.
 int CreateTemporary(const std::string& path, std::string& temp) {
-    static unsigned counter = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        struct timespec now;
-        ::clock_gettime(CLOCK_REALTIME, &now);
-        const unsigned salt =
-            static_cast<unsigned>(now.tv_nsec) ^ (static_cast<unsigned>(::getpid()) << 12) ^ (counter++ * 0x9E3779B9u);
-        char suffix[24];
-        std::snprintf(suffix, sizeof suffix, ".~%08x.tmp", salt);
+        // Digits from the system's random source: no one can take the name beforehand.
+        uint32_t salt[2] = {0, 0};
+        if (::getrandom(salt, sizeof salt, 0) != static_cast<ssize_t>(sizeof salt)) return -1;
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".~%08x%08x.tmp", static_cast<unsigned>(salt[0]),
+                      static_cast<unsigned>(salt[1]));
         temp = path + suffix;
         int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd >= 0 || errno != EEXIST) return fd;

@@ -130,8 +130,17 @@ NewFile::~NewFile() {
 
 void NewFile::Commit(bool replace, const std::function<void()>& beforeRename) {
     const int folder = Fd(folder_.Handle());
+    // A second descriptor names an unnamed file after the first is closed, so
+    // that a failure the close reports (a delayed write error) comes before
+    // the file has a name.
+    int fd = -1;
     try {
         file_.Sync();
+        if (Unnamed()) {
+            fd = fcntl(Fd(file_.Handle()), F_DUPFD_CLOEXEC, 3);
+            if (fd < 0) RaiseErrno();
+        }
+        file_.Close();
         if (beforeRename) beforeRename();
         NamingFile(
             FinalPath(),
@@ -141,7 +150,6 @@ void NewFile::Commit(bool replace, const std::function<void()>& beforeRename) {
                     tempName_.clear();
                     return;
                 }
-                const int fd = Fd(file_.Handle());
                 if (!replace) {
                     if (!LinkUnnamed(fd, folder, finalName_)) throw IoError(IoFileExists);
                     return;
@@ -161,13 +169,14 @@ void NewFile::Commit(bool replace, const std::function<void()>& beforeRename) {
             },
             IoOperation::Rename);
     } catch (...) {
+        if (fd >= 0) close(fd);
         Abandon();
         throw;
     }
+    if (fd >= 0) close(fd);
     done_ = true;
     // Makes the new name durable.
     fsync(folder);
-    file_.Close();
 }
 
 void NewFile::Abandon() {

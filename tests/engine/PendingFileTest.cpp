@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 #include <string>
 
 #include "TestFiles.h"
@@ -20,28 +21,34 @@ void Put(PendingFile& file, const std::string& text) {
 }
 
 // Names planted where a guessable scheme would look (the name with ".~@@", then "~1", "~2", ...)
-// block nothing: each pending file draws a fresh random name beside its final name.
+// block nothing: where a pending file takes a name while it is written (a file
+// system without unnamed files, or Windows), it draws a fresh random one
+// beside its final name.
 TEST(PendingFile, DrawsAFreshRandomNameBesideTheFinalNameAndLeavesPlantedOnesAlone) {
+    testing::RefuseUnnamedFiles(true);
     test::TempFolder dir;
     test::Snapshot planted{{"out.~@@", "a"}};
     for (int n = 1; n < 100; ++n)
         planted["out~" + std::to_string(n) + ".~@@"] = "b";
     for (const auto& [name, text] : planted)
         test::WriteFileBytes(dir / name, test::ToBytes(text));
-    std::string first;
     {
         PendingFile pending(dir / "out.txt");
         PendingFile second(dir / "out.txt");
-        first = pending.TempPath();
-        const std::string prefix = dir / "out~";
-        ASSERT_EQ(first.size(), prefix.size() + 16 + 4) << first;
-        EXPECT_EQ(first.compare(0, prefix.size(), prefix), 0) << first;
-        EXPECT_EQ(first.find_first_not_of("0123456789abcdef", prefix.size()), prefix.size() + 16) << first;
-        EXPECT_EQ(first.substr(first.size() - 4), ".~@@");
-        EXPECT_NE(second.TempPath(), first);
+        std::vector<std::string> made;
+        for (const std::string& name : test::ListFolder(dir.Path()))
+            if (!planted.count(name)) made.push_back(name);
+        ASSERT_EQ(made.size(), 2u);
+        for (const std::string& name : made) {
+            ASSERT_EQ(name.size(), 4 + 16 + 4u) << name;
+            EXPECT_EQ(name.compare(0, 4, "out~"), 0) << name;
+            EXPECT_EQ(name.find_first_not_of("0123456789abcdef", 4), 20u) << name;
+            EXPECT_EQ(name.substr(name.size() - 4), ".~@@");
+        }
         Put(pending, "new");
         pending.Commit(false);
     }
+    testing::RefuseUnnamedFiles(false);
     planted["out.txt"] = "new";
     EXPECT_EQ(test::TakeSnapshot(dir.Path()), planted);
 }
@@ -72,8 +79,6 @@ TEST(PendingFile, IsRemovedWhenDroppedOrAbandoned) {
         PendingFile abandoned(dir / "two.bin");
         Put(abandoned, "y");
         abandoned.Abandon();
-        EXPECT_FALSE(test::PathExists(abandoned.TempPath()));
-        EXPECT_TRUE(test::PathExists(dropped.TempPath()));
     }
     EXPECT_TRUE(test::TakeSnapshot(dir.Path()).empty());
 }

@@ -20,6 +20,10 @@ ssize_t __real_copy_file_range(int in, off64_t* inOffset, int out, off64_t* outO
                                unsigned int flags);
 int __real_rename(const char* from, const char* to);
 int __real_link(const char* from, const char* to);
+int __real_openat(int folder, const char* path, int flags, ...);
+int __real_linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags);
+int __real_renameat(int fromFolder, const char* from, int toFolder, const char* to);
+int __real_renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags);
 }
 
 namespace kagiroku {
@@ -38,6 +42,21 @@ struct State {
 State& S() {
     static State state;
     return state;
+}
+
+// Folders opened (for the calls relative to them), by descriptor, each with
+// its trailing "/": kept whether or not a plan is armed.
+std::map<int, std::string>& Folders() {
+    static std::map<int, std::string> folders;
+    return folders;
+}
+
+// The path a call relative to a folder descriptor names.
+std::string PathAt(int folder, const char* path) {
+    if (folder == AT_FDCWD || path == nullptr || path[0] == '/') return path ? path : "";
+    const auto found = Folders().find(folder);
+    if (found == Folders().end()) return path;
+    return std::string(path) == "." ? found->second : found->second + path;
 }
 
 bool Watched(const char* path) {
@@ -103,6 +122,44 @@ int __wrap_open(const char* path, int flags, ...) {
         return -1;
     }
     const int fd = __real_open(path, flags, mode);
+    if (fd >= 0 && (flags & O_DIRECTORY) && (flags & O_TMPFILE) != O_TMPFILE) {
+        std::string folder = path;
+        if (folder.empty() || folder.back() != '/') folder += '/';
+        Folders()[fd] = folder;
+    }
+    if (watched && fd >= 0) {
+        if (forWriting)
+            S().writing[fd] = path;
+        else
+            S().reading[fd] = {path, 0};
+    }
+    return fd;
+}
+
+// Files made relative to a folder (the unnamed and the named new files): the
+// same write points as open.
+int __wrap_openat(int folder, const char* name, int flags, ...) {
+    mode_t mode = 0;
+    if (flags & (O_CREAT | O_TMPFILE)) {
+        va_list args;
+        va_start(args, flags);
+        mode = static_cast<mode_t>(va_arg(args, int));
+        va_end(args);
+    }
+    const std::string path = PathAt(folder, name);
+    const bool watched = Watched(path.c_str());
+    static bool inHook = false;
+    if (watched && !inHook && (flags & O_CREAT) && (flags & O_EXCL) && S().plan.beforeCreate) {
+        inHook = true;
+        S().plan.beforeCreate(path);
+        inHook = false;
+    }
+    const bool forWriting = (flags & O_ACCMODE) != O_RDONLY;
+    if (watched && forWriting && FailHere()) {
+        errno = ENOSPC;
+        return -1;
+    }
+    const int fd = __real_openat(folder, name, flags, mode);
     if (watched && fd >= 0) {
         if (forWriting)
             S().writing[fd] = path;
@@ -154,6 +211,7 @@ int __wrap_fsync(int fd) {
 }
 
 int __wrap_close(int fd) {
+    Folders().erase(fd);
     if (!S().armed) return __real_close(fd);
     S().reading.erase(fd);
     const bool written = S().writing.erase(fd) > 0;
@@ -179,6 +237,30 @@ int __wrap_link(const char* from, const char* to) {
         return -1;
     }
     return __real_link(from, to);
+}
+
+int __wrap_linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) {
+    if (Watched(PathAt(toFolder, to).c_str()) && FailHere()) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return __real_linkat(fromFolder, from, toFolder, to, flags);
+}
+
+int __wrap_renameat(int fromFolder, const char* from, int toFolder, const char* to) {
+    if (Watched(PathAt(toFolder, to).c_str()) && FailHere()) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return __real_renameat(fromFolder, from, toFolder, to);
+}
+
+int __wrap_renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags) {
+    if (Watched(PathAt(toFolder, to).c_str()) && FailHere()) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return __real_renameat2(fromFolder, from, toFolder, to, flags);
 }
 
 }  // extern "C"

@@ -11,8 +11,9 @@ namespace faults {
 
 // Calls on files under the watched folder are counted while a plan is armed.
 // A "write point" is each call that puts data or a name on the disk: an open
-// for writing, write, copy_file_range into a watched file, fsync, close of a
-// file opened for writing, rename and link. Counting starts at 1.
+// for writing (open, or openat in a watched folder), write, copy_file_range
+// into a watched file, fsync, close of a file opened for writing, rename and
+// link (also relative to a folder). Counting starts at 1.
 struct Plan {
     std::string folder;           // the watched folder, with its trailing "/"
     int failAt = 0;               // the write point that fails (0: none)

@@ -149,6 +149,8 @@ TEST_F(PlantedTemporary, SettingsWritePassesOverATakenTemporaryName) {
 // the library and the pending file give up after their tries and say so, naming no file that
 // never existed; what was planted stays, and nothing else is written.
 TEST_F(PlantedTemporary, EveryNameTakenIsReportedAsSuch) {
+    // The pending file takes names only where unnamed files are refused.
+    testing::RefuseUnnamedFiles(true);
     test::WriteFile(work + "a.txt", "member");
     const std::string archive = work + "a.lzh";
     ASSERT_EQ(RunUnlhaCommand("u \"" + archive + "\" \"" + work + "a.txt\"", nullptr), kLhaOk);
@@ -175,6 +177,7 @@ TEST_F(PlantedTemporary, EveryNameTakenIsReportedAsSuch) {
             named = error.Path();
         }
     }
+    testing::RefuseUnnamedFiles(false);
     EXPECT_EQ(code, kLhaNamesTaken) << std::hex << code;
     EXPECT_EQ(ioCode, IoNamesTaken);
     EXPECT_EQ(named, work);

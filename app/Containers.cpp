@@ -11,10 +11,12 @@
 #include "engine/format/ContainerLayout.h"
 #include "engine/crypto/Crypto.h"
 #include "engine/files/FileNames.h"
+#include "engine/files/FilePlatform.h"
 #include "engine/files/FileStream.h"
 #include "engine/files/PendingFile.h"
 #include "engine/files/Resource.h"
 #include "engine/format2/SealedContainer.h"
+#include "engine/format/ImageBounds.h"
 #include "engine/format/StoredName.h"
 #include "engine/text/TextCodec.h"
 #include "engine/format1/StoredNameCp932.h"
@@ -82,6 +84,19 @@ NameFault FaultOf(int status) {
     case KR_NAME_RESERVED: return NameFault::Reserved;
     default: return NameFault::Other;
     }
+}
+
+// The rule a restore under the stored name applies, for a reader that does
+// not write it (check): the stored-name rule the engine gave, then a name
+// longer than a file name here; an outcome that passed it stays as it was.
+void RefuseUnrestorableName(const SealedResult& opened, Outcome& outcome) {
+    const int status = opened.nameStatus != KR_NAME_OK ? opened.nameStatus
+                       : os::NameTooLong(opened.name)  ? static_cast<int>(KR_NAME_TOO_LONG)
+                                                       : static_cast<int>(KR_NAME_OK);
+    if (status == KR_NAME_OK) return;
+    outcome.status = Status::UnsafeStoredName;
+    outcome.nameFault = FaultOf(status);
+    outcome.size = 0;
 }
 
 // A format-2 result as an outcome: the status, and where damage lies.
@@ -223,8 +238,53 @@ int MaxKdfCost() { return KR2_LOGN_MAX; }
 
 // ---- Inspect ----------------------------------------------------------------
 
+namespace {
+
+int ReadForBounds(void* context, uint64_t offset, unsigned char* bytes, uint32_t n) {
+    BinaryFile& file = *static_cast<BinaryFile*>(context);
+    file.Seek(static_cast<int64_t>(offset));
+    return file.Read(bytes, static_cast<int32_t>(n)) == static_cast<int32_t>(n);
+}
+
+}  // namespace
+
+bool ExecutableEndDamaged(const std::string& path, Outcome& outcome) {
+    if (!IsExecutableContainerName(path)) return false;
+    BinaryFile file;
+    file.OpenRead(path);
+    uint32_t image = 0;
+    uint64_t at = 0, count = 0;
+    const int kind = kr_executable_end(ReadForBounds, &file, static_cast<uint64_t>(file.Size64()), &image, &at, &count);
+    if (kind == KR_END_UNKNOWN || kind == KR_END_IN_PLACE) return false;
+    // The magic behind the image tells the format, when it is there.
+    unsigned char magic[KR2_MAGIC_SIZE] = {};
+    file.Seek(image);
+    const int32_t got = file.Read(magic, KR2_MAGIC_SIZE);
+    const std::string found(reinterpret_cast<const char*>(magic), got > 0 ? static_cast<std::size_t>(got) : 0);
+    outcome.format = found == std::string(KR2_MAGIC, KR2_MAGIC_SIZE)   ? SealedFormat
+                     : found == std::string(KR1_MAGIC, KR1_MAGIC_SIZE) ? OriginalFormat
+                                                                       : 0;
+    outcome.status = Status::ExecutableEnd;
+    outcome.endKind = kind == KR_END_CUT        ? EndKind::CutShort
+                      : kind == KR_END_APPENDED ? EndKind::Appended
+                                                : EndKind::Changed;
+    outcome.offset = static_cast<int64_t>(at);
+    outcome.appended = static_cast<int64_t>(count);
+    return true;
+}
+
 ContainerInfo Inspect(const std::string& path) {
     ContainerInfo info;
+    {
+        Outcome damaged;
+        if (ExecutableEndDamaged(path, damaged)) {
+            info.status = damaged.status;
+            info.format = damaged.format;
+            info.executable = true;
+            info.refusal = damaged;
+            return info;
+        }
+    }
     bool executable = false;
     if (IsSealedContainer(path, executable)) {
         info.format = SealedFormat;
@@ -415,6 +475,8 @@ Outcome Encrypt(const EncryptRequest& request, const RunProgress& progress) {
 Outcome Decrypt(const DecryptRequest& request, const RunProgress& progress) {
     Outcome outcome;
     outcome.container = request.container;
+    Guarded(outcome, [&] { ExecutableEndDamaged(request.container, outcome); });
+    if (outcome.status == Status::ExecutableEnd || outcome.status == Status::IoFailure) return outcome;
     if (request.input || request.sink) {
         Guarded(outcome, [&] {
             const int format = request.input         ? SealedFormat
@@ -483,6 +545,7 @@ Outcome Check(const CheckRequest& request, const RunProgress& progress) {
         ContainerInfo info;
         info.format = request.format;
         info.status = Status::Success;
+        if (ExecutableEndDamaged(request.container, outcome)) return;
         if (request.format == 0) info = Inspect(request.container);
         outcome.format = info.format;
         if (!info.IsContainer() || (info.format == SealedFormat && info.status != Status::Success)) {
@@ -494,6 +557,8 @@ Outcome Check(const CheckRequest& request, const RunProgress& progress) {
             const SealedResult opened = DecryptSealedTo(request.container, request.password.bytes, nothing,
                                                         ForStage(progress, RunStage::Restoring));
             FromSealed(opened, Way::Reading, outcome);
+            // The name is refused as a restore under it refuses it.
+            if (outcome.Ok()) RefuseUnrestorableName(opened, outcome);
             return;
         }
         std::string name;

@@ -42,6 +42,7 @@ enum class Status {
     TrailingData,           // bytes follow the container's end (offset: where)
     LengthMismatch,         // format 1: the file's length does not fit its header
     EndDamaged,             // format 1: the password opens the check value, the length byte differs (cut or appended)
+    ExecutableEnd,          // an executable container's end, judged by its stub's own size (endKind, offset, appended)
     NewerVersion,           // made by a newer version of the program
     UnsupportedParameters,  // format 2: key-derivation parameters outside the accepted range
     NotContainer,           // no container at all
@@ -106,12 +107,17 @@ enum class NameFault {
 };
 
 // The one answer to every run.
+// ExecutableEnd: what the file's end shows.
+enum class EndKind { None, CutShort, Appended, Changed };
+
 struct Outcome {
     Status status = Status::Failed;
-    int format = 0;                            // the container's format, when known
-    int64_t offset = -1;                       // Damaged, CutShort, TrailingData: the byte in the container
-    int64_t dataEnd = -1;                      // Damaged, CutShort: where the container's data ends, when known
-    int64_t verifiedEnd = -1;                  // CutShort: how far the data verified, when known
+    EndKind endKind = EndKind::None;  // ExecutableEnd: cut short (offset: where the data ends), bytes appended
+    int64_t appended = 0;             // (offset: where they start; appended: how many) or a changed byte (offset)
+    int format = 0;                   // the container's format, when known
+    int64_t offset = -1;              // Damaged, CutShort, TrailingData: the byte in the container
+    int64_t dataEnd = -1;             // Damaged, CutShort: where the container's data ends, when known
+    int64_t verifiedEnd = -1;         // CutShort: how far the data verified, when known
     HeaderPart headerPart = HeaderPart::None;  // HeaderDamaged: the part found damaged
     NameFault nameFault = NameFault::None;     // UnsafeStoredName: the rule's reason, when known
     bool toStream = false;                     // decryption into a sink: size counts the verified bytes that went
@@ -151,6 +157,13 @@ struct ContainerInfo {
 // What the file is, by its content; reads a few bytes from its start and end.
 // A file that cannot be opened raises IoError.
 ContainerInfo Inspect(const std::string& path);
+
+// For a file named as an executable container: its end judged by the size its
+// stub's own headers give. True, with outcome filled (ExecutableEnd), when it
+// is cut short, has bytes appended or a changed trailer; false for an intact
+// end, a stub of another make (its trailer decides), or another name. Every
+// reader asks it before anything else, so all of them answer alike.
+bool ExecutableEndDamaged(const std::string& path, Outcome& outcome);
 
 // ---- Format rules -------------------------------------------------------
 

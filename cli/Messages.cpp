@@ -77,6 +77,18 @@ std::string DamagedText(const Outcome& outcome) {
     return text;
 }
 
+// An executable container's end, judged by its stub's own size.
+std::string ExecutableEndText(const Outcome& outcome) {
+    const std::string at = std::to_string(outcome.offset);
+    switch (outcome.endKind) {
+    case EndKind::CutShort: return "cut short: the data ends at byte " + at;
+    case EndKind::Appended:
+        return std::to_string(outcome.appended) + (outcome.appended == 1 ? " byte" : " bytes") + " appended at byte " +
+               at;
+    default: return "changed at byte " + at + " (the stub size at its end)";
+    }
+}
+
 // What became of the output of a run that found damage.
 std::string DamageHint(const Outcome& outcome) {
     if (outcome.toStream && outcome.size > 0)
@@ -159,6 +171,9 @@ Failure Explain(const Outcome& outcome, const std::string& subject) {
     case Status::TrailingData:
         return Make(file + ": trailing data" + At(outcome.offset) + ", after the container's last chunk",
                     DamageHint(outcome), ExitDamaged);
+    case Status::ExecutableEnd:
+        return Make(file + ": " + ExecutableEndText(outcome) + nothing,
+                    "the self-decrypting program was cut or extended on the way; copy it again", ExitDamaged);
     case Status::EndDamaged:
         return Make(file + ": the end of the container is damaged (cut or appended); the password is right" + nothing,
                     "copy the container again", ExitDamaged);

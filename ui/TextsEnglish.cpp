@@ -47,6 +47,9 @@ Catalogue EnglishTexts = {
     "Not an encrypted file!",                                                                    // NotContainer
     "Size error!",                                                                               // LengthError
     "The end of the file is damaged (cut or appended)!",                                         // EndDamaged
+    "The file is cut short: its data ends at byte {0}!",                                         // EndCutShort
+    "The file is damaged: {0} bytes appended at byte {1}!",                                      // EndAppended
+    "The file is damaged: changed at byte {0}!",                                                 // EndChanged
     "Password error!",                                                                           // WrongPassword
     "File name error!",                                                                          // StoredNameError
     "Wrong password!",                                                                           // SealedWrongPassword

@@ -62,11 +62,15 @@ Catalogue JapaneseTexts = {
     "サイズ エラー!",       // LengthError
     // a text of ours: the password opens the file, its end was cut or appended
     "ﾌｧｲﾙの終わりが壊れています (切れているか、付け足されています)!",  // EndDamaged
-    "パスワ－ド エラー!",                                              // WrongPassword
-    "ﾌｧｲﾙ名 エラー!",                                                  // StoredNameError
-    "パスワードが違います!",                                           // SealedWrongPassword
-    "ﾍｯﾀﾞが壊れています!",                                             // HeaderDamaged
-    "ﾌｧｲﾙが壊れています!",                                             // Damaged
+    // texts of ours: a self-decrypting file's end, judged by its own size
+    "ﾌｧｲﾙが途中で切れています! (ﾃﾞｰﾀの終わり: {0} ﾊﾞｲﾄ目)",               // EndCutShort
+    "ﾌｧｲﾙが壊れています! ({0} ﾊﾞｲﾄが {1} ﾊﾞｲﾄ目から付け足されています)",  // EndAppended
+    "ﾌｧｲﾙが壊れています! ({0} ﾊﾞｲﾄ目が書き換えられています)",             // EndChanged
+    "パスワ－ド エラー!",                                                 // WrongPassword
+    "ﾌｧｲﾙ名 エラー!",                                                     // StoredNameError
+    "パスワードが違います!",                                              // SealedWrongPassword
+    "ﾍｯﾀﾞが壊れています!",                                                // HeaderDamaged
+    "ﾌｧｲﾙが壊れています!",                                                // Damaged
     // where
     " ({0} ﾊﾞｲﾄ目)",                          // DamagedAt
     "鍵の導出ﾊﾟﾗﾒｰﾀが範囲外です!",            // UnsupportedParameters

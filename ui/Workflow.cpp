@@ -89,6 +89,13 @@ std::string FailureText(const Outcome& outcome) {
         return text;
     }
     case Status::EndDamaged: return Text(Msg::EndDamaged);
+    case Status::ExecutableEnd: {
+        const std::string at = std::to_string(outcome.offset);
+        if (outcome.endKind == EndKind::CutShort) return Format(Msg::EndCutShort, {at});
+        if (outcome.endKind == EndKind::Appended)
+            return Format(Msg::EndAppended, {std::to_string(outcome.appended), at});
+        return Format(Msg::EndChanged, {at});
+    }
     case Status::LengthMismatch:
     case Status::NotContainerProgram: return Text(Msg::LengthError);
     case Status::NotContainer: return Text(Msg::NotContainer);

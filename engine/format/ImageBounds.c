@@ -65,13 +65,16 @@ int kr_container_end(uint32_t image, uint64_t size, const unsigned char* tail, u
         }
     }
     /* One of its two bytes as it should be: the other one changed. A cut
-       leaves other bytes there, which match in place only by chance. */
-    if (last[0] == (image & 0xFF)) {
-        *at = size - 1;
-        return KR_END_CHANGED;
-    }
+       leaves other bytes there, which match in place only by chance; a low
+       byte of 0 (every image whose sections are aligned to 512 bytes has it)
+       is too common in data to tell anything, so a changed high byte then
+       reads as a cut. */
     if (last[1] == (image >> 8)) {
         *at = size - 2;
+        return KR_END_CHANGED;
+    }
+    if ((image & 0xFF) != 0 && last[0] == (image & 0xFF)) {
+        *at = size - 1;
         return KR_END_CHANGED;
     }
     return KR_END_CUT;

@@ -36,7 +36,8 @@ enum KrEndKind {
     KR_END_IN_PLACE = 0, /* the trailer is the last two bytes and holds image */
     KR_END_CUT = 1,      /* no trailer: the data ends at `at` (the file's size) */
     KR_END_APPENDED = 2, /* the trailer stands before `count` bytes that start at `at` */
-    KR_END_CHANGED = 3   /* the trailer is in place with the byte at `at` changed */
+    KR_END_CHANGED = 3   /* the trailer is in place with the byte at `at` changed (its high byte: only when
+                            the image's size has a low byte other than 0; else that reads as a cut) */
 };
 /* tail holds the file's last n bytes, n = the smaller of KR_END_SCAN and
    size - image; the kind, with *at and *count as above. */

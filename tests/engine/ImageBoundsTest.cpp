@@ -107,7 +107,9 @@ TEST(ImageBounds, TheEndTellsACutBytesAppendedOrAChangedTrailer) {
         // Further back the trailer is not looked for: a two-byte value found
         // there by chance would name a wrong place.
         {"511 appended", whole + std::string(511, 'Z'), {KR_END_CUT, size + 511, 0}},
-        {"trailer's high byte changed", whole.substr(0, size - 1) + "\x7F", {KR_END_CHANGED, size - 1, 0}},
+        // The image's size is 2560 (0x0A00): a low byte of 0 tells nothing,
+        // so a changed high byte reads as a cut.
+        {"trailer's high byte changed", whole.substr(0, size - 1) + "\x7F", {KR_END_CUT, size, 0}},
         {"trailer's low byte changed",
          whole.substr(0, size - 2) + "\x01" + whole.substr(size - 1),
          {KR_END_CHANGED, size - 2, 0}},
@@ -134,6 +136,24 @@ TEST(ImageBounds, AStubOfAnotherMakeGoesByItsTrailer) {
     std::string file = Executable(overlay);
     EXPECT_EQ(Judge(file).kind, KR_END_UNKNOWN);
     EXPECT_EQ(Judge(file + "xyz").kind, KR_END_UNKNOWN);
+}
+
+// An image whose size has a low byte other than 0: either trailer byte
+// changed is told.
+TEST(ImageBounds, BothTrailerBytesAreToldWhereTheLowByteIsNotZero) {
+    const std::string image = Image() + std::string(0x34, '\0');  // raw data grown by hand: 2612 = 0x0A34
+    std::string grown = image;
+    const size_t table = 64 + 24 + 224;
+    PutLe(grown, table + 80 + 16, 1536 + 0x34, 4);
+    const std::string whole = Executable(grown);
+    const uint64_t size = whole.size();
+    EXPECT_EQ(Judge(whole).kind, KR_END_IN_PLACE);
+    const End high = Judge(whole.substr(0, size - 1) + "\x7F");
+    EXPECT_EQ(high.kind, KR_END_CHANGED);
+    EXPECT_EQ(high.at, size - 1);
+    const End low = Judge(whole.substr(0, size - 2) + "\x35" + whole.substr(size - 1));
+    EXPECT_EQ(low.kind, KR_END_CHANGED);
+    EXPECT_EQ(low.at, size - 2);
 }
 
 }  // namespace

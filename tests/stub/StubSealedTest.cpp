@@ -178,9 +178,9 @@ TEST_F(StubSealedTest, EachRefusalEndsWithItsLineAndStatusAndWritesNothing) {
 // The image's own size tells a cut, bytes appended or a changed trailer
 // before any key is derived.
 TEST_F(StubSealedTest, TheImagesOwnSizeTellsACutAnExtensionOrAChangedTrailer) {
-    MakeSealed(container, "f.bin", test::PatternText(65536 + 300, 2), "pass");
-    const size_t size = fs::file_size(container);
-    const std::string whole = test::ReadFile(container);
+    // Fixed salt and nonces: the bytes at the end are the same every run.
+    const std::string whole = SealedBytes({"f.bin", test::PatternText(65536 + 300, 2)});
+    const size_t size = whole.size();
     for (const DamageCase& d : DamageTable(size)) {
         SCOPED_TRACE(d.what);
         test::WriteFile(container, whole);

@@ -81,8 +81,8 @@ std::vector<DamageCase> DamageTable(size_t size) {
     for (size_t added : {1, 5, 100})
         table.push_back(
             {std::to_string(added) + " appended", 0, std::string(added, '\x5a'), {Damage::kAppended, size, added}});
-    // The trailer's high byte changed, then its low byte.
-    table.push_back({"trailer's high byte changed", 0, "", {Damage::kChanged, size - 1, 0}, true});
+    // The trailer's low byte changed. (A changed high byte reads as a cut: the
+    // image's size has a low byte of 0, which tells nothing.)
     table.push_back({"trailer's low byte changed", 0, "", {Damage::kChanged, size - 2, 0}, true});
     return table;
 }

@@ -38,8 +38,8 @@ extern const std::string kEndDamagedLine;
 extern const std::string kNoPasswordLine;
 
 // The damaged files every reader meets: an executable container cut by 1, 2,
-// 30, 100 and 200 bytes, with 1, 5 and 100 bytes appended, and with one byte
-// of its trailer changed; the damage expected of a file of `size` bytes.
+// 30, 100 and 200 bytes, with 1, 5 and 100 bytes appended, and with its
+// trailer's low byte changed; the damage expected of a file of `size` bytes.
 struct DamageCase {
     std::string what;
     int64_t cut = 0;         // bytes cut from the end (negative)

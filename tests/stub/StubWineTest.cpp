@@ -305,7 +305,7 @@ TEST(StubWineTest, RefusesWithItsLinesAndStatuses) {
     wine.Add("NP", "NP.EXE < EMPTY.PW");
     refusals.push_back({"NP", kPrompt + "\r\n" + kNoPasswordLine, 9, "", ""});
     // A format-2 container behind the image: every damage at its end, before scrypt.
-    MakeSealed(wine.Drive("E.EXE"), "E.BIN", test::PatternText(70000, 3), "pass");
+    test::WriteFile(wine.Drive("E.EXE"), SealedBytes({"E.BIN", test::PatternText(70000, 3)}));
     const std::vector<DamageCase> table = DamageTable(fs::file_size(wine.Drive("E.EXE")));
     for (size_t i = 0; i < table.size(); ++i) {
         const std::string tag = "E" + std::to_string(i);

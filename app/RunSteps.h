@@ -40,7 +40,7 @@ struct EncryptOptions {
     bool makeExecutable = false;
     bool compressFirst = false;
     bool deleteSource = false;
-    int format = 1;                  // 1: the original container; 2: sealed
+    int format = SealedFormat;       // OriginalFormat or SealedFormat
     int kdfCost = KR2_LOGN_DEFAULT;  // format 2: scrypt's N = 2^kdfCost
     bool replaceExisting = true;     // an existing output may be replaced
     std::string storedName;          // format 2: the name to store; "" : the source's own

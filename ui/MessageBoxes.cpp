@@ -25,13 +25,8 @@ void ShowInfoBox(MessageBoxApi& api, void* owner, const std::string& text, const
 }
 
 bool AskYesNo(MessageBoxApi& api, void* owner, const std::string& text, const std::string& caption) {
-    const unsigned style = BoxStyle::IconQuestion | BoxStyle::YesNo;
-    return ShowMessageBox(api, owner, text, caption, style) == BoxResult::Yes;
-}
-
-bool AskYesNoDefaultNo(MessageBoxApi& api, void* owner, const std::string& text) {
     const unsigned style = BoxStyle::IconQuestion | BoxStyle::YesNo | BoxStyle::DefaultSecond;
-    return ShowMessageBox(api, owner, text, "", style) == BoxResult::Yes;
+    return ShowMessageBox(api, owner, text, caption, style) == BoxResult::Yes;
 }
 
 void ShowResultBox(MessageBoxApi& api, void* owner, const std::string& text, Tells kind, const std::string& caption) {

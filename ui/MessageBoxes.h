@@ -44,11 +44,9 @@ int ShowMessageBox(MessageBoxApi& api, void* owner, const std::string& text, con
 void ShowErrorBox(MessageBoxApi& api, void* owner, const std::string& text, const std::string& caption = "");
 // ShowMessageBox with BoxStyle::IconInformation.
 void ShowInfoBox(MessageBoxApi& api, void* owner, const std::string& text, const std::string& caption = "");
-// ShowMessageBox with IconQuestion | YesNo; true when Yes was pressed.
+// ShowMessageBox with IconQuestion | YesNo and No as the default button (every
+// question of the window: a Yes may lose a file); true when Yes was pressed.
 bool AskYesNo(MessageBoxApi& api, void* owner, const std::string& text, const std::string& caption = "");
-// The same question with No as the default button, for a question whose Yes
-// loses a file.
-bool AskYesNoDefaultNo(MessageBoxApi& api, void* owner, const std::string& text);
 
 // What the box of a run or a check tells.
 enum class Tells {

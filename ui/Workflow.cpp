@@ -261,7 +261,7 @@ bool Workflow::CheckOutputName() {
         return false;
     }
     const std::string question = Format(Msg::AskReplaceOutput, {output});
-    if (AskYesNoDefaultNo(boxes_, window_.Handle(), question)) return true;
+    if (AskYesNo(boxes_, window_.Handle(), question)) return true;
     window_.Focus(Field::Output);
     return false;
 }
@@ -272,7 +272,7 @@ bool Workflow::AskReplaceRestored(const std::string& restored) {
     std::string question = Format(Msg::AskReplaceRestored, {restored});
     if (FileStamp(restored, size, modified)) question += Format(Msg::RestoredStamp, {std::to_string(size), modified});
     question += Text(Msg::AskReplace);
-    return AskYesNoDefaultNo(boxes_, window_.Handle(), question);
+    return AskYesNo(boxes_, window_.Handle(), question);
 }
 
 void Workflow::ReportFieldError(Field field, const std::string& labelCaption, FieldError error) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/core/IoError.h"
+#include "engine/files/ReadAhead.h"
 #include "engine/files/WriteBehind.h"
 #include "engine/format2/SealedParts.h"
 
@@ -11,6 +12,24 @@ namespace kagiroku {
 namespace sealed {
 
 namespace {
+
+// The bytes already read, then the rest of the source.
+class AfterLead : public ByteSource {
+public:
+    AfterLead(const std::uint8_t* lead, std::size_t size, ByteSource& rest) : lead_(lead), size_(size), rest_(rest) {}
+    std::size_t Read(std::uint8_t* buffer, std::size_t count) override {
+        if (at_ == size_) return rest_.Read(buffer, count);
+        const std::size_t n = std::min(count, size_ - at_);
+        std::copy(lead_ + at_, lead_ + at_ + n, buffer);
+        at_ += n;
+        return n;
+    }
+
+private:
+    const std::uint8_t* lead_;
+    std::size_t size_, at_ = 0;
+    ByteSource& rest_;
+};
 
 class CountingSink : public ByteSink {
 public:
@@ -28,45 +47,40 @@ private:
 
 }  // namespace
 
-// Seals the plaintext chunk by chunk. One byte is read ahead so that the last
-// chunk is known when it is sealed; an empty input is one empty last chunk.
+// Seals the plaintext chunk by chunk; the pieces are read ahead far enough
+// that the last chunk is known when it is sealed; an empty input is one empty
+// last chunk. readAhead: the plaintext is a file, read on a thread of its own.
 int64_t WriteChunks(ByteSource& plain, ByteSink& out, crypto::Aead& aead, const std::uint8_t* prefix, int64_t total,
-                    const ProgressCallback& progress) {
-    std::vector<std::uint8_t> in(BatchChunks * ChunkSize + 1);
-    WriteBehind behind(out, BatchChunks * SealedChunkSize);
+                    const ProgressCallback& progress, bool readAhead) {
+    ReadAhead pieces(plain, BatchChunks * ChunkSize, readAhead, ReadSlots);
+    WriteBehind behind(out, BatchChunks * SealedChunkSize, WriteSlots);
     std::uint64_t counter = 0;
     int64_t done = 0;
-    std::size_t have = 0;
-    for (;;) {
-        have += ReadFull(plain, in.data() + have, in.size() - have);
-        const bool end = have < in.size();
-        const std::size_t take = end ? have : BatchChunks * ChunkSize;
+    for (bool end = false; !end;) {
+        const ReadAhead::Piece piece = pieces.Next();
+        end = piece.last;
         std::uint8_t* sealed = behind.Reserve(BatchChunks * SealedChunkSize);
         std::size_t off = 0, outLen = 0;
         do {
-            const std::size_t length = std::min(ChunkSize, take - off);
-            const bool last = end && off + length == take;
+            const std::size_t length = std::min(ChunkSize, piece.size - off);
+            const bool last = end && off + length == piece.size;
             if (counter >= MaxChunks) throw IoError(IoFileTooLarge);
             std::uint8_t nonce[KR2_NONCE_SIZE];
             MakeNonce(prefix, counter++, last ? KR2_NONCE_LAST_CHUNK : KR2_NONCE_CHUNK, nonce);
-            aead.Seal(nonce, nullptr, 0, in.data() + off, length, sealed + outLen, sealed + outLen + length);
+            aead.Seal(nonce, nullptr, 0, piece.data + off, length, sealed + outLen, sealed + outLen + length);
             outLen += length + TagSize;
             off += length;
-        } while (off < take);
+        } while (off < piece.size);
         behind.Commit(outLen);
-        done += static_cast<int64_t>(take);
+        done += static_cast<int64_t>(piece.size);
         if (progress) progress(done, total < 0 ? done : total);
-        if (end) break;
-        in[0] = in[take];
-        have = 1;
     }
     behind.Finish();
-    Wipe(in.data(), in.size());
     return done;
 }
 
 SealedResult Seal(ByteSource& plain, ByteSink& sink, const SealInputs& in, int64_t total,
-                  const ProgressCallback& progress) {
+                  const ProgressCallback& progress, bool readAhead) {
     SealedResult result;
     Derived derived;
     if (!crypto::Scrypt(*in.password, in.salt, KR2_SALT_SIZE, in.logN, KR2_SCRYPT_R, KR2_SCRYPT_P, derived.bytes,
@@ -78,7 +92,7 @@ SealedResult Seal(ByteSource& plain, ByteSink& sink, const SealInputs& in, int64
     CountingSink out(sink);
     if (in.stub) out.Write(reinterpret_cast<const std::uint8_t*>(in.stub->data()), in.stub->size());
     WriteHeaderAndName(out, aead, derived.bytes + KR2_KEY_SIZE, in);
-    WriteChunks(plain, out, aead, in.prefix, total, progress);
+    WriteChunks(plain, out, aead, in.prefix, total, progress, readAhead);
     if (in.stub) {
         const std::uint8_t trailer[KR2_STUB_SIZE_SIZE] = {static_cast<std::uint8_t>(in.stub->size() & 0xFF),
                                                           static_cast<std::uint8_t>(in.stub->size() >> 8)};
@@ -102,23 +116,23 @@ Damage Opener::Classify(std::uint64_t counter, bool last, const std::uint8_t* in
     return last ? Damage::Truncated : Damage::TrailingData;
 }
 
-SealedResult Opener::OpenChunks(ByteSource& source, ByteSink& out, int64_t total, const ProgressCallback& progress) {
+SealedResult Opener::OpenChunks(ByteSource& source, ByteSink& out, int64_t total, const ProgressCallback& progress,
+                                bool readAhead) {
     SealedResult result;
-    std::vector<std::uint8_t> in(BatchChunks * SealedChunkSize + 1);
-    WriteBehind behind(out, BatchChunks * ChunkSize);
+    AfterLead chunks(lead_, leadSize_, source);
+    ReadAhead pieces(chunks, BatchChunks * SealedChunkSize, readAhead, ReadSlots);
+    WriteBehind behind(out, BatchChunks * ChunkSize, WriteSlots);
     std::uint64_t counter = 0;
     int64_t offset = FirstChunk();
-    std::copy(lead_, lead_ + leadSize_, in.begin());
-    std::size_t have = leadSize_;
-    for (;;) {
-        have += ReadFull(source, in.data() + have, in.size() - have);
-        const bool end = have < in.size();
-        const std::size_t take = end ? have : BatchChunks * SealedChunkSize;
+    for (bool end = false; !end;) {
+        const ReadAhead::Piece piece = pieces.Next();
+        end = piece.last;
+        const std::uint8_t* in = piece.data;
         std::uint8_t* plain = behind.Reserve(BatchChunks * ChunkSize);
         std::size_t off = 0, plainLen = 0;
         do {
-            const std::size_t length = std::min(SealedChunkSize, take - off);
-            const bool last = end && off + length == take;
+            const std::size_t length = std::min(SealedChunkSize, piece.size - off);
+            const bool last = end && off + length == piece.size;
             const int64_t at = offset + static_cast<int64_t>(off);
             Damage damage = Damage::None;
             bool opened = false;  // under the other kind
@@ -126,9 +140,8 @@ SealedResult Opener::OpenChunks(ByteSource& source, ByteSink& out, int64_t total
                 damage = Damage::Truncated;
             else if (length == TagSize && counter > 0)
                 damage = Damage::Corrupted;  // only the first chunk may be empty
-            else if (!OpenChunk(counter, last, in.data() + off, length, plain + plainLen))
-                opened =
-                    (damage = Classify(counter, last, in.data() + off, length, plain + plainLen)) != Damage::Corrupted;
+            else if (!OpenChunk(counter, last, in + off, length, plain + plainLen))
+                opened = (damage = Classify(counter, last, in + off, length, plain + plainLen)) != Damage::Corrupted;
             if (damage != Damage::None) {
                 behind.Commit(plainLen);
                 behind.Finish();
@@ -138,20 +151,17 @@ SealedResult Opener::OpenChunks(ByteSource& source, ByteSink& out, int64_t total
                 // A cut after a whole chunk: that chunk verified, as one not the last.
                 result.verifiedEnd = opened ? at + static_cast<int64_t>(length) : at;
                 result.damagedAt = damage == Damage::TrailingData ? at + static_cast<int64_t>(length) : at;
-                if (end) result.dataEnd = offset + static_cast<int64_t>(take);
+                if (end) result.dataEnd = offset + static_cast<int64_t>(piece.size);
                 return result;
             }
             plainLen += length - TagSize;
             off += length;
             ++counter;
-        } while (off < take);
+        } while (off < piece.size);
         behind.Commit(plainLen);
         result.size += static_cast<int64_t>(plainLen);
         if (progress) progress(result.size, total < 0 ? result.size : total);
-        if (end) break;
-        offset += static_cast<int64_t>(take);
-        in[0] = in[take];
-        have = 1;
+        offset += static_cast<int64_t>(piece.size);
     }
     behind.Finish();
     return result;

@@ -89,7 +89,7 @@ SealedResult SealFile(const std::string& sourcePath, const std::string& outputPa
     PendingFile pending(outputPath);
     FileSink sink(pending.File());
     const SealInputs in{&password, &nameUtf8, options.logN, salt, prefix, options.executable ? &stub : nullptr};
-    result = Seal(plain, sink, in, total, progress);
+    result = Seal(plain, sink, in, total, progress, true);
     if (result.code < 0) return result;
     pending.Commit(replace, FinalReport(progress, total, total));
     result.outputPath = outputPath;
@@ -150,7 +150,7 @@ SealedResult DecryptSealed(const std::string& path, const std::string& password,
     }
     PendingFile pending(target);
     FileSink sink(pending.File());
-    SealedResult chunks = WithName(f.opener->OpenChunks(*f.source, sink, f.info.plainSize, progress), result);
+    SealedResult chunks = WithName(f.opener->OpenChunks(*f.source, sink, f.info.plainSize, progress, true), result);
     if (chunks.code < 0) {
         pending.Abandon();
         chunks.size = 0;
@@ -167,7 +167,7 @@ SealedResult DecryptSealedTo(const std::string& path, const std::string& passwor
     OpenedFile f;
     OpenFileToName(path, password, f, result, false);
     if (result.code < 0) return result;
-    SealedResult chunks = WithName(f.opener->OpenChunks(*f.source, out, f.info.plainSize, progress), result);
+    SealedResult chunks = WithName(f.opener->OpenChunks(*f.source, out, f.info.plainSize, progress, true), result);
     if (chunks.code < 0) chunks.dataEnd = f.span.end;
     return chunks;
 }

@@ -26,9 +26,10 @@ constexpr std::size_t ChunkSize = KR2_CHUNK_SIZE;
 constexpr std::size_t SealedChunkSize = KR2_SEALED_CHUNK_SIZE;
 constexpr std::size_t TagSize = KR2_TAG_SIZE;
 constexpr std::size_t HeaderSize = KR2_CLEAR_HEADER_SIZE;
-// Chunks handled per read and write: large enough that the system calls go
-// straight to the caller's buffers, small enough to keep memory flat.
-constexpr std::size_t BatchChunks = 4;
+// Chunks handled per read and write: large enough that the threads hand over
+// seldom, small enough to keep memory flat (ReadSlots + WriteSlots batches).
+constexpr std::size_t BatchChunks = 16;
+constexpr std::size_t ReadSlots = 4, WriteSlots = 3;
 constexpr std::uint64_t MaxChunks = std::uint64_t{1} << 32;
 
 // scrypt's output: the AES key, then the commitment to it.
@@ -94,10 +95,10 @@ void WriteHeaderAndName(ByteSink& out, crypto::Aead& aead, const std::uint8_t* c
 
 // Seals the plaintext chunk by chunk; the plaintext bytes read.
 int64_t WriteChunks(ByteSource& plain, ByteSink& out, crypto::Aead& aead, const std::uint8_t* prefix, int64_t total,
-                    const ProgressCallback& progress);
+                    const ProgressCallback& progress, bool readAhead);
 // A whole container into sink: [stub] header, name block, chunks [StubSize].
 SealedResult Seal(ByteSource& plain, ByteSink& sink, const SealInputs& in, int64_t total,
-                  const ProgressCallback& progress);
+                  const ProgressCallback& progress, bool readAhead);
 
 // Reads a container: the header (SealedHeader.cpp), the name block
 // (SealedName.cpp), the chunks (SealedChunks.cpp).
@@ -127,7 +128,9 @@ public:
     // Opens the chunks that follow the name block into out, each passed on
     // only after its tag verified. total: the plaintext size when known, for
     // progress; -1 otherwise.
-    SealedResult OpenChunks(ByteSource& source, ByteSink& out, int64_t total, const ProgressCallback& progress);
+    // readAhead: the source is a file, read on a thread of its own.
+    SealedResult OpenChunks(ByteSource& source, ByteSink& out, int64_t total, const ProgressCallback& progress,
+                            bool readAhead);
 
 private:
     static int32_t HeaderDamaged(SealedResult& result, HeaderField field) {

@@ -18,7 +18,7 @@ SealedResult SealStreamChecked(ByteSource& plain, ByteSink& out, const std::stri
     result.code = CheckSealInputs(password, storedName, logN, nameUtf8, result, nameRule);
     if (result.code < 0) return result;
     const SealInputs in{&password, &nameUtf8, logN, salt, prefix, stub.empty() ? nullptr : &stub};
-    result = Seal(plain, out, in, -1, progress);
+    result = Seal(plain, out, in, -1, progress, false);
     result.name = storedName;
     return result;
 }
@@ -42,7 +42,7 @@ SealedResult OpenAnyStream(ByteSource& sealed, ByteSink& out, const std::string*
                                    : opener.OpenNameWith(derived, result.name, result);
     if (result.code == FileNameError) result.code = 0;  // the stream's output is the caller's
     if (result.code < 0) return result;
-    SealedResult chunks = WithName(opener.OpenChunks(source, out, -1, progress), result);
+    SealedResult chunks = WithName(opener.OpenChunks(source, out, -1, progress, false), result);
     std::vector<std::uint8_t> trailer;
     if (chunks.code == 0 && start > 0 &&
         (!source.Held(trailer) || (trailer[0] | (trailer[1] << 8)) != static_cast<int>(start))) {

@@ -24,7 +24,7 @@ TEST(MessageBoxes, StylesAndCaptionDefaults) {
     EXPECT_EQ(boxes.calls[0].caption, "《 エラー 》");
     EXPECT_EQ(boxes.calls[1].style, 64u);
     EXPECT_EQ(boxes.calls[1].caption, "《 確認 》");
-    EXPECT_EQ(boxes.calls[2].style, 36u);
+    EXPECT_EQ(boxes.calls[2].style, 292u);  // the question defaults to No
     EXPECT_EQ(boxes.calls[2].caption, "《 確認 》");
     EXPECT_EQ(boxes.calls[3].caption, "復号化ﾌｧｲﾙ名");
     for (const auto& call : boxes.calls)

@@ -106,6 +106,10 @@ void FinishEncryption(const std::string& source, const std::string& output, cons
     result.sourceDeleted = result.sourceKept == SourceKept::No;
 }
 
+// The archive method of each container format: format 1's self-decrypting programs restore the
+// archive on MS-DOS, where the LHA tools of the day read -lh5- and no later method.
+LhaMethodChoice ArchiveMethodOf(int format) { return format == 2 ? LhaMethodChoice::Lh7 : LhaMethodChoice::Lh5; }
+
 }  // namespace
 
 ProgressCallback ForStage(const RunProgress& progress, RunStage stage) {
@@ -124,7 +128,8 @@ EncryptResult RunEncryption(const std::string& source, const std::string& output
     std::string toEncrypt = source;
     if (options.compressFirst) {
         const std::string archive = compressed.Create(source, output);
-        result.compress = LhaRunCommand(owner, "u", archive, source, ForStage(progress, RunStage::Compressing));
+        result.compress = LhaRunCommand(owner, LhaUpdateCommand(ArchiveMethodOf(options.format)), archive, source,
+                                        ForStage(progress, RunStage::Compressing));
         if (result.compress.outcome != LhaOutcome::Succeeded) {
             result.status = EncryptStatus::CompressFailed;
             return result;

@@ -40,6 +40,8 @@ bool LhaAvailable() {
     return LhaLoaded();
 }
 
+std::string LhaUpdateCommand(LhaMethodChoice method) { return method == LhaMethodChoice::Lh7 ? "u -m7" : "u"; }
+
 std::string LhaVersionText() {
     LhaSession session;
     if (!LhaLoaded()) return "";

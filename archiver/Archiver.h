@@ -8,6 +8,13 @@
 
 namespace kagiroku {
 
+// The compression methods "u" can ask for: -lh5-, which every LHA program reads (MS-DOS-era ones
+// too), and -lh7-, whose 64 KiB dictionary compresses better.
+enum class LhaMethodChoice { Lh5, Lh7 };
+
+// The "u" command that adds a file compressed with `method`, for LhaRunCommand.
+std::string LhaUpdateCommand(LhaMethodChoice method);
+
 // The largest file our LHA library adds: its headers keep 32-bit sizes, with
 // room left for a member that grows when compressed.
 constexpr std::int64_t LhaMemberLimit = 0xFFF00000;

@@ -194,13 +194,20 @@ private:
             for (uint32_t m = matchStart_[i]; m < matchStart_[i + 1] && from <= reach; ++m) {
                 const unsigned length = std::min(TreeMatchFinder::LengthOf(matches_[m]), reach);
                 const uint32_t p = matches_[m] & 0xFFFF;
-                const uint32_t distancePrice = prices_.position[BlockEncoder::PositionSymbol(p)];
+                // The cheapest length of this match's new ones, then its distance on top.
+                const uint32_t* lengthPrice = prices_.code + LengthCode(0);
+                const uint32_t* after = cost_.data() + i;
+                uint32_t cheapest = ~0u;
+                unsigned cheapestLength = 0;
                 for (unsigned l = from; l <= length; ++l) {
-                    const uint32_t c = distancePrice + prices_.code[LengthCode(l)] + cost_[i + l];
-                    if (c < best) {
-                        best = c;
-                        choice = (l << 16) | p;
-                    }
+                    const uint32_t c = lengthPrice[l] + after[l];
+                    cheapestLength = c < cheapest ? l : cheapestLength;
+                    cheapest = c < cheapest ? c : cheapest;
+                }
+                const uint32_t c = cheapest + prices_.position[BlockEncoder::PositionSymbol(p)];
+                if (c < best) {
+                    best = c;
+                    choice = (cheapestLength << 16) | p;
                 }
                 from = length + 1;
             }

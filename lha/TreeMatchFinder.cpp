@@ -74,6 +74,13 @@ unsigned TreeMatchFinder::Search(uint32_t pos, uint32_t* out) {
         best = kMinMatch;
     }
 
+    // The next position's buckets, while this one's tree is walked.
+    if (limit > 4) {
+        uint32_t next;
+        std::memcpy(&next, here + 1, 4);
+        __builtin_prefetch(&head_[HashOf(next, kHashBits)]);
+        __builtin_prefetch(&shortHead_[HashOf(next & 0xFFFFFF, kShortHashBits)]);
+    }
     uint32_t& head = head_[HashOf(v, kHashBits)];
     uint32_t node = head;
     head = pos;

@@ -7,7 +7,9 @@
 #   extraction ("e") of either <= lhasa x of the same archive
 #   peak memory      flat with the file's size (a fifth of the text corpus against all of it)
 # The steps run in interleaved rounds (every step once per round), so that load from elsewhere
-# falls on all of them alike; times are wall clock, the best and the median of the rounds.
+# falls on all of them alike. Times are the best and the median of the rounds, wall clock and CPU
+# (user + system); the checks compare CPU times, which other programs on a busy machine disturb
+# far less than wall clock (every step runs on one core).
 #   bench/lha/run.sh [UNLHA_RUN] [WORK_FOLDER]
 # Environment: SIZE (corpus bytes, default 50000000), RUNS (rounds, default 5).
 set -euo pipefail
@@ -49,21 +51,23 @@ done
 steps+=("small ours -lh7-|rm -f small-7.lzh|$runner u -m7 small-7.lzh small.dat"
         "small ours e -lh7-|rm -rf out|$runner e small-7.lzh out/")
 
-declare -A walls peak
+declare -A walls cpus peak
 for ((r = 0; r < runs; r++)); do
   for s in "${steps[@]}"; do
     IFS='|' read -r name setup command <<<"$s"
     eval "$setup"
-    eval "/usr/bin/time -f '%e %M' -o timing.txt $command" >/dev/null 2>&1
+    eval "/usr/bin/time -f '%e %U %S %M' -o timing.txt $command" >/dev/null 2>&1
     walls[$name]+="$(awk '{print $1}' timing.txt) "
-    peak[$name]=$(awk '{print $2}' timing.txt)
+    cpus[$name]+="$(awk '{printf "%.2f", $2 + $3}' timing.txt) "
+    peak[$name]=$(awk '{print $4}' timing.txt)
     # Every extraction gives back the corpus.
     case "$name" in *" e "* | *" x "*) cmp -s "${name%% *}.dat" out/"${name%% *}.dat" || { echo "$name: wrong output"; exit 1; } ;; esac
   done
 done
 
-best() { echo "${walls[$1]}" | tr ' ' '\n' | grep . | sort -g | head -1; }
-median() { echo "${walls[$1]}" | tr ' ' '\n' | grep . | sort -g | awk '{v[NR] = $1} END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+best() { echo "$1" | tr ' ' '\n' | grep . | sort -g | head -1; }
+median() { echo "$1" | tr ' ' '\n' | grep . | sort -g | awk '{v[NR] = $1} END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+cpu() { best "${cpus[$1]}"; }
 bytes() {
   case "$1" in
     *"ours -lh5-") stat -c %s "${1%% *}-5.lzh" ;; *"ours -lh7-") stat -c %s "${1%% *}-7.lzh" ;;
@@ -73,10 +77,11 @@ bytes() {
 }
 
 printf '\ncorpora: %s bytes each (text: manual pages and headers; binary: shared libraries), %s rounds\n\n' "$size" "$runs"
-printf '%-24s %12s %8s %8s %10s\n' "step" "bytes" "best s" "median s" "peak KB"
+printf '%-24s %12s %10s %10s %10s %10s %10s\n' "step" "bytes" "wall best" "wall med" "cpu best" "cpu med" "peak KB"
 for s in "${steps[@]}"; do
   name=${s%%|*}
-  printf '%-24s %12s %8s %8s %10s\n' "$name" "$(bytes "$name")" "$(best "$name")" "$(median "$name")" "${peak[$name]}"
+  printf '%-24s %12s %10s %10s %10s %10s %10s\n' "$name" "$(bytes "$name")" "$(best "${walls[$name]}")" \
+    "$(median "${walls[$name]}")" "$(cpu "$name")" "$(median "${cpus[$name]}")" "${peak[$name]}"
 done
 
 verdicts=0
@@ -88,11 +93,11 @@ times() { awk -v a="$1" -v k="$2" 'BEGIN { printf "%.2f", a * k }'; }
 echo
 for c in text binary; do
   check "$c -lh7- size against 0.96 x jlha -lh7-" "$(bytes "$c ours -lh7-")" "$(times "$(bytes "$c jlha -lh7-")" 0.96)"
-  check "$c -lh7- best time against 2 x gzip -6" "$(best "$c ours -lh7-")" "$(times "$(best "$c gzip -6")" 2)"
+  check "$c -lh7- CPU time against 2 x gzip -6" "$(cpu "$c ours -lh7-")" "$(times "$(cpu "$c gzip -6")" 2)"
   check "$c -lh5- size against jlha -lh5-" "$(bytes "$c ours -lh5-")" "$(bytes "$c jlha -lh5-")"
-  check "$c -lh5- best time against gzip -6" "$(best "$c ours -lh5-")" "$(best "$c gzip -6")"
-  check "$c -lh5- extraction against lhasa x" "$(best "$c ours e -lh5-")" "$(best "$c lhasa x -lh5-")"
-  check "$c -lh7- extraction against lhasa x" "$(best "$c ours e -lh7-")" "$(best "$c lhasa x -lh7-")"
+  check "$c -lh5- CPU time against gzip -6" "$(cpu "$c ours -lh5-")" "$(cpu "$c gzip -6")"
+  check "$c -lh5- extraction CPU time against lhasa x" "$(cpu "$c ours e -lh5-")" "$(cpu "$c lhasa x -lh5-")"
+  check "$c -lh7- extraction CPU time against lhasa x" "$(cpu "$c ours e -lh7-")" "$(cpu "$c lhasa x -lh7-")"
 done
 # Memory is flat when five times the data needs no more than 1 MiB more.
 check "peak memory of u -m7, full against a fifth + 1 MiB" "${peak[text ours -lh7-]}" "$((${peak[small ours -lh7-]} + 1024))"

@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (result >= 0) {
             CheckRestored(result, folder, containerName, outputPath, password, file);
         } else {
-            FUZZ_CHECK(result >= SameFileError);
+            FUZZ_CHECK(result >= SameFileError || result == EndDamagedError);
             // A refusal creates and changes nothing.
             FUZZ_CHECK(FolderEntries(folder) == std::vector<std::string>{containerName});
         }

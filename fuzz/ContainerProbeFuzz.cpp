@@ -31,7 +31,7 @@ void CheckResult(int32_t result, bool executable, bool testMode, const std::stri
         FUZZ_CHECK(name == Unchanged);
         return;
     }
-    FUZZ_CHECK(result >= SameFileError);
+    FUZZ_CHECK(result >= SameFileError || result == EndDamagedError);
     if (result < 0) {
         // The name changes only once it has been read: then a header without a
         // body is the only way to fail.

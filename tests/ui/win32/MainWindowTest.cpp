@@ -723,8 +723,9 @@ TEST(MainWindow, CancelOnTheProgressDialogLeavesNothing) {
 // cancelled and says so, nothing is left, and the window stays.
 TEST(MainWindow, CloseDuringARunCancelsIt) {
     UiDriver ui("CloseDuringRun");
-    // Large enough that the run is still going when the close arrives.
-    ui.WriteFile("a.txt", std::string(64 << 20, 't'));
+    // Large enough that the run is still going when the close arrives, now
+    // that reading, enciphering and writing overlap.
+    ui.WriteFile("a.txt", std::string(400 << 20, 't'));
     const std::vector<std::string> before = ui.Files();
     ui.Start({ui.Path("a.txt")});
     ui.MainWindow();

@@ -68,11 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     } catch (const IoError& e) {
         // Short files raise before anything is created; a name the file system
-        // refuses raises at the create.
+        // refuses (or finds too long) raises at the create.
         const auto entries = FolderEntries(folder);
         FUZZ_CHECK(entries == std::vector<std::string>{containerName});
         FUZZ_CHECK(e.Code() == IoReadBeyondEnd || e.Code() == IoNegativeSeek ||
-                   (!outputPath.empty() && e.Code() == IoInvalidName));
+                   (!outputPath.empty() && (e.Code() == IoInvalidName || e.Code() == IoNameTooLong)));
     }
     FUZZ_CHECK(ReadWholeFile(path) == file);
     ClearFolder(folder, containerName);

@@ -58,8 +58,9 @@ TEST_P(LhaFilesByHandle, AnArchiveAndAMemberHaveNoNameUntilWhole) {
 
     ASSERT_TRUE(MakeDirectory(dir / "out"));
     seen.clear();
-    ASSERT_EQ(Run("e " + Quoted(dir / "src/a.lzh") + " " + Quoted(dir / "out/"), [&] { seen = ListFolder(dir / "out"); }),
-              kLhaOk);
+    ASSERT_EQ(
+        Run("e " + Quoted(dir / "src/a.lzh") + " " + Quoted(dir / "out/"), [&] { seen = ListFolder(dir / "out"); }),
+        kLhaOk);
     ASSERT_EQ(seen.size(), Named() ? 1u : 0u);
     if (Named()) {
         EXPECT_TRUE(IsTemporaryName(seen.front()));

@@ -154,6 +154,50 @@ TEST_F(SealedContainer, StreamsTakeExecutableContainers) {
     }
 }
 
+// A program whose own headers give its size: a pipe finds the container
+// where a file does, so a damaged header is told as damage and a header's
+// copy inside the program does not mislead it.
+TEST_F(SealedContainer, StreamsFindTheContainerWhereTheProgramsHeadersEndIt) {
+    const Bytes plain = test::PatternBytes(KR2_CHUNK_SIZE + 5, 4);
+    VectorSource in(plain);
+    VectorSink alone;
+    ASSERT_EQ(SealStreamWith(in, alone, Password, "p.bin", TestLogN, FixedSalt, FixedPrefix, "").code, 0);
+    // The image carries a whole header of another container in its data.
+    std::string image = test::PeImage();
+    image.replace(600, KR2_CLEAR_HEADER_SIZE, reinterpret_cast<const char*>(alone.bytes.data()), KR2_CLEAR_HEADER_SIZE);
+    image[600 + KR2_SALT_OFFSET] ^= 1;
+    image.replace(600 + KR2_HEADER_CHECK_OFFSET, KR2_HEADER_CHECK_SIZE, std::string(KR2_HEADER_CHECK_SIZE, '\0'));
+    const unsigned long check =
+        kr_crc32(reinterpret_cast<const unsigned char*>(image.data()) + 600, KR2_HEADER_CHECK_OFFSET);
+    for (int i = 0; i < KR2_HEADER_CHECK_SIZE; ++i)
+        image[600 + KR2_HEADER_CHECK_OFFSET + i] = static_cast<char>(check >> (8 * i));
+    VectorSource again(plain);
+    VectorSink sealed;
+    ASSERT_EQ(SealStreamWith(again, sealed, Password, "p.bin", TestLogN, FixedSalt, FixedPrefix, image).code, 0);
+    const std::size_t header = image.size();
+    struct Case {
+        const char* what;
+        std::function<void(Bytes&)> change;
+        int32_t code;
+    } cases[] = {
+        {"as written", [](Bytes&) {}, 0},
+        {"header damaged", [&](Bytes& b) { b[header + KR2_SALT_OFFSET] ^= 1; }, HeaderDamagedError},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes bytes = sealed.bytes;
+        c.change(bytes);
+        VectorSource back(bytes);
+        VectorSink restored;
+        EXPECT_EQ(OpenStream(back, restored, Password).code, c.code);
+        if (c.code == 0) {
+            EXPECT_EQ(restored.bytes, plain);
+        }
+        test::WriteFileBytes(dir_ / "p.exe", bytes);
+        EXPECT_EQ(DecryptSealedTo(dir_ / "p.exe", Password, restored).code, c.code) << "from the file";
+    }
+}
+
 // Offsets inside a plain container of two full chunks and a short third.
 struct Tamper {
     const char* what;

@@ -154,6 +154,50 @@ TEST_F(SealedContainer, StreamsTakeExecutableContainers) {
     }
 }
 
+// A program whose own headers give its size: a pipe finds the container
+// where a file does, so a damaged header is told as damage and a header's
+// copy inside the program does not mislead it.
+TEST_F(SealedContainer, StreamsFindTheContainerWhereTheProgramsHeadersEndIt) {
+    const Bytes plain = test::PatternBytes(KR2_CHUNK_SIZE + 5, 4);
+    VectorSource in(plain);
+    VectorSink alone;
+    ASSERT_EQ(SealStreamWith(in, alone, Password, "p.bin", TestLogN, FixedSalt, FixedPrefix, "").code, 0);
+    // The image carries a whole header of another container in its data.
+    std::string image = test::PeImage();
+    image.replace(600, KR2_CLEAR_HEADER_SIZE, reinterpret_cast<const char*>(alone.bytes.data()), KR2_CLEAR_HEADER_SIZE);
+    image[600 + KR2_SALT_OFFSET] ^= 1;
+    image.replace(600 + KR2_HEADER_CHECK_OFFSET, KR2_HEADER_CHECK_SIZE, std::string(KR2_HEADER_CHECK_SIZE, '\0'));
+    const unsigned long check =
+        kr_crc32(reinterpret_cast<const unsigned char*>(image.data()) + 600, KR2_HEADER_CHECK_OFFSET);
+    for (int i = 0; i < KR2_HEADER_CHECK_SIZE; ++i)
+        image[600 + KR2_HEADER_CHECK_OFFSET + i] = static_cast<char>(check >> (8 * i));
+    VectorSource again(plain);
+    VectorSink sealed;
+    ASSERT_EQ(SealStreamWith(again, sealed, Password, "p.bin", TestLogN, FixedSalt, FixedPrefix, image).code, 0);
+    const std::size_t header = image.size();
+    struct Case {
+        const char* what;
+        std::function<void(Bytes&)> change;
+        int32_t code;
+    } cases[] = {
+        {"as written", [](Bytes&) {}, 0},
+        {"header damaged", [&](Bytes& b) { b[header + KR2_SALT_OFFSET] ^= 1; }, HeaderDamagedError},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes bytes = sealed.bytes;
+        c.change(bytes);
+        VectorSource back(bytes);
+        VectorSink restored;
+        EXPECT_EQ(OpenStream(back, restored, Password).code, c.code);
+        if (c.code == 0) {
+            EXPECT_EQ(restored.bytes, plain);
+        }
+        test::WriteFileBytes(dir_ / "p.exe", bytes);
+        EXPECT_EQ(DecryptSealedTo(dir_ / "p.exe", Password, restored).code, c.code) << "from the file";
+    }
+}
+
 // Offsets inside a plain container of two full chunks and a short third.
 struct Tamper {
     const char* what;
@@ -208,12 +252,13 @@ TEST_F(SealedContainer, RefusesEveryTamperingAndLeavesNothing) {
         {"r", set(KR2_R_OFFSET, 16), ParameterError, none, -1},
         {"p", set(KR2_P_OFFSET, 2), ParameterError, none, -1},
         {"logN raised", set(KR2_LOGN_OFFSET, TestLogN + 1), SealedPasswordError, none, -1},
-        {"salt rewritten", set(KR2_SALT_OFFSET, 0x55), SealedPasswordError, none, -1},
+        // Random bytes rewritten: flipped, so that the change never leaves them as they were.
+        {"salt rewritten", Rechecked(flip(KR2_SALT_OFFSET)), SealedPasswordError, none, -1},
         {"name block size off the grid", set(KR2_NAME_BLOCK_SIZE_OFFSET, NameBlock + 1), HeaderDamagedError, none, -1,
          HeaderField::NameBlockSize},
         {"name block size on the grid", set(KR2_NAME_BLOCK_SIZE_OFFSET, NameBlock + 64), HeaderDamagedError, none, -1,
          HeaderField::NameBlock},
-        {"nonce prefix rewritten", set(KR2_NONCE_PREFIX_OFFSET, 0), HeaderDamagedError, none, -1,
+        {"nonce prefix rewritten", Rechecked(flip(KR2_NONCE_PREFIX_OFFSET)), HeaderDamagedError, none, -1,
          HeaderField::NameBlock},
         {"name block", flip(KR2_CLEAR_HEADER_SIZE + 3), HeaderDamagedError, none, -1, HeaderField::NameBlock},
         {"name tag", flip(FirstChunk - 1), HeaderDamagedError, none, -1, HeaderField::NameBlock},

@@ -662,9 +662,9 @@ TEST(MainWindow, BothFormatsThroughTheWindow) {
 }
 
 // Containers damaged at their end, as a broken download leaves them (the
-// table every reader meets), opened with the right password: the window
-// tells the damage with its kind and place, never a wrong password or "not a
-// container", and restores nothing.
+// table every reader meets), opened with the right password in either
+// language: the window tells the damage with its kind and place, never a
+// wrong password or "not a container", and restores nothing.
 TEST(MainWindow, DamagedEndsAreToldAsDamage) {
     UiDriver ui("DamagedEnds");
     std::string data;
@@ -673,7 +673,8 @@ TEST(MainWindow, DamagedEndsAreToldAsDamage) {
     stubtest::MakeContainer(ui.Path("f1.exe"), "d.txt", data, "secret");
     stubtest::MakeSealed(ui.Path("f2.exe"), "d.txt", data, "secret");
     struct Case {
-        std::string file, text;
+        std::string file;
+        stubtest::Damage damage;  // kAt: the end of a container without a program
     };
     std::vector<Case> cases;
     for (const std::string format : {"f1", "f2"}) {
@@ -683,33 +684,41 @@ TEST(MainWindow, DamagedEndsAreToldAsDamage) {
             const std::string name = format + "-" + std::to_string(++n) + ".exe";
             ui.WriteFile(name, whole);
             stubtest::ApplyDamage(std::filesystem::u8path(ui.Path(name)), d);
-            const std::string at = std::to_string(d.expected.at), count = std::to_string(d.expected.count);
-            std::string text;
-            switch (d.expected.kind) {
-            case stubtest::Damage::kCut: text = "ﾌｧｲﾙが途中で切れています! (ﾃﾞｰﾀの終わり: " + at + " ﾊﾞｲﾄ目)"; break;
-            case stubtest::Damage::kAppended:
-                text = "ﾌｧｲﾙが壊れています! (" + count + " ﾊﾞｲﾄが " + at + " ﾊﾞｲﾄ目から付け足されています)";
-                break;
-            case stubtest::Damage::kChanged:
-                text = "ﾌｧｲﾙが壊れています! (" + at + " ﾊﾞｲﾄ目が書き換えられています)";
-                break;
-            case stubtest::Damage::kAt: text = "ﾌｧｲﾙが壊れています! (" + at + " ﾊﾞｲﾄ目)"; break;
-            }
-            cases.push_back({name, text});
+            cases.push_back({name, d.expected});
         }
     }
     // Format 1 without a program: the password opens the check value, the
     // length byte at the end moved.
     MakeContainer(ui, "p", "secret");
-    const std::string plain = ui.ReadFile("p.&xt");
     ui.Remove("p.txt");
-    const std::string endDamaged = "ﾌｧｲﾙの終わりが壊れています (切れているか、付け足されています)!";
+    const std::string plain = ui.ReadFile("p.&xt");
     ui.WriteFile("p-cut.&xt", plain.substr(0, plain.size() - 1));
     ui.WriteFile("p-add1.&xt", plain + "Z");
     ui.WriteFile("p-add5.&xt", plain + "ZZZZZ");
-    cases.push_back({"p-cut.&xt", endDamaged});
-    cases.push_back({"p-add1.&xt", endDamaged});
-    cases.push_back({"p-add5.&xt", endDamaged});
+    for (const char* name : {"p-cut.&xt", "p-add1.&xt", "p-add5.&xt"})
+        cases.push_back({name, {stubtest::Damage::kAt}});
+
+    const auto japanese = [](const stubtest::Damage& d) -> std::string {
+        const std::string at = std::to_string(d.at), count = std::to_string(d.count);
+        switch (d.kind) {
+        case stubtest::Damage::kCut: return "ﾌｧｲﾙが途中で切れています! (ﾃﾞｰﾀの終わり: " + at + " ﾊﾞｲﾄ目)";
+        case stubtest::Damage::kAppended:
+            return "ﾌｧｲﾙが壊れています! (" + count + " ﾊﾞｲﾄが " + at + " ﾊﾞｲﾄ目から付け足されています)";
+        case stubtest::Damage::kChanged: return "ﾌｧｲﾙが壊れています! (" + at + " ﾊﾞｲﾄ目が書き換えられています)";
+        default: return "ﾌｧｲﾙの終わりが壊れています (切れているか、付け足されています)!";
+        }
+    };
+    const auto english = [](const stubtest::Damage& d) -> std::string {
+        const std::string at = std::to_string(d.at), count = std::to_string(d.count);
+        switch (d.kind) {
+        case stubtest::Damage::kCut: return "The file is cut short: its data ends at byte " + at + "!";
+        case stubtest::Damage::kAppended:
+            return "The file is damaged: " + count + (d.count == 1 ? " byte" : " bytes") + " appended at byte " + at +
+                   "!";
+        case stubtest::Damage::kChanged: return "The file is damaged: changed at byte " + at + "!";
+        default: return "The end of the file is damaged (cut or appended)!";
+        }
+    };
     // The files of the case's folder but the settings the window keeps.
     const auto files = [&ui] {
         std::vector<std::string> names = ui.Files();
@@ -717,22 +726,25 @@ TEST(MainWindow, DamagedEndsAreToldAsDamage) {
         return names;
     };
     const std::vector<std::string> before = files();
-
-    ui.Start();
-    ui.MainWindow();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
-        ui.Type(IdSourceBox, ui.Path(c.file));  // routed to the decrypt tab by its content
-        EXPECT_EQ(ui.ActiveTab(), 1);
-        ui.TypePassword("secret");
-        ui.Click(IdRunButton);
-        MessageBoxSeen box = ui.WaitBox(30000);
-        ASSERT_TRUE(box.Handle);
-        EXPECT_EQ(box.Text, "\r\r作成" + c.text);
-        ui.Answer(box, IDOK);
-        EXPECT_EQ(files(), before);
+    for (const bool inEnglish : {false, true}) {
+        SCOPED_TRACE(inEnglish ? "en" : "ja");
+        ui.WriteSetting("KagiRoku", "Language", inEnglish ? "en" : "ja");
+        ui.Start();
+        ui.MainWindow();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.file);
+            ui.Type(IdSourceBox, ui.Path(c.file));  // routed to the decrypt tab by its content
+            EXPECT_EQ(ui.ActiveTab(), 1);
+            ui.TypePassword("secret");
+            ui.Click(IdRunButton);
+            MessageBoxSeen box = ui.WaitBox(30000);
+            ASSERT_TRUE(box.Handle);
+            EXPECT_EQ(box.Text, inEnglish ? "\r\r" + english(c.damage) : "\r\r作成" + japanese(c.damage));
+            ui.Answer(box, IDOK);
+            EXPECT_EQ(files(), before);
+        }
+        ui.Close();
     }
-    ui.Close();
 }
 
 // Cancel on the progress dialog while the file is being enciphered: the run

@@ -11,6 +11,7 @@
 #include "engine/format2/SealedContainer.h"
 #include "engine/testing/SealedTesting.h"
 #include "engine/format/Crc32.h"
+#include "engine/format/StoredName.h"
 
 namespace kagiroku {
 namespace {
@@ -368,6 +369,9 @@ TEST_F(SealedContainer, RefusesUnsafeNamesAndPasswordsBeforeWriting) {
         {"a\nb", Password, TestLogN, FileNameError},
         {"a\\b", Password, TestLogN, FileNameError},
         {std::string(KR2_MAX_NAME + 1, 'n'), Password, TestLogN, FileNameError},
+        {"a<b>c", Password, TestLogN, FileNameError},  // the same file on every system, or not written
+        {"COM\xc2\xb9", Password, TestLogN, FileNameError},
+        {" CON", Password, TestLogN, FileNameError},
         {"a.txt", "", TestLogN, PasswordError},
         {"a.txt", std::string(256, 'p'), TestLogN, PasswordError},
         {"a.txt", "\xFF\xFE", TestLogN, TextEncodingError},
@@ -378,6 +382,31 @@ TEST_F(SealedContainer, RefusesUnsafeNamesAndPasswordsBeforeWriting) {
         options.logN = c.logN;
         EXPECT_EQ(EncryptSealed(dir_ / "a.txt", dir_ / "a.kgr", c.password, options, false).code, c.code);
         EXPECT_FALSE(test::PathExists(dir_ / "a.kgr"));
+    }
+}
+
+// Names made before the portable rule: restored where the system holds them
+// as written, refused (nothing written) where it would not.
+TEST_F(SealedContainer, OldNonPortableNamesFollowThisSystemsRule) {
+    for (const std::string name : {"a<b>c", "COM\xc2\xb9"}) {
+        SCOPED_TRACE(name);
+        const Bytes old = test::ToBytes("old");
+        VectorSource in(old);
+        VectorSink sealed;
+        ASSERT_EQ(SealStreamWithAnyName(in, sealed, Password, name, TestLogN).code, 0);
+        const std::string box = dir_ / "old.kgr";
+        test::WriteFileBytes(box, sealed.bytes);
+        const SealedResult r = DecryptSealed(box, Password, "", false);
+#ifdef _WIN32
+        EXPECT_EQ(r.code, FileNameError);
+        EXPECT_NE(r.nameStatus, KR_NAME_OK);
+        EXPECT_EQ(OthersThan(box), std::vector<std::string>());
+#else
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(test::ReadFileBytes(dir_ / name), test::ToBytes("old"));
+        test::RemoveFile(dir_ / name);
+#endif
+        test::RemoveFile(box);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/format1/Cipher.h"
 #include "engine/format/ContainerLayout.h"
+#include "engine/format/RestoreTarget.h"
 #include "engine/core/SecretMemory.h"
 #include "engine/files/FileNames.h"
 #include "engine/core/IoError.h"
@@ -180,18 +181,9 @@ EngineResult DecryptContainer(const std::string& path, const std::string& passwo
     if (targetPath.empty() && !IsSafeStoredName(stored)) return Refused(EngineStatus::UnsafeStoredName);
     const int32_t bodySize = BodySize(layout, nameLength);
     if (bodySize < 1) return Refused(EngineStatus::LengthMismatch);
-    const std::string target = RestoredPath(path, targetPath, folder, name);
-    result.outputPath = target;
-    if (SameFile(target, path)) {
-        result.status = EngineStatus::OutputIsInput;
-        result.input = RunInput::Container;
-        return result;
-    }
-    if (!replace && NameTaken(target)) {
-        result.status = EngineStatus::OutputExists;
-        return result;
-    }
-    PendingFile out(target);
+    result.status = TakeRestoreTarget(path, targetPath, folder, name, replace, result);
+    if (!result.Ok()) return result;
+    PendingFile out(result.outputPath);
     RestoreBody(container, out.File(), key, bodySize, progress);
     result.size = out.File().Size();
     container.Close();

@@ -7,6 +7,7 @@
 #include "engine/files/FilePlatform.h"
 #include "engine/files/PendingFile.h"
 #include "engine/files/Resource.h"
+#include "engine/format/RestoreTarget.h"
 #include "engine/format/StoredName.h"
 #include "engine/format2/SealedParts.h"
 
@@ -141,18 +142,9 @@ EngineResult DecryptSealed(const std::string& path, const std::string& password,
         result.nameStatus = KR_NAME_TOO_LONG;
     }
     if (!result.Ok()) return result;
-    const std::string target = RestoredPath(path, targetPath, folder, result.name);
-    result.outputPath = target;
-    if (SameFile(target, path)) {
-        result.status = EngineStatus::OutputIsInput;
-        result.input = RunInput::Container;
-        return result;
-    }
-    if (!replace && NameTaken(target)) {
-        result.status = EngineStatus::OutputExists;
-        return result;
-    }
-    PendingFile pending(target);
+    result.status = TakeRestoreTarget(path, targetPath, folder, result.name, replace, result);
+    if (!result.Ok()) return result;
+    PendingFile pending(result.outputPath);
     FileSink sink(pending.File());
     EngineResult chunks = WithName(f.opener->OpenChunks(*f.source, sink, f.info.plainSize, progress, true), result);
     if (!chunks.Ok()) {

@@ -77,7 +77,7 @@ TEST_F(ReaderTest, ShortFilesRaiseIoError) {
     EXPECT_EQ(test::IoCodeOf([&] { DecryptContainer(dir_ / "seventeen.txt", "pass"); }), IoReadBeyondEnd);
 }
 
-TEST_F(ReaderTest, WrongPasswordsGivePasswordError) {
+TEST_F(ReaderTest, WrongPasswordsAreWrongPasswords) {
     const std::string path = Craft("p.&xt", "a.txt", "pass", {1, 2, 3});
     const auto before = test::TakeSnapshot(dir_.Path());
     for (const char* wrong : {"pasS", "pas", "passw", ""}) {
@@ -221,7 +221,7 @@ TEST_F(ReaderTest, RandomFilesChangeNothing) {
     }
 }
 
-TEST_F(ReaderTest, HeaderWithoutABodyIsASizeError) {
+TEST_F(ReaderTest, HeaderWithoutABodyIsALengthMismatch) {
     const std::string path = Craft("p.&xt", "a.txt", "pass", {});
     const auto before = test::TakeSnapshot(dir_.Path());
     EXPECT_EQ(Probe(path, "pass").status, EngineStatus::LengthMismatch);

@@ -158,6 +158,52 @@ TEST_F(SealedContainer, StreamsTakeExecutableContainers) {
     }
 }
 
+// A program whose own headers give its size: a pipe finds the container
+// where a file does, so a damaged header is told as damage and a header's
+// copy inside the program does not mislead it.
+TEST_F(SealedContainer, StreamsFindTheContainerWhereTheProgramsHeadersEndIt) {
+    const Bytes plain = test::PatternBytes(KR2_CHUNK_SIZE + 5, 4);
+    VectorSource in(plain);
+    VectorSink alone;
+    ASSERT_EQ(SealStreamWith(in, alone, Password, "p.bin", TestLogN, FixedSalt, FixedPrefix, "").status,
+              EngineStatus::Ok);
+    // The image carries a whole header of another container in its data.
+    std::string image = test::PeImage();
+    image.replace(600, KR2_CLEAR_HEADER_SIZE, reinterpret_cast<const char*>(alone.bytes.data()), KR2_CLEAR_HEADER_SIZE);
+    image[600 + KR2_SALT_OFFSET] ^= 1;
+    image.replace(600 + KR2_HEADER_CHECK_OFFSET, KR2_HEADER_CHECK_SIZE, std::string(KR2_HEADER_CHECK_SIZE, '\0'));
+    const unsigned long check =
+        kr_crc32(reinterpret_cast<const unsigned char*>(image.data()) + 600, KR2_HEADER_CHECK_OFFSET);
+    for (int i = 0; i < KR2_HEADER_CHECK_SIZE; ++i)
+        image[600 + KR2_HEADER_CHECK_OFFSET + i] = static_cast<char>(check >> (8 * i));
+    VectorSource again(plain);
+    VectorSink sealed;
+    ASSERT_EQ(SealStreamWith(again, sealed, Password, "p.bin", TestLogN, FixedSalt, FixedPrefix, image).status,
+              EngineStatus::Ok);
+    const std::size_t header = image.size();
+    struct Case {
+        const char* what;
+        std::function<void(Bytes&)> change;
+        EngineStatus status;
+    } cases[] = {
+        {"as written", [](Bytes&) {}, EngineStatus::Ok},
+        {"header damaged", [&](Bytes& b) { b[header + KR2_SALT_OFFSET] ^= 1; }, EngineStatus::HeaderDamaged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes bytes = sealed.bytes;
+        c.change(bytes);
+        VectorSource back(bytes);
+        VectorSink restored;
+        EXPECT_EQ(OpenStream(back, restored, Password).status, c.status);
+        if (c.status == EngineStatus::Ok) {
+            EXPECT_EQ(restored.bytes, plain);
+        }
+        test::WriteFileBytes(dir_ / "p.exe", bytes);
+        EXPECT_EQ(DecryptSealedTo(dir_ / "p.exe", Password, restored).status, c.status) << "from the file";
+    }
+}
+
 // Offsets inside a plain container of two full chunks and a short third.
 struct Tamper {
     const char* what;
@@ -335,6 +381,10 @@ TEST_F(SealedContainer, RefusesUnsafeNamesAndPasswordsBeforeWriting) {
         {"a\nb", Password, TestLogN, EngineStatus::NameRefused, KR_NAME_CONTROL},
         {"a\\b", Password, TestLogN, EngineStatus::NameRefused, KR_NAME_SEPARATOR},
         {std::string(KR2_MAX_NAME + 1, 'n'), Password, TestLogN, EngineStatus::NameRefused, KR_NAME_TOO_LONG},
+        // The same file on every system, or not written.
+        {"a<b>c", Password, TestLogN, EngineStatus::NameRefused, KR_NAME_RESERVED},
+        {"COM\xc2\xb9", Password, TestLogN, EngineStatus::NameRefused, KR_NAME_DEVICE},
+        {" CON", Password, TestLogN, EngineStatus::NameRefused, KR_NAME_DEVICE},
         {"a.txt", "", TestLogN, EngineStatus::PasswordLength, KR_NAME_OK},
         {"a.txt", std::string(256, 'p'), TestLogN, EngineStatus::PasswordLength, KR_NAME_OK},
         {"a.txt", "\xFF\xFE", TestLogN, EngineStatus::PasswordNotStorable, KR_NAME_OK},
@@ -348,6 +398,31 @@ TEST_F(SealedContainer, RefusesUnsafeNamesAndPasswordsBeforeWriting) {
         EXPECT_EQ(refused.nameStatus, c.nameStatus) << c.name;
         EXPECT_EQ(refused.size, 0) << c.name;
         EXPECT_FALSE(test::PathExists(dir_ / "a.kgr"));
+    }
+}
+
+// Names made before the portable rule: restored where the system holds them
+// as written, refused (nothing written) where it would not.
+TEST_F(SealedContainer, OldNonPortableNamesFollowThisSystemsRule) {
+    for (const std::string name : {"a<b>c", "COM\xc2\xb9"}) {
+        SCOPED_TRACE(name);
+        const Bytes old = test::ToBytes("old");
+        VectorSource in(old);
+        VectorSink sealed;
+        ASSERT_EQ(SealStreamWithAnyName(in, sealed, Password, name, TestLogN).status, EngineStatus::Ok);
+        const std::string box = dir_ / "old.kgr";
+        test::WriteFileBytes(box, sealed.bytes);
+        const EngineResult r = DecryptSealed(box, Password, "", false);
+#ifdef _WIN32
+        EXPECT_EQ(r.status, EngineStatus::UnsafeStoredName);
+        EXPECT_NE(r.nameStatus, KR_NAME_OK);
+        EXPECT_EQ(OthersThan(box), std::vector<std::string>());
+#else
+        EXPECT_EQ(r.status, EngineStatus::Ok);
+        EXPECT_EQ(test::ReadFileBytes(dir_ / name), test::ToBytes("old"));
+        test::RemoveFile(dir_ / name);
+#endif
+        test::RemoveFile(box);
     }
 }
 

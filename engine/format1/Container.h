@@ -34,8 +34,11 @@ bool IsExecutableContainerName(const std::string& path);
 // OutputIsInput when the output is the source; OutputExists when the output
 // exists and replace is false; EmptySource. A failure or a Cancelled thrown
 // by progress removes the temporary file and leaves the output name as it was.
+// storedName, when given, is kept instead of the source's own name (a source
+// read through another path).
 EngineResult EncryptContainer(const std::string& sourcePath, const std::string& outputPath, const std::string& password,
-                              bool executable, bool replace, const ProgressCallback& progress = {});
+                              bool executable, bool replace, const ProgressCallback& progress = {},
+                              const std::string& storedName = {});
 
 // Reads trailer and header and checks the password: Ok with result.size the
 // body's size and result.name the stored name (platform text), or the

@@ -62,23 +62,23 @@ void CheckSize(int64_t stub, const std::string& name, int64_t body) {
 
 // The key (the password's CP932 bytes) and the stored name, or what refuses
 // them before anything is written.
-EngineStatus KeyAndName(const std::string& password, const std::string& sourcePath, std::string& key,
-                        std::string& name) {
+EngineStatus KeyAndName(const std::string& password, const std::string& namedAs, std::string& key, std::string& name) {
     if (!ToContainerText(password, key)) return EngineStatus::PasswordNotStorable;
-    if (!StoredName(sourcePath, name)) return EngineStatus::NameNotStorable;
+    if (!StoredName(namedAs, name)) return EngineStatus::NameNotStorable;
     if (key.size() > KR1_MAX_PASSWORD) return EngineStatus::PasswordLength;
     // A name no reader would restore is refused before anything is written.
     if (!IsSafeStoredName(name)) return EngineStatus::NameRefused;
     return EngineStatus::Ok;
 }
 
-EngineResult WriteContainer(const std::string& sourcePath, const std::string& outputPath, const std::string& password,
-                            bool executable, bool replace, const ProgressCallback& progress) {
+EngineResult WriteOnePass(const std::string& sourcePath, const std::string& outputPath, const std::string& password,
+                          bool executable, bool replace, const ProgressCallback& progress,
+                          const std::string& storedName) {
     EngineResult result;
     WipedBytes key;
     key.Lock(KR1_MAX_PASSWORD + 1);
     std::string name;
-    result.status = KeyAndName(password, sourcePath, key.bytes, name);
+    result.status = KeyAndName(password, storedName.empty() ? sourcePath : storedName, key.bytes, name);
     if (!result.Ok()) return result;
     if (SameFile(sourcePath, outputPath)) {
         result.status = EngineStatus::OutputIsInput;
@@ -151,9 +151,10 @@ EngineResult WriteContainer(const std::string& sourcePath, const std::string& ou
 bool IsExecutableContainerName(const std::string& path) { return SameExtension(ExtractFileExt(path), ".exe"); }
 
 EngineResult EncryptContainer(const std::string& sourcePath, const std::string& outputPath, const std::string& password,
-                              bool executable, bool replace, const ProgressCallback& progress) {
+                              bool executable, bool replace, const ProgressCallback& progress,
+                              const std::string& storedName) {
     try {
-        return WriteContainer(sourcePath, outputPath, password, executable, replace, progress);
+        return WriteOnePass(sourcePath, outputPath, password, executable, replace, progress, storedName);
     } catch (const TooLarge&) {
         // The temporary file went as the exception left the writer.
         return Refused(EngineStatus::FileTooLarge);

@@ -55,6 +55,7 @@ enum class Msg {
     EndDamaged,
     EndCutShort,
     EndAppended,
+    EndAppendedByte,
     EndChanged,
     WrongPassword,
     StoredNameError,

@@ -211,7 +211,7 @@ Failure Explain(const Outcome& outcome, const std::string& subject) {
     case Status::NoStubImage:
         return Make("this kagiroku has no self-decrypting stub image built in", "encrypt without --exe");
     case Status::FileTooLarge:
-        if (outcome.format != OriginalFormat) return Make(file + ": too large for a container" + nothing, "");
+        if (TraitsOf(outcome.format).sizeLimit == 0) return Make(file + ": too large for a container" + nothing, "");
         return Make(file + ": too large for format 1" + nothing,
                     "format 1 holds files below 2 GiB; format 2 (the default) has no such limit");
     case Status::OutOfMemory:

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <initializer_list>
 #include <string>
 
@@ -157,6 +158,13 @@ enum class Msg {
     // the Explorer box's hints
     HintSendTo,
     HintContextMenu,
+    // a guard of the LHA binding: the entry point the library lacks
+    LhaEntryMissing,
+    // errors that end a command of the window: the system's cryptography, a
+    // thread the system would not give, anything unforeseen
+    CryptoFailed,
+    SystemRefused,
+    InternalError,
     Count  // not a message: the size of every table
 };
 
@@ -183,5 +191,9 @@ std::string PlainCaption(const std::string& caption);
 
 // The text for a file failure's code (IoError.h), without a closing ".".
 std::string IoText(int32_t code);
+// The text of the box for an error that ended a command, by its type: a file
+// failure, a stop, the system's cryptography, memory, a thread the system
+// would not give; any other as an internal error (never its own what()).
+std::string ErrorText(const std::exception_ptr& error);
 
 }  // namespace kagiroku

@@ -177,6 +177,10 @@ Catalogue JapaneseTexts = {
     "{0}\r\r一度に扱えるのは 1 ﾌｧｲﾙです！ ほかの {1} 個は取り込んでいません",               // FilesLeft
     "エクスプローラーの「送る」に KagiRoku を入れます (このユーザーだけ)",                  // HintSendTo
     "ﾌｧｲﾙの右クリックメニューに「KagiRoku で暗号化/復号化」を入れます (このユーザーだけ)",  // HintContextMenu
+    "{0}: UnLha32.DLL not Loaded.",                                                         // LhaEntryMissing
+    "システムの暗号機能 (CNG) がエラーを返しました。ﾌｧｲﾙは作成していません",                // CryptoFailed
+    "システムがスレッドを開始できません (エラー {0})。ﾌｧｲﾙは作成していません",              // SystemRefused
+    "予期しないエラーで中止しました。ﾌｧｲﾙは作成していません",                               // InternalError
 };
 
 }  // namespace kagiroku

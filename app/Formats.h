@@ -29,13 +29,13 @@ struct FormatTraits {
     // The key comes from the password through scrypt at a cost the writer
     // chooses (about a second at the default), before the first byte.
     bool derivesKey = false;
-    bool streams = false;           // may be written to or read from a pipe
-    bool storesChosenName = false;  // keeps a name other than the source's own
+    bool streams = false;            // may be written to or read from a pipe
+    bool storesChosenName = false;   // keeps a name other than the source's own
     bool checkVerifiesData = false;  // a check reads every byte, not only the password and the length
     bool holdsEmptyFile = false;
     bool namesInShiftJis = false;  // stored names kept in Shift-JIS (CP932); otherwise UTF-8
     PasswordRule password;
-    int maxNameBytes = 0;  // of the stored name, in its encoding
+    int maxNameBytes = 0;   // of the stored name, in its encoding
     int64_t sizeLimit = 0;  // a container reaches no further than this many bytes; 0: no limit
 };
 

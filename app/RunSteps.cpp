@@ -25,7 +25,7 @@ std::string RandomSuffix() {
     return text;
 }
 
-// The folder a compress-first run makes beside the source for its archive.
+// The folder a compress-first run makes beside its output for the archive.
 // It holds only what this run made, so it goes on every way out.
 class CompressFolder {
 public:

@@ -1,5 +1,5 @@
 // The commands: the checks a terminal user expects before anything is
-// written, then the run steps the window's run command uses as well.
+// written, then the run through the container service the window uses too.
 #include "cli/Commands.h"
 
 #include <dirent.h>

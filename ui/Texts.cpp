@@ -17,10 +17,10 @@ Language current = Language::Japanese;
 
 const char* const* TableOf(Language language) {
     switch (language) {
-    case Language::Japanese: return JapaneseTexts;
-    case Language::English: return EnglishTexts;
+    case Language::Japanese: return JapaneseTexts.data();
+    case Language::English: return EnglishTexts.data();
     }
-    return JapaneseTexts;
+    return JapaneseTexts.data();
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 // lives outside them.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <initializer_list>
@@ -181,9 +183,20 @@ const char* Text(Msg id);
 std::string Format(Msg id, std::initializer_list<std::string> values);
 
 // The texts of one language, in the order of Msg.
-using Catalogue = const char* const[static_cast<int>(Msg::Count)];
-extern Catalogue JapaneseTexts;
-extern Catalogue EnglishTexts;
+constexpr std::size_t MessageCount = static_cast<std::size_t>(Msg::Count);
+using Catalogue = std::array<const char*, MessageCount>;
+// A catalogue from its texts in the order of Msg: a table one text short (or
+// one over) does not compile.
+template <std::size_t N>
+constexpr Catalogue MakeCatalogue(const char* const (&texts)[N]) {
+    static_assert(N == MessageCount, "a catalogue holds one text for each message");
+    Catalogue table{};
+    for (std::size_t i = 0; i < N; ++i)
+        table[i] = texts[i];
+    return table;
+}
+extern const Catalogue JapaneseTexts;
+extern const Catalogue EnglishTexts;
 
 // A caption without its accelerator: "&T.name" gives "name" (Japanese
 // captions), "Na&me" gives "Name"; "&&" stays one "&".

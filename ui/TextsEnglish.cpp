@@ -4,7 +4,9 @@
 
 namespace kagiroku {
 
-Catalogue EnglishTexts = {
+namespace {
+
+constexpr const char* Texts[] = {
     "KagiRoku - Error",  // BoxCaptionError
     "KagiRoku",          // BoxCaptionConfirm
     // the field's text, the field's name, the reason
@@ -150,5 +152,9 @@ Catalogue EnglishTexts = {
     "The system would not start a thread (error {0}). Nothing was written.",                      // SystemRefused
     "An unexpected error ended the command. Nothing was written.",                                // InternalError
 };
+
+}  // namespace
+
+extern const Catalogue EnglishTexts = MakeCatalogue(Texts);
 
 }  // namespace kagiroku

@@ -4,7 +4,9 @@
 
 namespace kagiroku {
 
-Catalogue JapaneseTexts = {
+namespace {
+
+constexpr const char* Texts[] = {
     // the caption of an error box
     "《 エラー 》",  // BoxCaptionError
     // the caption of every other box
@@ -182,5 +184,9 @@ Catalogue JapaneseTexts = {
     "システムがスレッドを開始できません (エラー {0})。ﾌｧｲﾙは作成していません",              // SystemRefused
     "予期しないエラーで中止しました。ﾌｧｲﾙは作成していません",                               // InternalError
 };
+
+}  // namespace
+
+extern const Catalogue JapaneseTexts = MakeCatalogue(Texts);
 
 }  // namespace kagiroku

@@ -11,18 +11,10 @@
 #include "engine/core/CryptoError.h"
 #include "engine/core/IoError.h"
 #include "engine/core/Progress.h"
+#include "tests/support/Raised.h"
 
 namespace kagiroku::cli {
 namespace {
-
-std::exception_ptr Raised(const std::function<void()>& raise) {
-    try {
-        raise();
-    } catch (...) {
-        return std::current_exception();
-    }
-    return nullptr;
-}
 
 TEST(Errors, EveryTypeIsWordedWithItsExitStatus) {
     const struct {
@@ -31,22 +23,24 @@ TEST(Errors, EveryTypeIsWordedWithItsExitStatus) {
         const char* words;  // a part of the message
         int status;
     } cases[] = {
-        {"Failure", [] { throw Failure{"our own words", "", ExitDamaged}; }, "our own words", ExitDamaged},
+        {"Failure",
+         [] {
+             throw Failure{"our own words", "", ExitDamaged};
+         },
+         "our own words", ExitDamaged},
         {"Cancelled", [] { throw Cancelled(); }, "interrupted", ExitInterrupted},
-        {"IoError", [] { throw IoError(IoAccessDenied, "a.txt", IoOperation::Open); }, "opening a.txt: ",
-         ExitFailure},
+        {"IoError", [] { throw IoError(IoAccessDenied, "a.txt", IoOperation::Open); }, "opening a.txt: ", ExitFailure},
         {"CryptoError", [] { throw CryptoError("engine words"); }, "the system's cryptography", ExitFailure},
         {"bad_alloc", [] { throw std::bad_alloc(); }, "out of memory", ExitFailure},
         {"system_error",
          [] { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)); },
          "would not start a thread", ExitFailure},
-        {"runtime_error", [] { throw std::runtime_error("engine words"); }, "unexpected internal error",
-         ExitFailure},
+        {"runtime_error", [] { throw std::runtime_error("engine words"); }, "unexpected internal error", ExitFailure},
         {"int", [] { throw 7; }, "unexpected internal error", ExitFailure},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
-        const Failure failure = ExplainError(Raised(c.raise));
+        const Failure failure = ExplainError(test::Raised(c.raise));
         EXPECT_NE(failure.message.find(c.words), std::string::npos) << failure.message;
         EXPECT_EQ(failure.message.find("engine words"), std::string::npos) << failure.message;
         EXPECT_EQ(failure.status, c.status);

@@ -10,6 +10,7 @@
 #include "engine/core/CryptoError.h"
 #include "engine/core/IoError.h"
 #include "engine/core/Progress.h"
+#include "tests/support/Raised.h"
 #include "engine/text/TextCodec.h"
 #include "ui/Texts.h"
 
@@ -131,15 +132,6 @@ TEST(Texts, AnIoErrorCarriesNoTextButItsCodeFileAndOperation) {
         EXPECT_LT(c, 0x80);
 }
 
-std::exception_ptr Raised(const std::function<void()>& raise) {
-    try {
-        raise();
-    } catch (...) {
-        return std::current_exception();
-    }
-    return nullptr;
-}
-
 // Every type of error that can end a command of the window is told from the
 // catalogue of the language shown, never in an error's own (English) words.
 TEST(Texts, EveryErrorTypeIsToldInTheWindowsWords) {
@@ -170,9 +162,9 @@ TEST(Texts, EveryErrorTypeIsToldInTheWindowsWords) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
         SetLanguage(Language::Japanese);
-        EXPECT_EQ(ErrorText(Raised(c.raise)), c.japanese);
+        EXPECT_EQ(ErrorText(test::Raised(c.raise)), c.japanese);
         SetLanguage(Language::English);
-        EXPECT_EQ(ErrorText(Raised(c.raise)), c.english);
+        EXPECT_EQ(ErrorText(test::Raised(c.raise)), c.english);
     }
     SetLanguage(Language::Japanese);
 }

@@ -259,9 +259,10 @@ bool ExecutableEndDamaged(const std::string& path, Outcome& outcome) {
                      : found == std::string(KR1_MAGIC, KR1_MAGIC_SIZE) ? OriginalFormat
                                                                        : 0;
     outcome.status = Status::ExecutableEnd;
-    outcome.endKind = kind == KR_END_CUT        ? EndKind::CutShort
-                      : kind == KR_END_APPENDED ? EndKind::Appended
-                                                : EndKind::Changed;
+    outcome.endKind = kind == KR_END_CUT            ? EndKind::CutShort
+                      : kind == KR_END_APPENDED     ? EndKind::Appended
+                      : at < image + KR2_MAGIC_SIZE ? EndKind::StartChanged
+                                                    : EndKind::Changed;
     outcome.offset = static_cast<int64_t>(at);
     outcome.appended = static_cast<int64_t>(count);
     return true;

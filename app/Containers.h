@@ -99,7 +99,9 @@ enum class NameFault {
 
 // The one answer to every run.
 // ExecutableEnd: what the file's end shows.
-enum class EndKind { None, CutShort, Appended, Changed };
+// Changed: the stub size at the file's end; StartChanged: the container's
+// first bytes (its magic) behind the image.
+enum class EndKind { None, CutShort, Appended, Changed, StartChanged };
 
 struct Outcome {
     Status status = Status::Failed;

@@ -491,7 +491,8 @@ ContainerInfo RequireContainer(const std::string& container, int64_t& size) {
         // before any password is asked.
         if (info.status == Status::NotContainer && size == 0) throw EmptyNotContainer(container);
         if (info.status == Status::NotContainer && info.outOfRange) throw ShortNotContainer(container);
-        Outcome outcome;
+        // A damaged self-decrypting program keeps what was found (kind, place).
+        Outcome outcome = info.status == Status::ExecutableEnd ? info.refusal : Outcome{};
         outcome.status = info.status;
         Require(outcome, container);
     }

@@ -90,6 +90,7 @@ std::string ExecutableEndText(const Outcome& outcome) {
     case EndKind::Appended:
         return std::to_string(outcome.appended) + (outcome.appended == 1 ? " byte" : " bytes") + " appended at byte " +
                at;
+    case EndKind::StartChanged: return "changed at byte " + at + " (the container's first bytes, behind the program)";
     default: return "changed at byte " + at + " (the stub size at its end)";
     }
 }

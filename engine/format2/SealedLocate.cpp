@@ -3,6 +3,7 @@
 // bytes tell.
 #include <algorithm>
 
+#include "engine/format/ImageBounds.h"
 #include "engine/format2/SealedParts.h"
 
 namespace kagiroku {
@@ -16,12 +17,25 @@ bool HasMagicAt(BinaryFile& file, int64_t offset) {
     return file.Read(magic, KR2_MAGIC_SIZE) == KR2_MAGIC_SIZE && std::equal(magic, magic + KR2_MAGIC_SIZE, KR2_MAGIC);
 }
 
+int ReadFromHead(void* context, uint64_t offset, unsigned char* bytes, uint32_t n) {
+    const auto& head = *static_cast<const std::vector<std::uint8_t>*>(context);
+    if (offset > head.size() || head.size() - offset < n) return 0;
+    std::copy_n(head.begin() + static_cast<std::ptrdiff_t>(offset), n, bytes);
+    return 1;
+}
+
 // Where a container starts in a stream's first bytes: 0 when they start with
-// the magic; for a program in front ("MZ"), the first offset below 64 KiB
-// where a header passes its version and check value; -1 for none.
+// the magic; for a program in front ("MZ"), the end of the image its own
+// headers give when the magic stands there (a damaged header behind it is
+// then read and told as such, as from a file), else the first offset below
+// 64 KiB where a header passes its version and check value (a stub of
+// another make); -1 for none.
 int64_t FindStreamContainer(const std::vector<std::uint8_t>& head) {
     if (head.size() >= KR2_MAGIC_SIZE && StartsWithMagic(head.data())) return 0;
     if (head.size() < 2 || head[0] != 'M' || head[1] != 'Z') return -1;
+    // The reader only reads through the context.
+    const uint32_t image = kr_image_size(ReadFromHead, const_cast<std::vector<std::uint8_t>*>(&head));
+    if (image > 0 && image + KR2_MAGIC_SIZE <= head.size() && StartsWithMagic(head.data() + image)) return image;
     for (std::size_t t = 1; t <= 0xFFFF && t + HeaderSize <= head.size(); ++t) {
         const std::uint8_t* h = head.data() + t;
         if (StartsWithMagic(h) && h[KR2_VERSION_OFFSET] == KR2_VERSION && HeaderCheckHolds(h))

@@ -20,8 +20,9 @@ void MakeNamePlain(const std::string& name, WipedBytes& plain) {
     std::copy(name.begin(), name.end(), plain.bytes.begin() + 2);
 }
 
+// Names written from now on mean the same file on every system.
 int NameStatus(const std::string& utf8) {
-    return kr_stored_name_status(reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size(), KR2_MAX_NAME);
+    return kr_portable_name_status(reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size(), KR2_MAX_NAME);
 }
 
 }  // namespace
@@ -81,7 +82,9 @@ int32_t Opener::OpenNameWith(const std::uint8_t* derived, std::string& nameUtf8,
     // An unsafe name is kept, for a caller that writes under a name of
     // the user's and may show this one escaped.
     nameUtf8.assign(plain.bytes, 2, length);
-    result.nameStatus = kr_stored_name_status(p + 2, length, KR2_MAX_NAME);
+    // The rule of this system: names written before the portable rule stay
+    // readable where they can be held as written.
+    result.nameStatus = kr_restorable_name_status(p + 2, length, KR2_MAX_NAME);
     return result.nameStatus == KR_NAME_OK ? 0 : FileNameError;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/format/ImageBounds.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -13,27 +14,8 @@ void PutLe(std::string& bytes, size_t at, uint32_t value, int size) {
         bytes[at + i] = static_cast<char>(value >> (8 * i));
 }
 
-// An MZ header leading to a PE header with three sections: raw data at 512
-// (512 bytes), none for the second (memory only), 1024 (1536 bytes). Its
-// image ends at 2560; its page count and SizeOfImage say otherwise.
-std::string Image() {
-    std::string image(2560, '\xCC');
-    image.replace(0, 2, "MZ");
-    PutLe(image, 2, 100, 2);  // bytes on the last page: not the image's size
-    PutLe(image, 4, 1, 2);
-    PutLe(image, 0x3C, 64, 4);
-    image.replace(64, 4, std::string("PE\0\0", 4));
-    PutLe(image, 64 + 6, 3, 2);
-    PutLe(image, 64 + 20, 224, 2);
-    PutLe(image, 64 + 24 + 56, 0x40000, 4);  // SizeOfImage
-    const size_t table = 64 + 24 + 224;
-    const uint32_t raw[3][2] = {{512, 512}, {0, 0}, {1024, 1536}};
-    for (int i = 0; i < 3; ++i) {
-        PutLe(image, table + 40 * i + 16, raw[i][1], 4);
-        PutLe(image, table + 40 * i + 20, raw[i][0], 4);
-    }
-    return image;
-}
+// Its image ends at 2560 (tests/support).
+std::string Image() { return kagiroku::test::PeImage(); }
 
 // The image, a container behind it ("KagiRoku" and some bytes), the trailer.
 std::string Executable(const std::string& image, const std::string& magic = "KagiRoku") {

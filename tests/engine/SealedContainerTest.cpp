@@ -11,6 +11,7 @@
 #include "engine/format2/SealedContainer.h"
 #include "engine/testing/SealedTesting.h"
 #include "engine/format/Crc32.h"
+#include "engine/format/StoredName.h"
 
 namespace kagiroku {
 namespace {
@@ -151,6 +152,50 @@ TEST_F(SealedContainer, StreamsTakeExecutableContainers) {
             EXPECT_EQ(r.name, "p.bin");
             EXPECT_EQ(restored.bytes, plain);
         }
+    }
+}
+
+// A program whose own headers give its size: a pipe finds the container
+// where a file does, so a damaged header is told as damage and a header's
+// copy inside the program does not mislead it.
+TEST_F(SealedContainer, StreamsFindTheContainerWhereTheProgramsHeadersEndIt) {
+    const Bytes plain = test::PatternBytes(KR2_CHUNK_SIZE + 5, 4);
+    VectorSource in(plain);
+    VectorSink alone;
+    ASSERT_EQ(SealStreamWith(in, alone, Password, "p.bin", TestLogN, FixedSalt, FixedPrefix, "").code, 0);
+    // The image carries a whole header of another container in its data.
+    std::string image = test::PeImage();
+    image.replace(600, KR2_CLEAR_HEADER_SIZE, reinterpret_cast<const char*>(alone.bytes.data()), KR2_CLEAR_HEADER_SIZE);
+    image[600 + KR2_SALT_OFFSET] ^= 1;
+    image.replace(600 + KR2_HEADER_CHECK_OFFSET, KR2_HEADER_CHECK_SIZE, std::string(KR2_HEADER_CHECK_SIZE, '\0'));
+    const unsigned long check =
+        kr_crc32(reinterpret_cast<const unsigned char*>(image.data()) + 600, KR2_HEADER_CHECK_OFFSET);
+    for (int i = 0; i < KR2_HEADER_CHECK_SIZE; ++i)
+        image[600 + KR2_HEADER_CHECK_OFFSET + i] = static_cast<char>(check >> (8 * i));
+    VectorSource again(plain);
+    VectorSink sealed;
+    ASSERT_EQ(SealStreamWith(again, sealed, Password, "p.bin", TestLogN, FixedSalt, FixedPrefix, image).code, 0);
+    const std::size_t header = image.size();
+    struct Case {
+        const char* what;
+        std::function<void(Bytes&)> change;
+        int32_t code;
+    } cases[] = {
+        {"as written", [](Bytes&) {}, 0},
+        {"header damaged", [&](Bytes& b) { b[header + KR2_SALT_OFFSET] ^= 1; }, HeaderDamagedError},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes bytes = sealed.bytes;
+        c.change(bytes);
+        VectorSource back(bytes);
+        VectorSink restored;
+        EXPECT_EQ(OpenStream(back, restored, Password).code, c.code);
+        if (c.code == 0) {
+            EXPECT_EQ(restored.bytes, plain);
+        }
+        test::WriteFileBytes(dir_ / "p.exe", bytes);
+        EXPECT_EQ(DecryptSealedTo(dir_ / "p.exe", Password, restored).code, c.code) << "from the file";
     }
 }
 
@@ -324,6 +369,9 @@ TEST_F(SealedContainer, RefusesUnsafeNamesAndPasswordsBeforeWriting) {
         {"a\nb", Password, TestLogN, FileNameError},
         {"a\\b", Password, TestLogN, FileNameError},
         {std::string(KR2_MAX_NAME + 1, 'n'), Password, TestLogN, FileNameError},
+        {"a<b>c", Password, TestLogN, FileNameError},  // the same file on every system, or not written
+        {"COM\xc2\xb9", Password, TestLogN, FileNameError},
+        {" CON", Password, TestLogN, FileNameError},
         {"a.txt", "", TestLogN, PasswordError},
         {"a.txt", std::string(256, 'p'), TestLogN, PasswordError},
         {"a.txt", "\xFF\xFE", TestLogN, TextEncodingError},
@@ -334,6 +382,31 @@ TEST_F(SealedContainer, RefusesUnsafeNamesAndPasswordsBeforeWriting) {
         options.logN = c.logN;
         EXPECT_EQ(EncryptSealed(dir_ / "a.txt", dir_ / "a.kgr", c.password, options, false).code, c.code);
         EXPECT_FALSE(test::PathExists(dir_ / "a.kgr"));
+    }
+}
+
+// Names made before the portable rule: restored where the system holds them
+// as written, refused (nothing written) where it would not.
+TEST_F(SealedContainer, OldNonPortableNamesFollowThisSystemsRule) {
+    for (const std::string name : {"a<b>c", "COM\xc2\xb9"}) {
+        SCOPED_TRACE(name);
+        const Bytes old = test::ToBytes("old");
+        VectorSource in(old);
+        VectorSink sealed;
+        ASSERT_EQ(SealStreamWithAnyName(in, sealed, Password, name, TestLogN).code, 0);
+        const std::string box = dir_ / "old.kgr";
+        test::WriteFileBytes(box, sealed.bytes);
+        const SealedResult r = DecryptSealed(box, Password, "", false);
+#ifdef _WIN32
+        EXPECT_EQ(r.code, FileNameError);
+        EXPECT_NE(r.nameStatus, KR_NAME_OK);
+        EXPECT_EQ(OthersThan(box), std::vector<std::string>());
+#else
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(test::ReadFileBytes(dir_ / name), test::ToBytes("old"));
+        test::RemoveFile(dir_ / name);
+#endif
+        test::RemoveFile(box);
     }
 }
 

@@ -181,4 +181,32 @@ std::string PatternText(std::size_t size, std::uint32_t seed) {
 
 Bytes ToBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
+namespace {
+
+void PutLe(std::string& bytes, std::size_t at, std::uint32_t value, int size) {
+    for (int i = 0; i < size; ++i)
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
+}
+
+}  // namespace
+
+std::string PeImage() {
+    std::string image(2560, '\xCC');
+    image.replace(0, 2, "MZ");
+    PutLe(image, 2, 100, 2);  // bytes on the last page: not the image's size
+    PutLe(image, 4, 1, 2);
+    PutLe(image, 0x3C, 64, 4);
+    image.replace(64, 4, std::string("PE\0\0", 4));
+    PutLe(image, 64 + 6, 3, 2);
+    PutLe(image, 64 + 20, 224, 2);
+    PutLe(image, 64 + 24 + 56, 0x40000, 4);  // SizeOfImage
+    const std::size_t table = 64 + 24 + 224;
+    const std::uint32_t raw[3][2] = {{512, 512}, {0, 0}, {1024, 1536}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        PutLe(image, table + 40 * i + 16, raw[i][1], 4);
+        PutLe(image, table + 40 * i + 20, raw[i][0], 4);
+    }
+    return image;
+}
+
 }  // namespace kagiroku::test

@@ -73,4 +73,10 @@ Bytes PatternBytes(std::size_t size, std::uint32_t seed);
 std::string PatternText(std::size_t size, std::uint32_t seed);
 Bytes ToBytes(const std::string& text);
 
+// A small Windows program image: an MZ header leading to a PE header with
+// three sections: raw data at 512 (512 bytes), none for the second (memory
+// only), 1024 (1536 bytes). Its image ends at 2560, which only the section
+// table tells (its page count and SizeOfImage say otherwise).
+std::string PeImage();
+
 }  // namespace kagiroku::test

@@ -202,17 +202,22 @@ TEST_F(Formats, FormatTwoFailuresHaveTextsOfTheirOwn) {
 // file, a device or hide what it is, is refused by the window's reader on
 // every system, and nothing is written under it or any other name.
 TEST_F(Formats, UnsafeStoredNamesAreRefusedAndNothingIsWritten) {
-    const std::string names[] = {"victim.txt.",
-                                 "victim.txt ",
-                                 "CON",
-                                 "NUL.txt",
-                                 "COM1",
-                                 "conin$",
-                                 "a\xc2\x9b"
-                                 "2J",
-                                 "evil\xe2\x80\xaetxt.exe",
-                                 "\xef\xbb\xbf"
-                                 "a.txt"};
+    std::vector<std::string> names = {"victim.txt.",
+                                      "victim.txt ",
+                                      "CON",
+                                      "NUL.txt",
+                                      "COM1",
+                                      "conin$",
+                                      "a\xc2\x9b"
+                                      "2J",
+                                      "evil\xe2\x80\xaetxt.exe",
+                                      "\xef\xbb\xbf"
+                                      "a.txt"};
+#ifdef _WIN32
+    // Names that mean another file or a device here (written before the
+    // portable rule): refused where Windows cannot hold them as written.
+    names.insert(names.end(), {"a<b>c", "a?*|\"", "COM\xc2\xb9", " CON"});
+#endif
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         StringSource in(Text);

@@ -10,6 +10,7 @@
 #include "engine/files/FileNames.h"
 #include "engine/core/IoError.h"
 #include "engine/files/FilePlatform.h"
+#include "engine/files/NewFile.h"
 #include "engine/format2/SealedContainer.h"
 #include "engine/text/TextCodec.h"
 
@@ -25,8 +26,9 @@ std::string RandomSuffix() {
     return text;
 }
 
-// The folder a compress-first run makes beside its output for the archive.
-// It holds only what this run made, so it goes on every way out.
+// The folder a compress-first run makes beside the output for its archive
+// where the archive cannot be kept without a name (CompressedArchive). It
+// holds only what this run made, so it goes on every way out.
 class CompressFolder {
 public:
     CompressFolder() = default;
@@ -55,6 +57,41 @@ public:
 private:
     std::string folder_;
     std::string archive_;
+};
+
+// The archive of a compress-first run. Where the system has unnamed files
+// (Linux), the library writes it into one in the output's folder, which the
+// run then reads through its reopen path and never names: a kill leaves
+// nothing of it. Elsewhere it is named, in a private folder (CompressFolder).
+class CompressedArchive {
+public:
+    CompressedArchive(const std::string& source, const std::string& output)
+        : name_(ChangeFileExt(ExtractFileName(source), ".lzh")),
+          folder_(ExtractFilePath(ExpandFileName(output))),
+          unnamed_(new NewFile(folder_, name_)) {
+        path_ = unnamed_->ReopenPath();
+        if (path_.empty()) unnamed_.reset();
+    }
+
+    // Runs the library's "u" command; path() is then the archive to read.
+    LhaCommandResult Make(LhaMethodChoice method, const std::string& source, const std::string& output, void* owner,
+                          const LhaProgress& progress) {
+        if (unnamed_)
+            return LhaRunCommand(owner, LhaUpdateCommand(method, unnamed_->File().Handle()), folder_.PathOf(name_),
+                                 source, progress);
+        path_ = named_.Create(source, output);
+        return LhaRunCommand(owner, LhaUpdateCommand(method), path_, source, progress);
+    }
+    const std::string& Path() const { return path_; }
+    // The name the container keeps: the source's own with ".lzh".
+    const std::string& Name() const { return name_; }
+
+private:
+    std::string name_;
+    Folder folder_;
+    std::unique_ptr<NewFile> unnamed_;
+    CompressFolder named_;
+    std::string path_;
 };
 
 // The engine's report for one stage of the run; empty without a listener, so
@@ -124,23 +161,25 @@ EncryptResult RunEncryption(const std::string& source, const std::string& output
     // end can be the file that was read.
     std::unique_ptr<SourceWatch> watch;
     if (options.deleteSource) watch.reset(new SourceWatch(source));
-    CompressFolder compressed;
+    std::unique_ptr<CompressedArchive> compressed;
     std::string toEncrypt = source;
+    std::string storedName = options.storedName;
     if (options.compressFirst) {
-        const std::string archive = compressed.Create(source, output);
-        result.compress = LhaRunCommand(owner, LhaUpdateCommand(ArchiveMethodOf(options.format)), archive, source,
-                                        ForStage(progress, RunStage::Compressing));
+        compressed.reset(new CompressedArchive(source, output));
+        result.compress = compressed->Make(ArchiveMethodOf(options.format), source, output, owner,
+                                           ForStage(progress, RunStage::Compressing));
         if (result.compress.outcome != LhaOutcome::Succeeded) {
             result.status = EncryptStatus::CompressFailed;
             return result;
         }
-        toEncrypt = archive;
+        toEncrypt = compressed->Path();
+        if (storedName.empty()) storedName = compressed->Name();
     }
     if (options.format == 2) {
         SealOptions sealing;
         sealing.logN = options.kdfCost;
         sealing.executable = options.makeExecutable;
-        sealing.storedName = options.storedName;
+        sealing.storedName = storedName;
         const SealedResult sealed = EncryptSealed(toEncrypt, output, password, sealing, options.replaceExisting,
                                                   ForStage(progress, RunStage::Enciphering));
         result.size = sealed.code < 0 ? sealed.code : sealed.size;
@@ -149,7 +188,7 @@ EncryptResult RunEncryption(const std::string& source, const std::string& output
         return result;
     }
     const int64_t size = EncryptContainer(toEncrypt, output, password, options.makeExecutable, options.replaceExisting,
-                                          ForStage(progress, RunStage::Enciphering));
+                                          ForStage(progress, RunStage::Enciphering), storedName);
     result.size = size;
     if (size <= 0) return result;
     FinishEncryption(source, output, options, watch.get(), result);

@@ -42,6 +42,10 @@ bool LhaAvailable() {
 
 std::string LhaUpdateCommand(LhaMethodChoice method) { return method == LhaMethodChoice::Lh7 ? "u -m7" : "u"; }
 
+std::string LhaUpdateCommand(LhaMethodChoice method, std::intptr_t into) {
+    return LhaUpdateCommand(method) + " -h" + std::to_string(into);
+}
+
 std::string LhaVersionText() {
     LhaSession session;
     if (!LhaLoaded()) return "";

@@ -14,6 +14,10 @@ enum class LhaMethodChoice { Lh5, Lh7 };
 
 // The "u" command that adds a file compressed with `method`, for LhaRunCommand.
 std::string LhaUpdateCommand(LhaMethodChoice method);
+// The same, writing a new archive into an open file of this process (a
+// descriptor or handle, left open) instead of at the archive's name. Our own
+// library only.
+std::string LhaUpdateCommand(LhaMethodChoice method, std::intptr_t into);
 
 // The largest file our LHA library adds: its headers keep 32-bit sizes, with
 // room left for a member that grows when compressed.

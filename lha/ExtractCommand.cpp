@@ -1,6 +1,6 @@
-// Extraction. Each member is decoded into a temporary file in the output folder (created new and
-// exclusive, owner-only) and renamed to its name only after its CRC has checked, so a broken
-// member leaves nothing behind. Whatever is planted under the member's name (a link, a FIFO, a
+// Extraction. Each member is decoded into a temporary file in the output folder (unnamed where the
+// system has such files, else created new and exclusive; owner-only) and named to its name only after its CRC has
+// checked, so a broken member leaves nothing behind. Whatever is planted under the member's name (a link, a FIFO, a
 // file) is never opened: it stays unless the command's rules let the member replace it, and
 // then the rename replaces the name itself, never what a link points to.
 #include "lha/ExtractCommand.h"
@@ -26,18 +26,19 @@ bool IsSelected(const ExtractRequest& request, const std::string& name, std::vec
     return selected;
 }
 
-// Whether the member may go to `target`: a free name, or an existing file the caller lets go.
-int MayWrite(const ExtractRequest& request, const std::string& target, bool& replace) {
-    replace = PathExists(target);
+// Whether the member may go to `name` in the output folder: a free name, or an existing file the
+// caller lets go.
+int MayWrite(const ExtractRequest& request, const NativeFolder& out, const std::string& name, bool& replace) {
+    replace = out.Has(name);
     if (!replace || request.overwrite) return kLhaOk;
-    if (IsDirectoryPath(target)) return kLhaMoreFresh;
-    return request.ask && request.ask(target) ? kLhaOk : kLhaMoreFresh;
+    if (out.IsFolder(name)) return kLhaMoreFresh;
+    return request.ask && request.ask(JoinPath(request.folder, name)) ? kLhaOk : kLhaMoreFresh;
 }
 
-int ExtractMember(FileReader& in, const MemberHeader& h, const LhaMethod& method, const std::string& folder,
-                  const std::string& target, bool replace, ProgressMeter& meter) {
+int ExtractMember(FileReader& in, const MemberHeader& h, const LhaMethod& method, const NativeFolder& folder,
+                  const std::string& name, bool replace, ProgressMeter& meter) {
     TemporaryFile temp;
-    if (const int code = temp.Create(folder); code != kLhaOk) return code;
+    if (const int code = temp.Create(folder, name); code != kLhaOk) return code;
     try {
         FileWriter out(temp.File());
         LimitedSource packed(in, h.dataSize);
@@ -53,7 +54,7 @@ int ExtractMember(FileReader& in, const MemberHeader& h, const LhaMethod& method
         return e.Code();
     }
     temp.File().SetModifiedTime(h.modified);
-    return temp.MoveTo(target, replace);
+    return temp.MoveTo(replace);
 }
 
 // Whether the member's stated size fits in what the target's file system has left. A system
@@ -63,16 +64,16 @@ bool Fits(const std::string& folder, const MemberHeader& h) {
     return !FreeSpace(folder, free) || h.originalSize <= free;
 }
 
-// Whether `target` is the archive being read or a file to keep, under this name or another (a
+// Whether `name` in the output folder is the archive being read or a file to keep, under this name or another (a
 // hard link, a symbolic link, another letter case on Windows): replacing it would destroy it.
-bool IsTheArchive(const std::string& target, const std::vector<FileIdentity>& kept) {
+bool IsTheArchive(const NativeFolder& out, const std::string& name, const std::vector<FileIdentity>& kept) {
     FileIdentity id;
-    return PathIdentity(target, id) && std::find(kept.begin(), kept.end(), id) != kept.end();
+    return out.Identity(name, id) && std::find(kept.begin(), kept.end(), id) != kept.end();
 }
 
 // Handles the member whose header was just read; the caller moves on to the next header. `name`
 // receives the name the member goes under (its stored name when it has none here).
-int HandleMember(FileReader& in, const MemberHeader& h, const ExtractRequest& request,
+int HandleMember(FileReader& in, const MemberHeader& h, const ExtractRequest& request, const NativeFolder& out,
                  const std::vector<FileIdentity>& archive, std::vector<bool>& found, ProgressMeter& meter,
                  std::string& name) {
     name = h.name;
@@ -84,14 +85,13 @@ int HandleMember(FileReader& in, const MemberHeader& h, const ExtractRequest& re
     if (!IsSelected(request, name, found)) return kLhaOk;
     const LhaMethod* method = FindMethod(h.method);
     if (method == nullptr) return kLhaMethod;
-    const std::string target = JoinPath(request.folder, name);
     // Refused before the replace question, which must never offer the archive itself.
-    if (IsTheArchive(target, archive)) return kLhaSameAsArchive;
+    if (IsTheArchive(out, name, archive)) return kLhaSameAsArchive;
     if (!Fits(request.folder, h)) return kLhaNoRoom;
     bool replace = false;
-    const int may = MayWrite(request, target, replace);
+    const int may = MayWrite(request, out, name, replace);
     if (may != kLhaOk) return may;
-    return ExtractMember(in, h, *method, request.folder, target, replace, meter);
+    return ExtractMember(in, h, *method, out, name, replace, meter);
 }
 
 // The stated sizes of the archive's files, all together: the work the meter counts. A damaged
@@ -130,6 +130,9 @@ int ExtractArchive(const ExtractRequest& request) {
     if (!file.OpenRead(request.archive) || !file.Identity(archive)) return kLhaArchiveOpen;
     if (file.Size() == 0) return kLhaNotArchive;
     if (!PrepareFolder(request.folder)) return kLhaMakeDirectory;
+    // Opened once: the folder swapped for another or for a link meanwhile redirects no member.
+    NativeFolder out;
+    if (!out.Open(JoinPath(request.folder, "."))) return kLhaMakeDirectory;
 
     // The archive and the files to keep: never a member's target.
     std::vector<FileIdentity> kept{archive};
@@ -160,7 +163,7 @@ int ExtractArchive(const ExtractRequest& request) {
         }
         const uint64_t dataStart = start + h.headerSize;
         std::string name;
-        const int code = HandleMember(in, h, request, kept, found, meter, name);
+        const int code = HandleMember(in, h, request, out, kept, found, meter, name);
         result.Note(code);
         if (code != kLhaOk && request.notes != nullptr) request.notes->push_back({code, name});
         in.Seek(dataStart + h.dataSize);

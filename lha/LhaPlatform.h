@@ -14,6 +14,42 @@ struct FileIdentity {
     bool operator==(const FileIdentity& o) const { return volume == o.volume && file == o.file; }
 };
 
+class NativeFile;
+
+// A folder held open: files made, named and removed through it stay in it, whatever happens to
+// its path meanwhile (a folder swapped for another or for a link redirects nothing). Windows
+// keeps the path and works by name.
+class NativeFolder {
+public:
+    NativeFolder() = default;
+    ~NativeFolder();
+    NativeFolder(const NativeFolder&) = delete;
+    NativeFolder& operator=(const NativeFolder&) = delete;
+
+    // Opens the folder ("" is the current one); false when it cannot be.
+    bool Open(const std::string& path);
+    // Creates a name for a file of this folder's that has none (NativeFile::CreateUnnamed): 0,
+    // kLhaMoreFresh when the name is taken, kLhaDiskFull or kLhaCannotWrite. Never replaces.
+    int Link(NativeFile& unnamed, const std::string& name) const;
+    // Renames within the folder; the results of RenameReplacing and RenameKeeping.
+    int Rename(const std::string& from, const std::string& to, bool replace) const;
+    void Remove(const std::string& name) const;
+    // Anything at the name, dangling links included.
+    bool Has(const std::string& name) const;
+    // Whether the name leads to a folder (links followed).
+    bool IsFolder(const std::string& name) const;
+    // The identity of the file the name leads to (links followed); false when there is none.
+    bool Identity(const std::string& name, FileIdentity& id) const;
+
+private:
+    friend class NativeFile;
+#ifdef _WIN32
+    std::string path_;
+#else
+    int fd_ = -1;
+#endif
+};
+
 // One open file. Reads and writes throw LhaError (kLhaCannotRead; kLhaDiskFull when the disk or
 // quota is full, else kLhaCannotWrite).
 class NativeFile {
@@ -30,8 +66,18 @@ public:
     // Creates a file that must not exist yet (not even as a link), for writing, readable and
     // writable by its owner only (0600) on POSIX.
     // Returns 0, kCreateExists when the name is taken, kCreateDiskFull, or kCreateFailed.
-    enum CreateResult { kCreated = 0, kCreateExists, kCreateDiskFull, kCreateFailed };
+    enum CreateResult { kCreated = 0, kCreateExists, kCreateDiskFull, kCreateFailed, kCreateUnsupported };
     CreateResult CreateNew(const std::string& path);
+    // The same, in a folder held open.
+    CreateResult CreateNewIn(const NativeFolder& folder, const std::string& name);
+    // Creates a file without a name in the folder (O_TMPFILE, owner-only), for reading and
+    // writing, that NativeFolder::Link names once it is whole: a crash or a kill leaves nothing.
+    // kCreateUnsupported where the system or its file system has no such files (Windows, vfat,
+    // exFAT, no /proc to name it through); the caller then makes a named one.
+    CreateResult CreateUnnamed(const NativeFolder& folder);
+    // Opens another handle of this process's on the same file (a descriptor the caller passes
+    // in), for writing; the caller's handle stays open. False when it is not a regular file.
+    bool OpenDuplicate(intptr_t handle);
 
     bool IsOpen() const;
     size_t Read(uint8_t* data, size_t n);  // up to n bytes, 0 at the end
@@ -52,6 +98,7 @@ public:
     void Close();
 
 private:
+    friend class NativeFolder;
 #ifdef _WIN32
     void* handle_ = reinterpret_cast<void*>(-1);
 #else

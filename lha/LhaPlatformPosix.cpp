@@ -18,6 +18,8 @@ namespace {
 
 bool IsDiskFull(int error) { return error == ENOSPC || error == EDQUOT; }
 
+int WriteFailure(int error) { return IsDiskFull(error) ? kLhaDiskFull : kLhaCannotWrite; }
+
 }  // namespace
 
 NativeFile::~NativeFile() { Close(); }
@@ -41,6 +43,85 @@ NativeFile::CreateResult NativeFile::CreateNew(const std::string& path) {
     if (fd_ >= 0) return kCreated;
     if (errno == EEXIST) return kCreateExists;
     return IsDiskFull(errno) ? kCreateDiskFull : kCreateFailed;
+}
+
+NativeFile::CreateResult NativeFile::CreateNewIn(const NativeFolder& folder, const std::string& name) {
+    Close();
+    fd_ = ::openat(folder.fd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd_ >= 0) return kCreated;
+    if (errno == EEXIST) return kCreateExists;
+    return IsDiskFull(errno) ? kCreateDiskFull : kCreateFailed;
+}
+
+NativeFile::CreateResult NativeFile::CreateUnnamed(const NativeFolder& folder) {
+    Close();
+    // Naming it later goes through /proc/self/fd (linkat with AT_EMPTY_PATH needs a capability).
+    if (::access("/proc/self/fd", X_OK) != 0) return kCreateUnsupported;
+    fd_ = ::openat(folder.fd_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd_ >= 0) {
+        ::fchmod(fd_, 0600);  // owner-only whatever the umask
+        return kCreated;
+    }
+    // File systems without unnamed files refuse with EOPNOTSUPP, older kernels with EISDIR or EINVAL.
+    if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return kCreateUnsupported;
+    return IsDiskFull(errno) ? kCreateDiskFull : kCreateFailed;
+}
+
+bool NativeFile::OpenDuplicate(intptr_t handle) {
+    Close();
+    fd_ = ::fcntl(static_cast<int>(handle), F_DUPFD_CLOEXEC, 3);
+    if (fd_ >= 0 && IsRegularFile()) return true;
+    Close();
+    return false;
+}
+
+NativeFolder::~NativeFolder() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool NativeFolder::Open(const std::string& path) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return fd_ >= 0;
+}
+
+int NativeFolder::Link(NativeFile& unnamed, const std::string& name) const {
+    char self[40];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", unnamed.fd_);
+    if (::linkat(AT_FDCWD, self, fd_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return kLhaOk;
+    return errno == EEXIST ? kLhaMoreFresh : WriteFailure(errno);
+}
+
+int NativeFolder::Rename(const std::string& from, const std::string& to, bool replace) const {
+    if (replace) return ::renameat(fd_, from.c_str(), fd_, to.c_str()) == 0 ? kLhaOk : WriteFailure(errno);
+    if (::renameat2(fd_, from.c_str(), fd_, to.c_str(), RENAME_NOREPLACE) == 0) return kLhaOk;
+    if (errno == EEXIST) return kLhaMoreFresh;
+    if (errno != EINVAL && errno != ENOSYS) return WriteFailure(errno);
+    // File systems without RENAME_NOREPLACE: a hard link never replaces either.
+    if (::linkat(fd_, from.c_str(), fd_, to.c_str(), 0) != 0)
+        return errno == EEXIST ? kLhaMoreFresh : WriteFailure(errno);
+    ::unlinkat(fd_, from.c_str(), 0);
+    return kLhaOk;
+}
+
+void NativeFolder::Remove(const std::string& name) const { ::unlinkat(fd_, name.c_str(), 0); }
+
+bool NativeFolder::Has(const std::string& name) const {
+    struct stat st;
+    return ::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool NativeFolder::IsFolder(const std::string& name) const {
+    struct stat st;
+    return ::fstatat(fd_, name.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool NativeFolder::Identity(const std::string& name, FileIdentity& id) const {
+    struct stat st;
+    if (::fstatat(fd_, name.c_str(), &st, 0) != 0) return false;
+    id.volume = static_cast<uint64_t>(st.st_dev);
+    id.file = static_cast<uint64_t>(st.st_ino);
+    return true;
 }
 
 bool NativeFile::IsOpen() const { return fd_ >= 0; }

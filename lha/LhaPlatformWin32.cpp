@@ -7,6 +7,7 @@
 
 #include "lha/LhaResult.h"
 #include "lha/LhaPlatform.h"
+#include "lha/Names.h"
 
 namespace kagiroku {
 namespace {
@@ -89,6 +90,48 @@ NativeFile::CreateResult NativeFile::CreateNew(const std::string& path) {
     const DWORD err = GetLastError();
     if (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) return kCreateExists;
     return IsDiskFull(err) ? kCreateDiskFull : kCreateFailed;
+}
+
+NativeFile::CreateResult NativeFile::CreateNewIn(const NativeFolder& folder, const std::string& name) {
+    return CreateNew(JoinPath(folder.path_, name));
+}
+
+NativeFile::CreateResult NativeFile::CreateUnnamed(const NativeFolder&) { return kCreateUnsupported; }
+
+bool NativeFile::OpenDuplicate(intptr_t handle) {
+    Close();
+    HANDLE copy = INVALID_HANDLE_VALUE;
+    if (!DuplicateHandle(GetCurrentProcess(), reinterpret_cast<HANDLE>(handle), GetCurrentProcess(), &copy, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS))
+        return false;
+    handle_ = copy;
+    if (IsRegularFile()) return true;
+    Close();
+    return false;
+}
+
+NativeFolder::~NativeFolder() = default;
+
+bool NativeFolder::Open(const std::string& path) {
+    path_ = path;
+    return path.empty() || IsDirectoryPath(path);
+}
+
+int NativeFolder::Link(NativeFile&, const std::string&) const { return kLhaCannotWrite; }
+
+int NativeFolder::Rename(const std::string& from, const std::string& to, bool replace) const {
+    const std::string a = JoinPath(path_, from), b = JoinPath(path_, to);
+    return replace ? RenameReplacing(a, b) : RenameKeeping(a, b);
+}
+
+void NativeFolder::Remove(const std::string& name) const { RemoveFile(JoinPath(path_, name)); }
+
+bool NativeFolder::Has(const std::string& name) const { return PathExists(JoinPath(path_, name)); }
+
+bool NativeFolder::IsFolder(const std::string& name) const { return IsDirectoryPath(JoinPath(path_, name)); }
+
+bool NativeFolder::Identity(const std::string& name, FileIdentity& id) const {
+    return PathIdentity(JoinPath(path_, name), id);
 }
 
 bool NativeFile::IsOpen() const { return AsHandle(handle_) != INVALID_HANDLE_VALUE; }

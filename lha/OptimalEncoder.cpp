@@ -1,8 +1,9 @@
 // The cheapest-path compressor. Data is gathered a block at a time with every match the tree
 // lists at each position; a block is then parsed backwards, each position taking the cheaper of a
-// literal or any match length up to each listed match, at prices in 1/16 bit taken from the code
-// lengths the block's previous parse would get. A block ends where the mix of literals and
-// matches starts to differ from the block's so far, so that each block's codes fit its data.
+// literal or any match length up to each listed match, at prices in 1/16 bit taken from code
+// lengths. The first parse, priced by the codes written last, shows where the statistics change:
+// the block is cut where separate codes for the parts would cost less than one code for all, and
+// each part is parsed again at the prices of its own codes.
 #include "lha/OptimalEncoder.h"
 
 #include <algorithm>
@@ -19,10 +20,39 @@ namespace {
 
 constexpr uint32_t kBit = 16;  // prices in 1/16 bit
 constexpr int kPositionSymbols = 17;
-constexpr unsigned kChunk = 8192;  // positions between looks at the statistics
-constexpr int kKinds = 12;         // kinds of code the statistics tell apart
-// Blocks part where the mixes differ by more than this much of their total (in 1/64).
-constexpr uint64_t kSplitDistance = 14;
+constexpr int kSymbols = kLiteralCodes + kPositionSymbols;  // a row of counts: codes, then positions
+constexpr unsigned kChunk = 4096;                           // positions: the block is cut only between chunks
+constexpr int kLogBits = 16;                                // the split's estimates are in 1/65536 bit
+constexpr int64_t kTableBits = 5;                           // what a used symbol adds to the tables, about
+
+// log2(1 + m/256) in 1/65536 bit for m = 0..255, by repeated squaring in fixed point, so that
+// every build estimates alike.
+struct MantissaLog2 {
+    uint32_t value[256] = {};
+    constexpr MantissaLog2() {
+        for (uint32_t m = 0; m < 256; ++m) {
+            uint64_t y = uint64_t{256 + m} << 22;  // (1 + m/256) with 30 fraction bits
+            uint32_t bits = 0;
+            for (int k = 0; k < kLogBits; ++k) {
+                y = (y * y) >> 30;
+                bits <<= 1;
+                if (y >= uint64_t{2} << 30) {
+                    y >>= 1;
+                    bits |= 1;
+                }
+            }
+            value[m] = bits;
+        }
+    }
+};
+constexpr MantissaLog2 kMantissaLog2;
+
+// log2(x) in 1/65536 bit, for x >= 1, from the leading one and the eight bits after it.
+int64_t Log2(uint32_t x) {
+    const int top = 31 - __builtin_clz(x);
+    const uint32_t m = top >= 8 ? (x >> (top - 8)) & 255 : (x << (8 - top)) & 255;
+    return (int64_t{top} << kLogBits) + kMantissaLog2.value[m];
+}
 
 constexpr unsigned LengthCode(unsigned length) { return length - kMinMatch + 256; }
 
@@ -63,11 +93,13 @@ public:
           tuning_(tuning),
           finder_(in, method.dictionaryBits, tuning.depth, tuning.nice),
           out_(out),
-          room_(tuning.maxBlock + kMaxMatch + 1),
+          maxBlock_(std::min<unsigned>(tuning.maxBlock, TreeMatchFinder::kBlockRoom)),
+          room_(maxBlock_ + kMaxMatch + 1),
           matchStart_(room_ + 1),
-          matches_(size_t{room_} * 8),
+          matches_(size_t{room_} * 3),
           cost_(room_ + 1),
-          choice_(room_ + 1) {}
+          choice_(room_ + 1),
+          chunkCounts_((size_t{room_} / kChunk + 2) * kSymbols) {}
 
     EncodedMember Run() {
         const uint32_t dictionary = 1u << method_.dictionaryBits;
@@ -76,96 +108,150 @@ public:
         for (;;) {
             if (more && finder_.End() - pos <= kMaxMatch) more = finder_.Fill(start_ - dictionary);
             if (pos == finder_.End()) break;
-            if (gathered_ >= tuning_.maxBlock || used_ + kMaxMatch + 1 > matches_.size()) {
-                EndBlock(gathered_);
+            if (gathered_ >= maxBlock_ || used_ + kMaxMatch + 1 > matches_.size()) {
+                EndBlock();
                 continue;
             }
             matchStart_[gathered_] = used_;
             const unsigned found = finder_.Matches(pos, matches_.data() + used_);
-            const uint32_t last = found ? matches_[used_ + found - 1] : 0;
+            const unsigned longest = found ? TreeMatchFinder::LengthOf(matches_[used_ + found - 1]) : 0;
             used_ += found;
-            Observe(pos, TreeMatchFinder::LengthOf(last), TreeMatchFinder::DistanceOf(last));
             ++gathered_;
             ++pos;
             // The rest of a long match is entered but not parsed: the match is taken whole.
-            for (unsigned k = 1; k < TreeMatchFinder::LengthOf(last) && last >> 16 >= tuning_.nice; ++k) {
+            for (unsigned k = 1; k < longest && longest >= tuning_.nice; ++k) {
                 if (more && finder_.End() - pos <= kMaxMatch) more = finder_.Fill(start_ - dictionary);
                 matchStart_[gathered_++] = used_;
                 finder_.Skip(pos++);
             }
-            if (gathered_ - chunkStart_ >= kChunk) LookAtChunk();
         }
-        if (gathered_ > 0) EndBlock(gathered_);
+        if (gathered_ > 0) EndBlock();
         return {finder_.Total(), finder_.Crc()};
     }
 
 private:
-    // The statistics: codes a greedy parse would take, by kind (literals by their top three bits,
-    // matches by short or long, near or far).
-    void Observe(uint32_t pos, unsigned longest, unsigned distance) {
-        if (pos < coveredUntil_) return;
-        int kind;
-        if (longest >= kMinMatch) {
-            kind = 8 + (longest >= 9 ? 1 : 0) + (distance > 1024 ? 2 : 0);
-            coveredUntil_ = pos + longest;
-        } else {
-            kind = *finder_.At(pos) >> 5;
+    // Parses and writes every position gathered.
+    void EndBlock() {
+        const unsigned n = gathered_;
+        matchStart_[n] = used_;
+        if (!pricedBefore_) {
+            FirstPrices(n);
+            Parse(0, n);
+            CountChunks(n);
+            PricesOf(0, ChunksOf(n));
         }
-        ++chunkKinds_[kind];
-    }
-
-    static uint32_t Total(const uint32_t* kinds) {
-        uint32_t total = 0;
-        for (int k = 0; k < kKinds; ++k)
-            total += kinds[k];
-        return total;
-    }
-
-    // Ends the block before the chunk just gathered when the chunk's mix differs from the block's.
-    void LookAtChunk() {
-        const uint64_t blockTotal = Total(blockKinds_), chunkTotal = Total(chunkKinds_);
-        uint64_t distance = 0;
-        for (int k = 0; k < kKinds; ++k) {
-            const uint64_t a = chunkKinds_[k] * blockTotal, b = blockKinds_[k] * chunkTotal;
-            distance += a > b ? a - b : b - a;
+        Parse(0, n);
+        CountChunks(n);
+        parts_.clear();
+        Split(0, ChunksOf(n));
+        // A part begins where the path written before it leaves off, which with one pass may be
+        // inside it.
+        unsigned at = 0, firstChunk = 0;
+        for (const unsigned endChunk : parts_) {
+            const unsigned end = std::min(endChunk * kChunk, n);
+            if (at < end) {
+                for (int pass = 1; pass < tuning_.passes; ++pass) {
+                    if (pass == 1)
+                        PricesOf(firstChunk, endChunk);
+                    else
+                        prices_.FromCounts(codeCounts_, positionCounts_, method_.positionCodes);
+                    Parse(at, end);
+                    if (pass + 1 < tuning_.passes) Count(at, end);
+                }
+                Count(at, end);
+                at = Write(at, end);
+            }
+            firstChunk = endChunk;
         }
-        const bool differs =
-            chunkStart_ >= tuning_.minBlock && distance * 64 > kSplitDistance * blockTotal * chunkTotal;
-        if (differs) {
-            std::copy_n(chunkKinds_, kKinds, blockKinds_);
-            EndBlock(chunkStart_);
-        } else {
-            for (int k = 0; k < kKinds; ++k)
-                blockKinds_[k] += chunkKinds_[k];
-        }
-        std::fill_n(chunkKinds_, kKinds, 0u);
-        chunkStart_ = gathered_;
-    }
-
-    // Parses and writes the first n positions gathered; the rest begin the next block.
-    void EndBlock(unsigned n) {
-        matchStart_[n] = n == gathered_ ? used_ : matchStart_[n];
-        if (!pricedBefore_) FirstPrices(n);
-        for (int pass = 0; pass < tuning_.passes + (pricedBefore_ ? 0 : 1); ++pass) {
-            Parse(n);
-            Count(n);
-            prices_.FromCounts(codeCounts_, positionCounts_, method_.positionCodes);
-        }
+        // The next block is first parsed at the prices of the codes written last.
+        prices_.FromCounts(codeCounts_, positionCounts_, method_.positionCodes);
         pricedBefore_ = true;
-        Write(n);
-
-        const uint32_t movedFrom = matchStart_[n];
-        std::memmove(matches_.data(), matches_.data() + movedFrom, (used_ - movedFrom) * sizeof(uint32_t));
-        for (unsigned i = n; i < gathered_; ++i)
-            matchStart_[i - n] = matchStart_[i] - movedFrom;
-        used_ -= movedFrom;
-        gathered_ -= n;
+        gathered_ = 0;
+        used_ = 0;
         start_ += n;
-        chunkStart_ = gathered_;
-        if (gathered_ == 0) {
-            std::fill_n(blockKinds_, kKinds, 0u);
-            std::fill_n(chunkKinds_, kKinds, 0u);
+    }
+
+    static unsigned ChunksOf(unsigned n) { return (n + kChunk - 1) / kChunk; }
+
+    // Counts the codes on the parsed path by the chunk they start in, as running totals: row c
+    // holds the counts of chunks 0 to c-1.
+    void CountChunks(unsigned n) {
+        const unsigned chunks = ChunksOf(n);
+        std::fill_n(chunkCounts_.begin(), size_t{chunks + 1} * kSymbols, 0u);
+        const uint8_t* data = finder_.At(start_);
+        for (unsigned i = 0; i < n;) {
+            uint32_t* row = &chunkCounts_[size_t{i / kChunk + 1} * kSymbols];
+            const uint32_t c = choice_[i];
+            if (c == 0) {
+                ++row[data[i++]];
+                continue;
+            }
+            ++row[LengthCode(c >> 16)];
+            ++row[kLiteralCodes + BlockEncoder::PositionSymbol(c & 0xFFFF)];
+            i += c >> 16;
         }
+        for (unsigned c = 1; c <= chunks; ++c) {
+            uint32_t* row = &chunkCounts_[size_t{c} * kSymbols];
+            const uint32_t* before = row - kSymbols;
+            for (int s = 0; s < kSymbols; ++s)
+                row[s] += before[s];
+        }
+    }
+
+    // The counts of chunks [a, b) into codeCounts_ and positionCounts_.
+    void CountsOf(unsigned a, unsigned b) {
+        const uint32_t* from = &chunkCounts_[size_t{a} * kSymbols];
+        const uint32_t* to = &chunkCounts_[size_t{b} * kSymbols];
+        for (int s = 0; s < kLiteralCodes; ++s)
+            codeCounts_[s] = to[s] - from[s];
+        for (int s = 0; s < kPositionSymbols; ++s)
+            positionCounts_[s] = to[kLiteralCodes + s] - from[kLiteralCodes + s];
+    }
+
+    void PricesOf(unsigned a, unsigned b) {
+        CountsOf(a, b);
+        prices_.FromCounts(codeCounts_, positionCounts_, method_.positionCodes);
+    }
+
+    // About how many bits chunks [a, b) take as one block (in 1/65536 bit): each table's codes at
+    // their entropy, and the tables themselves.
+    int64_t BitsOf(unsigned a, unsigned b) const {
+        const uint32_t* from = &chunkCounts_[size_t{a} * kSymbols];
+        const uint32_t* to = &chunkCounts_[size_t{b} * kSymbols];
+        int64_t bits = 0;
+        for (const auto& [first, last] : {std::pair{0, kLiteralCodes}, std::pair{kLiteralCodes, kSymbols}}) {
+            uint32_t total = 0, used = 0;
+            int64_t sum = 0;
+            for (int s = first; s < last; ++s) {
+                const uint32_t c = to[s] - from[s];
+                if (c == 0) continue;
+                total += c;
+                ++used;
+                sum += c * Log2(c);
+            }
+            if (total > 0) bits += total * Log2(total) - sum + (int64_t{used} * kTableBits << kLogBits);
+        }
+        return bits;
+    }
+
+    // Cuts chunks [a, b) where two blocks cost less than one, recursively; parts_ gets the ends.
+    void Split(unsigned a, unsigned b) {
+        const unsigned least = std::max(1u, (tuning_.minBlock + kChunk - 1) / kChunk);
+        int64_t best = BitsOf(a, b);
+        unsigned cut = 0;
+        for (unsigned k = a + least; k + least <= b; ++k) {
+            const int64_t bits = BitsOf(a, k) + BitsOf(k, b);
+            if (bits < best) {
+                best = bits;
+                cut = k;
+            }
+        }
+        if (cut == 0) {
+            parts_.push_back(b);
+            return;
+        }
+        Split(a, cut);
+        Split(cut, b);
     }
 
     // Prices for the first block: literals by the bytes' own counts, lengths and positions by
@@ -182,15 +268,15 @@ private:
             prices_.position[j] = (4 + static_cast<uint32_t>(j > 1 ? j - 1 : 0)) * kBit;
     }
 
-    // The cheapest path from each position to the block's end, from the end backwards.
-    void Parse(unsigned n) {
+    // The cheapest path from each position in [a, b) to b, from b backwards.
+    void Parse(unsigned a, unsigned b) {
         const uint8_t* data = finder_.At(start_);
-        cost_[n] = 0;
-        for (unsigned i = n; i-- > 0;) {
+        cost_[b] = 0;
+        for (unsigned i = b; i-- > a;) {
             uint32_t best = prices_.code[data[i]] + cost_[i + 1];
             uint32_t choice = 0;
             unsigned from = kMinMatch;
-            const unsigned reach = n - i;
+            const unsigned reach = b - i;
             for (uint32_t m = matchStart_[i]; m < matchStart_[i + 1] && from <= reach; ++m) {
                 const unsigned length = std::min(TreeMatchFinder::LengthOf(matches_[m]), reach);
                 const uint32_t p = matches_[m] & 0xFFFF;
@@ -216,13 +302,13 @@ private:
         }
     }
 
-    // Counts the codes on the path the parse chose.
-    void Count(unsigned n) {
+    // Counts the codes on the path from a to b.
+    void Count(unsigned a, unsigned b) {
         std::fill(std::begin(codeCounts_), std::end(codeCounts_), 0u);
         std::fill(std::begin(positionCounts_), std::end(positionCounts_), 0u);
         const uint8_t* data = finder_.At(start_);
         codes_ = 0;
-        for (unsigned i = 0; i < n; ++codes_) {
+        for (unsigned i = a; i < b; ++codes_) {
             const uint32_t c = choice_[i];
             if (c == 0) {
                 ++codeCounts_[data[i++]];
@@ -234,13 +320,15 @@ private:
         }
     }
 
-    // Hands the path's codes to the block encoder, in as few blocks of even size as its count allows.
-    void Write(unsigned n) {
+    // Hands the codes of the path from a to b to the block encoder, in as few blocks of even size
+    // as their count allows. Returns where the path leaves off: b, or past it inside a match.
+    unsigned Write(unsigned a, unsigned b) {
         const size_t parts = (codes_ + BlockEncoder::kMaxCodes - 1) / BlockEncoder::kMaxCodes;
         const size_t perPart = (codes_ + parts - 1) / parts;
         const uint8_t* data = finder_.At(start_);
         size_t written = 0;
-        for (unsigned i = 0; i < n;) {
+        unsigned i = a;
+        while (i < b) {
             const uint32_t c = choice_[i];
             if (c == 0) {
                 out_.Literal(data[i++]);
@@ -251,22 +339,23 @@ private:
             if (++written % perPart == 0) out_.Flush();
         }
         out_.Flush();
+        return i;
     }
 
     const LhaMethod& method_;
     const OptimalTuning& tuning_;
     TreeMatchFinder finder_;
     BlockEncoder& out_;
-    const unsigned room_;
+    const unsigned maxBlock_, room_;
     std::vector<uint32_t> matchStart_;  // per position gathered: its first match in matches_
     std::vector<uint32_t> matches_;
     std::vector<uint32_t> cost_;    // cost_[i]: the cheapest path from position i to the block's end
     std::vector<uint32_t> choice_;  // at position i: (length << 16) | (distance - 1), or 0 for a literal
     uint32_t start_ = TreeMatchFinder::kFirstPosition;  // the block's first position
-    unsigned gathered_ = 0, chunkStart_ = 0;
+    unsigned gathered_ = 0;
     uint32_t used_ = 0;
-    uint32_t coveredUntil_ = 0;
-    uint32_t blockKinds_[kKinds] = {}, chunkKinds_[kKinds] = {};
+    std::vector<uint32_t> chunkCounts_;  // running counts of codes by chunk (see CountChunks)
+    std::vector<unsigned> parts_;        // the ends of the block's parts, in chunks
     Prices prices_;
     bool pricedBefore_ = false;
     uint32_t codeCounts_[kLiteralCodes] = {}, positionCounts_[kPositionSymbols] = {};

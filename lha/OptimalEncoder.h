@@ -10,9 +10,10 @@ namespace kagiroku {
 struct OptimalTuning {
     int depth = 24;              // tree nodes visited per position
     unsigned nice = 96;          // a match this long is taken as it is, and its positions are not parsed
-    int passes = 2;              // parses per block, each priced by the codes of the one before
-    unsigned minBlock = 16384;   // bytes of data in a block before statistics may end it
-    unsigned maxBlock = 262144;  // bytes of data in a block at most
+    int passes = 1;              // parses of each part of a block: the first priced by the codes written
+                                 // last, each further one by the codes of the one before
+    unsigned minBlock = 4096;    // bytes of data in a part of a block at least
+    unsigned maxBlock = 262144;  // bytes of data gathered per block at most (up to 512 KiB)
 };
 
 // Reads `in` to its end and writes the method's stream (-lh5-, -lh6- or -lh7-) to `out`.

@@ -1,6 +1,7 @@
-// Temporary files beside their final place, so that renaming them there is one step.
+// Temporary files in the folder of their final name, so that naming them there is one step.
 #include "lha/TemporaryFile.h"
 
+#include <atomic>
 #include <cstdio>
 
 #include "lha/LhaResult.h"
@@ -11,37 +12,76 @@ namespace {
 
 constexpr int kTries = 100;
 
+std::atomic<bool> g_refuseUnnamed{false};
+
+// A name drawn from the system's random source: nobody can take it beforehand, so a name that is
+// taken again and again means someone takes every name as it is made.
+bool FreshName(std::string& name) {
+    uint64_t salt = 0;
+    if (!RandomName(salt)) return false;
+    char text[32];
+    std::snprintf(text, sizeof text, "~lh%08x%08x.tmp", static_cast<unsigned>(salt >> 32),
+                  static_cast<unsigned>(salt & 0xFFFFFFFFu));
+    name = text;
+    return true;
+}
+
 }  // namespace
+
+namespace testing {
+void RefuseUnnamedTemporaryFiles(bool refuse) { g_refuseUnnamed = refuse; }
+}  // namespace testing
 
 TemporaryFile::~TemporaryFile() {
     file_.Close();
-    if (!path_.empty()) RemoveFile(path_);
+    if (!name_.empty()) folder_->Remove(name_);
 }
 
-int TemporaryFile::Create(const std::string& folder) {
-    // A name drawn from the system's random source: nobody can take it beforehand, so a name that
-    // is taken again and again means someone takes every name as it is made.
+int TemporaryFile::Create(const std::string& target) {
+    if (!own_.Open(FolderPart(target))) return kLhaCannotWrite;
+    return Create(own_, NamePart(target));
+}
+
+int TemporaryFile::Create(const NativeFolder& folder, const std::string& name) {
+    folder_ = &folder;
+    target_ = name;
+    if (!g_refuseUnnamed) {
+        switch (file_.CreateUnnamed(*folder_)) {
+        case NativeFile::kCreated: unnamed_ = true; return kLhaOk;
+        case NativeFile::kCreateDiskFull: return kLhaDiskFull;
+        case NativeFile::kCreateUnsupported: break;
+        default: return kLhaCannotWrite;
+        }
+    }
     for (int attempt = 0; attempt < kTries; ++attempt) {
-        uint64_t salt = 0;
-        if (!RandomName(salt)) return kLhaCannotWrite;
-        char name[32];
-        std::snprintf(name, sizeof name, "~lh%08x%08x.tmp", static_cast<unsigned>(salt >> 32),
-                      static_cast<unsigned>(salt & 0xFFFFFFFFu));
-        const std::string path = JoinPath(folder, name);
-        switch (file_.CreateNew(path)) {
-        case NativeFile::kCreated: path_ = path; return kLhaOk;
+        std::string fresh;
+        if (!FreshName(fresh)) return kLhaCannotWrite;
+        switch (file_.CreateNewIn(*folder_, fresh)) {
+        case NativeFile::kCreated: name_ = fresh; return kLhaOk;
         case NativeFile::kCreateExists: continue;  // someone else's name: try another
         case NativeFile::kCreateDiskFull: return kLhaDiskFull;
-        case NativeFile::kCreateFailed: return kLhaCannotWrite;
+        default: return kLhaCannotWrite;
         }
     }
     return kLhaNamesTaken;
 }
 
-int TemporaryFile::MoveTo(const std::string& target, bool replace) {
+int TemporaryFile::MoveTo(bool replace) {
+    // A link never replaces, nor can it be told to: the file is linked to a fresh name, then
+    // renamed like a named one.
+    for (int attempt = 0; unnamed_ && name_.empty(); ++attempt) {
+        if (attempt == kTries) return kLhaNamesTaken;
+        std::string name;
+        if (!FreshName(name)) return kLhaCannotWrite;
+        const int linked = folder_->Link(file_, name);
+        if (linked == kLhaOk)
+            name_ = name;
+        else if (linked != kLhaMoreFresh)
+            return linked;
+    }
     if (const int closed = file_.CloseChecked(); closed != kLhaOk) return closed;
-    const int moved = replace ? RenameReplacing(path_, target) : RenameKeeping(path_, target);
-    if (moved == kLhaOk) path_.clear();
+    const int moved = folder_->Rename(name_, target_, replace);
+    if (moved == kLhaOk) name_.clear();
     return moved;
 }
 

@@ -1,4 +1,4 @@
-// A new file under a fresh name in a given folder, removed again unless it is renamed into place.
+// A new file in the folder of its final name, which takes that name only when it is whole.
 #pragma once
 #include <string>
 
@@ -6,6 +6,10 @@
 
 namespace kagiroku {
 
+// Linux: made without a name (O_TMPFILE) in the folder, held open from the start, and named at
+// MoveTo: a crash or a kill leaves nothing of it. Elsewhere, and on file systems without unnamed
+// files: made exclusively under a fresh random name "~lh<16 hex digits>.tmp" there, removed
+// again unless it is renamed into place.
 class TemporaryFile {
 public:
     TemporaryFile() = default;
@@ -13,19 +17,34 @@ public:
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
-    // Creates the file exclusively under a fresh random name (no existing name, link or FIFO is
-    // ever reused or followed). Returns 0, kLhaDiskFull, kLhaCannotWrite, or kLhaNamesTaken when
-    // every name tried was taken.
-    int Create(const std::string& folder);
+    // Creates the file to become `target` (no existing name, link or FIFO is ever reused or
+    // followed). Returns 0, kLhaDiskFull, kLhaCannotWrite, or kLhaNamesTaken when every fresh
+    // name tried was taken.
+    int Create(const std::string& target);
+    // The same for `name` in a folder the caller holds open (and keeps open until this goes).
+    int Create(const NativeFolder& folder, const std::string& name);
     NativeFile& File() { return file_; }
-    // Closes the file and renames it to `target`; `replace` allows an existing target to be
-    // replaced. Returns 0, kLhaMoreFresh (a target that exists is kept), kLhaDiskFull, or
-    // kLhaCannotWrite; on failure the file is removed when this object goes.
-    int MoveTo(const std::string& target, bool replace);
+    // Whether the file has no name while it is written.
+    bool Unnamed() const { return unnamed_; }
+    // Closes the file and gives it the target's name; `replace` allows an existing
+    // target to be replaced (the name itself, never what a link there leads to). Returns 0,
+    // kLhaMoreFresh (a target that exists is kept), kLhaDiskFull, kLhaCannotWrite or
+    // kLhaNamesTaken; on failure the file is removed when this object goes.
+    int MoveTo(bool replace);
 
 private:
+    NativeFolder own_;  // the target's folder, when the caller gave a path
+    const NativeFolder* folder_ = &own_;
     NativeFile file_;
-    std::string path_;
+    std::string target_;  // the final name in the folder
+    std::string name_;    // the name while it is written; "" while it has none
+    bool unnamed_ = false;
 };
+
+namespace testing {
+// Makes every TemporaryFile take the named form, as on a file system without unnamed files,
+// until called with false.
+void RefuseUnnamedTemporaryFiles(bool refuse);
+}  // namespace testing
 
 }  // namespace kagiroku

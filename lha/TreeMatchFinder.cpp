@@ -16,8 +16,8 @@ namespace kagiroku {
 namespace {
 
 constexpr unsigned kHashBits = 16;
-constexpr unsigned kShortHashBits = 14;
-constexpr size_t kBufferSize = size_t{1} << 20;
+constexpr unsigned kShortHashBits = 16;
+constexpr size_t kBufferSize = size_t{2} * TreeMatchFinder::kBlockRoom;
 constexpr size_t kPadding = kMaxMatch + 8;  // bytes after the data for word-wide compares
 
 uint32_t HashOf(uint32_t v, unsigned bits) { return (v * 0x9E3779B1u) >> (32 - bits); }
@@ -29,7 +29,7 @@ TreeMatchFinder::TreeMatchFinder(ByteSource& in, int dictionaryBits, int depth, 
       maxDistance_((1u << dictionaryBits) - 1),
       mask_((1u << dictionaryBits) - 1),
       depth_(depth),
-      nice_(std::min<unsigned>(nice, kMaxMatch)),
+      nice_(std::clamp<unsigned>(nice, 4, kMaxMatch)),
       buffer_(kBufferSize + kPadding, 0),
       head_(size_t{1} << kHashBits, 0),
       shortHead_(size_t{1} << kShortHashBits, 0),
@@ -57,7 +57,8 @@ bool TreeMatchFinder::Fill(uint32_t keepFrom) {
 }
 
 unsigned TreeMatchFinder::Search(uint32_t pos, uint32_t* out) {
-    const unsigned limit = std::min<unsigned>(kMaxMatch, end_ - pos);
+    // Entering a position without listing its matches needs no match longer than nice.
+    const unsigned limit = std::min<unsigned>(out != nullptr ? kMaxMatch : nice_, end_ - pos);
     if (limit < 4) return 0;
     const uint8_t* here = At(pos);
     uint32_t v;
@@ -74,12 +75,19 @@ unsigned TreeMatchFinder::Search(uint32_t pos, uint32_t* out) {
         best = kMinMatch;
     }
 
-    // The next position's buckets, while this one's tree is walked.
-    if (limit > 4) {
-        uint32_t next;
+    // While this tree is walked: the buckets of the position after next, and the root of the next
+    // position's tree (its bucket was fetched one position ago).
+    if (limit > 5) {
+        uint32_t next, second;
         std::memcpy(&next, here + 1, 4);
-        __builtin_prefetch(&head_[HashOf(next, kHashBits)]);
-        __builtin_prefetch(&shortHead_[HashOf(next & 0xFFFFFF, kShortHashBits)]);
+        std::memcpy(&second, here + 2, 4);
+        __builtin_prefetch(&head_[HashOf(second, kHashBits)]);
+        __builtin_prefetch(&shortHead_[HashOf(second & 0xFFFFFF, kShortHashBits)]);
+        const uint32_t root = head_[HashOf(next, kHashBits)];
+        if (root >= lowest + 1) {
+            __builtin_prefetch(&children_[2 * (root & mask_)]);
+            __builtin_prefetch(At(root));
+        }
     }
     uint32_t& head = head_[HashOf(v, kHashBits)];
     uint32_t node = head;

@@ -14,6 +14,9 @@ class TreeMatchFinder {
 public:
     // Positions start here, beyond the largest dictionary, so that 0 (an empty slot) is out of reach.
     static constexpr uint32_t kFirstPosition = 1u << 17;
+    // How many positions a caller may keep ahead of the dictionary it passes to Fill: half the
+    // buffer, the rest holding the dictionary and the bytes read ahead.
+    static constexpr uint32_t kBlockRoom = 1u << 19;
 
     // Distances reach up to one less than the dictionary's size. `depth` bounds the tree nodes
     // visited per position; a match of `nice` bytes ends the search.

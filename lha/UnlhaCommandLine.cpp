@@ -33,6 +33,17 @@ bool ApplySwitch(const std::string& word, UnlhaCommandLine& out) {
             }
         return false;
     }
+    // "-h<N>": the open file to write the archive into, in decimal.
+    if (word[1] == 'h' || word[1] == 'H') {
+        if (word.size() == 2 || word.size() > 12 || out.command != 'u') return false;
+        intptr_t n = 0;
+        for (size_t i = 2; i < word.size(); ++i) {
+            if (word[i] < '0' || word[i] > '9') return false;
+            n = n * 10 + (word[i] - '0');
+        }
+        out.into = n;
+        return true;
+    }
     for (size_t i = 1; i < word.size(); ++i) {
         if (word[i] == 'o' || word[i] == 'O')
             out.overwrite = true;

@@ -1,6 +1,7 @@
 // The command line given to Unlha: "u [switches] ARCHIVE [FOLDER\] FILE..." and
 // "e [switches] ARCHIVE [FOLDER\] [NAME...]".
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@ struct UnlhaCommandLine {
     // not; a member whose target is one of them is skipped like one whose
     // target is the archive itself. The caller's other inputs go here.
     std::vector<std::string> keep;
+    // -h<N>: "u" writes a new archive into the open file N of the calling process (a descriptor
+    // or handle, left open) instead of making one at the archive's name; -1 when not given.
+    intptr_t into = -1;
     const LhaMethod* method = &kMethodLh5;  // -m5, -m6, -m7: the method "u" compresses with
     std::string archive;
     std::string folder;              // base folder of "u", output folder of "e"; "" is the current folder

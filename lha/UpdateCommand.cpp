@@ -219,6 +219,19 @@ int UpdateArchive(const UpdateRequest& request) {
     std::vector<FileToAdd> files;
     if (const int code = CollectFiles(request, files); code != kLhaOk) return code;
 
+    if (request.into >= 0) {
+        NativeFile into;
+        if (!into.OpenDuplicate(request.into)) return kLhaCannotWrite;
+        std::vector<ExistingMember> none;
+        try {
+            ProgressMeter meter(request.progress);
+            WriteArchive(nullptr, none, files, *request.method, into, meter);
+        } catch (const LhaError& e) {
+            return e.Code();
+        }
+        return into.CloseChecked();
+    }
+
     NativeFile existing;
     std::vector<ExistingMember> members;
     const bool exists = PathExists(request.archive);
@@ -231,7 +244,7 @@ int UpdateArchive(const UpdateRequest& request) {
     if (!PlanUpdate(members, files)) return kLhaOk;
 
     TemporaryFile temp;
-    if (const int code = temp.Create(FolderPart(request.archive)); code != kLhaOk) return code;
+    if (const int code = temp.Create(request.archive); code != kLhaOk) return code;
     try {
         ProgressMeter meter(request.progress);
         WriteArchive(exists ? &existing : nullptr, members, files, *request.method, temp.File(), meter);
@@ -241,7 +254,7 @@ int UpdateArchive(const UpdateRequest& request) {
     if (exists) temp.File().CopyPermissionsFrom(existing);
     existing.Close();
     // A new archive never replaces what appeared at its name meanwhile.
-    const int moved = temp.MoveTo(request.archive, exists);
+    const int moved = temp.MoveTo(exists);
     return moved == kLhaMoreFresh ? kLhaCannotWrite : moved;
 }
 

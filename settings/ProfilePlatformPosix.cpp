@@ -8,25 +8,26 @@
 //   ;anything     a comment
 // Names match without regard to ASCII letter case; the first section and the
 // first key of a name win. Lines that a write adds use the file's own line
-// break ("\r\n" or "\n"). A write replaces the whole file through a temporary
+// break ("\r\n" or "\n"). A write replaces the whole file through a new
 // file beside it, so a failed write leaves the old file as it was. Only a
 // regular file is read or replaced: a symbolic link, a FIFO or a folder at the
 // file's name reads as unreadable (every value its default) and is left alone.
 #include "settings/ProfilePlatform.h"
 
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <ctime>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/core/IoError.h"
+#include "engine/files/FileNames.h"
+#include "engine/files/NewFile.h"
 
 namespace kagiroku {
 namespace {
@@ -204,60 +205,27 @@ bool RemoveSection(IniFile& ini, const std::string& section) {
     return removed;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) return false;
-        done += static_cast<std::size_t>(wrote);
-    }
-    return true;
-}
-
-// A name of our own beside path for the replacement, created new and exclusive (never a name
-// that exists, nor through a link), owner-only. Returns the descriptor, or -1.
-int CreateTemporary(const std::string& path, std::string& temp) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        // Digits from the system's random source: no one can take the name beforehand.
-        uint32_t salt[2] = {0, 0};
-        if (::getrandom(salt, sizeof salt, 0) != static_cast<ssize_t>(sizeof salt)) return -1;
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".~%08x%08x.tmp", static_cast<unsigned>(salt[0]),
-                      static_cast<unsigned>(salt[1]));
-        temp = path + suffix;
-        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
-}
-
-// The folder's own entry is flushed too, so that the rename survives a crash.
-void SyncFolderOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    int fd = ::open(folder.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-// Writes bytes to a temporary file beside path, flushes it to disk and renames
-// it over path. An existing file keeps its permissions (a new one is owner-only);
-// a read-only one is not replaced, nor anything that is no regular file.
+// Writes bytes to a new file in path's folder (without a name until it is
+// whole, where the file system has such files: NewFile), flushes it to disk
+// and renames it over path, all through the folder opened once. An existing
+// file keeps its permissions (a new one is owner-only); a read-only one is not
+// replaced, nor anything that is no regular file.
 bool ReplaceOnDisk(const std::string& path, const std::string& bytes) {
-    struct stat info;
-    bool exists = ::lstat(path.c_str(), &info) == 0;
-    if (exists && (!S_ISREG(info.st_mode) || ::access(path.c_str(), W_OK) != 0)) return false;
-    std::string temp;
-    int fd = CreateTemporary(path, temp);
-    if (fd < 0) return false;
-    bool ok = (!exists || ::fchmod(fd, info.st_mode & 07777) == 0) && WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
-    if (ok) SyncFolderOf(path);
-    return ok;
+    try {
+        const Folder folder(ExtractFilePath(path));
+        const std::string name = ExtractFileName(path);
+        const int at = static_cast<int>(folder.Handle());
+        struct stat info;
+        const bool exists = ::fstatat(at, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+        if (exists && (!S_ISREG(info.st_mode) || ::faccessat(at, name.c_str(), W_OK, 0) != 0)) return false;
+        NewFile file(folder, name);
+        if (exists && ::fchmod(static_cast<int>(file.File().Handle()), info.st_mode & 07777) != 0) return false;
+        file.File().Write(bytes.data(), static_cast<int32_t>(bytes.size()));
+        file.Commit(true);
+        return true;
+    } catch (const IoError&) {
+        return false;
+    }
 }
 
 class DiskStorage : public ProfileStorage {

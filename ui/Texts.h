@@ -58,6 +58,7 @@ enum class Msg {
     EndDamaged,
     EndCutShort,
     EndAppended,
+    EndAppendedByte,
     EndChanged,
     WrongPassword,
     StoredNameError,

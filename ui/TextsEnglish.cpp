@@ -51,6 +51,7 @@ constexpr const char* Texts[] = {
     "The end of the file is damaged (cut or appended)!",                                         // EndDamaged
     "The file is cut short: its data ends at byte {0}!",                                         // EndCutShort
     "The file is damaged: {0} bytes appended at byte {1}!",                                      // EndAppended
+    "The file is damaged: 1 byte appended at byte {0}!",                                         // EndAppendedByte
     "The file is damaged: changed at byte {0}!",                                                 // EndChanged
     "Password error!",                                                                           // WrongPassword
     "File name error!",                                                                          // StoredNameError

@@ -67,6 +67,7 @@ constexpr const char* Texts[] = {
     // texts of ours: a self-decrypting file's end, judged by its own size
     "ﾌｧｲﾙが途中で切れています! (ﾃﾞｰﾀの終わり: {0} ﾊﾞｲﾄ目)",               // EndCutShort
     "ﾌｧｲﾙが壊れています! ({0} ﾊﾞｲﾄが {1} ﾊﾞｲﾄ目から付け足されています)",  // EndAppended
+    "ﾌｧｲﾙが壊れています! (1 ﾊﾞｲﾄが {0} ﾊﾞｲﾄ目から付け足されています)",    // EndAppendedByte
     "ﾌｧｲﾙが壊れています! ({0} ﾊﾞｲﾄ目が書き換えられています)",             // EndChanged
     "パスワ－ド エラー!",                                                 // WrongPassword
     "ﾌｧｲﾙ名 エラー!",                                                     // StoredNameError

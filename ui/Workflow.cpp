@@ -95,7 +95,8 @@ std::string FailureText(const Outcome& outcome) {
         const std::string at = std::to_string(outcome.offset);
         if (outcome.endKind == EndKind::CutShort) return Format(Msg::EndCutShort, {at});
         if (outcome.endKind == EndKind::Appended)
-            return Format(Msg::EndAppended, {std::to_string(outcome.appended), at});
+            return outcome.appended == 1 ? Format(Msg::EndAppendedByte, {at})
+                                         : Format(Msg::EndAppended, {std::to_string(outcome.appended), at});
         return Format(Msg::EndChanged, {at});
     }
     case Status::LengthMismatch:

@@ -120,6 +120,11 @@ NewFile::NewFile(const Folder& folder, const std::string& finalName) : folder_(f
         IoOperation::Create);
 }
 
+std::string NewFile::ReopenPath() {
+    if (!Unnamed() || done_) return "";
+    return "/proc/self/fd/" + std::to_string(Fd(file_.Handle()));
+}
+
 NewFile::~NewFile() {
     try {
         Abandon();

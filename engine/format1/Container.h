@@ -33,9 +33,11 @@ bool IsExecutableContainerName(const std::string& path);
 // IoError(IoFormatLimit) when the container would reach 2 GiB; SameFileError
 // when the output is the source; TargetExistsError when the output exists and
 // replace is false. A failure or a Cancelled thrown by progress removes the
-// temporary file and leaves the output name as it was.
+// temporary file and leaves the output name as it was. storedName, when given,
+// is kept instead of the source's own name (a source read through another path).
 int64_t EncryptContainer(const std::string& sourcePath, const std::string& outputPath, const std::string& password,
-                         bool executable, bool replace, const ProgressCallback& progress = {});
+                         bool executable, bool replace, const ProgressCallback& progress = {},
+                         const std::string& storedName = {});
 
 // Reads trailer and header and checks the password: the body size, or a
 // negative code. With TestModePassword: 0 plain, 1 executable, or NotContainer.

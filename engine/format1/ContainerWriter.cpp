@@ -61,8 +61,8 @@ int32_t CheckSizes(int64_t stub, const std::string& name, int64_t body) {
 
 // The key (the password's CP932 bytes) and the stored name, or the code that
 // refuses them before anything is written.
-int32_t KeyAndName(const std::string& password, const std::string& sourcePath, std::string& key, std::string& name) {
-    if (!ToContainerText(password, key) || !StoredName(sourcePath, name)) return TextEncodingError;
+int32_t KeyAndName(const std::string& password, const std::string& namedAs, std::string& key, std::string& name) {
+    if (!ToContainerText(password, key) || !StoredName(namedAs, name)) return TextEncodingError;
     if (key.size() > KR1_MAX_PASSWORD) return PasswordError;
     // A name no reader would restore is refused before anything is written.
     if (!IsSafeStoredName(name)) return FileNameError;
@@ -74,11 +74,13 @@ int32_t KeyAndName(const std::string& password, const std::string& sourcePath, s
 bool IsExecutableContainerName(const std::string& path) { return SameExtension(ExtractFileExt(path), ".exe"); }
 
 int64_t EncryptContainer(const std::string& sourcePath, const std::string& outputPath, const std::string& password,
-                         bool executable, bool replace, const ProgressCallback& progress) {
+                         bool executable, bool replace, const ProgressCallback& progress,
+                         const std::string& storedName) {
     WipedBytes key;
     key.Lock(KR1_MAX_PASSWORD + 1);
     std::string name;
-    if (const int32_t bad = KeyAndName(password, sourcePath, key.bytes, name)) return bad;
+    if (const int32_t bad = KeyAndName(password, storedName.empty() ? sourcePath : storedName, key.bytes, name))
+        return bad;
     if (SameFile(sourcePath, outputPath)) return SameFileError;
     std::string stub;
     if (executable && !LoadStubImage(stub)) return 0;

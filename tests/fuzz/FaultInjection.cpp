@@ -111,7 +111,8 @@ int __wrap_open(const char* path, int flags, ...) {
     }
     const bool watched = Watched(path);
     static bool inHook = false;
-    if (watched && !inHook && (flags & O_CREAT) && (flags & O_EXCL) && S().plan.beforeCreate) {
+    const bool creates = ((flags & O_CREAT) && (flags & O_EXCL)) || (flags & O_TMPFILE) == O_TMPFILE;
+    if (watched && !inHook && creates && S().plan.beforeCreate) {
         inHook = true;
         S().plan.beforeCreate(path);
         inHook = false;
@@ -149,7 +150,8 @@ int __wrap_openat(int folder, const char* name, int flags, ...) {
     const std::string path = PathAt(folder, name);
     const bool watched = Watched(path.c_str());
     static bool inHook = false;
-    if (watched && !inHook && (flags & O_CREAT) && (flags & O_EXCL) && S().plan.beforeCreate) {
+    const bool creates = ((flags & O_CREAT) && (flags & O_EXCL)) || (flags & O_TMPFILE) == O_TMPFILE;
+    if (watched && !inHook && creates && S().plan.beforeCreate) {
         inHook = true;
         S().plan.beforeCreate(path);
         inHook = false;

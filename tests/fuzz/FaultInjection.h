@@ -23,7 +23,8 @@ struct Plan {
     // opened for reading, with its path and the 1-based number of that read.
     std::function<void(const std::string& path, int readNumber)> beforeRead;
     // Called before each exclusive create (O_CREAT|O_EXCL) of a watched path,
-    // with that path: a test may put something there first. Files the hook
+    // with that path, and before each unnamed one (O_TMPFILE), with its
+    // folder: a test may put something there first. Files the hook
     // itself makes are not reported to it again.
     std::function<void(const std::string& path)> beforeCreate;
     // Called before each fsync of a watched file opened for writing, with its

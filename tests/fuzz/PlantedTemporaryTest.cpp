@@ -1,8 +1,8 @@
 // Something planted at the very name the LHA library or the settings store picks for a temporary
 // file, just before it creates it: a link to a file outside, a link to a missing file, a FIFO or
-// a plain file. The create is exclusive, so the name is passed over for a fresh one: the command
-// succeeds, the planted thing stays as it was, nothing outside changes, and every file made is
-// the owner's only (0600) under umask 022.
+// a plain file. Names are taken only where unnamed files are refused, so the tests take that form.
+// The create is exclusive, so the name is passed over for a fresh one: the command succeeds, the planted thing stays as
+// it was, nothing outside changes, and every file made is the owner's only (0600) under umask 022.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -16,9 +16,11 @@
 #include "FaultInjection.h"
 #include "tests/lha/PlantedThings.h"
 #include "engine/core/IoError.h"
+#include "engine/files/NewFile.h"
 #include "engine/files/PendingFile.h"
 #include "lha/CommandInterpreter.h"
 #include "lha/LhaResult.h"
+#include "lha/TemporaryFile.h"
 #include "settings/SettingsStore.h"
 
 namespace kagiroku {
@@ -36,12 +38,18 @@ class PlantedTemporary : public ::testing::Test {
 protected:
     void SetUp() override {
         previousMask_ = umask(022);
+        testing::RefuseUnnamedFiles(true);
+        testing::RefuseUnnamedTemporaryFiles(true);
         work = root / "work/";
         test::MakeFolder(work);
         test::MakeFolder(root / "outside/");
         test::WriteFile(Precious(), "precious");
     }
-    void TearDown() override { umask(previousMask_); }
+    void TearDown() override {
+        testing::RefuseUnnamedFiles(false);
+        testing::RefuseUnnamedTemporaryFiles(false);
+        umask(previousMask_);
+    }
 
     std::string Precious() const { return root / "outside/precious.txt"; }
     std::string Missing() const { return root / "outside/missing.txt"; }
@@ -136,7 +144,7 @@ TEST_F(PlantedTemporary, SettingsWritePassesOverATakenTemporaryName) {
     for (Planted p : kAll) {
         const std::string what = Describe(p);
         const std::string planted = RunPlanted(
-            p, [](const std::string& name) { return name.compare(0, 13, "KagiRoku.INI.") == 0; },
+            p, [](const std::string& name) { return name.compare(0, 9, "KagiRoku~") == 0; },
             [&] { WriteSettingText(ini, "KagiRoku", "XYWH", "1,2,3,4"); });
         EXPECT_EQ(ReadSettingText(ini, "KagiRoku", "XYWH", ""), "1,2,3,4") << what;
         ExpectOwnerOnly(ini, what);
@@ -149,8 +157,6 @@ TEST_F(PlantedTemporary, SettingsWritePassesOverATakenTemporaryName) {
 // the library and the pending file give up after their tries and say so, naming no file that
 // never existed; what was planted stays, and nothing else is written.
 TEST_F(PlantedTemporary, EveryNameTakenIsReportedAsSuch) {
-    // The pending file takes names only where unnamed files are refused.
-    testing::RefuseUnnamedFiles(true);
     test::WriteFile(work + "a.txt", "member");
     const std::string archive = work + "a.lzh";
     ASSERT_EQ(RunUnlhaCommand("u \"" + archive + "\" \"" + work + "a.txt\"", nullptr), kLhaOk);
@@ -177,7 +183,6 @@ TEST_F(PlantedTemporary, EveryNameTakenIsReportedAsSuch) {
             named = error.Path();
         }
     }
-    testing::RefuseUnnamedFiles(false);
     EXPECT_EQ(code, kLhaNamesTaken) << std::hex << code;
     EXPECT_EQ(ioCode, IoNamesTaken);
     EXPECT_EQ(named, work);

@@ -198,6 +198,34 @@ TEST(LhaStream, LargerDictionariesAndBlockSplitsPayWhereTheyShould) {
     EXPECT_LT(OptimalSize(kMethodLh7, turns), OptimalSize(kMethodLh7, turns, oneBlock));
 }
 
+TEST(LhaStream, TheCheapestPathRoundTripsAtEveryTuning) {
+    // More than the finder's buffer holds: a block gathered beyond what it keeps would lose data.
+    const Bytes data = Concatenated({TextBytes(700000, 51), PatternBytes(100000, 52), TextBytes(600000, 53)});
+    OptimalTuning threePasses;
+    threePasses.passes = 3;
+    OptimalTuning oversized;
+    oversized.minBlock = oversized.maxBlock = 1u << 22;
+    OptimalTuning small;  // parts of one chunk, the last one shorter
+    small.minBlock = 1;
+    small.maxBlock = 5000;
+    const struct {
+        const char* what;
+        OptimalTuning tuning;
+    } cases[] = {{"default", OptimalTuning()},
+                 {"three passes", threePasses},
+                 {"oversized block", oversized},
+                 {"small blocks", small}};
+    for (const auto& c : cases) {
+        MemorySource in(data);
+        MemorySink packed;
+        const EncodedMember e = EncodeOptimal(kMethodLh7, in, packed, c.tuning);
+        EXPECT_EQ(e.originalSize, data.size()) << c.what;
+        uint16_t crc = 0;
+        EXPECT_EQ(Decode(kMethodLh7, packed.bytes, data.size(), &crc), data) << c.what;
+        EXPECT_EQ(crc, e.crc) << c.what;
+    }
+}
+
 TEST(Lh5Stream, CompressesTextAndDecodesWithoutRoomForMore) {
     const Bytes text = TextBytes(200000, 9);
     const Bytes packed = CompressLh5(text);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/files/NewFile.h"
 #include "settings/ProfilePlatform.h"
 #include "tests/settings/SettingsTestFiles.h"
 
@@ -104,22 +105,32 @@ TEST_F(ProfileFileTest, NamesAndValuesThatWouldBreakTheLineFormatAreRefused) {
     EXPECT_EQ(ReadBytes(ini_), "[S]\nk=v\n");
 }
 
+// Both ways a new file is made: without a name, and under a fresh name where
+// the file system has no unnamed files.
 TEST_F(ProfileFileTest, FailedWriteLeavesTheOldFileAndNoTemporaryFile) {
     const std::string before = "[S]\nk=" + std::string(200, 'o') + "\n";
-    test::WriteFile(ini_, before);
-    // A file-size limit below the new contents makes the write fail like a full disk.
-    struct rlimit saved;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    struct rlimit small = saved;
-    small.rlim_cur = 64;
-    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    bool wrote = Write(ini_, "S", "k", std::string(300, 'n').c_str());
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, oldHandler);
-    EXPECT_FALSE(wrote);
-    EXPECT_EQ(ReadBytes(ini_), before);
-    EXPECT_EQ(test::ListFolder(dir_).size(), 1u);
+    for (const bool named : {false, true}) {
+        test::WriteFile(ini_, before);
+        testing::RefuseUnnamedFiles(named);
+        // A file-size limit below the new contents makes the write fail like a full disk.
+        struct rlimit saved;
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        struct rlimit small = saved;
+        small.rlim_cur = 64;
+        auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        bool wrote = Write(ini_, "S", "k", std::string(300, 'n').c_str());
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, oldHandler);
+        EXPECT_FALSE(wrote) << named;
+        EXPECT_EQ(ReadBytes(ini_), before) << named;
+        EXPECT_EQ(test::ListFolder(dir_).size(), 1u) << named;
+        // The same form writes when the file may grow.
+        EXPECT_TRUE(Write(ini_, "S", "k", "short")) << named;
+        EXPECT_EQ(ReadBytes(ini_), "[S]\nk=short\n") << named;
+        EXPECT_EQ(test::ListFolder(dir_).size(), 1u) << named;
+        testing::RefuseUnnamedFiles(false);
+    }
 }
 
 TEST_F(ProfileFileTest, SomethingUnreadableInThePlaceOfTheFileIsNotReplaced) {

@@ -204,7 +204,9 @@ TEST_F(Compress, CancelDuringExtractionKeepsTheRestoredArchiveAndSaysSo) {
 }
 
 // Compression works beside the output, where the run writes anyway: the
-// source's folder (which may be read-only) gets nothing, not even for a while.
+// source's folder (which may be read-only) gets nothing, not even for a while,
+// and the archive has no name there while it is made and read (Windows: it is
+// named, in a private folder of the run's).
 TEST_F(Compress, CompressesBesideTheOutputNotBesideTheSource) {
     TempFolder sources, outputs;
     const std::string source = sources / "a.txt";
@@ -212,15 +214,22 @@ TEST_F(Compress, CompressesBesideTheOutputNotBesideTheSource) {
     w.Check(CheckTag::CompressFirst);
     Encrypt(source, outputs / "a.&xt", "pass");
     std::vector<std::string> besideSource, besideOutput;
+    bool seen = false;
     progress.watch = [&](const FakeProgress::Shown& shown) {
-        if (shown.status != "圧縮中..." || !besideOutput.empty()) return;
+        if (shown.status != "圧縮中..." || seen) return;
+        seen = true;
         besideSource = ListFolder(sources.Path());
         besideOutput = ListFolder(outputs.Path());
     };
     wf.Run();
+    ASSERT_TRUE(seen);
     EXPECT_EQ(besideSource, std::vector<std::string>{"a.txt"});
+#ifdef _WIN32
     ASSERT_EQ(besideOutput.size(), 1u);
     EXPECT_EQ(besideOutput[0].rfind("~kagiroku-", 0), 0u) << besideOutput[0];
+#else
+    EXPECT_EQ(besideOutput, std::vector<std::string>{});
+#endif
     EXPECT_EQ(StoredName(outputs / "a.&xt", "pass"), "a.lzh");
     EXPECT_EQ(ListFolder(outputs.Path()), std::vector<std::string>{"a.&xt"});
 }

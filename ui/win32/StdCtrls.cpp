@@ -1,11 +1,16 @@
 // The toolkit's standard controls on the Win32 BUTTON, STATIC, EDIT and COMBOBOX classes.
 #include "ui/win32/StdCtrls.h"
 
+#include <functional>
+
 #include "engine/text/WideText.h"
 #include "ui/win32/ScopedGdi.h"
 
 namespace kagiroku {
 namespace {
+
+// Where the system puts a group box's caption, in pixels at any resolution.
+const int GroupCaptionLeft = 8;
 
 // Drops whole characters from the end until the text's measure is at most max.
 std::string CutToLength(std::string text, std::size_t max, const TEdit::TLengthOf& lengthOf) {
@@ -16,6 +21,71 @@ std::string CutToLength(std::string text, std::size_t max, const TEdit::TLengthO
         text.resize(end);
     }
     return text;
+}
+
+// Under some systems a greyed button, check box or group box has its caption
+// cut short of its last letters whatever its width; such a control is drawn
+// by the system into a bitmap and its caption drawn anew over it in grey.
+// The caption goes in the place the system gives an enabled one, its
+// accelerator underlined as the window shows them.
+void DrawGreyCaption(HWND handle, HDC dc, HFONT font, const std::string& caption, RECT where, UINT format) {
+    const std::wstring wide = Wide(caption);
+    const ScopedSelect selected(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
+    if (SendMessageW(handle, WM_QUERYUISTATE, 0, 0) & UISF_HIDEACCEL) format |= DT_HIDEPREFIX;
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    DrawTextW(dc, wide.c_str(), -1, &where, format);
+}
+
+// The size of a caption in a font.
+SIZE CaptionSize(HDC dc, HFONT font, const std::string& caption) {
+    const std::wstring wide = Wide(caption);
+    const ScopedSelect selected(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
+    RECT r = {0, 0, 0, 0};
+    DrawTextW(dc, wide.c_str(), -1, &r, DT_CALCRECT | DT_SINGLELINE);
+    return {r.right, r.bottom};
+}
+
+using TPaintInto = std::function<void(HDC dc)>;
+
+// Handles the painting of a greyed control: `system` draws it as the system
+// does, `caption` its caption over that. Double-buffered, so the cut caption
+// never shows. True when the message was handled.
+bool PaintGreyed(HWND handle, UINT msg, WPARAM wParam, const TPaintInto& system, const TPaintInto& caption) {
+    if (IsWindowEnabled(handle)) return false;
+    if (msg == WM_PRINTCLIENT) {
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        system(dc);
+        caption(dc);
+        return true;
+    }
+    if (msg != WM_PAINT) return false;
+    const ScopedPaint paint(handle);
+    RECT client;
+    GetClientRect(handle, &client);
+    const ScopedMemoryDC memory(paint);
+    const ScopedBitmap bitmap(CreateCompatibleBitmap(paint, client.right, client.bottom));
+    const ScopedSelect selected(memory, bitmap);
+    FillRect(memory, &client, GetSysColorBrush(COLOR_BTNFACE));
+    system(memory);
+    caption(memory);
+    BitBlt(paint, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
+    return true;
+}
+
+// After a message that has the system draw a control at once (a new text,
+// check state or font), a greyed one is drawn again through PaintGreyed.
+void RepaintIfGreyed(HWND handle, UINT msg) {
+    switch (msg) {
+    case WM_SETTEXT:
+    case WM_SETFONT:
+    case WM_UPDATEUISTATE:
+    case BM_SETCHECK:
+    case BM_SETSTATE:
+        if (!IsWindowEnabled(handle)) InvalidateRect(handle, nullptr, FALSE);
+        break;
+    default: break;
+    }
 }
 
 }  // namespace
@@ -61,6 +131,24 @@ TButton::TButton(TControl* parent, int id, const TBounds& bounds, const std::str
     CreateWnd("BUTTON", WS_VISIBLE | style, 0, bounds, id, caption);
 }
 
+LRESULT TButton::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    // A picture button draws itself, greyed or not.
+    if ((GetWindowLongW(Handle(), GWL_STYLE) & BS_TYPEMASK) == BS_OWNERDRAW)
+        return TControl::WndProc(msg, wParam, lParam);
+    const auto system = [this](HDC dc) { DefaultProc(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT); };
+    const auto caption = [this](HDC dc) {
+        // Inside the frame, centred.
+        RECT inside = ClientRect();
+        InflateRect(&inside, -2, -2);
+        FillRect(dc, &inside, FaceBrush());
+        DrawGreyCaption(Handle(), dc, Font(), Caption(), ClientRect(), DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    };
+    if (PaintGreyed(Handle(), msg, wParam, system, caption)) return 0;
+    const LRESULT result = TControl::WndProc(msg, wParam, lParam);
+    RepaintIfGreyed(Handle(), msg);
+    return result;
+}
+
 void TButton::Click() {
     if (OnClick) OnClick(*this);
 }
@@ -81,6 +169,21 @@ bool TButton::DialogChar(char key) {
 TCheckBox::TCheckBox(TControl* parent, int id, const TBounds& bounds, const std::string& caption) : TControl(parent) {
     TabStop = true;
     CreateWnd("BUTTON", WS_VISIBLE | BS_AUTOCHECKBOX, 0, bounds, id, caption);
+}
+
+LRESULT TCheckBox::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    const auto system = [this](HDC dc) { DefaultProc(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT); };
+    const auto caption = [this](HDC dc) {
+        // Right of the square and a gap, centred in the height.
+        RECT text = ClientRect();
+        text.left = Scale(12) + 1 + Scale(4);
+        FillRect(dc, &text, FaceBrush());
+        DrawGreyCaption(Handle(), dc, Font(), Caption(), text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    };
+    if (PaintGreyed(Handle(), msg, wParam, system, caption)) return 0;
+    const LRESULT result = TControl::WndProc(msg, wParam, lParam);
+    RepaintIfGreyed(Handle(), msg);
+    return result;
 }
 
 bool TCheckBox::Checked() const { return SendMessageW(Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED; }
@@ -237,6 +340,15 @@ TGroupBox::TGroupBox(TControl* parent, int id, const TBounds& bounds, const std:
 }
 
 LRESULT TGroupBox::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    const auto system = [this](HDC dc) { DefaultProc(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT); };
+    const auto caption = [this](HDC dc) {
+        // On the top edge, in the gap the system leaves in the frame for it.
+        const SIZE size = CaptionSize(dc, Font(), Caption());
+        RECT text = {GroupCaptionLeft, 0, GroupCaptionLeft + size.cx, size.cy};
+        FillRect(dc, &text, FaceBrush());
+        DrawGreyCaption(Handle(), dc, Font(), Caption(), text, DT_LEFT | DT_TOP | DT_SINGLELINE);
+    };
+    if (PaintGreyed(Handle(), msg, wParam, system, caption)) return 0;
     if (msg == WM_ERASEBKGND) {
         RECT r = ClientRect();
         FillRect(reinterpret_cast<HDC>(wParam), &r, FaceBrush());
@@ -247,7 +359,9 @@ LRESULT TGroupBox::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         RECT r = ClientRect();
         FillRect(ScopedGetDC(Handle()), &r, FaceBrush());
     }
-    return TControl::WndProc(msg, wParam, lParam);
+    const LRESULT result = TControl::WndProc(msg, wParam, lParam);
+    RepaintIfGreyed(Handle(), msg);
+    return result;
 }
 
 }  // namespace kagiroku

@@ -30,6 +30,8 @@ public:
 protected:
     TButton(TControl* parent, int id, const TBounds& bounds, const std::string& caption, DWORD style);
     void CommandNotify(WORD code) override;
+    // Greyed, it draws its caption itself.
+    LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 };
 
 // A check box; changing its state from code runs OnClick as a user click does.
@@ -43,6 +45,8 @@ public:
 
 protected:
     void CommandNotify(WORD code) override;
+    // Greyed, it draws its caption itself.
+    LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 };
 
 // A one-line edit. Its limit counts bytes: those of the UTF-8 text, or the
@@ -117,7 +121,8 @@ public:
     TGroupBox(TControl* parent, int id, const TBounds& bounds, const std::string& caption);
 
 protected:
-    // The system's group box leaves its inside unpainted.
+    // The system's group box leaves its inside unpainted; greyed, it draws
+    // its caption itself.
     LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -171,9 +172,202 @@ struct Seen {
     RECT place;  // in the parent's client area
 };
 
+int Distance(DWORD a, DWORD b) {
+    int most = 0;
+    for (int shift = 0; shift < 24; shift += 8)
+        most = std::max(most, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
+    return most;
+}
+
+// The pixels of a caption's ink in an image, and the box around them.
+struct Ink {
+    int width = 0, height = 0;
+    std::vector<char> marked;
+    std::vector<POINT> pixels;
+    RECT box = {0, 0, 0, 0};
+    bool Has(int x, int y) const {
+        return x >= 0 && y >= 0 && x < width && y < height && marked[static_cast<std::size_t>(y) * width + x];
+    }
+};
+
+// The ink within `area` of an image `width` pixels wide: a pixel is ink when
+// it lies at least a quarter as far from the background as the farthest pixel
+// there, so that smoothed edges count alike in black and in grey. In the rows
+// marked in `lined` (a frame's line runs through them) the ink joined to
+// either side of the area is the line's, not the caption's.
+Ink InkOf(const std::vector<DWORD>& pixels, int width, const RECT& area, DWORD background,
+          const std::vector<bool>& lined = {}) {
+    const auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; };
+    int farthest = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            farthest = std::max(farthest, Distance(at(x, y), background));
+    Ink ink;
+    ink.width = width;
+    ink.height = static_cast<int>(pixels.size()) / width;
+    ink.marked.resize(pixels.size());
+    if (farthest < 32) return ink;
+    const auto isInk = [&](int x, int y) { return 4 * Distance(at(x, y), background) >= farthest; };
+    for (int y = area.top; y < area.bottom; ++y) {
+        int from = area.left, to = area.right;
+        if (static_cast<std::size_t>(y) < lined.size() && lined[y]) {
+            while (from < to && isInk(from, y))
+                ++from;
+            while (to > from && isInk(to - 1, y))
+                --to;
+        }
+        for (int x = from; x < to; ++x)
+            if (isInk(x, y)) {
+                if (ink.pixels.empty()) ink.box = {x, y, x + 1, y + 1};
+                ink.pixels.push_back({x, y});
+                ink.marked[static_cast<std::size_t>(y) * width + x] = 1;
+                ink.box = {std::min(ink.box.left, static_cast<LONG>(x)), ink.box.top,
+                           std::max(ink.box.right, static_cast<LONG>(x + 1)), y + 1};
+            }
+    }
+    return ink;
+}
+
+// The pixels of `whole` that `drawn` lacks, the two laid on each other where
+// they agree best near the top left corners of their boxes.
+std::size_t Missing(const Ink& whole, const Ink& drawn) {
+    std::size_t fewest = whole.pixels.size();
+    for (int dy = -3; dy <= 3; ++dy)
+        for (int dx = -3; dx <= 3; ++dx) {
+            std::size_t missing = 0;
+            for (const POINT& p : whole.pixels)
+                missing +=
+                    !drawn.Has(p.x - whole.box.left + drawn.box.left + dx, p.y - whole.box.top + drawn.box.top + dy);
+            fewest = std::min(fewest, missing);
+        }
+    return fewest;
+}
+
+// A caption drawn whole, black on white, in the font of the control's look at
+// this resolution (its accelerator underlined, as the window shows it). Its
+// height goes to `height`.
+Ink UnclippedInk(const std::string& caption, const TFontLook& look, int dpi, bool oneLine, int& height) {
+    const std::wstring wide = Wide(caption);
+    const ScopedGetDC screen(nullptr);
+    const ScopedMemoryDC memory(screen);
+    const ScopedSelect font(memory, UiFontAt(look, dpi));
+    const UINT format = DT_LEFT | DT_EXPANDTABS | (oneLine ? DT_SINGLELINE : 0);
+    RECT r = {0, 0, 0, 0};
+    DrawTextW(memory, wide.c_str(), -1, &r, DT_CALCRECT | format);
+    height = r.bottom;
+    const int width = r.right + 8, rows = r.bottom + 8;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -rows;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    const ScopedBitmap bitmap(CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    const ScopedSelect selected(memory, bitmap);
+    const RECT all = {0, 0, width, rows};
+    FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetTextColor(memory, RGB(0, 0, 0));
+    SetBkMode(memory, TRANSPARENT);
+    RECT place = {4, 4, width, rows};
+    DrawTextW(memory, wide.c_str(), -1, &place, format);
+    GdiFlush();
+    const auto* first = static_cast<const DWORD*>(bits);
+    const std::vector<DWORD> pixels(first, first + static_cast<std::size_t>(width) * rows);
+    return InkOf(pixels, width, all, 0xFFFFFF);
+}
+
+// Has the program paint a control anew and waits until it has: the update
+// region goes at the start of its painting, the next message is taken after it.
+void Repaint(UiDriver& ui, HWND control) {
+    RedrawWindow(control, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    for (int i = 0; i < 200 && GetUpdateRect(control, nullptr, FALSE); ++i)
+        Sleep(5);
+    ui.Sync();
+}
+
+// The screen's pixels in an area once they stay the same (the display takes
+// a program's drawing a little after the program is done with it).
+std::vector<DWORD> SettledPixels(const RECT& area) {
+    std::vector<DWORD> pixels = ScreenPixels(area);
+    for (int i = 0; i < 40; ++i) {
+        Sleep(25);
+        std::vector<DWORD> again = ScreenPixels(area);
+        if (again == pixels) break;
+        pixels.swap(again);
+    }
+    return pixels;
+}
+
+// Every caption of the visible tab drawn as it shows, enabled and greyed: its
+// ink that of the caption drawn whole (no letter cut), and greyed in the same
+// place as enabled.
+void CheckCaptionsAsDrawn(UiDriver& ui, int dpi) {
+    const auto scaled = [dpi](LONG pixels) { return MulDiv(pixels, dpi, 96); };
+    const DWORD face = [] {
+        const COLORREF c = GetSysColor(COLOR_BTNFACE);
+        return static_cast<DWORD>(GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c));
+    }();
+    // No hint over the window.
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+    for (const int id : Controls) {
+        HWND control = ui.Control(id);
+        const std::string kind = ClassOf(control);
+        const LONG style = GetWindowLongW(control, GWL_STYLE);
+        const int type = style & BS_TYPEMASK;
+        const std::string caption = ui.Text(id);
+        // The picture button draws its own caption beside its picture.
+        if (!IsWindowVisible(control) || caption.empty() || (kind != "Static" && kind != "Button") ||
+            (kind == "Button" && type == BS_OWNERDRAW))
+            continue;
+        SCOPED_TRACE(caption);
+        TFontLook look{"ＭＳ Ｐゴシック", 12};
+        if (id == IdTitleLabel) look = {"ＭＳ Ｐ明朝", 27, fsBold | fsUnderline};
+        if (id == IdVersionLabel) look = {"Century", 15};
+        int textHeight = 0;
+        const Ink whole = UnclippedInk(caption, look, dpi, kind == "Button", textHeight);
+
+        RECT onScreen;
+        GetWindowRect(control, &onScreen);
+        const int width = onScreen.right - onScreen.left, height = onScreen.bottom - onScreen.top;
+        // Where the caption lies: a check box's right of its square, a
+        // button's inside its frame, a group's on its top edge.
+        RECT area = {0, 0, width, height};
+        if (kind == "Button" && type == BS_AUTOCHECKBOX) area.left = scaled(12) + 2;
+        if (kind == "Button" && type == BS_PUSHBUTTON) InflateRect(&area, -4, -4);
+        if (kind == "Button" && type == BS_GROUPBOX) area = {3, 0, width - 3, std::min(height, textHeight)};
+        RECT seen[2];
+        for (const bool enabled : {true, false}) {
+            SCOPED_TRACE(enabled ? "enabled" : "greyed");
+            EnableWindow(control, enabled);
+            Repaint(ui, control);
+            const std::vector<DWORD> pixels = SettledPixels(onScreen);
+            ASSERT_FALSE(pixels.empty());
+            std::vector<bool> frameRows;
+            if (kind == "Button" && type == BS_GROUPBOX) {
+                frameRows.resize(static_cast<std::size_t>(area.bottom));
+                for (int y = 0; y < area.bottom; ++y)
+                    frameRows[y] = Distance(pixels[static_cast<std::size_t>(y) * width + area.right - 1], face) > 16;
+            }
+            const Ink ink = InkOf(pixels, width, area, face, frameRows);
+            seen[enabled ? 0 : 1] = ink.box;
+            // Every pixel of the caption drawn whole is there, but for a
+            // smoothed edge's few.
+            EXPECT_LE(Missing(whole, ink), 2 + whole.pixels.size() / 50)
+                << "of " << whole.pixels.size() << ", drawn " << ink.box.left << ".." << ink.box.right;
+        }
+        EnableWindow(control, TRUE);
+        Repaint(ui, control);
+        EXPECT_NEAR(seen[1].left, seen[0].left, 1);
+        EXPECT_NEAR(seen[1].top, seen[0].top, 1);
+        EXPECT_NEAR(seen[1].right, seen[0].right, 1);
+    }
+}
+
 // The window laid out at dpi, on each of its tabs, against the 96-dpi layout
 // (recorded when dpi is 96); a picture of the encrypt tab as `picture`.
-void CheckLayout(UiDriver& ui, HWND window, int dpi, std::map<int, Seen>& at96, const std::string& picture) {
+void CheckLayout(UiDriver& ui, HWND window, int dpi, std::map<int, Seen>& at96, const std::string& picture,
+                 bool asDrawn = false) {
     const auto scaled = [dpi](LONG pixels) { return MulDiv(pixels, dpi, 96); };
 
     // The client area is the layout's 352 x 289, scaled.
@@ -238,6 +432,7 @@ void CheckLayout(UiDriver& ui, HWND window, int dpi, std::map<int, Seen>& at96, 
             GetWindowRect(control, &onScreen);
             if (!IsContainer(id)) leaves.push_back({id, onScreen});
         }
+        if (asDrawn) CheckCaptionsAsDrawn(ui, dpi);
         // No two controls share a pixel.
         for (std::size_t i = 0; i < leaves.size(); ++i)
             for (std::size_t j = i + 1; j < leaves.size(); ++j) {
@@ -265,7 +460,8 @@ TEST(DpiLayout, TheLayoutScalesAndEveryTextFitsInBothLanguages) {
             HWND window = ui.MainWindow();
             SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE);
             CheckLayout(ui, window, dpi, at96,
-                        dpi == 96 || dpi == 192 ? ui.Path("encrypt-" + std::to_string(dpi) + ".bmp") : std::string());
+                        dpi == 96 || dpi == 192 ? ui.Path("encrypt-" + std::to_string(dpi) + ".bmp") : std::string(),
+                        true);
             ui.Close();
         }
     }

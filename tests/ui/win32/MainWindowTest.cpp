@@ -1,7 +1,9 @@
 // The main window driven through window messages: start-up, routing, runs, field errors, options, settings, sizing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <cstdio>
 
 #include "engine/format1/Container.h"
@@ -9,6 +11,7 @@
 #include "engine/format/ContainerLayout.h"
 #include "engine/format2/SealedContainer.h"
 #include "engine/text/WideText.h"
+#include "tests/stub/StubTestFiles.h"
 #include "tests/support/TwoStepWriter.h"
 #include "tests/ui/win32/UiDriver.h"
 #include "ui/win32/ControlIds.h"
@@ -658,6 +661,92 @@ TEST(MainWindow, BothFormatsThroughTheWindow) {
     ui.Close();
 }
 
+// Containers damaged at their end, as a broken download leaves them (the
+// table every reader meets), opened with the right password in either
+// language: the window tells the damage with its kind and place, never a
+// wrong password or "not a container", and restores nothing.
+TEST(MainWindow, DamagedEndsAreToldAsDamage) {
+    UiDriver ui("DamagedEnds");
+    std::string data;
+    for (int i = 0; i < 2000; ++i)
+        data += "abcdefgh";
+    stubtest::MakeContainer(ui.Path("f1.exe"), "d.txt", data, "secret");
+    stubtest::MakeSealed(ui.Path("f2.exe"), "d.txt", data, "secret");
+    struct Case {
+        std::string file;
+        stubtest::Damage damage;  // kAt: the end of a container without a program
+    };
+    std::vector<Case> cases;
+    for (const std::string format : {"f1", "f2"}) {
+        const std::string whole = ui.ReadFile(format + ".exe");
+        int n = 0;
+        for (const stubtest::DamageCase& d : stubtest::DamageTable(whole.size())) {
+            const std::string name = format + "-" + std::to_string(++n) + ".exe";
+            ui.WriteFile(name, whole);
+            stubtest::ApplyDamage(std::filesystem::u8path(ui.Path(name)), d);
+            cases.push_back({name, d.expected});
+        }
+    }
+    // Format 1 without a program: the password opens the check value, the
+    // length byte at the end moved.
+    MakeContainer(ui, "p", "secret");
+    ui.Remove("p.txt");
+    const std::string plain = ui.ReadFile("p.&xt");
+    ui.WriteFile("p-cut.&xt", plain.substr(0, plain.size() - 1));
+    ui.WriteFile("p-add1.&xt", plain + "Z");
+    ui.WriteFile("p-add5.&xt", plain + "ZZZZZ");
+    for (const char* name : {"p-cut.&xt", "p-add1.&xt", "p-add5.&xt"})
+        cases.push_back({name, {stubtest::Damage::kAt}});
+
+    const auto japanese = [](const stubtest::Damage& d) -> std::string {
+        const std::string at = std::to_string(d.at), count = std::to_string(d.count);
+        switch (d.kind) {
+        case stubtest::Damage::kCut: return "ﾌｧｲﾙが途中で切れています! (ﾃﾞｰﾀの終わり: " + at + " ﾊﾞｲﾄ目)";
+        case stubtest::Damage::kAppended:
+            return "ﾌｧｲﾙが壊れています! (" + count + " ﾊﾞｲﾄが " + at + " ﾊﾞｲﾄ目から付け足されています)";
+        case stubtest::Damage::kChanged: return "ﾌｧｲﾙが壊れています! (" + at + " ﾊﾞｲﾄ目が書き換えられています)";
+        default: return "ﾌｧｲﾙの終わりが壊れています (切れているか、付け足されています)!";
+        }
+    };
+    const auto english = [](const stubtest::Damage& d) -> std::string {
+        const std::string at = std::to_string(d.at), count = std::to_string(d.count);
+        switch (d.kind) {
+        case stubtest::Damage::kCut: return "The file is cut short: its data ends at byte " + at + "!";
+        case stubtest::Damage::kAppended:
+            return "The file is damaged: " + count + (d.count == 1 ? " byte" : " bytes") + " appended at byte " + at +
+                   "!";
+        case stubtest::Damage::kChanged: return "The file is damaged: changed at byte " + at + "!";
+        default: return "The end of the file is damaged (cut or appended)!";
+        }
+    };
+    // The files of the case's folder but the settings the window keeps.
+    const auto files = [&ui] {
+        std::vector<std::string> names = ui.Files();
+        names.erase(std::remove(names.begin(), names.end(), "KagiRoku.INI"), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = files();
+    for (const bool inEnglish : {false, true}) {
+        SCOPED_TRACE(inEnglish ? "en" : "ja");
+        ui.WriteSetting("KagiRoku", "Language", inEnglish ? "en" : "ja");
+        ui.Start();
+        ui.MainWindow();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.file);
+            ui.Type(IdSourceBox, ui.Path(c.file));  // routed to the decrypt tab by its content
+            EXPECT_EQ(ui.ActiveTab(), 1);
+            ui.TypePassword("secret");
+            ui.Click(IdRunButton);
+            MessageBoxSeen box = ui.WaitBox(30000);
+            ASSERT_TRUE(box.Handle);
+            EXPECT_EQ(box.Text, inEnglish ? "\r\r" + english(c.damage) : "\r\r作成" + japanese(c.damage));
+            ui.Answer(box, IDOK);
+            EXPECT_EQ(files(), before);
+        }
+        ui.Close();
+    }
+}
+
 // Cancel on the progress dialog while the file is being enciphered: the run
 // stops, the dialog goes, the message says so, no file is left behind and
 // the output it would have replaced is as it was. Meanwhile the window takes
@@ -667,7 +756,13 @@ TEST(MainWindow, CancelOnTheProgressDialogLeavesNothing) {
     UiDriver ui("Cancel");
     ui.WriteFile("big.bin", std::string(192 << 20, 'k'));
     ui.WriteFile("big.&in", "the older container");
-    const std::vector<std::string> before = ui.Files();
+    // The files of the case's folder but the settings the window keeps.
+    const auto files = [&ui] {
+        std::vector<std::string> names = ui.Files();
+        names.erase(std::remove(names.begin(), names.end(), "KagiRoku.INI"), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = files();
     ui.Start({ui.Path("big.bin")});
     ui.MainWindow();
     ui.TypePassword("secret");
@@ -726,7 +821,13 @@ TEST(MainWindow, CloseDuringARunCancelsIt) {
     // Large enough that the run is still going when the close arrives, now
     // that reading, enciphering and writing overlap.
     ui.WriteFile("a.txt", std::string(400 << 20, 't'));
-    const std::vector<std::string> before = ui.Files();
+    // The files of the case's folder but the settings the window keeps.
+    const auto files = [&ui] {
+        std::vector<std::string> names = ui.Files();
+        names.erase(std::remove(names.begin(), names.end(), "KagiRoku.INI"), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = files();
     ui.Start({ui.Path("a.txt")});
     ui.MainWindow();
     ui.TypePassword("secret");

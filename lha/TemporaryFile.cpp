@@ -67,8 +67,15 @@ int TemporaryFile::Create(const NativeFolder& folder, const std::string& name) {
 }
 
 int TemporaryFile::MoveTo(bool replace) {
-    // A link never replaces, nor can it be told to: the file is linked to a fresh name, then
-    // renamed like a named one.
+    if (unnamed_ && !replace) {
+        // A link never replaces: the file takes the target's name in one step, or none.
+        const int linked = folder_->Link(file_, target_);
+        const int closed = file_.CloseChecked();
+        if (linked != kLhaOk) return linked;
+        if (closed != kLhaOk) folder_->Remove(target_);  // the name just made: ours
+        return closed;
+    }
+    // To replace, the file is linked to a fresh name first, then renamed like a named one.
     for (int attempt = 0; unnamed_ && name_.empty(); ++attempt) {
         if (attempt == kTries) return kLhaNamesTaken;
         std::string name;

@@ -30,28 +30,32 @@ namespace {
 constexpr int64_t Format1Smallest = KR1_FIXED_SIZE + 2;
 constexpr int64_t StubSizeBytes = KR1_STUB_SIZE_SIZE;
 
-// Whether an engine code came from reading a container or from writing one:
-// some codes mean different things on the two ways.
-enum class Way { Reading, Writing };
-
-Status StatusOf(int32_t code, Way way) {
-    switch (code) {
-    case FileNameError: return way == Way::Reading ? Status::UnsafeStoredName : Status::NameNotStorable;
-    case PasswordError: return way == Way::Reading ? Status::WrongPassword : Status::PasswordLength;
-    case SizeError: return way == Way::Reading ? Status::LengthMismatch : Status::NoStubImage;
-    case NotContainer: return Status::NotContainer;
-    case EndDamagedError: return Status::EndDamaged;
-    case TextEncodingError: return way == Way::Reading ? Status::PasswordNotStorable : Status::NameNotStorable;
-    case SameFileError: return Status::OutputIsInput;
-    case SealedPasswordError: return Status::WrongPassword;
-    case HeaderDamagedError: return Status::HeaderDamaged;
-    case DamagedError: return Status::Damaged;
-    case ParameterError: return Status::UnsupportedParameters;
-    case NewerFormatError: return Status::NewerVersion;
-    case MemoryError: return Status::OutOfMemory;
-    case TargetExistsError: return Status::OutputExists;
-    default: return Status::Failed;
+// The service's status for the engine's; Damaged is told apart by its kind
+// in FromEngine.
+Status StatusOf(EngineStatus status) {
+    switch (status) {
+    case EngineStatus::Ok: return Status::Success;
+    case EngineStatus::PasswordNotStorable: return Status::PasswordNotStorable;
+    case EngineStatus::PasswordLength: return Status::PasswordLength;
+    case EngineStatus::NameNotStorable:
+    case EngineStatus::NameRefused: return Status::NameNotStorable;
+    case EngineStatus::NoStubImage: return Status::NoStubImage;
+    case EngineStatus::EmptySource: return Status::EmptySource;
+    case EngineStatus::FileTooLarge: return Status::FileTooLarge;
+    case EngineStatus::OutputExists: return Status::OutputExists;
+    case EngineStatus::OutputIsInput: return Status::OutputIsInput;
+    case EngineStatus::NotContainer: return Status::NotContainer;
+    case EngineStatus::WrongPassword: return Status::WrongPassword;
+    case EngineStatus::LengthMismatch: return Status::LengthMismatch;
+    case EngineStatus::EndDamaged: return Status::EndDamaged;
+    case EngineStatus::HeaderDamaged: return Status::HeaderDamaged;
+    case EngineStatus::Damaged: return Status::Damaged;
+    case EngineStatus::NewerVersion: return Status::NewerVersion;
+    case EngineStatus::UnsupportedParameters: return Status::UnsupportedParameters;
+    case EngineStatus::OutOfMemory: return Status::OutOfMemory;
+    case EngineStatus::UnsafeStoredName: return Status::UnsafeStoredName;
     }
+    return Status::Failed;
 }
 
 HeaderPart PartOf(HeaderField field) {
@@ -64,6 +68,17 @@ HeaderPart PartOf(HeaderField field) {
     case HeaderField::NameBlock: return HeaderPart::NameBlock;
     }
     return HeaderPart::None;
+}
+
+InputKind InputOf(RunInput input) {
+    switch (input) {
+    case RunInput::None: return InputKind::None;
+    case RunInput::Source: return InputKind::Source;
+    case RunInput::PasswordFile: return InputKind::PasswordFile;
+    case RunInput::Container: return InputKind::Container;
+    case RunInput::RestoredArchive: return InputKind::RestoredArchive;
+    }
+    return InputKind::None;
 }
 
 NameFault FaultOf(int status) {
@@ -87,7 +102,7 @@ NameFault FaultOf(int status) {
 // The rule a restore under the stored name applies, for a reader that does
 // not write it (check): the stored-name rule the engine gave, then a name
 // longer than a file name here; an outcome that passed it stays as it was.
-void RefuseUnrestorableName(const SealedResult& opened, Outcome& outcome) {
+void RefuseUnrestorableName(const EngineResult& opened, Outcome& outcome) {
     const int status = opened.nameStatus != KR_NAME_OK ? opened.nameStatus
                        : os::NameTooLong(opened.name)  ? static_cast<int>(KR_NAME_TOO_LONG)
                                                        : static_cast<int>(KR_NAME_OK);
@@ -97,32 +112,35 @@ void RefuseUnrestorableName(const SealedResult& opened, Outcome& outcome) {
     outcome.size = 0;
 }
 
-// A format-2 result as an outcome: the status, and where damage lies.
-void FromSealed(const SealedResult& result, Way way, Outcome& outcome) {
-    outcome.format = SealedFormat;
+}  // namespace
+
+void FromEngine(const EngineResult& result, Outcome& outcome) {
+    outcome.status = StatusOf(result.status);
     outcome.storedName = result.name;
-    if (result.code >= 0) {
-        outcome.status = Status::Success;
-        outcome.size = result.size;
+    outcome.size = result.size;  // a failure into a sink: the verified bytes that went before it
+    outcome.concerns = InputOf(result.input);
+    if (!result.system.path.empty() || result.system.code != 0)
+        outcome.io = IoFailure{result.system.code, result.system.path, result.system.operation};
+    if (result.Ok() || result.status == EngineStatus::OutputExists) {
         if (!result.outputPath.empty()) outcome.output = result.outputPath;
         return;
     }
-    outcome.status = StatusOf(result.code, way);
-    outcome.size = result.size;  // into a sink: the verified bytes that went before the failure
-    if (result.code == HeaderDamagedError) outcome.headerPart = PartOf(result.headerField);
-    if (result.code == FileNameError) outcome.nameFault = FaultOf(result.nameStatus);
-    if (result.code == DamagedError) {
-        outcome.offset = result.damagedAt;
+    if (result.status == EngineStatus::HeaderDamaged) outcome.headerPart = PartOf(result.headerField);
+    if (result.status == EngineStatus::UnsafeStoredName || result.status == EngineStatus::NameRefused)
+        outcome.nameFault = FaultOf(result.nameStatus);
+    if (result.status == EngineStatus::Damaged) {
+        outcome.offset = result.offset;
         outcome.verifiedEnd = result.verifiedEnd;
         // A changed piece this near the end may have been cut rather than
         // changed: where the data ends lets the reader judge.
-        if (result.damage != Damage::Corrupted || result.dataEnd - result.damagedAt <= KR2_SEALED_CHUNK_SIZE)
+        if (result.damage != DamageKind::Changed || result.dataEnd - result.offset <= KR2_SEALED_CHUNK_SIZE)
             outcome.dataEnd = result.dataEnd;
-        if (result.damage == Damage::Truncated) outcome.status = Status::CutShort;
-        if (result.damage == Damage::TrailingData) outcome.status = Status::TrailingData;
+        if (result.damage == DamageKind::CutShort) outcome.status = Status::CutShort;
+        if (result.damage == DamageKind::BytesAppended) outcome.status = Status::TrailingData;
     }
-    if (result.code == TargetExistsError) outcome.output = result.outputPath;
 }
+
+namespace {
 
 IoFailure FromIoError(const IoError& error) { return {error.Code(), error.Path(), error.Operation()}; }
 
@@ -180,8 +198,8 @@ void EncryptStream(const EncryptRequest& request, const RunProgress& progress, O
         input = fromFile.get();
     }
     if (request.sink) {
-        FromSealed(SealStream(*input, *request.sink, request.password.bytes, name, KdfCostOf(request), report),
-                   Way::Writing, outcome);
+        FromEngine(SealStream(*input, *request.sink, request.password.bytes, name, KdfCostOf(request), report),
+                   outcome);
         return;
     }
     if (!request.replace && NameTaken(request.output)) {
@@ -190,13 +208,13 @@ void EncryptStream(const EncryptRequest& request, const RunProgress& progress, O
     }
     PendingFile pending(request.output);
     FileSink out(pending.File());
-    const SealedResult sealed = SealStream(*input, out, request.password.bytes, name, KdfCostOf(request), report);
+    const EngineResult sealed = SealStream(*input, out, request.password.bytes, name, KdfCostOf(request), report);
     // A stop asked for while the file was synced still wins over the rename.
-    if (sealed.code == 0)
+    if (sealed.Ok())
         pending.Commit(request.replace, [&] {
             if (progress) progress(RunStage::Enciphering, sealed.size, sealed.size);
         });
-    FromSealed(sealed, Way::Writing, outcome);
+    FromEngine(sealed, outcome);
 }
 
 void DecryptStream(const DecryptRequest& request, const RunProgress& progress, Outcome& outcome) {
@@ -204,12 +222,11 @@ void DecryptStream(const DecryptRequest& request, const RunProgress& progress, O
     outcome.format = SealedFormat;
     outcome.toStream = request.sink != nullptr;
     if (request.input && request.sink) {
-        FromSealed(OpenStream(*request.input, *request.sink, request.password.bytes, report), Way::Reading, outcome);
+        FromEngine(OpenStream(*request.input, *request.sink, request.password.bytes, report), outcome);
         return;
     }
     if (request.sink) {
-        FromSealed(DecryptSealedTo(request.container, request.password.bytes, *request.sink, report), Way::Reading,
-                   outcome);
+        FromEngine(DecryptSealedTo(request.container, request.password.bytes, *request.sink, report), outcome);
         return;
     }
     if (!request.replace && NameTaken(request.output)) {
@@ -219,12 +236,12 @@ void DecryptStream(const DecryptRequest& request, const RunProgress& progress, O
     }
     PendingFile pending(request.output);
     FileSink out(pending.File());
-    const SealedResult opened = OpenStream(*request.input, out, request.password.bytes, report);
-    if (opened.code == 0)
+    const EngineResult opened = OpenStream(*request.input, out, request.password.bytes, report);
+    if (opened.Ok())
         pending.Commit(request.replace, [&] {
             if (progress) progress(RunStage::Restoring, opened.size, opened.size);
         });
-    FromSealed(opened, Way::Reading, outcome);
+    FromEngine(opened, outcome);
     if (outcome.Ok()) outcome.output = request.output;
 }
 
@@ -286,21 +303,20 @@ ContainerInfo Inspect(const std::string& path) {
         info.executable = executable;
         info.derivesKey = TraitsOf(SealedFormat).derivesKey;
         SealedHeaderInfo header;
-        SealedResult failed;
-        const int32_t code = ReadSealedHeader(path, header, &failed);
-        info.status = code == 0 ? Status::Success : StatusOf(code, Way::Reading);
-        if (code < 0) {
+        const EngineResult read = ReadSealedHeader(path, header);
+        info.status = Status::Success;
+        if (!read.Ok()) {
             // What was found, as a run would tell it.
-            failed.code = code;
             Outcome refused;
-            FromSealed(failed, Way::Reading, refused);
+            FromEngine(read, refused);
+            refused.format = SealedFormat;
             info.status = refused.status;
             info.refusal = refused;
         }
         info.kdfCost = header.logN;
         info.kdfR = header.r;
         info.kdfP = header.p;
-        if (code == 0) info.storedSize = header.plainSize;
+        if (read.Ok()) info.storedSize = header.plainSize;
         return info;
     }
     BinaryFile file;
@@ -334,14 +350,12 @@ ContainerInfo Inspect(const std::string& path) {
     }
     file.Close();
     // The probe's test mode: the magic alone, without the password.
-    std::string name;
-    uint8_t formatByte = 0;
-    const int32_t code = ProbeContainer(path, TestModePassword, formatByte, name);
-    if (code == 0 || code == 1) {
+    const EngineResult probed = ProbeContainer(path, TestModePassword);
+    if (probed.Ok()) {
         info.status = Status::Success;
         info.format = OriginalFormat;
-        info.executable = code == 1;
-    } else if (code == SizeError) {
+        info.executable = probed.executable;
+    } else if (probed.status == EngineStatus::LengthMismatch) {
         info.status = Status::NotContainerProgram;
     }
     return info;
@@ -397,32 +411,10 @@ Outcome Encrypt(const EncryptRequest& request, const RunProgress& progress) {
     options.kdfCost = KdfCostOf(request);
     options.replaceExisting = request.replace;
     options.storedName = request.storedName;
-    // The run's result, when it returned one (not after a file failure or a stop).
-    std::unique_ptr<EncryptResult> ran;
     Guarded(outcome, [&] {
-        ran.reset(new EncryptResult(
-            RunEncryption(request.source, request.output, request.password.bytes, options, request.owner, progress)));
+        outcome =
+            RunEncryption(request.source, request.output, request.password.bytes, options, request.owner, progress);
     });
-    if (!ran) return outcome;
-    const EncryptResult& run = *ran;
-    outcome.lha = run.compress;
-    if (run.status == EncryptStatus::CompressFailed) {
-        outcome.status = Status::CompressFailed;
-    } else if (run.status == EncryptStatus::Succeeded) {
-        outcome.status = Status::Success;
-        outcome.size = run.size;
-        outcome.output = request.output;
-        outcome.sourceDeleted = run.sourceDeleted;
-        outcome.sourceKept = run.sourceKept;
-    } else if (run.size < 0) {
-        outcome.status = StatusOf(static_cast<int32_t>(run.size), Way::Writing);
-        if (outcome.status == Status::OutputExists) outcome.output = request.output;
-    } else if (request.executable && !StubImageAvailable()) {
-        outcome.status = Status::NoStubImage;
-    } else {
-        // Format 1 writes no empty file.
-        outcome.status = Status::EmptySource;
-    }
     return outcome;
 }
 
@@ -453,41 +445,13 @@ Outcome Decrypt(const DecryptRequest& request, const RunProgress& progress) {
     options.extract = request.extract;
     options.replaceExisting = request.replace;
     options.replaceExtracted = request.replaceExtracted;
-    DecryptResult run;
     options.knownFormat = request.format;
     options.otherInputs = request.otherInputs;
     (request.intoFolder ? options.folder : options.target) = request.output;
-    Guarded(outcome,
-            [&] { run = RunDecryption(request.container, request.password.bytes, options, request.owner, progress); });
-    if (outcome.status == Status::IoFailure || outcome.status == Status::Cancelled) return outcome;
-    outcome.format = run.format;
-    outcome.inputs = run.inputs;
-    if (run.code >= 0) {
-        outcome.status = Status::Success;
-        outcome.size = run.code;
-        outcome.output = run.restored;
-        outcome.extract = run.extract;
-        outcome.lha = run.extraction;
-        return outcome;
-    }
-    // Format 2: the reader's whole result (the header's part, where the data
-    // ends, the stored name's fault); format 1: its code.
-    SealedResult sealed = run.format == SealedFormat ? run.sealed : SealedResult{};
-    sealed.code = static_cast<int32_t>(run.code);
-    sealed.outputPath = run.restored;
-    const int format = run.format;
-    FromSealed(sealed, Way::Reading, outcome);
-    outcome.format = format;
+    Guarded(outcome, [&] {
+        outcome = RunDecryption(request.container, request.password.bytes, options, request.owner, progress);
+    });
     return outcome;
-}
-
-void ExtractRestored(Outcome& outcome, bool replaceExtracted, void* owner, const RunProgress& progress) {
-    DecryptResult result;
-    result.restored = outcome.output;
-    result.inputs = outcome.inputs;
-    ExtractRestored(result, replaceExtracted, owner, progress);
-    outcome.extract = result.extract;
-    outcome.lha = result.extraction;
 }
 
 Outcome Check(const CheckRequest& request, const RunProgress& progress) {
@@ -508,36 +472,34 @@ Outcome Check(const CheckRequest& request, const RunProgress& progress) {
         }
         if (info.format == SealedFormat) {
             NullSink nothing;
-            const SealedResult opened = DecryptSealedTo(request.container, request.password.bytes, nothing,
+            const EngineResult opened = DecryptSealedTo(request.container, request.password.bytes, nothing,
                                                         ForStage(progress, RunStage::Restoring));
-            FromSealed(opened, Way::Reading, outcome);
+            FromEngine(opened, outcome);
             // The name is refused as a restore under it refuses it.
             if (outcome.Ok()) RefuseUnrestorableName(opened, outcome);
             return;
         }
-        std::string name;
-        uint8_t formatByte = 0;
-        const int32_t code = ProbeContainer(request.container, request.password.bytes, formatByte, name);
+        const EngineResult probed = ProbeContainer(request.container, request.password.bytes);
         outcome.format = OriginalFormat;
-        if (request.password.bytes == TestModePassword && code >= 0) {
+        if (request.password.bytes == TestModePassword && probed.Ok()) {
             // The probe's test mode: the password was not looked at.
             outcome.status = Status::PasswordUncheckable;
-            outcome.size = code;
+            outcome.size = probed.executable ? 1 : 0;
             return;
         }
-        if (code < 0) {
-            outcome.status = StatusOf(code, Way::Reading);
+        if (!probed.Ok()) {
+            outcome.status = StatusOf(probed.status);
             return;
         }
         // A name no reader restores is refused as Decrypt refuses it.
         std::string stored;
-        if (!ToContainerText(name, stored) || !IsSafeStoredName(stored)) {
+        if (!ToContainerText(probed.name, stored) || !IsSafeStoredName(stored)) {
             outcome.status = Status::UnsafeStoredName;
             return;
         }
         outcome.status = Status::Success;
-        outcome.storedName = name;
-        outcome.size = code;
+        outcome.storedName = probed.name;
+        outcome.size = probed.size;
     });
     return outcome;
 }

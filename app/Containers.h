@@ -76,6 +76,9 @@ enum class SourceKept {
     NotDeleted,  // the system refused, or the container on disk is not whole
 };
 
+// Which of a run's inputs a refusal concerns.
+enum class InputKind { None, Source, PasswordFile, Container, RestoredArchive };
+
 // Which part of a format-2 header was found damaged.
 enum class HeaderPart { None, CutShort, Version, Checksum, NameBlockSize, NameBlock };
 
@@ -113,6 +116,7 @@ struct Outcome {
     int64_t verifiedEnd = -1;         // CutShort: how far the data verified, when known
     HeaderPart headerPart = HeaderPart::None;  // HeaderDamaged: the part found damaged
     NameFault nameFault = NameFault::None;     // UnsafeStoredName: the rule's reason, when known
+    InputKind concerns = InputKind::None;      // OutputIsInput: the input the output would be, when known
     bool toStream = false;                     // decryption into a sink: size counts the verified bytes that went
     int64_t size = 0;                        // success: container bytes written, or plaintext bytes restored or checked
     std::string container;                   // the container read or written ("" for a pipe)

@@ -131,8 +131,7 @@ private:
 // The container is written and synced to disk: the run has succeeded, and
 // the source goes when asked, once the container on disk has the size written.
 void FinishEncryption(const std::string& source, const std::string& output, const EncryptOptions& options,
-                      SourceWatch* watch, EncryptResult& result) {
-    result.status = EncryptStatus::Succeeded;
+                      SourceWatch* watch, Outcome& result) {
     if (!options.deleteSource || !watch) return;
     result.sourceKept = SourceKept::NotDeleted;
     int64_t onDisk = -1;
@@ -154,9 +153,11 @@ ProgressCallback ForStage(const RunProgress& progress, RunStage stage) {
     return [&progress, stage](int64_t done, int64_t total) { progress(stage, done, total); };
 }
 
-EncryptResult RunEncryption(const std::string& source, const std::string& output, const std::string& password,
-                            const EncryptOptions& options, void* owner, const RunProgress& progress) {
-    EncryptResult result;
+Outcome RunEncryption(const std::string& source, const std::string& output, const std::string& password,
+                      const EncryptOptions& options, void* owner, const RunProgress& progress) {
+    Outcome outcome;
+    outcome.format = options.format;
+    outcome.container = output;
     // Opened before anything reads the source, so that what is deleted at the
     // end can be the file that was read.
     std::unique_ptr<SourceWatch> watch;
@@ -166,91 +167,79 @@ EncryptResult RunEncryption(const std::string& source, const std::string& output
     std::string storedName = options.storedName;
     if (options.compressFirst) {
         compressed.reset(new CompressedArchive(source, output));
-        result.compress = compressed->Make(ArchiveMethodOf(options.format), source, output, owner,
-                                           ForStage(progress, RunStage::Compressing));
-        if (result.compress.outcome != LhaOutcome::Succeeded) {
-            result.status = EncryptStatus::CompressFailed;
-            return result;
+        outcome.lha = compressed->Make(ArchiveMethodOf(options.format), source, output, owner,
+                                       ForStage(progress, RunStage::Compressing));
+        if (outcome.lha.outcome != LhaOutcome::Succeeded) {
+            outcome.status = Status::CompressFailed;
+            return outcome;
         }
         toEncrypt = compressed->Path();
         if (storedName.empty()) storedName = compressed->Name();
     }
-    if (options.format == 2) {
+    EngineResult written;
+    if (options.format == SealedFormat) {
         SealOptions sealing;
         sealing.logN = options.kdfCost;
         sealing.executable = options.makeExecutable;
         sealing.storedName = storedName;
-        const SealedResult sealed = EncryptSealed(toEncrypt, output, password, sealing, options.replaceExisting,
-                                                  ForStage(progress, RunStage::Enciphering));
-        result.size = sealed.code < 0 ? sealed.code : sealed.size;
-        if (sealed.code < 0) return result;
-        FinishEncryption(source, output, options, watch.get(), result);
-        return result;
+        written = EncryptSealed(toEncrypt, output, password, sealing, options.replaceExisting,
+                                ForStage(progress, RunStage::Enciphering));
+    } else {
+        written = EncryptContainer(toEncrypt, output, password, options.makeExecutable, options.replaceExisting,
+                                   ForStage(progress, RunStage::Enciphering), storedName);
     }
-    const int64_t size = EncryptContainer(toEncrypt, output, password, options.makeExecutable, options.replaceExisting,
-                                          ForStage(progress, RunStage::Enciphering), storedName);
-    result.size = size;
-    if (size <= 0) return result;
-    FinishEncryption(source, output, options, watch.get(), result);
-    return result;
+    FromEngine(written, outcome);
+    if (outcome.status == Status::OutputExists) outcome.output = output;
+    if (outcome.Ok()) FinishEncryption(source, output, options, watch.get(), outcome);
+    return outcome;
 }
 
 bool IsLzhName(const std::string& name) { return LowerAscii(ExtractFileExt(name)) == ".lzh"; }
 
-DecryptResult RunDecryption(const std::string& container, const std::string& password, const DecryptOptions& options,
-                            void* owner, const RunProgress& progress) {
-    DecryptResult result;
-    result.inputs.push_back(container);
-    result.inputs.insert(result.inputs.end(), options.otherInputs.begin(), options.otherInputs.end());
+Outcome RunDecryption(const std::string& container, const std::string& password, const DecryptOptions& options,
+                      void* owner, const RunProgress& progress) {
+    Outcome outcome;
+    outcome.container = container;
+    outcome.inputs.push_back(container);
+    outcome.inputs.insert(outcome.inputs.end(), options.otherInputs.begin(), options.otherInputs.end());
     bool executable = false;
     const bool isSealed =
         options.knownFormat != 0 ? options.knownFormat == SealedFormat : IsSealedContainer(container, executable);
-    if (isSealed) {
-        result.format = SealedFormat;
-        const SealedResult sealed = DecryptSealed(container, password, options.target, options.replaceExisting,
-                                                  ForStage(progress, RunStage::Restoring), options.folder);
-        result.code = sealed.code < 0 ? sealed.code : sealed.size;
-        result.sealed = sealed;
-        result.restored = sealed.outputPath;
-        if (result.code < 0 && result.code != TargetExistsError) result.restored.clear();
-    } else {
-        uint8_t format = 0;
-        result.code =
-            DecryptContainer(container, password, format, result.restored, ForStage(progress, RunStage::Restoring),
-                             options.replaceExisting, options.target, options.folder);
-        if (result.code < 0 && result.code != TargetExistsError) result.restored.clear();
-    }
-    if (result.code < 0) return result;
-    if (options.extract && IsLzhName(result.restored)) {
-        ExtractRestored(result, options.replaceExtracted, owner, progress);
-    }
-    return result;
+    const ProgressCallback restoring = ForStage(progress, RunStage::Restoring);
+    FromEngine(
+        isSealed
+            ? DecryptSealed(container, password, options.target, options.replaceExisting, restoring, options.folder)
+            : DecryptContainer(container, password, restoring, options.replaceExisting, options.target, options.folder),
+        outcome);
+    outcome.format = isSealed ? SealedFormat : OriginalFormat;
+    if (outcome.Ok() && options.extract && IsLzhName(outcome.output))
+        ExtractRestored(outcome, options.replaceExtracted, owner, progress);
+    return outcome;
 }
 
-void ExtractRestored(DecryptResult& result, bool replaceExtracted, void* owner, const RunProgress& progress) {
+void ExtractRestored(Outcome& outcome, bool replaceExtracted, void* owner, const RunProgress& progress) {
     std::string command = replaceExtracted ? "e -o" : "e";
-    for (const std::string& input : result.inputs) {
+    for (const std::string& input : outcome.inputs) {
         // A name the command line cannot carry cannot be kept: nothing is extracted.
         if (input.find('"') != std::string::npos) {
-            result.extraction = LhaCommandResult{LhaOutcome::Refused, -1, {}};
-            result.extract = ExtractStatus::Failed;
+            outcome.lha = LhaCommandResult{LhaOutcome::Refused, -1, {}};
+            outcome.extract = ExtractStatus::Failed;
             return;
         }
         command += " \"-k" + ExpandFileName(input) + "\"";
     }
-    const std::string folder = ExtractFilePath(ExpandFileName(result.restored));
+    const std::string folder = ExtractFilePath(ExpandFileName(outcome.output));
     try {
-        result.extraction =
-            LhaRunCommand(owner, command, result.restored, folder, ForStage(progress, RunStage::Extracting));
+        outcome.lha = LhaRunCommand(owner, command, outcome.output, folder, ForStage(progress, RunStage::Extracting));
     } catch (const Cancelled&) {
-        result.extraction.outcome = LhaOutcome::Cancelled;
-        result.extract = ExtractStatus::Cancelled;
+        outcome.lha.outcome = LhaOutcome::Cancelled;
+        outcome.extract = ExtractStatus::Cancelled;
         return;
     }
-    switch (result.extraction.outcome) {
-    case LhaOutcome::Succeeded: result.extract = ExtractStatus::Extracted; break;
-    case LhaOutcome::Cancelled: result.extract = ExtractStatus::Cancelled; break;
-    default: result.extract = ExtractStatus::Failed; break;
+    switch (outcome.lha.outcome) {
+    case LhaOutcome::Succeeded: outcome.extract = ExtractStatus::Extracted; break;
+    case LhaOutcome::Cancelled: outcome.extract = ExtractStatus::Cancelled; break;
+    default: outcome.extract = ExtractStatus::Failed; break;
     }
 }
 

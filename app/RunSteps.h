@@ -10,7 +10,7 @@
 #include "app/Containers.h"
 #include "archiver/Archiver.h"
 #include "engine/format/ContainerLayout.h"
-#include "engine/format2/SealedContainer.h"
+#include "engine/format/Result.h"
 
 namespace kagiroku {
 
@@ -35,7 +35,8 @@ namespace kagiroku {
 //     the run has still succeeded.
 // The compress folder and the archive in it are removed on every way out
 // (success, failure and IoError): they hold only what this run made.
-// IoError and Cancelled (thrown by progress) propagate unchanged.
+// Every refusal is an outcome (FromEngine); IoError and Cancelled (thrown by
+// progress) propagate unchanged.
 struct EncryptOptions {
     bool makeExecutable = false;
     bool compressFirst = false;
@@ -46,39 +47,28 @@ struct EncryptOptions {
     std::string storedName;          // format 2: the name to store; "" : the source's own
 };
 
-enum class EncryptStatus { CompressFailed, Failed, Succeeded };
-
-struct EncryptResult {
-    EncryptStatus status = EncryptStatus::Failed;
-    int64_t size = 0;                        // the container's size on success, or a negative code
-    bool sourceDeleted = false;              // delete source asked and the file is gone
-    SourceKept sourceKept = SourceKept::No;  // delete source asked, run succeeded, file kept: why
-    LhaCommandResult compress;               // compress first: what became of the "u" command
-};
-
-// owner: window handle for the LHA library (null without a window). A
-// negative size in a Failed result is the engine's code (TextEncodingError,
-// SameFileError, TargetExistsError...); 0 means an empty source, or no stub
-// image in this program.
-// The source is never deleted when it is the output file itself.
-EncryptResult RunEncryption(const std::string& source, const std::string& output, const std::string& password,
-                            const EncryptOptions& options, void* owner, const RunProgress& progress = {});
+// owner: window handle for the LHA library (null without a window). The
+// outcome's status is Success, CompressFailed (lha: what the library said)
+// or the engine's refusal; on success sourceDeleted and sourceKept tell what
+// became of the source, which is never deleted when it is the output itself.
+Outcome RunEncryption(const std::string& source, const std::string& output, const std::string& password,
+                      const EncryptOptions& options, void* owner, const RunProgress& progress = {});
 
 // Decryption: the stored file is restored beside the container (both
 // formats, recognised by content) into a temporary file, renamed into place
 // after the last byte (format 2: after the last chunk verified). A file of
 // the stored name is replaced only with replaceExisting; otherwise the run
-// ends with TargetExistsError and restored naming that file, before anything
-// is written. With extract and a restored name whose extension is ".lzh" in
+// ends with OutputExists and output naming that file, before anything is
+// written. With extract and a restored name whose extension is ".lzh" in
 // any letter case, the LHA command "e <restored> <its full folder + separator>"
-// follows; the library never replaces an existing member silently: with a
+// follows (ExtractRestored, Containers.h); the library never replaces an existing member silently: with a
 // window handle it asks the user, without one it keeps the file and fails.
 // replaceExtracted adds the switch "-o" (replace without asking). A member
 // never replaces one of the run's inputs, with "-o" too: the restored archive
 // (the library keeps it), the container and otherInputs (each passed as
 // "-k<file>"); such a member is skipped (LhaOutcome::SkippedUnsafe). A
 // Cancelled from progress while extracting ends the extraction only: the
-// restored file stays, and result.extract is ExtractStatus::Cancelled.
+// restored file stays, and the outcome's extract is ExtractStatus::Cancelled.
 struct DecryptOptions {
     bool extract = false;
     bool replaceExisting = false;
@@ -89,28 +79,16 @@ struct DecryptOptions {
     std::vector<std::string> otherInputs;  // files the run read besides the container (a password file)
 };
 
-struct DecryptResult {
-    int64_t code = 0;      // restored size (>= 0) or a container result code (< 0)
-    int format = 1;        // the container's format
-    std::string restored;  // full name of the restored file; empty when code < 0
-    ExtractStatus extract = ExtractStatus::NotRun;
-    LhaCommandResult extraction;      // what became of the "e" command, when it ran
-    std::vector<std::string> inputs;  // the container and the other inputs: never an extracted member's target
-    SealedResult sealed;              // format 2: the reader's whole result (where damage lies, the name's fault)
-};
-
 // A run's progress as the engine's callback for one stage; empty when progress is.
 ProgressCallback ForStage(const RunProgress& progress, RunStage stage);
 
-DecryptResult RunDecryption(const std::string& container, const std::string& password, const DecryptOptions& options,
-                            void* owner, const RunProgress& progress = {});
+// The outcome carries the container's format and the run's inputs (the
+// container and otherInputs), which no extracted member may replace.
+Outcome RunDecryption(const std::string& container, const std::string& password, const DecryptOptions& options,
+                      void* owner, const RunProgress& progress = {});
 
-// The extraction step of RunDecryption on its own, for callers that report
-// it themselves: "e <restored> <its full folder + separator>" ("e -o" with
-// replaceExtracted, and "-k<file>" for each of result's inputs); sets
-// result's extract and extraction. The file is restored by then, so a
-// Cancelled from progress is an outcome here (ExtractStatus::Cancelled), not
-// an exception.
-void ExtractRestored(DecryptResult& result, bool replaceExtracted, void* owner, const RunProgress& progress = {});
+// The one place where an engine result becomes an outcome: its status, where
+// damage lies, the stored name's fault, the stored name and the file written.
+void FromEngine(const EngineResult& result, Outcome& outcome);
 
 }  // namespace kagiroku

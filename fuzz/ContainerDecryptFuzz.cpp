@@ -22,7 +22,7 @@ bool IsPlainName(const std::string& name) {
 }
 
 // What a successful restore leaves: the container and the one restored file.
-void CheckRestored(int32_t result, const std::string& folder, const std::string& containerName,
+void CheckRestored(int64_t result, const std::string& folder, const std::string& containerName,
                    const std::string& outputPath, const std::string& password, const std::string& file) {
     FUZZ_CHECK(outputPath.compare(0, folder.size(), folder) == 0);
     const std::string name = outputPath.substr(folder.size());
@@ -34,10 +34,9 @@ void CheckRestored(int32_t result, const std::string& folder, const std::string&
     // Header (at least 18 + 1 bytes) and trailer come on top of the body.
     FUZZ_CHECK(static_cast<int64_t>(result) <= static_cast<int64_t>(file.size()) - 20);
     if (password != TestModePassword) {
-        std::uint8_t formatByte = 0;
-        std::string stored;
-        FUZZ_CHECK(ProbeContainer(folder + containerName, password, formatByte, stored) == result);
-        FUZZ_CHECK(stored == name);
+        const EngineResult probed = ProbeContainer(folder + containerName, password);
+        FUZZ_CHECK(probed.Ok() && probed.size == result);
+        FUZZ_CHECK(probed.name == name);
     }
 }
 
@@ -55,24 +54,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ClearFolder(folder);
     WriteWholeFile(path, file);
 
-    std::uint8_t formatByte = 0;
-    std::string outputPath;
     try {
-        const int32_t result = DecryptContainer(path, password, formatByte, outputPath);
-        if (result >= 0) {
-            CheckRestored(result, folder, containerName, outputPath, password, file);
+        const EngineResult result = DecryptContainer(path, password);
+        if (result.Ok()) {
+            CheckRestored(result.size, folder, containerName, result.outputPath, password, file);
         } else {
-            FUZZ_CHECK(result >= SameFileError || result == EndDamagedError);
+            FUZZ_CHECK(IsFormatOneRefusal(result.status));
+            FUZZ_CHECK(result.size == 0);
             // A refusal creates and changes nothing.
             FUZZ_CHECK(FolderEntries(folder) == std::vector<std::string>{containerName});
         }
     } catch (const IoError& e) {
         // Short files raise before anything is created; a name the file system
-        // refuses (or finds too long) raises at the create.
+        // refuses (or finds too long) raises at the create, naming the file.
         const auto entries = FolderEntries(folder);
         FUZZ_CHECK(entries == std::vector<std::string>{containerName});
         FUZZ_CHECK(e.Code() == IoReadBeyondEnd || e.Code() == IoNegativeSeek ||
-                   (!outputPath.empty() && (e.Code() == IoInvalidName || e.Code() == IoNameTooLong)));
+                   (!e.Path().empty() && (e.Code() == IoInvalidName || e.Code() == IoNameTooLong)));
     }
     FUZZ_CHECK(ReadWholeFile(path) == file);
     ClearFolder(folder, containerName);

@@ -14,8 +14,6 @@ using namespace kagiroku::fuzz;
 
 namespace {
 
-const char Unchanged[] = "\x01name before the call";
-
 // The body size the layout gives for a header with a name of n bytes.
 int64_t LayoutBodySize(const std::string& file, bool executable, int64_t n) {
     const int64_t size = static_cast<int64_t>(file.size());
@@ -24,29 +22,31 @@ int64_t LayoutBodySize(const std::string& file, bool executable, int64_t n) {
     return size - n - stub - 21;
 }
 
-void CheckResult(int32_t result, bool executable, bool testMode, const std::string& file, const std::string& name) {
+void CheckResult(const EngineResult& result, bool executable, bool testMode, const std::string& file) {
+    const std::string& name = result.name;
+    FUZZ_CHECK(result.status != EngineStatus::OutputIsInput);  // the probe writes nothing
     if (testMode) {
         // Test mode never looks at a password or a name.
-        FUZZ_CHECK(result == NotContainer || result == SizeError || result == (executable ? 1 : 0));
-        FUZZ_CHECK(name == Unchanged);
+        FUZZ_CHECK(result.status == EngineStatus::NotContainer || result.status == EngineStatus::LengthMismatch ||
+                   (result.Ok() && result.executable == executable));
+        FUZZ_CHECK(name.empty() && result.size == 0);
         return;
     }
-    FUZZ_CHECK(result >= SameFileError || result == EndDamagedError);
-    if (result < 0) {
-        // The name changes only once it has been read: then a header without a
-        // body is the only way to fail.
-        FUZZ_CHECK(name == Unchanged || result == SizeError);
+    FUZZ_CHECK(IsFormatOneRefusal(result.status) || result.Ok());
+    if (!result.Ok()) {
+        // A refusal gives no name and no size.
+        FUZZ_CHECK(name.empty() && result.size == 0);
         return;
     }
-    FUZZ_CHECK(result >= 1 && static_cast<std::size_t>(result) < file.size());
-    FUZZ_CHECK(!name.empty() && name != Unchanged);
+    FUZZ_CHECK(result.size >= 1 && static_cast<std::size_t>(result.size) < file.size());
+    FUZZ_CHECK(!name.empty());
     FUZZ_CHECK(name.size() <= 3 * 255);  // CP932 bytes become at most 3 UTF-8 bytes each
     // The name's byte count is the stored NameLength only for ASCII names, so
     // the size is checked against the layout for those.
     bool ascii = true;
     for (unsigned char c : name)
         ascii = ascii && c < 0x80;
-    if (ascii) FUZZ_CHECK(result == LayoutBodySize(file, executable, static_cast<int64_t>(name.size())));
+    if (ascii) FUZZ_CHECK(result.size == LayoutBodySize(file, executable, static_cast<int64_t>(name.size())));
 }
 
 }  // namespace
@@ -66,15 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ClearFolder(folder);
     WriteWholeFile(path, file);
 
-    std::uint8_t formatByte = 0;
-    std::string name = Unchanged;
     try {
-        const int32_t result = ProbeContainer(path, password, formatByte, name);
-        CheckResult(result, executable, testMode, file, name);
+        CheckResult(ProbeContainer(path, password), executable, testMode, file);
     } catch (const IoError& e) {
-        // Only short files and short strict fields raise; the name stays.
+        // Only short files and short strict fields raise.
         FUZZ_CHECK(e.Code() == IoReadBeyondEnd || e.Code() == IoNegativeSeek);
-        FUZZ_CHECK(name == Unchanged);
     }
     // The probe writes nothing.
     FUZZ_CHECK(ReadWholeFile(path) == file);

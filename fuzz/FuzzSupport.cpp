@@ -115,5 +115,18 @@ std::string InputReader::Rest() {
     return bytes;
 }
 
+bool IsFormatOneRefusal(EngineStatus status) {
+    switch (status) {
+    case EngineStatus::PasswordNotStorable:
+    case EngineStatus::NotContainer:
+    case EngineStatus::WrongPassword:
+    case EngineStatus::LengthMismatch:
+    case EngineStatus::EndDamaged:
+    case EngineStatus::UnsafeStoredName:
+    case EngineStatus::OutputIsInput: return true;
+    default: return false;
+    }
+}
+
 }  // namespace fuzz
 }  // namespace kagiroku

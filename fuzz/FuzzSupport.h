@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/format/Result.h"
+
 namespace kagiroku {
 namespace fuzz {
 
@@ -26,6 +28,10 @@ void WriteWholeFile(const std::string& path, const std::string& bytes);
 std::string ReadWholeFile(const std::string& path);
 // The size of a file, or -1 when there is none.
 int64_t FileSizeOf(const std::string& path);
+
+// Whether a format-1 reader may refuse a file so: every refusal it has, and
+// no writer's or format 2's.
+bool IsFormatOneRefusal(EngineStatus status);
 
 // The format-2 harness reads with the key of this password, salt and cost, and
 // fuzz_make_seeds seals its seeds with them.

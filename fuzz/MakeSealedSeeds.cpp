@@ -63,9 +63,9 @@ std::vector<std::pair<std::string, std::string>> SealedSeeds() {
         StringSink out;
         // A stand-in for the stub image, with the magic inside it as the real one has.
         const std::string stub = std::string(s.id) == "executable" ? "MZ stub naming KAGIROKU" : "";
-        const SealedResult r =
+        const EngineResult r =
             SealStreamWith(in, out, SealedFuzzPassword, s.name, SealedFuzzLogN, SealedFuzzSalt, prefix, stub);
-        if (r.code == 0) seeds.emplace_back(s.id, out.bytes);
+        if (r.Ok()) seeds.emplace_back(s.id, out.bytes);
     }
     return seeds;
 }

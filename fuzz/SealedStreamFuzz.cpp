@@ -58,9 +58,18 @@ const std::uint8_t* FuzzKey() {
     return key;
 }
 
-bool IsReaderCode(int32_t code) {
-    return code == 0 || code == NotContainer || code == DamagedError || code == NewerFormatError ||
-           code == ParameterError || code == SealedPasswordError || code == FileNameError || code == HeaderDamagedError;
+bool IsReaderStatus(EngineStatus status) {
+    switch (status) {
+    case EngineStatus::Ok:
+    case EngineStatus::NotContainer:
+    case EngineStatus::Damaged:
+    case EngineStatus::NewerVersion:
+    case EngineStatus::UnsupportedParameters:
+    case EngineStatus::WrongPassword:
+    case EngineStatus::UnsafeStoredName:
+    case EngineStatus::HeaderDamaged: return true;
+    default: return false;
+    }
 }
 
 bool IsPlainName(const std::string& name) {
@@ -83,15 +92,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CountingSink out;
     SealedHeaderInfo info;
     int64_t lastDone = 0;
-    const SealedResult result = OpenStreamWithKey(source, out, FuzzKey(), info, [&](int64_t done, int64_t total) {
+    const EngineResult result = OpenStreamWithKey(source, out, FuzzKey(), info, [&](int64_t done, int64_t total) {
         // The bytes reported may still be on their way to the sink (it is
         // written behind); what reaches it is checked once the run is over.
         FUZZ_CHECK(done >= lastDone && done == total);
         lastDone = done;
     });
-    FUZZ_CHECK(IsReaderCode(result.code));
+    FUZZ_CHECK(IsReaderStatus(result.status));
 
-    if (result.code == 0) {
+    if (result.Ok()) {
         FUZZ_CHECK(info.version == KR2_VERSION && info.flags == 0);
         FUZZ_CHECK(info.logN >= KR2_LOGN_MIN && info.logN <= KR2_LOGN_MAX);
         FUZZ_CHECK(info.r == KR2_SCRYPT_R && info.p == KR2_SCRYPT_P);
@@ -109,15 +118,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // Only whole verified chunks go out before damage is found, except
         // for an executable stream, whose last two bytes (the stub's size) are
         // checked once its last chunk has verified and gone out.
-        FUZZ_CHECK(result.code == DamagedError
-                       ? out.written % KR2_CHUNK_SIZE == 0 || (info.executable && result.damage == Damage::TrailingData)
+        FUZZ_CHECK(result.status == EngineStatus::Damaged
+                       ? out.written % KR2_CHUNK_SIZE == 0 ||
+                             (info.executable && result.damage == DamageKind::BytesAppended)
                        : out.written == 0);
     }
-    if (result.code == DamagedError) {
+    if (result.status == EngineStatus::Damaged) {
         // A file cut short before its first chunk names where that chunk
         // would start, which may lie past the end; the end itself is dataEnd.
-        FUZZ_CHECK(result.damagedAt >= 0 &&
-                   (result.damage == Damage::Truncated || result.damagedAt <= static_cast<int64_t>(size)));
+        FUZZ_CHECK(result.offset >= 0 &&
+                   (result.damage == DamageKind::CutShort || result.offset <= static_cast<int64_t>(size)));
         FUZZ_CHECK(result.dataEnd <= static_cast<int64_t>(size));
         FUZZ_CHECK(result.verifiedEnd <= static_cast<int64_t>(size));
     }
@@ -125,12 +135,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Refusals that need no key (the clear header; a stream that ends before
     // its first chunk's tag) come before scrypt: the product gives the same
     // for every password without running it.
-    const bool beforeKey = result.code == DamagedError && result.verifiedEnd < 0;
-    if (result.code == NotContainer || result.code == NewerFormatError || result.code == ParameterError ||
-        (result.code == HeaderDamagedError && result.headerField != HeaderField::NameBlock) || beforeKey) {
+    const bool beforeKey = result.status == EngineStatus::Damaged && result.verifiedEnd < 0;
+    if (result.status == EngineStatus::NotContainer || result.status == EngineStatus::NewerVersion ||
+        result.status == EngineStatus::UnsupportedParameters ||
+        (result.status == EngineStatus::HeaderDamaged && result.headerField != HeaderField::NameBlock) || beforeKey) {
         MemorySource again(data, size);
         CountingSink none;
-        FUZZ_CHECK(OpenStream(again, none, "any password").code == result.code);
+        FUZZ_CHECK(OpenStream(again, none, "any password").status == result.status);
         FUZZ_CHECK(none.written == 0);
     }
     return 0;

@@ -6,6 +6,7 @@
 
 #include "engine/format1/Cipher.h"
 #include "engine/format/ContainerLayout.h"
+#include "engine/format/RestoreTarget.h"
 #include "engine/core/SecretMemory.h"
 #include "engine/files/FileNames.h"
 #include "engine/core/IoError.h"
@@ -33,8 +34,8 @@ struct Layout {
 };
 
 // Steps shared by both readers: variant, trailer and the seek to the header.
-// Returns 0, or SizeError for an unusable StubSize.
-int32_t ReadTrailer(BinaryFile& file, const std::string& path, Layout& layout) {
+// Ok, or LengthMismatch for an unusable StubSize.
+EngineStatus ReadTrailer(BinaryFile& file, const std::string& path, Layout& layout) {
     layout.executable = IsExecutableContainerName(path);
     layout.size = file.Size();
     if (layout.executable) {
@@ -43,7 +44,7 @@ int32_t ReadTrailer(BinaryFile& file, const std::string& path, Layout& layout) {
         file.ReadExact(&layout.passwordLength, 1);
         file.ReadExact(stubSize, KR1_STUB_SIZE_SIZE);
         layout.stubSize = stubSize[0] | (stubSize[1] << 8);
-        if (layout.stubSize == 0 || layout.stubSize >= layout.size) return SizeError;
+        if (layout.stubSize == 0 || layout.stubSize >= layout.size) return EngineStatus::LengthMismatch;
         file.Seek(layout.stubSize);
     } else {
         file.Seek(static_cast<int64_t>(layout.size) - KR1_TRAILER_SIZE);
@@ -51,7 +52,7 @@ int32_t ReadTrailer(BinaryFile& file, const std::string& path, Layout& layout) {
         file.Seek(0);
         layout.stubSize = 0;
     }
-    return 0;
+    return EngineStatus::Ok;
 }
 
 int32_t BodySize(const Layout& layout, int32_t nameLength) {
@@ -59,58 +60,66 @@ int32_t BodySize(const Layout& layout, int32_t nameLength) {
                              : layout.size - nameLength - KR1_FIXED_SIZE;
 }
 
-// Name, when it was read, converted to the platform's text; FileNameError when
-// nothing was read or it cannot be converted.
-int32_t ReadName(BinaryFile& file, const std::string& key, std::uint8_t nameLength, std::string& stored,
-                 std::string& text) {
+// Name, when it was read, converted to the platform's text; UnsafeStoredName
+// when nothing was read or it cannot be converted.
+EngineStatus ReadName(BinaryFile& file, const std::string& key, std::uint8_t nameLength, std::string& stored,
+                      std::string& text) {
     stored = ReadDecipheredString(file, key, nameLength);
-    if (stored.empty() || !FromContainerText(stored, text)) return FileNameError;
-    return 0;
+    if (stored.empty() || !FromContainerText(stored, text)) return EngineStatus::UnsafeStoredName;
+    return EngineStatus::Ok;
 }
 
 // Opens the container and reads up to FormatByte: the shared first steps.
-// Returns 0, or SizeError for an unusable StubSize.
-int32_t ReadMagic(BinaryFile& file, const std::string& path, Layout& layout, std::string& magic,
-                  std::uint8_t& formatByte) {
+// Ok, or LengthMismatch for an unusable StubSize.
+EngineStatus ReadMagic(BinaryFile& file, const std::string& path, Layout& layout, std::string& magic) {
     file.OpenRead(path);
-    if (const int32_t bad = ReadTrailer(file, path, layout)) return bad;
+    const EngineStatus trailer = ReadTrailer(file, path, layout);
+    if (trailer != EngineStatus::Ok) return trailer;
     magic = ReadDecipheredString(file, std::string(), KR1_MAGIC_SIZE);
+    std::uint8_t formatByte = 0;
     file.ReadExact(&formatByte, 1);
-    return 0;
+    return EngineStatus::Ok;
 }
 
-// Reads KeyCheck and NameLength: 0 when the password is the container's,
-// PasswordError when it is not, EndDamagedError when it opens KeyCheck but
-// the length byte differs (it moved: the container's end was cut or grew).
-int32_t ReadKeyCheck(BinaryFile& file, const std::string& key, const Layout& layout, std::uint8_t& nameLength) {
+// Reads KeyCheck and NameLength: Ok when the password is the container's,
+// WrongPassword when it is not, EndDamaged when it opens KeyCheck but the
+// length byte differs (it moved: the container's end was cut or grew).
+EngineStatus ReadKeyCheck(BinaryFile& file, const std::string& key, const Layout& layout, std::uint8_t& nameLength) {
     const std::string keyCheck = ReadDecipheredString(file, key, KR1_KEYCHECK_SIZE);
     file.ReadExact(&nameLength, 1);
-    if (keyCheck != Magic || nameLength == 0) return PasswordError;
-    return key.size() == layout.passwordLength ? 0 : EndDamagedError;
+    if (keyCheck != Magic || nameLength == 0) return EngineStatus::WrongPassword;
+    return key.size() == layout.passwordLength ? EngineStatus::Ok : EngineStatus::EndDamaged;
 }
 
 }  // namespace
 
-int32_t ProbeContainer(const std::string& path, const std::string& password, std::uint8_t& formatByte,
-                       std::string& name) {
+EngineResult ProbeContainer(const std::string& path, const std::string& password) {
+    EngineResult result;
     WipedBytes secret;
     secret.Lock(KR1_MAX_PASSWORD + 1);
     std::string& key = secret.bytes;
-    if (!ToContainerText(password, key)) return TextEncodingError;
+    if (!ToContainerText(password, key)) return Refused(EngineStatus::PasswordNotStorable);
     BinaryFile file;
     Layout layout;
     std::string magic;
-    if (const int32_t bad = ReadMagic(file, path, layout, magic, formatByte)) return bad;
-    if (magic != Magic) return NotContainer;
-    if (password == TestModePassword) return layout.executable ? 1 : 0;
+    result.status = ReadMagic(file, path, layout, magic);
+    if (!result.Ok()) return result;
+    if (magic != Magic) return Refused(EngineStatus::NotContainer);
+    if (password == TestModePassword) {
+        result.executable = layout.executable;
+        return result;
+    }
     std::uint8_t nameLength = 0;
-    if (const int32_t bad = ReadKeyCheck(file, key, layout, nameLength)) return bad;
-    std::string stored, text;
-    if (const int32_t bad = ReadName(file, key, nameLength, stored, text)) return bad;
-    name = text;
+    result.status = ReadKeyCheck(file, key, layout, nameLength);
+    if (!result.Ok()) return result;
+    std::string stored, name;
+    result.status = ReadName(file, key, nameLength, stored, name);
+    if (!result.Ok()) return result;
+    result.name = name;
     // A header without a body is no container this program wrote.
-    const int32_t bodySize = BodySize(layout, nameLength);
-    return bodySize >= 1 ? bodySize : SizeError;
+    result.size = BodySize(layout, nameLength);
+    if (result.size < 1) result.status = EngineStatus::LengthMismatch;
+    return result;
 }
 
 namespace {
@@ -148,38 +157,38 @@ void RestoreBody(BinaryFile& container, BinaryFile& file, const std::string& key
 
 }  // namespace
 
-int32_t DecryptContainer(const std::string& path, const std::string& password, std::uint8_t& formatByte,
-                         std::string& outputPath, const ProgressCallback& progress, bool replace,
-                         const std::string& targetPath, const std::string& folder) {
+EngineResult DecryptContainer(const std::string& path, const std::string& password, const ProgressCallback& progress,
+                              bool replace, const std::string& targetPath, const std::string& folder) {
+    EngineResult result;
     WipedBytes secret;
     secret.Lock(KR1_MAX_PASSWORD + 1);
     std::string& key = secret.bytes;
-    if (!ToContainerText(password, key)) return TextEncodingError;
+    if (!ToContainerText(password, key)) return Refused(EngineStatus::PasswordNotStorable);
     BinaryFile container;
     Layout layout;
     std::string magic;
-    if (const int32_t bad = ReadMagic(container, path, layout, magic, formatByte)) return bad;
+    result.status = ReadMagic(container, path, layout, magic);
+    if (!result.Ok()) return result;
     // Everything is read before the first check; a missing Magic is a password error here.
     std::uint8_t nameLength = 0;
-    const int32_t keyCheck = ReadKeyCheck(container, key, layout, nameLength);
-    if (magic != Magic) return PasswordError;
-    if (keyCheck) return keyCheck;
+    const EngineStatus keyCheck = ReadKeyCheck(container, key, layout, nameLength);
+    if (magic != Magic) return Refused(EngineStatus::WrongPassword);
+    if (keyCheck != EngineStatus::Ok) return Refused(keyCheck);
     std::string stored, name;
-    if (const int32_t bad = ReadName(container, key, nameLength, stored, name)) return bad;
+    result.status = ReadName(container, key, nameLength, stored, name);
+    if (!result.Ok()) return result;
     // The name must stay a plain name inside the folder it is restored to.
-    if (targetPath.empty() && !IsSafeStoredName(stored)) return FileNameError;
+    if (targetPath.empty() && !IsSafeStoredName(stored)) return Refused(EngineStatus::UnsafeStoredName);
     const int32_t bodySize = BodySize(layout, nameLength);
-    if (bodySize < 1) return SizeError;
-    const std::string target = RestoredPath(path, targetPath, folder, name);
-    outputPath = target;
-    if (SameFile(target, path)) return SameFileError;
-    if (!replace && NameTaken(target)) return TargetExistsError;
-    PendingFile out(target);
+    if (bodySize < 1) return Refused(EngineStatus::LengthMismatch);
+    result.status = TakeRestoreTarget(path, targetPath, folder, name, replace, result);
+    if (!result.Ok()) return result;
+    PendingFile out(result.outputPath);
     RestoreBody(container, out.File(), key, bodySize, progress);
-    const int32_t size = out.File().Size();
+    result.size = out.File().Size();
     container.Close();
     out.Commit(replace, FinalReport(progress, bodySize, bodySize));
-    return size;
+    return result;
 }
 
 }  // namespace kagiroku

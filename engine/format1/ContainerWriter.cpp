@@ -48,42 +48,46 @@ void WriteHeader(BinaryFile& out, const std::string& key, const std::string& nam
     EncipherAndWrite(out, key, copy.data(), static_cast<int32_t>(copy.size()));
 }
 
-// Before the output is created: StubSize has 16 bits, and the whole container
-// must stay below 2 GiB (IoError otherwise).
-int32_t CheckSizes(int64_t stub, const std::string& name, int64_t body) {
-    if (stub > KR1_MAX_STUB) return SizeError;
+// The container thrown out as it grows past what the format holds.
+struct TooLarge {};
+
+// Before the output is created, and again while a source of unknown size is
+// read: the whole container must stay below 2 GiB.
+void CheckSize(int64_t stub, const std::string& name, int64_t body) {
     // The trailer's StubSize follows a stub of more than two bytes.
     const int64_t total =
         stub + (stub > 2 ? KR1_EXE_FIXED_SIZE : KR1_FIXED_SIZE) + static_cast<int64_t>(name.size()) + body;
-    if (total > KR1_MAX_SIZE) throw IoError(IoFormatLimit);
-    return 0;
+    if (total > KR1_MAX_SIZE) throw TooLarge();
 }
 
-// The key (the password's CP932 bytes) and the stored name, or the code that
-// refuses them before anything is written.
-int32_t KeyAndName(const std::string& password, const std::string& namedAs, std::string& key, std::string& name) {
-    if (!ToContainerText(password, key) || !StoredName(namedAs, name)) return TextEncodingError;
-    if (key.size() > KR1_MAX_PASSWORD) return PasswordError;
+// The key (the password's CP932 bytes) and the stored name, or what refuses
+// them before anything is written.
+EngineStatus KeyAndName(const std::string& password, const std::string& namedAs, std::string& key, std::string& name) {
+    if (!ToContainerText(password, key)) return EngineStatus::PasswordNotStorable;
+    if (!StoredName(namedAs, name)) return EngineStatus::NameNotStorable;
+    if (key.size() > KR1_MAX_PASSWORD) return EngineStatus::PasswordLength;
     // A name no reader would restore is refused before anything is written.
-    if (!IsSafeStoredName(name)) return FileNameError;
-    return 0;
+    if (!IsSafeStoredName(name)) return EngineStatus::NameRefused;
+    return EngineStatus::Ok;
 }
 
-}  // namespace
-
-bool IsExecutableContainerName(const std::string& path) { return SameExtension(ExtractFileExt(path), ".exe"); }
-
-int64_t EncryptContainer(const std::string& sourcePath, const std::string& outputPath, const std::string& password,
-                         bool executable, bool replace, const ProgressCallback& progress,
-                         const std::string& storedName) {
+EngineResult WriteOnePass(const std::string& sourcePath, const std::string& outputPath, const std::string& password,
+                          bool executable, bool replace, const ProgressCallback& progress,
+                          const std::string& storedName) {
+    EngineResult result;
     WipedBytes key;
     key.Lock(KR1_MAX_PASSWORD + 1);
     std::string name;
-    if (const int32_t bad = KeyAndName(password, storedName.empty() ? sourcePath : storedName, key.bytes, name))
-        return bad;
-    if (SameFile(sourcePath, outputPath)) return SameFileError;
+    result.status = KeyAndName(password, storedName.empty() ? sourcePath : storedName, key.bytes, name);
+    if (!result.Ok()) return result;
+    if (SameFile(sourcePath, outputPath)) {
+        result.status = EngineStatus::OutputIsInput;
+        result.input = RunInput::Source;
+        return result;
+    }
     std::string stub;
-    if (executable && !LoadStubImage(stub)) return 0;
+    // StubSize has 16 bits.
+    if (executable && (!LoadStubImage(stub) || stub.size() > KR1_MAX_STUB)) return Refused(EngineStatus::NoStubImage);
     BinaryFile source;
     source.OpenRead(sourcePath);
     // A file whose size reads 0 may still hold bytes (/proc): it is read to
@@ -92,15 +96,19 @@ int64_t EncryptContainer(const std::string& sourcePath, const std::string& outpu
     const bool sized = statedSize > 0;
     // The whole size is known before anything is written: nothing is made
     // for a container that would reach 2 GiB.
-    if (const int32_t bad = CheckSizes(static_cast<int64_t>(stub.size()), name, statedSize)) return bad;
-    if (!replace && NameTaken(outputPath)) return TargetExistsError;
+    CheckSize(static_cast<int64_t>(stub.size()), name, statedSize);
+    if (!replace && NameTaken(outputPath)) {
+        result.status = EngineStatus::OutputExists;
+        result.outputPath = outputPath;
+        return result;
+    }
     // The body is read on one thread and written from another while this
     // one enciphers the blocks between them. The first piece is taken
     // before anything is made: an empty source makes nothing.
     FileSource input(source);
     ReadAhead pieces(input, BlocksPerWrite * BlockSize, true, 3);
     ReadAhead::Piece piece = pieces.Next();
-    if (piece.size == 0) return 0;
+    if (piece.size == 0) return Refused(EngineStatus::EmptySource);
 
     PendingFile pending(outputPath);
     BinaryFile& out = pending.File();
@@ -114,7 +122,7 @@ int64_t EncryptContainer(const std::string& sourcePath, const std::string& outpu
             const auto got = static_cast<int32_t>(std::min<std::size_t>(BlockSize, piece.size - at));
             EncipherBlock(key.bytes, piece.data + at, got);
             done += got;
-            if (!sized) CheckSizes(static_cast<int64_t>(stub.size()), name, done);
+            if (!sized) CheckSize(static_cast<int64_t>(stub.size()), name, done);
             const int64_t total = sized ? statedSize : done;
             if (progress && (blocks % ProgressEvery == 0 || got < BlockSize)) progress(done, total);
         }
@@ -132,9 +140,25 @@ int64_t EncryptContainer(const std::string& sourcePath, const std::string& outpu
                                                           static_cast<std::uint8_t>((stub.size() >> 8) & 0xFF)};
         out.Write(trailer, KR1_STUB_SIZE_SIZE);
     }
-    const int64_t size = out.Size64();
+    result.size = out.Size64();
     pending.Commit(replace, FinalReport(progress, bodySize, bodySize));
-    return size;
+    result.outputPath = outputPath;
+    return result;
+}
+
+}  // namespace
+
+bool IsExecutableContainerName(const std::string& path) { return SameExtension(ExtractFileExt(path), ".exe"); }
+
+EngineResult EncryptContainer(const std::string& sourcePath, const std::string& outputPath, const std::string& password,
+                              bool executable, bool replace, const ProgressCallback& progress,
+                              const std::string& storedName) {
+    try {
+        return WriteOnePass(sourcePath, outputPath, password, executable, replace, progress, storedName);
+    } catch (const TooLarge&) {
+        // The temporary file went as the exception left the writer.
+        return Refused(EngineStatus::FileTooLarge);
+    }
 }
 
 }  // namespace kagiroku

@@ -79,13 +79,13 @@ int64_t WriteChunks(ByteSource& plain, ByteSink& out, crypto::Aead& aead, const 
     return done;
 }
 
-SealedResult Seal(ByteSource& plain, ByteSink& sink, const SealInputs& in, int64_t total,
+EngineResult Seal(ByteSource& plain, ByteSink& sink, const SealInputs& in, int64_t total,
                   const ProgressCallback& progress, bool readAhead) {
-    SealedResult result;
+    EngineResult result;
     Derived derived;
     if (!crypto::Scrypt(*in.password, in.salt, KR2_SALT_SIZE, in.logN, KR2_SCRYPT_R, KR2_SCRYPT_P, derived.bytes,
                         sizeof derived.bytes)) {
-        result.code = MemoryError;
+        result.status = EngineStatus::OutOfMemory;
         return result;
     }
     crypto::Aead aead(derived.bytes);
@@ -110,15 +110,15 @@ bool Opener::OpenChunk(std::uint64_t counter, bool last, const std::uint8_t* in,
 
 // Why a chunk failed: a tag that verifies under the other kind tells a cut or
 // an extension at a chunk boundary from a changed byte.
-Damage Opener::Classify(std::uint64_t counter, bool last, const std::uint8_t* in, std::size_t size,
-                        std::uint8_t* scratch) {
-    if (!OpenChunk(counter, !last, in, size, scratch)) return Damage::Corrupted;
-    return last ? Damage::Truncated : Damage::TrailingData;
+DamageKind Opener::Classify(std::uint64_t counter, bool last, const std::uint8_t* in, std::size_t size,
+                            std::uint8_t* scratch) {
+    if (!OpenChunk(counter, !last, in, size, scratch)) return DamageKind::Changed;
+    return last ? DamageKind::CutShort : DamageKind::BytesAppended;
 }
 
-SealedResult Opener::OpenChunks(ByteSource& source, ByteSink& out, int64_t total, const ProgressCallback& progress,
+EngineResult Opener::OpenChunks(ByteSource& source, ByteSink& out, int64_t total, const ProgressCallback& progress,
                                 bool readAhead) {
-    SealedResult result;
+    EngineResult result;
     AfterLead chunks(lead_, leadSize_, source);
     ReadAhead pieces(chunks, BatchChunks * SealedChunkSize, readAhead, ReadSlots);
     WriteBehind behind(out, BatchChunks * ChunkSize, WriteSlots);
@@ -134,23 +134,23 @@ SealedResult Opener::OpenChunks(ByteSource& source, ByteSink& out, int64_t total
             const std::size_t length = std::min(SealedChunkSize, piece.size - off);
             const bool last = end && off + length == piece.size;
             const int64_t at = offset + static_cast<int64_t>(off);
-            Damage damage = Damage::None;
+            DamageKind damage = DamageKind::None;
             bool opened = false;  // under the other kind
             if (length < TagSize || counter >= MaxChunks)
-                damage = Damage::Truncated;
+                damage = DamageKind::CutShort;
             else if (length == TagSize && counter > 0)
-                damage = Damage::Corrupted;  // only the first chunk may be empty
+                damage = DamageKind::Changed;  // only the first chunk may be empty
             else if (!OpenChunk(counter, last, in + off, length, plain + plainLen))
-                opened = (damage = Classify(counter, last, in + off, length, plain + plainLen)) != Damage::Corrupted;
-            if (damage != Damage::None) {
+                opened = (damage = Classify(counter, last, in + off, length, plain + plainLen)) != DamageKind::Changed;
+            if (damage != DamageKind::None) {
                 behind.Commit(plainLen);
                 behind.Finish();
-                result.code = DamagedError;
+                result.status = EngineStatus::Damaged;
                 result.damage = damage;
                 result.size += static_cast<int64_t>(plainLen);
                 // A cut after a whole chunk: that chunk verified, as one not the last.
                 result.verifiedEnd = opened ? at + static_cast<int64_t>(length) : at;
-                result.damagedAt = damage == Damage::TrailingData ? at + static_cast<int64_t>(length) : at;
+                result.offset = damage == DamageKind::BytesAppended ? at + static_cast<int64_t>(length) : at;
                 if (end) result.dataEnd = offset + static_cast<int64_t>(piece.size);
                 return result;
             }

@@ -7,6 +7,7 @@
 #include "engine/files/FilePlatform.h"
 #include "engine/files/PendingFile.h"
 #include "engine/files/Resource.h"
+#include "engine/format/RestoreTarget.h"
 #include "engine/format/StoredName.h"
 #include "engine/format2/SealedParts.h"
 
@@ -17,70 +18,74 @@ namespace sealed {
 namespace {
 
 // Locates the container and makes every check that needs no key; with a
-// password, goes on to the name. result receives the code and what it found.
-void OpenFile(const std::string& path, const std::string* password, OpenedFile& f, SealedResult& result) {
+// password, goes on to the name. result receives the status and what it found.
+void OpenFile(const std::string& path, const std::string* password, OpenedFile& f, EngineResult& result) {
     if (password && !PasswordUsable(*password)) {
-        result.code = TextEncodingError;
+        result.status = EngineStatus::PasswordNotStorable;
         return;
     }
     f.file.OpenRead(path);
     if (!Locate(f.file, f.span)) {
-        result.code = NotContainer;
+        result.status = EngineStatus::NotContainer;
         return;
     }
     f.file.Seek(f.span.start);
     f.source.reset(new FileSource(f.file, f.span.end - f.span.start));
     f.opener.reset(new Opener(f.span.start));
     f.info.executable = f.span.executable;
-    result.code = f.opener->ReadUpToKey(*f.source, f.info, result);
-    if (result.code < 0) return;
+    result.status = f.opener->ReadUpToKey(*f.source, f.info, result);
+    if (!result.Ok()) return;
     // The size tells whether the last piece can be a chunk (a tag at least).
     const int64_t payload = f.span.end - f.opener->FirstChunk();
     f.info.plainSize = PlainSize(payload);
     if (f.info.plainSize < 0) {
         const int64_t pieces = (payload + SealedChunkSize - 1) / static_cast<int64_t>(SealedChunkSize);
-        result.code = DamagedError;
-        result.damage = Damage::Truncated;
-        result.damagedAt = f.opener->FirstChunk() + (pieces - 1) * static_cast<int64_t>(SealedChunkSize);
+        result.status = EngineStatus::Damaged;
+        result.damage = DamageKind::CutShort;
+        result.offset = f.opener->FirstChunk() + (pieces - 1) * static_cast<int64_t>(SealedChunkSize);
         result.dataEnd = f.span.end;
         return;
     }
-    if (password) result.code = f.opener->OpenName(*password, f.nameUtf8, result);
+    if (password) result.status = f.opener->OpenName(*password, f.nameUtf8, result);
 }
 
-// The stored name as the platform's text; FileNameError when it cannot be one.
-int32_t PlatformName(const std::string& utf8, std::string& name) {
-    if (!FromUtf8Text(utf8, name) || !IsSafeSystemName(name)) return FileNameError;
-    return 0;
+// The stored name as the platform's text; UnsafeStoredName when it cannot be one.
+EngineStatus PlatformName(const std::string& utf8, std::string& name) {
+    if (!FromUtf8Text(utf8, name) || !IsSafeSystemName(name)) return EngineStatus::UnsafeStoredName;
+    return EngineStatus::Ok;
 }
 
 }  // namespace
 
-void OpenFileToName(const std::string& path, const std::string& password, OpenedFile& f, SealedResult& result,
+void OpenFileToName(const std::string& path, const std::string& password, OpenedFile& f, EngineResult& result,
                     bool named) {
     OpenFile(path, &password, f, result);
-    if (result.code == FileNameError && result.nameStatus != KR_NAME_OK) {
+    if (result.status == EngineStatus::UnsafeStoredName && result.nameStatus != KR_NAME_OK) {
         result.name = f.nameUtf8;
-        if (!named) result.code = 0;
+        if (!named) result.status = EngineStatus::Ok;
         return;
     }
-    if (result.code == 0) result.code = PlatformName(f.nameUtf8, result.name);
-    if (result.code == FileNameError && !named) result.code = 0;
+    if (result.Ok()) result.status = PlatformName(f.nameUtf8, result.name);
+    if (result.status == EngineStatus::UnsafeStoredName && !named) result.status = EngineStatus::Ok;
 }
 
-SealedResult SealFile(const std::string& sourcePath, const std::string& outputPath, const std::string& password,
+EngineResult SealFile(const std::string& sourcePath, const std::string& outputPath, const std::string& password,
                       const SealOptions& options, bool replace, const std::uint8_t* salt, const std::uint8_t* prefix,
                       const ProgressCallback& progress) {
-    SealedResult result;
+    EngineResult result;
     std::string nameUtf8;
     const std::string name = options.storedName.empty() ? ExtractFileName(sourcePath) : options.storedName;
-    result.code = CheckSealInputs(password, name, options.logN, nameUtf8, result);
-    if (result.code == 0 && SameFile(sourcePath, outputPath)) result.code = SameFileError;
-    if (result.code == 0 && options.executable && options.logN > KR2_LOGN_EXE_MAX) result.code = ParameterError;
+    result.status = CheckSealInputs(password, name, options.logN, nameUtf8, result);
+    if (result.Ok() && SameFile(sourcePath, outputPath)) {
+        result.status = EngineStatus::OutputIsInput;
+        result.input = RunInput::Source;
+    }
+    if (result.Ok() && options.executable && options.logN > KR2_LOGN_EXE_MAX)
+        result.status = EngineStatus::UnsupportedParameters;
     std::string stub;
-    if (result.code == 0 && options.executable && (!LoadStubImage(stub) || stub.size() > 0xFFFF))
-        result.code = SizeError;
-    if (result.code < 0) return result;
+    if (result.Ok() && options.executable && (!LoadStubImage(stub) || stub.size() > 0xFFFF))
+        result.status = EngineStatus::NoStubImage;
+    if (!result.Ok()) return result;
 
     BinaryFile source;
     source.OpenRead(sourcePath);
@@ -90,7 +95,7 @@ SealedResult SealFile(const std::string& sourcePath, const std::string& outputPa
     FileSink sink(pending.File());
     const SealInputs in{&password, &nameUtf8, options.logN, salt, prefix, options.executable ? &stub : nullptr};
     result = Seal(plain, sink, in, total, progress, true);
-    if (result.code < 0) return result;
+    if (!result.Ok()) return result;
     pending.Commit(replace, FinalReport(progress, total, total));
     result.outputPath = outputPath;
     result.name = name;
@@ -110,16 +115,15 @@ bool IsSealedContainer(const std::string& path, bool& executable) {
     return true;
 }
 
-int32_t ReadSealedHeader(const std::string& path, SealedHeaderInfo& info, SealedResult* detail) {
+EngineResult ReadSealedHeader(const std::string& path, SealedHeaderInfo& info) {
     OpenedFile f;
-    SealedResult result;
+    EngineResult result;
     OpenFile(path, nullptr, f, result);
     info = f.info;
-    if (detail) *detail = result;
-    return result.code;
+    return result;
 }
 
-SealedResult EncryptSealed(const std::string& sourcePath, const std::string& outputPath, const std::string& password,
+EngineResult EncryptSealed(const std::string& sourcePath, const std::string& outputPath, const std::string& password,
                            const SealOptions& options, bool replace, const ProgressCallback& progress) {
     std::uint8_t salt[KR2_SALT_SIZE], prefix[KR2_NONCE_PREFIX_SIZE];
     RandomBytes(salt, sizeof salt);
@@ -127,31 +131,23 @@ SealedResult EncryptSealed(const std::string& sourcePath, const std::string& out
     return SealFile(sourcePath, outputPath, password, options, replace, salt, prefix, progress);
 }
 
-SealedResult DecryptSealed(const std::string& path, const std::string& password, const std::string& targetPath,
+EngineResult DecryptSealed(const std::string& path, const std::string& password, const std::string& targetPath,
                            bool replace, const ProgressCallback& progress, const std::string& folder) {
-    SealedResult result;
+    EngineResult result;
     OpenedFile f;
     OpenFileToName(path, password, f, result, targetPath.empty());
-    if (result.code == 0 && targetPath.empty() && os::NameTooLong(f.nameUtf8)) {
+    if (result.Ok() && targetPath.empty() && os::NameTooLong(f.nameUtf8)) {
         // Allowed by the format, but no file here can have it: said as such.
-        result.code = FileNameError;
+        result.status = EngineStatus::UnsafeStoredName;
         result.nameStatus = KR_NAME_TOO_LONG;
     }
-    if (result.code < 0) return result;
-    const std::string target = RestoredPath(path, targetPath, folder, result.name);
-    result.outputPath = target;
-    if (SameFile(target, path)) {
-        result.code = SameFileError;
-        return result;
-    }
-    if (!replace && NameTaken(target)) {
-        result.code = TargetExistsError;
-        return result;
-    }
-    PendingFile pending(target);
+    if (!result.Ok()) return result;
+    result.status = TakeRestoreTarget(path, targetPath, folder, result.name, replace, result);
+    if (!result.Ok()) return result;
+    PendingFile pending(result.outputPath);
     FileSink sink(pending.File());
-    SealedResult chunks = WithName(f.opener->OpenChunks(*f.source, sink, f.info.plainSize, progress, true), result);
-    if (chunks.code < 0) {
+    EngineResult chunks = WithName(f.opener->OpenChunks(*f.source, sink, f.info.plainSize, progress, true), result);
+    if (!chunks.Ok()) {
         pending.Abandon();
         chunks.size = 0;
         chunks.dataEnd = f.span.end;
@@ -161,14 +157,14 @@ SealedResult DecryptSealed(const std::string& path, const std::string& password,
     return chunks;
 }
 
-SealedResult DecryptSealedTo(const std::string& path, const std::string& password, ByteSink& out,
+EngineResult DecryptSealedTo(const std::string& path, const std::string& password, ByteSink& out,
                              const ProgressCallback& progress) {
-    SealedResult result;
+    EngineResult result;
     OpenedFile f;
     OpenFileToName(path, password, f, result, false);
-    if (result.code < 0) return result;
-    SealedResult chunks = WithName(f.opener->OpenChunks(*f.source, out, f.info.plainSize, progress, true), result);
-    if (chunks.code < 0) chunks.dataEnd = f.span.end;
+    if (!result.Ok()) return result;
+    EngineResult chunks = WithName(f.opener->OpenChunks(*f.source, out, f.info.plainSize, progress, true), result);
+    if (!chunks.Ok()) chunks.dataEnd = f.span.end;
     return chunks;
 }
 

@@ -35,13 +35,14 @@ void MakeHeader(const SealInputs& in, std::size_t nameBlockSize, const std::uint
         header[KR2_HEADER_CHECK_OFFSET + i] = static_cast<std::uint8_t>(check >> (8 * i));
 }
 
-int32_t Opener::ReadUpToKey(ByteSource& source, SealedHeaderInfo& info, SealedResult& result) {
+EngineStatus Opener::ReadUpToKey(ByteSource& source, SealedHeaderInfo& info, EngineResult& result) {
     const std::size_t got = ReadFull(source, header_, HeaderSize);
-    if (got < KR2_MAGIC_SIZE || !std::equal(header_, header_ + KR2_MAGIC_SIZE, KR2_MAGIC)) return NotContainer;
+    if (got < KR2_MAGIC_SIZE || !std::equal(header_, header_ + KR2_MAGIC_SIZE, KR2_MAGIC))
+        return EngineStatus::NotContainer;
     if (got <= KR2_VERSION_OFFSET) return HeaderDamaged(result, HeaderField::CutShort);
     info.version = header_[KR2_VERSION_OFFSET];
     // A newer version may lay its header out otherwise: no more is read.
-    if (info.version > KR2_VERSION) return NewerFormatError;
+    if (info.version > KR2_VERSION) return EngineStatus::NewerVersion;
     if (info.version != KR2_VERSION) return HeaderDamaged(result, HeaderField::Version);
     if (got < HeaderSize) return HeaderDamaged(result, HeaderField::CutShort);
     if (!HeaderCheckHolds(header_)) return HeaderDamaged(result, HeaderField::Checksum);
@@ -49,9 +50,9 @@ int32_t Opener::ReadUpToKey(ByteSource& source, SealedHeaderInfo& info, SealedRe
     info.logN = header_[KR2_LOGN_OFFSET];
     info.r = header_[KR2_R_OFFSET];
     info.p = header_[KR2_P_OFFSET];
-    if (info.flags != 0) return NewerFormatError;
+    if (info.flags != 0) return EngineStatus::NewerVersion;
     if (info.logN < KR2_LOGN_MIN || info.logN > KR2_LOGN_MAX || info.r != KR2_SCRYPT_R || info.p != KR2_SCRYPT_P)
-        return ParameterError;
+        return EngineStatus::UnsupportedParameters;
     nameBlockSize_ = header_[KR2_NAME_BLOCK_SIZE_OFFSET] | (header_[KR2_NAME_BLOCK_SIZE_OFFSET + 1] << 8);
     const std::size_t plain = nameBlockSize_ - TagSize;
     if (nameBlockSize_ < TagSize || plain % KR2_NAME_PAD != 0 || plain < KR2_MIN_NAME_PLAIN ||
@@ -63,12 +64,12 @@ int32_t Opener::ReadUpToKey(ByteSource& source, SealedHeaderInfo& info, SealedRe
     const std::size_t named = ReadFull(source, nameBlock_.data(), nameBlock_.size());
     leadSize_ = named < nameBlock_.size() ? 0 : ReadFull(source, lead_, TagSize);
     if (named < nameBlock_.size() || leadSize_ < TagSize) {
-        result.damage = Damage::Truncated;
-        result.damagedAt = FirstChunk();
+        result.damage = DamageKind::CutShort;
+        result.offset = FirstChunk();
         result.dataEnd = base_ + static_cast<int64_t>(HeaderSize + named + leadSize_);
-        return DamagedError;
+        return EngineStatus::Damaged;
     }
-    return 0;
+    return EngineStatus::Ok;
 }
 
 }  // namespace sealed

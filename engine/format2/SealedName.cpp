@@ -27,15 +27,16 @@ int NameStatus(const std::string& utf8) {
 
 }  // namespace
 
-int32_t CheckSealInputs(const std::string& password, const std::string& name, int logN, std::string& nameUtf8,
-                        SealedResult& result, bool nameRule) {
-    if (!PasswordUsable(password) || !ToUtf8Text(name, nameUtf8)) return TextEncodingError;
-    if (password.empty() || password.size() > KR2_MAX_PASSWORD) return PasswordError;
+EngineStatus CheckSealInputs(const std::string& password, const std::string& name, int logN, std::string& nameUtf8,
+                             EngineResult& result, bool nameRule) {
+    if (!PasswordUsable(password)) return EngineStatus::PasswordNotStorable;
+    if (!ToUtf8Text(name, nameUtf8)) return EngineStatus::NameNotStorable;
+    if (password.empty() || password.size() > KR2_MAX_PASSWORD) return EngineStatus::PasswordLength;
     result.nameStatus = NameStatus(nameUtf8);
     const bool fits = !nameUtf8.empty() && nameUtf8.size() <= KR2_MAX_NAME;
-    if (nameRule ? result.nameStatus != KR_NAME_OK : !fits) return FileNameError;
-    if (logN < KR2_LOGN_MIN || logN > KR2_LOGN_MAX) return ParameterError;
-    return 0;
+    if (nameRule ? result.nameStatus != KR_NAME_OK : !fits) return EngineStatus::NameRefused;
+    if (logN < KR2_LOGN_MIN || logN > KR2_LOGN_MAX) return EngineStatus::UnsupportedParameters;
+    return EngineStatus::Ok;
 }
 
 void WriteHeaderAndName(ByteSink& out, crypto::Aead& aead, const std::uint8_t* commitment, const SealInputs& in) {
@@ -54,18 +55,18 @@ void WriteHeaderAndName(ByteSink& out, crypto::Aead& aead, const std::uint8_t* c
     out.Write(block.data(), block.size());
 }
 
-int32_t Opener::OpenName(const std::string& passwordUtf8, std::string& nameUtf8, SealedResult& result) {
+EngineStatus Opener::OpenName(const std::string& passwordUtf8, std::string& nameUtf8, EngineResult& result) {
     Derived derived;
     if (!crypto::Scrypt(passwordUtf8, header_ + KR2_SALT_OFFSET, KR2_SALT_SIZE, header_[KR2_LOGN_OFFSET], KR2_SCRYPT_R,
                         KR2_SCRYPT_P, derived.bytes, sizeof derived.bytes))
-        return MemoryError;
+        return EngineStatus::OutOfMemory;
     return OpenNameWith(derived.bytes, nameUtf8, result);
 }
 
-int32_t Opener::OpenNameWith(const std::uint8_t* derived, std::string& nameUtf8, SealedResult& result) {
+EngineStatus Opener::OpenNameWith(const std::uint8_t* derived, std::string& nameUtf8, EngineResult& result) {
     // The commitment is public: comparing it in the open gives nothing away.
     if (!std::equal(derived + KR2_KEY_SIZE, derived + KR2_DERIVED_SIZE, header_ + KR2_COMMITMENT_OFFSET))
-        return SealedPasswordError;
+        return EngineStatus::WrongPassword;
     aead_.reset(new crypto::Aead(derived));
     const std::size_t plainSize = nameBlock_.size() - TagSize;
     WipedBytes plain;
@@ -85,7 +86,7 @@ int32_t Opener::OpenNameWith(const std::uint8_t* derived, std::string& nameUtf8,
     // The rule of this system: names written before the portable rule stay
     // readable where they can be held as written.
     result.nameStatus = kr_restorable_name_status(p + 2, length, KR2_MAX_NAME);
-    return result.nameStatus == KR_NAME_OK ? 0 : FileNameError;
+    return result.nameStatus == KR_NAME_OK ? EngineStatus::Ok : EngineStatus::UnsafeStoredName;
 }
 
 }  // namespace sealed

@@ -84,10 +84,10 @@ void MakeHeader(const SealInputs& in, std::size_t nameBlockSize, const std::uint
 
 // ---- The name block (SealedName.cpp) -----------------------------------------
 
-// The checks before anything is written; 0 or a negative code. nameRule:
+// The checks before anything is written: Ok or the refusal. nameRule:
 // whether the stored-name rule applies (else any name of 1 to KR2_MAX_NAME bytes).
-int32_t CheckSealInputs(const std::string& password, const std::string& name, int logN, std::string& nameUtf8,
-                        SealedResult& result, bool nameRule = true);
+EngineStatus CheckSealInputs(const std::string& password, const std::string& name, int logN, std::string& nameUtf8,
+                             EngineResult& result, bool nameRule = true);
 // The clear header, then the name block sealed under it.
 void WriteHeaderAndName(ByteSink& out, crypto::Aead& aead, const std::uint8_t* commitment, const SealInputs& in);
 
@@ -97,7 +97,7 @@ void WriteHeaderAndName(ByteSink& out, crypto::Aead& aead, const std::uint8_t* c
 int64_t WriteChunks(ByteSource& plain, ByteSink& out, crypto::Aead& aead, const std::uint8_t* prefix, int64_t total,
                     const ProgressCallback& progress, bool readAhead);
 // A whole container into sink: [stub] header, name block, chunks [StubSize].
-SealedResult Seal(ByteSource& plain, ByteSink& sink, const SealInputs& in, int64_t total,
+EngineResult Seal(ByteSource& plain, ByteSink& sink, const SealInputs& in, int64_t total,
                   const ProgressCallback& progress, bool readAhead);
 
 // Reads a container: the header (SealedHeader.cpp), the name block
@@ -110,36 +110,37 @@ public:
 
     // The checks that need no key, in the order of docs/FORMAT.md: the clear
     // header, then the name block and at least one tag's worth of chunk data.
-    // 0, NotContainer, NewerFormatError, ParameterError, HeaderDamagedError
-    // (result.headerField) or DamagedError (cut short before the first chunk).
-    int32_t ReadUpToKey(ByteSource& source, SealedHeaderInfo& info, SealedResult& result);
+    // Ok, NotContainer, NewerVersion, UnsupportedParameters, HeaderDamaged
+    // (result.headerField) or Damaged (cut short before the first chunk).
+    EngineStatus ReadUpToKey(ByteSource& source, SealedHeaderInfo& info, EngineResult& result);
 
     std::size_t NameBlockSize() const { return nameBlockSize_; }
     int64_t FirstChunk() const { return base_ + static_cast<int64_t>(HeaderSize + nameBlockSize_); }
 
     // Derives the key and its commitment (scrypt) and opens the name block:
-    // 0, MemoryError, SealedPasswordError (the commitment differs),
-    // HeaderDamagedError (the name block, under the right key) or
-    // FileNameError (result.nameStatus; nameUtf8 holds the name all the same).
-    int32_t OpenName(const std::string& passwordUtf8, std::string& nameUtf8, SealedResult& result);
+    // Ok, OutOfMemory, WrongPassword (the commitment differs), HeaderDamaged
+    // (the name block, under the right key) or UnsafeStoredName
+    // (result.nameStatus; nameUtf8 holds the name all the same).
+    EngineStatus OpenName(const std::string& passwordUtf8, std::string& nameUtf8, EngineResult& result);
     // The same with scrypt's output given (the fuzzer's hook).
-    int32_t OpenNameWith(const std::uint8_t* derived, std::string& nameUtf8, SealedResult& result);
+    EngineStatus OpenNameWith(const std::uint8_t* derived, std::string& nameUtf8, EngineResult& result);
 
     // Opens the chunks that follow the name block into out, each passed on
     // only after its tag verified. total: the plaintext size when known, for
     // progress; -1 otherwise.
     // readAhead: the source is a file, read on a thread of its own.
-    SealedResult OpenChunks(ByteSource& source, ByteSink& out, int64_t total, const ProgressCallback& progress,
+    EngineResult OpenChunks(ByteSource& source, ByteSink& out, int64_t total, const ProgressCallback& progress,
                             bool readAhead);
 
 private:
-    static int32_t HeaderDamaged(SealedResult& result, HeaderField field) {
+    static EngineStatus HeaderDamaged(EngineResult& result, HeaderField field) {
         result.headerField = field;
-        return HeaderDamagedError;
+        return EngineStatus::HeaderDamaged;
     }
     const std::uint8_t* Prefix() const { return header_ + KR2_NONCE_PREFIX_OFFSET; }
     bool OpenChunk(std::uint64_t counter, bool last, const std::uint8_t* in, std::size_t size, std::uint8_t* out);
-    Damage Classify(std::uint64_t counter, bool last, const std::uint8_t* in, std::size_t size, std::uint8_t* scratch);
+    DamageKind Classify(std::uint64_t counter, bool last, const std::uint8_t* in, std::size_t size,
+                        std::uint8_t* scratch);
 
     int64_t base_;
     std::uint8_t header_[HeaderSize] = {};
@@ -202,11 +203,11 @@ struct OpenedFile {
 // the password, opens the name, given as the platform's text. named: whether
 // the stored name is to be written; when it is not (the output is the
 // user's), an unsafe stored name is no refusal (result.nameStatus tells it).
-void OpenFileToName(const std::string& path, const std::string& password, OpenedFile& f, SealedResult& result,
+void OpenFileToName(const std::string& path, const std::string& password, OpenedFile& f, EngineResult& result,
                     bool named = true);
 
 // The chunks' result, with what was found before them.
-inline SealedResult WithName(SealedResult chunks, const SealedResult& opened) {
+inline EngineResult WithName(EngineResult chunks, const EngineResult& opened) {
     chunks.name = opened.name;
     chunks.outputPath = opened.outputPath;
     chunks.nameStatus = opened.nameStatus;
@@ -214,17 +215,17 @@ inline SealedResult WithName(SealedResult chunks, const SealedResult& opened) {
 }
 
 // EncryptSealed with its random bytes given.
-SealedResult SealFile(const std::string& sourcePath, const std::string& outputPath, const std::string& password,
+EngineResult SealFile(const std::string& sourcePath, const std::string& outputPath, const std::string& password,
                       const SealOptions& options, bool replace, const std::uint8_t* salt, const std::uint8_t* prefix,
                       const ProgressCallback& progress);
 // SealStream with its random bytes and stub given; nameRule as for CheckSealInputs.
-SealedResult SealStreamChecked(ByteSource& plain, ByteSink& out, const std::string& password,
+EngineResult SealStreamChecked(ByteSource& plain, ByteSink& out, const std::string& password,
                                const std::string& storedName, int logN, const std::uint8_t* salt,
                                const std::uint8_t* prefix, const std::string& stub, const ProgressCallback& progress,
                                bool nameRule);
 // A stream's container, plain or executable, with the password's bytes or
 // scrypt's output given (one of the two).
-SealedResult OpenAnyStream(ByteSource& sealed, ByteSink& out, const std::string* passwordUtf8,
+EngineResult OpenAnyStream(ByteSource& sealed, ByteSink& out, const std::string* passwordUtf8,
                            const std::uint8_t* derived, SealedHeaderInfo& info, const ProgressCallback& progress);
 
 }  // namespace sealed

@@ -9,49 +9,50 @@ namespace kagiroku {
 
 namespace sealed {
 
-SealedResult SealStreamChecked(ByteSource& plain, ByteSink& out, const std::string& password,
+EngineResult SealStreamChecked(ByteSource& plain, ByteSink& out, const std::string& password,
                                const std::string& storedName, int logN, const std::uint8_t* salt,
                                const std::uint8_t* prefix, const std::string& stub, const ProgressCallback& progress,
                                bool nameRule) {
-    SealedResult result;
+    EngineResult result;
     std::string nameUtf8;
-    result.code = CheckSealInputs(password, storedName, logN, nameUtf8, result, nameRule);
-    if (result.code < 0) return result;
+    result.status = CheckSealInputs(password, storedName, logN, nameUtf8, result, nameRule);
+    if (!result.Ok()) return result;
     const SealInputs in{&password, &nameUtf8, logN, salt, prefix, stub.empty() ? nullptr : &stub};
     result = Seal(plain, out, in, -1, progress, false);
     result.name = storedName;
     return result;
 }
 
-SealedResult OpenAnyStream(ByteSource& sealed, ByteSink& out, const std::string* passwordUtf8,
+EngineResult OpenAnyStream(ByteSource& sealed, ByteSink& out, const std::string* passwordUtf8,
                            const std::uint8_t* derived, SealedHeaderInfo& info, const ProgressCallback& progress) {
-    SealedResult result;
+    EngineResult result;
     std::vector<std::uint8_t> head;
     const int64_t start = LocateInStream(sealed, head);
     if (start < 0) {
-        result.code = NotContainer;
+        result.status = EngineStatus::NotContainer;
         return result;
     }
     // The executable variant's last two bytes (StubSize) are held back.
     HeldSource source(std::move(head), sealed, start > 0 ? KR2_STUB_SIZE_SIZE : 0);
     Opener opener(start);
     info.executable = start > 0;
-    result.code = opener.ReadUpToKey(source, info, result);
-    if (result.code == 0)
-        result.code = passwordUtf8 ? opener.OpenName(*passwordUtf8, result.name, result)
-                                   : opener.OpenNameWith(derived, result.name, result);
-    if (result.code == FileNameError) result.code = 0;  // the stream's output is the caller's
-    if (result.code < 0) return result;
-    SealedResult chunks = WithName(opener.OpenChunks(source, out, -1, progress, false), result);
+    result.status = opener.ReadUpToKey(source, info, result);
+    if (result.Ok())
+        result.status = passwordUtf8 ? opener.OpenName(*passwordUtf8, result.name, result)
+                                     : opener.OpenNameWith(derived, result.name, result);
+    // The stream's output is the caller's.
+    if (result.status == EngineStatus::UnsafeStoredName) result.status = EngineStatus::Ok;
+    if (!result.Ok()) return result;
+    EngineResult chunks = WithName(opener.OpenChunks(source, out, -1, progress, false), result);
     std::vector<std::uint8_t> trailer;
-    if (chunks.code == 0 && start > 0 &&
+    if (chunks.Ok() && start > 0 &&
         (!source.Held(trailer) || (trailer[0] | (trailer[1] << 8)) != static_cast<int>(start))) {
         // The chunks ended where the stream's last two bytes do not name the stub.
-        chunks.code = DamagedError;
-        chunks.damage = Damage::TrailingData;
+        chunks.status = EngineStatus::Damaged;
+        chunks.damage = DamageKind::BytesAppended;
         const int64_t pieces = std::max<int64_t>(1, (chunks.size + ChunkSize - 1) / static_cast<int64_t>(ChunkSize));
-        chunks.damagedAt = opener.FirstChunk() + chunks.size + pieces * static_cast<int64_t>(TagSize);
-        chunks.verifiedEnd = chunks.damagedAt;  // every chunk up to there verified
+        chunks.offset = opener.FirstChunk() + chunks.size + pieces * static_cast<int64_t>(TagSize);
+        chunks.verifiedEnd = chunks.offset;  // every chunk up to there verified
     }
     return chunks;
 }
@@ -60,7 +61,7 @@ SealedResult OpenAnyStream(ByteSource& sealed, ByteSink& out, const std::string*
 
 using namespace sealed;
 
-SealedResult SealStream(ByteSource& plain, ByteSink& out, const std::string& password, const std::string& storedName,
+EngineResult SealStream(ByteSource& plain, ByteSink& out, const std::string& password, const std::string& storedName,
                         int logN, const ProgressCallback& progress) {
     std::uint8_t salt[KR2_SALT_SIZE], prefix[KR2_NONCE_PREFIX_SIZE];
     RandomBytes(salt, sizeof salt);
@@ -68,13 +69,9 @@ SealedResult SealStream(ByteSource& plain, ByteSink& out, const std::string& pas
     return SealStreamChecked(plain, out, password, storedName, logN, salt, prefix, std::string(), progress, true);
 }
 
-SealedResult OpenStream(ByteSource& sealed, ByteSink& out, const std::string& password,
+EngineResult OpenStream(ByteSource& sealed, ByteSink& out, const std::string& password,
                         const ProgressCallback& progress) {
-    if (!PasswordUsable(password)) {
-        SealedResult result;
-        result.code = TextEncodingError;
-        return result;
-    }
+    if (!PasswordUsable(password)) return Refused(EngineStatus::PasswordNotStorable);
     SealedHeaderInfo info;
     return OpenAnyStream(sealed, out, &password, nullptr, info, progress);
 }

@@ -12,7 +12,7 @@ namespace kagiroku {
 // bytes. A conversion fails (false, out left undefined) when the text holds a
 // character the target cannot represent or a byte sequence that is not valid
 // in the source encoding. The container operations report such a failure as
-// TextEncodingError (Container.h); callers can check a name or password
+// PasswordNotStorable or NameNotStorable (Result.h); callers can check a name or password
 // beforehand with ToContainerText.
 bool ToContainerText(const std::string& text, std::string& cp932);
 bool FromContainerText(const std::string& cp932, std::string& text);

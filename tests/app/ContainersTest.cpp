@@ -151,6 +151,45 @@ TEST_F(Containers, ATakenNameIsAnOutcomeAndReplaceWritesOverIt) {
     EXPECT_EQ(ReadFile(dir / "a.txt"), PatternText(100, 7));
 }
 
+// Each refusal of a writer is its own status, the same from both formats
+// where both refuse, and names the input it concerns.
+TEST_F(Containers, EncryptionRefusalsAreOutcomesOfTheirOwn) {
+    WriteFile(dir / "a.txt", "some text");
+    WriteFile(dir / "empty.txt", "");
+    const struct {
+        int format;
+        const char* source;
+        const char* output;
+        const char* password;
+        Status status;
+        InputKind concerns;
+    } cases[] = {
+        {OriginalFormat, "a.txt", "a.txt", "secret", Status::OutputIsInput, InputKind::Source},
+        {SealedFormat, "a.txt", "a.txt", "secret", Status::OutputIsInput, InputKind::Source},
+        {OriginalFormat, "empty.txt", "e.k", "secret", Status::EmptySource, InputKind::None},
+        {SealedFormat, "empty.txt", "e.k", "secret", Status::Success, InputKind::None},
+        {SealedFormat, "a.txt", "p.k", "", Status::PasswordLength, InputKind::None},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + " -> " + c.output + ", format " + std::to_string(c.format));
+        EncryptRequest request;
+        request.source = dir / c.source;
+        request.output = dir / c.output;
+        request.password.bytes = c.password;
+        request.format = c.format;
+        request.kdfCost = FastKdfCost;
+        request.replace = true;
+        const Outcome outcome = Encrypt(request);
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.concerns, c.concerns);
+        if (!outcome.Ok()) {
+            EXPECT_EQ(outcome.size, 0);
+        }
+    }
+    EXPECT_EQ(ReadFile(dir / "a.txt"), "some text");
+    EXPECT_FALSE(PathExists(dir / "p.k"));
+}
+
 TEST_F(Containers, FileFailuresComeBackAsOutcomesNamingTheFile) {
     EncryptRequest request;
     request.source = dir / "missing.txt";

@@ -47,12 +47,12 @@ TEST(DeleteSource, KeepsASourceThatChangedWhileItWasRead) {
         options.deleteSource = true;
         bool done = false;
         // The first report comes while the source is being read.
-        const EncryptResult result =
+        const Outcome result =
             RunEncryption(source, output, "delete-me", options, nullptr, [&](RunStage, int64_t, int64_t) {
                 if (!done) c.meanwhile(source);
                 done = true;
             });
-        EXPECT_EQ(result.status, EncryptStatus::Succeeded);
+        EXPECT_EQ(result.status, Status::Success);
         EXPECT_EQ(result.sourceKept, c.kept);
         EXPECT_EQ(PathExists(source), c.kept != SourceKept::No);
         EXPECT_TRUE(PathExists(output));

@@ -13,8 +13,6 @@ namespace {
 
 using test::Bytes;
 
-constexpr int32_t Raised = 1000;  // stands for "raised IoError" in the tables below
-
 class ReaderTest : public ::testing::Test {
 protected:
     std::string Craft(const std::string& file, const std::string& name, const std::string& key, const Bytes& body,
@@ -22,26 +20,23 @@ protected:
         test::WriteFileBytes(dir_ / file, test::ReferenceContainer(name, key, body, stub));
         return dir_ / file;
     }
-    int32_t Probe(const std::string& path, const std::string& password) {
-        std::uint8_t format = 0;
-        name_ = "(unchanged)";
-        try {
-            return ProbeContainer(path, password, format, name_);
-        } catch (const IoError&) {
-            return Raised;
-        }
+    // The reader's result; an IoError (a file too short to read) counts as a
+    // refusal here.
+    EngineResult Probe(const std::string& path, const std::string& password) {
+        return Raising([&] { return ProbeContainer(path, password); });
     }
-    int32_t Decrypt(const std::string& path, const std::string& password) {
-        std::uint8_t format = 0;
-        output_ = "(unchanged)";
+    EngineResult Decrypt(const std::string& path, const std::string& password) {
+        return Raising([&] { return DecryptContainer(path, password); });
+    }
+    template <typename Read>
+    EngineResult Raising(Read read) {
         try {
-            return DecryptContainer(path, password, format, output_);
+            return read();
         } catch (const IoError&) {
-            return Raised;
+            return Refused(EngineStatus::NotContainer);
         }
     }
     test::TempFolder dir_;
-    std::string name_, output_;
 };
 
 TEST_F(ReaderTest, TestModeTellsTheVariant) {
@@ -50,12 +45,17 @@ TEST_F(ReaderTest, TestModeTellsTheVariant) {
     test::WriteFileBytes(dir_ / "text.txt", test::ToBytes("just text"));
     test::WriteFileBytes(dir_ / "zero.exe", {'M', 'Z', 1, 2, 3, 4, 5, 6, 7, 8, 0, 0});
     test::WriteFileBytes(dir_ / "big.exe", {'M', 'Z', 1, 2, 3, 4, 5, 6, 7, 8, 12, 0});
-    EXPECT_EQ(Probe(dir_ / "p.&xt", TestModePassword), 0);
-    EXPECT_EQ(Probe(dir_ / "e.EXE", TestModePassword), 1);
-    EXPECT_EQ(Probe(dir_ / "text.txt", TestModePassword), NotContainer);
-    EXPECT_EQ(name_, "(unchanged)");
-    EXPECT_EQ(Probe(dir_ / "zero.exe", TestModePassword), SizeError);
-    EXPECT_EQ(Probe(dir_ / "big.exe", TestModePassword), SizeError);
+    const EngineResult plain = Probe(dir_ / "p.&xt", TestModePassword);
+    EXPECT_TRUE(plain.Ok());
+    EXPECT_FALSE(plain.executable);
+    const EngineResult executable = Probe(dir_ / "e.EXE", TestModePassword);
+    EXPECT_TRUE(executable.Ok());
+    EXPECT_TRUE(executable.executable);
+    const EngineResult text = Probe(dir_ / "text.txt", TestModePassword);
+    EXPECT_EQ(text.status, EngineStatus::NotContainer);
+    EXPECT_EQ(text.name, "");
+    EXPECT_EQ(Probe(dir_ / "zero.exe", TestModePassword).status, EngineStatus::LengthMismatch);
+    EXPECT_EQ(Probe(dir_ / "big.exe", TestModePassword).status, EngineStatus::LengthMismatch);
 }
 
 TEST_F(ReaderTest, ShortFilesRaiseIoError) {
@@ -71,28 +71,25 @@ TEST_F(ReaderTest, ShortFilesRaiseIoError) {
     };
     for (const auto& c : cases) {
         test::WriteFileBytes(dir_ / c.file, c.content);
-        std::uint8_t format = 0;
-        std::string name;
-        EXPECT_EQ(test::IoCodeOf([&] { ProbeContainer(dir_ / c.file, TestModePassword, format, name); }), c.code)
-            << c.file;
+        EXPECT_EQ(test::IoCodeOf([&] { ProbeContainer(dir_ / c.file, TestModePassword); }), c.code) << c.file;
     }
     test::WriteFileBytes(dir_ / "seventeen.txt", test::ToBytes("0123456789abcdefg"));
-    std::uint8_t format = 0;
-    std::string out;
-    EXPECT_EQ(test::IoCodeOf([&] { DecryptContainer(dir_ / "seventeen.txt", "pass", format, out); }), IoReadBeyondEnd);
+    EXPECT_EQ(test::IoCodeOf([&] { DecryptContainer(dir_ / "seventeen.txt", "pass"); }), IoReadBeyondEnd);
 }
 
-TEST_F(ReaderTest, WrongPasswordsGivePasswordError) {
+TEST_F(ReaderTest, WrongPasswordsAreWrongPasswords) {
     const std::string path = Craft("p.&xt", "a.txt", "pass", {1, 2, 3});
     const auto before = test::TakeSnapshot(dir_.Path());
     for (const char* wrong : {"pasS", "pas", "passw", ""}) {
-        EXPECT_EQ(Probe(path, wrong), PasswordError) << wrong;
-        EXPECT_EQ(name_, "(unchanged)");
-        EXPECT_EQ(Decrypt(path, wrong), PasswordError) << wrong;
-        EXPECT_EQ(output_, "(unchanged)");
+        const EngineResult probed = Probe(path, wrong);
+        EXPECT_EQ(probed.status, EngineStatus::WrongPassword) << wrong;
+        EXPECT_EQ(probed.name, "");
+        const EngineResult decrypted = Decrypt(path, wrong);
+        EXPECT_EQ(decrypted.status, EngineStatus::WrongPassword) << wrong;
+        EXPECT_EQ(decrypted.outputPath, "");
     }
     test::WriteFileBytes(dir_ / "text.txt", test::ToBytes("a text of eighteen bytes or more"));
-    EXPECT_EQ(Decrypt(dir_ / "text.txt", "pass"), PasswordError);
+    EXPECT_EQ(Decrypt(dir_ / "text.txt", "pass").status, EngineStatus::WrongPassword);
     std::remove((dir_ / "text.txt").c_str());
     EXPECT_EQ(test::TakeSnapshot(dir_.Path()), before);
 }
@@ -125,9 +122,9 @@ TEST_F(ReaderTest, AMovedLengthByteUnderTheRightPasswordIsDamage) {
         SCOPED_TRACE(c.what);
         test::WriteFileBytes(dir_ / "c.&xt", c.bytes);
         const auto damaged = test::TakeSnapshot(dir_.Path());
-        EXPECT_EQ(Probe(dir_ / "c.&xt", "pass"), EndDamagedError);
-        EXPECT_EQ(Decrypt(dir_ / "c.&xt", "pass"), EndDamagedError);
-        EXPECT_EQ(Decrypt(dir_ / "c.&xt", "pasS"), PasswordError);
+        EXPECT_EQ(Probe(dir_ / "c.&xt", "pass").status, EngineStatus::EndDamaged);
+        EXPECT_EQ(Decrypt(dir_ / "c.&xt", "pass").status, EngineStatus::EndDamaged);
+        EXPECT_EQ(Decrypt(dir_ / "c.&xt", "pasS").status, EngineStatus::WrongPassword);
         EXPECT_EQ(test::TakeSnapshot(dir_.Path()), damaged);
     }
     std::remove((dir_ / "c.&xt").c_str());
@@ -136,16 +133,19 @@ TEST_F(ReaderTest, AMovedLengthByteUnderTheRightPasswordIsDamage) {
 
 TEST_F(ReaderTest, TestModePasswordIsAnOrdinaryPasswordForDecryption) {
     const std::string path = Craft("p.&xt", "a.txt", TestModePassword, {9, 8, 7});
-    EXPECT_EQ(Probe(path, TestModePassword), 0);
-    EXPECT_EQ(Decrypt(path, TestModePassword), 3);
+    const EngineResult probed = Probe(path, TestModePassword);
+    EXPECT_TRUE(probed.Ok());
+    EXPECT_EQ(probed.size, 0) << "test mode reads the magic only";
+    EXPECT_EQ(Decrypt(path, TestModePassword).size, 3);
     EXPECT_EQ(test::ReadFileBytes(dir_ / "a.txt"), (Bytes{9, 8, 7}));
 }
 
 TEST_F(ReaderTest, DecryptionReplacesAFileOfTheStoredName) {
     const std::string path = Craft("p.&xt", "a.txt", "pass", {1, 2, 3});
     test::WriteFileBytes(dir_ / "a.txt", test::PatternBytes(50000, 1));
-    EXPECT_EQ(Decrypt(path, "pass"), 3);
-    EXPECT_EQ(output_, dir_ / "a.txt");
+    const EngineResult restored = Decrypt(path, "pass");
+    EXPECT_EQ(restored.size, 3);
+    EXPECT_EQ(restored.outputPath, dir_ / "a.txt");
     EXPECT_EQ(test::ReadFileBytes(dir_ / "a.txt"), (Bytes{1, 2, 3}));
 }
 
@@ -153,10 +153,10 @@ TEST_F(ReaderTest, RenamedContainersAreReadAsTheOtherVariant) {
     Craft("plain.exe", "a.txt", "pass", test::PatternBytes(100, 1));
     Craft("exe.&xt", "a.txt", "pass", test::PatternBytes(100, 1), test::StandInStub());
     const auto before = test::TakeSnapshot(dir_.Path());
-    EXPECT_LT(Probe(dir_ / "plain.exe", "pass"), 0);
-    EXPECT_LT(Decrypt(dir_ / "plain.exe", "pass"), 0);
-    EXPECT_EQ(Probe(dir_ / "exe.&xt", TestModePassword), NotContainer);
-    EXPECT_EQ(Decrypt(dir_ / "exe.&xt", "pass"), PasswordError);
+    EXPECT_FALSE(Probe(dir_ / "plain.exe", "pass").Ok());
+    EXPECT_FALSE(Decrypt(dir_ / "plain.exe", "pass").Ok());
+    EXPECT_EQ(Probe(dir_ / "exe.&xt", TestModePassword).status, EngineStatus::NotContainer);
+    EXPECT_EQ(Decrypt(dir_ / "exe.&xt", "pass").status, EngineStatus::WrongPassword);
     EXPECT_EQ(test::TakeSnapshot(dir_.Path()), before);
 }
 
@@ -164,8 +164,8 @@ TEST_F(ReaderTest, ExecutableLastBlocksJustBelowABlockAreRestored) {
     for (int32_t size : {10238, 10239, 20478, 20479}) {
         const Bytes body = test::PatternBytes(static_cast<std::size_t>(size), 3);
         const std::string path = Craft("x.exe", "b.bin", "12345", body, test::StandInStub());
-        EXPECT_EQ(Probe(path, "12345"), size);
-        EXPECT_EQ(Decrypt(path, "12345"), size);
+        EXPECT_EQ(Probe(path, "12345").size, size);
+        EXPECT_EQ(Decrypt(path, "12345").size, size);
         EXPECT_EQ(test::ReadFileBytes(dir_ / "b.bin"), body);
     }
 }
@@ -190,15 +190,17 @@ TEST_F(ReaderTest, TruncatedContainersChangeNothing) {
             test::WriteFileBytes(dir_ / file, Bytes(full.begin(), full.begin() + static_cast<long>(cut)));
             const auto before = test::TakeSnapshot(dir_.Path());
             const bool reads = CutStillReads(full, cut, 5, stub, 4);
-            const int32_t probed = Probe(dir_ / file, "pass");
-            const int32_t decrypted = Decrypt(dir_ / file, "pass");
+            const EngineResult probed = Probe(dir_ / file, "pass");
+            const EngineResult decrypted = Decrypt(dir_ / file, "pass");
             Probe(dir_ / file, TestModePassword);
             if (reads) {
-                EXPECT_EQ(decrypted, probed) << cut;
+                EXPECT_TRUE(decrypted.Ok()) << cut;
+                EXPECT_EQ(decrypted.size, probed.size) << cut;
                 EXPECT_EQ(std::remove((dir_ / "a.txt").c_str()), 0) << cut;
             } else {
-                EXPECT_TRUE(probed < 0 || probed == Raised) << cut << " " << probed;
-                EXPECT_TRUE(decrypted < 0 || decrypted == Raised) << cut << " " << decrypted;
+                EXPECT_FALSE(probed.Ok()) << cut;
+                EXPECT_FALSE(decrypted.Ok()) << cut;
+                EXPECT_EQ(decrypted.size, 0) << cut;
                 EXPECT_EQ(test::TakeSnapshot(dir_.Path()), before) << cut;
             }
         }
@@ -211,21 +213,19 @@ TEST_F(ReaderTest, RandomFilesChangeNothing) {
             test::WriteFileBytes(dir_ / file, test::PatternBytes(size, static_cast<std::uint32_t>(size)));
             const auto before = test::TakeSnapshot(dir_.Path());
             for (const char* password : {"pass", TestModePassword}) {
-                const int32_t probed = Probe(dir_ / file, password);
-                EXPECT_TRUE(probed < 0 || probed == Raised) << file << size;
-                const int32_t decrypted = Decrypt(dir_ / file, password);
-                EXPECT_TRUE(decrypted < 0 || decrypted == Raised) << file << size;
+                EXPECT_FALSE(Probe(dir_ / file, password).Ok()) << file << size;
+                EXPECT_FALSE(Decrypt(dir_ / file, password).Ok()) << file << size;
             }
             EXPECT_EQ(test::TakeSnapshot(dir_.Path()), before) << file << size;
         }
     }
 }
 
-TEST_F(ReaderTest, HeaderWithoutABodyIsASizeError) {
+TEST_F(ReaderTest, HeaderWithoutABodyIsALengthMismatch) {
     const std::string path = Craft("p.&xt", "a.txt", "pass", {});
     const auto before = test::TakeSnapshot(dir_.Path());
-    EXPECT_EQ(Probe(path, "pass"), SizeError);
-    EXPECT_EQ(Decrypt(path, "pass"), SizeError);
+    EXPECT_EQ(Probe(path, "pass").status, EngineStatus::LengthMismatch);
+    EXPECT_EQ(Decrypt(path, "pass").status, EngineStatus::LengthMismatch);
     EXPECT_EQ(test::TakeSnapshot(dir_.Path()), before);
 }
 
@@ -241,10 +241,9 @@ TEST_F(ReaderTest, UnsafeStoredNamesAreRefused) {
         test::TempFolder dir;
         test::WriteFileBytes(dir / "c.&xt", test::ReferenceContainer(name, "pass", {1, 2, 3}));
         const auto before = test::TakeSnapshot(dir.Path());
-        std::uint8_t format = 0;
-        std::string out = "(unchanged)";
-        EXPECT_EQ(DecryptContainer(dir / "c.&xt", "pass", format, out), FileNameError) << test::Hex(name);
-        EXPECT_EQ(out, "(unchanged)");
+        const EngineResult refused = DecryptContainer(dir / "c.&xt", "pass");
+        EXPECT_EQ(refused.status, EngineStatus::UnsafeStoredName) << test::Hex(name);
+        EXPECT_EQ(refused.outputPath, "");
         EXPECT_EQ(test::TakeSnapshot(dir.Path()), before);
         EXPECT_FALSE(test::PathExists(dir / "../up.txt"));
     }
@@ -253,12 +252,14 @@ TEST_F(ReaderTest, UnsafeStoredNamesAreRefused) {
 TEST_F(ReaderTest, TrailByteBackslashBelongsToTheName) {
     // 表 (95 5C) and ソ (83 5C) end in a backslash byte.
     const std::string path = Craft("c.&xt", "\x95\x5C\x83\x5C.txt", "pass", {4, 5});
-    EXPECT_EQ(Decrypt(path, "pass"), 2);
+    const EngineResult restored = Decrypt(path, "pass");
+    EXPECT_EQ(restored.size, 2);
     const std::string expected = ExtractFilePath(path) + "表ソ.txt";
-    EXPECT_EQ(output_, expected);
+    EXPECT_EQ(restored.outputPath, expected);
     EXPECT_EQ(test::ReadFileBytes(expected), (Bytes{4, 5}));
-    EXPECT_EQ(Probe(path, "pass"), 2);
-    EXPECT_EQ(name_, "表ソ.txt");
+    const EngineResult probed = Probe(path, "pass");
+    EXPECT_EQ(probed.size, 2);
+    EXPECT_EQ(probed.name, "表ソ.txt");
 }
 
 TEST_F(ReaderTest, ContainerIsNeverItsOwnOutput) {
@@ -269,32 +270,36 @@ TEST_F(ReaderTest, ContainerIsNeverItsOwnOutput) {
     for (const auto& c : cases) {
         const std::string path = Craft(c.first, c.second, "pass", test::PatternBytes(30000, 8));
         const auto before = test::TakeSnapshot(dir_.Path());
-        EXPECT_EQ(Decrypt(path, "pass"), SameFileError) << c.first;
-        EXPECT_TRUE(SameFileName(output_, path));
+        const EngineResult refused = Decrypt(path, "pass");
+        EXPECT_EQ(refused.status, EngineStatus::OutputIsInput) << c.first;
+        EXPECT_EQ(refused.input, RunInput::Container) << c.first;
+        EXPECT_TRUE(SameFileName(refused.outputPath, path));
         EXPECT_EQ(test::TakeSnapshot(dir_.Path()), before);
     }
 #ifndef _WIN32
     const std::string path = Craft("c.&xt", "h.txt", "pass", {1});
     ASSERT_EQ(link(path.c_str(), (dir_ / "h.txt").c_str()), 0);
     const auto before = test::TakeSnapshot(dir_.Path());
-    EXPECT_EQ(Decrypt(path, "pass"), SameFileError);
+    EXPECT_EQ(Decrypt(path, "pass").status, EngineStatus::OutputIsInput);
     EXPECT_EQ(test::TakeSnapshot(dir_.Path()), before);
 #endif
 }
 
 TEST_F(ReaderTest, NamesAndPasswordsGoThroughCp932) {
     const std::string path = Craft("c.&xt", "\x93\xFA\x96\x7B.txt", "\xCA\xDF\xBD\x8C\xAE", {1, 2});
-    EXPECT_EQ(Probe(path, "ﾊﾟｽ鍵"), 2);
-    EXPECT_EQ(name_, "日本.txt");
-    EXPECT_EQ(Probe(path, "\xF0\x9F\x94\x91"), TextEncodingError);
-    EXPECT_EQ(Decrypt(path, "\xF0\x9F\x94\x91"), TextEncodingError);
-    EXPECT_EQ(Decrypt(path, "ﾊﾟｽ鍵"), 2);
-    EXPECT_EQ(output_, dir_ / "日本.txt");
+    const EngineResult probed = Probe(path, "ﾊﾟｽ鍵");
+    EXPECT_EQ(probed.size, 2);
+    EXPECT_EQ(probed.name, "日本.txt");
+    EXPECT_EQ(Probe(path, "\xF0\x9F\x94\x91").status, EngineStatus::PasswordNotStorable);
+    EXPECT_EQ(Decrypt(path, "\xF0\x9F\x94\x91").status, EngineStatus::PasswordNotStorable);
+    const EngineResult restored = Decrypt(path, "ﾊﾟｽ鍵");
+    EXPECT_EQ(restored.size, 2);
+    EXPECT_EQ(restored.outputPath, dir_ / "日本.txt");
     // A stored name that is no valid CP932 cannot become a name of ours.
     const std::string broken = Craft("b.&xt", "ab\x81", "pass", {1});
     const auto before = test::TakeSnapshot(dir_.Path());
-    EXPECT_EQ(Probe(broken, "pass"), FileNameError);
-    EXPECT_EQ(Decrypt(broken, "pass"), FileNameError);
+    EXPECT_EQ(Probe(broken, "pass").status, EngineStatus::UnsafeStoredName);
+    EXPECT_EQ(Decrypt(broken, "pass").status, EngineStatus::UnsafeStoredName);
     EXPECT_EQ(test::TakeSnapshot(dir_.Path()), before);
 }
 

@@ -22,8 +22,8 @@ protected:
             test::WriteFileBytes(stubPath, stub);
         }
         const std::string body = BodyTempPath(dir_ / output);
-        EXPECT_EQ(EncryptBody(dir_ / name, body, password), static_cast<int32_t>(content.size()));
-        return WriteContainer(stubPath, body, dir_ / output, dir_ / name, password);
+        EXPECT_EQ(EncryptBody(dir_ / name, body, password).size, static_cast<int32_t>(content.size()));
+        return WriteContainer(stubPath, body, dir_ / output, dir_ / name, password).size;
     }
     test::TempFolder dir_;
 };
@@ -86,22 +86,23 @@ TEST_F(WriterTest, ShortLastBlockIsFolded) {
 TEST_F(WriterTest, LongNameIsStoredUnderItsFirst255Bytes) {
     const std::string name = std::string(296, 'n') + ".text";
     test::WriteFileBytes(dir_ / "a.txt", {7});
-    ASSERT_EQ(EncryptBody(dir_ / "a.txt", dir_ / "o.~@@", "pass"), 1);
-    ASSERT_EQ(WriteContainer("", dir_ / "o.~@@", dir_ / "o.&xt", dir_ / name, "pass"), 19 + 255 + 1);
+    ASSERT_EQ(EncryptBody(dir_ / "a.txt", dir_ / "o.~@@", "pass").size, 1);
+    ASSERT_EQ(WriteContainer("", dir_ / "o.~@@", dir_ / "o.&xt", dir_ / name, "pass").size, 19 + 255 + 1);
     EXPECT_EQ(test::ReadFileBytes(dir_ / "o.&xt"), test::ReferenceContainer(name.substr(0, 255), "pass", {7}));
 }
 
 TEST_F(WriterTest, EmptySourceGivesZeroAndNoBodyFile) {
     test::WriteFileBytes(dir_ / "empty", {});
-    EXPECT_EQ(EncryptBody(dir_ / "empty", dir_ / "empty.~@@", "pass"), 0);
+    EXPECT_EQ(EncryptBody(dir_ / "empty", dir_ / "empty.~@@", "pass").status, EngineStatus::EmptySource);
     EXPECT_FALSE(test::PathExists(dir_ / "empty.~@@"));
 }
 
 TEST_F(WriterTest, EmptyStubGivesZeroAndAnEmptyOutput) {
     test::WriteFileBytes(dir_ / "a.txt", {1, 2});
     test::WriteFileBytes(dir_ / "stub", {});
-    ASSERT_EQ(EncryptBody(dir_ / "a.txt", dir_ / "a.~@@", "pass"), 2);
-    EXPECT_EQ(WriteContainer(dir_ / "stub", dir_ / "a.~@@", dir_ / "a.exe", dir_ / "a.txt", "pass"), 0);
+    ASSERT_EQ(EncryptBody(dir_ / "a.txt", dir_ / "a.~@@", "pass").size, 2);
+    EXPECT_EQ(WriteContainer(dir_ / "stub", dir_ / "a.~@@", dir_ / "a.exe", dir_ / "a.txt", "pass").status,
+              EngineStatus::NoStubImage);
     EXPECT_TRUE(test::ReadFileBytes(dir_ / "a.exe").empty());
 }
 
@@ -114,23 +115,25 @@ TEST_F(WriterTest, OutputThatIsAnInputIsRefusedBeforeAnythingIsWritten) {
     test::WriteFileBytes(dir_ / "a.txt", {1, 2, 3});
     test::WriteFileBytes(dir_ / "_#_.~@@", test::StandInStub());
     test::WriteFileBytes(dir_ / "s.~@@", {4, 5});
-    ASSERT_EQ(EncryptBody(dir_ / "a.txt", dir_ / "o.~@@", "pass"), 3);
+    ASSERT_EQ(EncryptBody(dir_ / "a.txt", dir_ / "o.~@@", "pass").size, 3);
     const auto before = test::TakeSnapshot(dir_.Path());
     // An output named like its body temp file is its body temp file.
-    EXPECT_EQ(WriteContainer("", BodyTempPath(dir_ / "o.~@@"), dir_ / "o.~@@", dir_ / "a.txt", "pass"), SameFileError);
-    EXPECT_EQ(WriteContainer(dir_ / "_#_.~@@", dir_ / "o.~@@", dir_ / "_#_.~@@", dir_ / "a.txt", "pass"),
-              SameFileError);
+    EXPECT_EQ(WriteContainer("", BodyTempPath(dir_ / "o.~@@"), dir_ / "o.~@@", dir_ / "a.txt", "pass").status,
+              EngineStatus::OutputIsInput);
+    EXPECT_EQ(WriteContainer(dir_ / "_#_.~@@", dir_ / "o.~@@", dir_ / "_#_.~@@", dir_ / "a.txt", "pass").status,
+              EngineStatus::OutputIsInput);
     // A source with the body temp's extension would be truncated while read.
-    EXPECT_EQ(EncryptBody(dir_ / "s.~@@", BodyTempPath(dir_ / "s.&@@"), "pass"), SameFileError);
+    EXPECT_EQ(EncryptBody(dir_ / "s.~@@", BodyTempPath(dir_ / "s.&@@"), "pass").status, EngineStatus::OutputIsInput);
     EXPECT_EQ(test::TakeSnapshot(dir_.Path()), before);
 }
 
 TEST_F(WriterTest, InputsThatCannotMakeAContainerAreRefusedBeforeWriting) {
     test::WriteFileBytes(dir_ / "a.txt", {1});
     test::WriteFileBytes(dir_ / "big.stub", test::StandInStub(65536));
-    ASSERT_EQ(EncryptBody(dir_ / "a.txt", dir_ / "a.~@@", "pass"), 1);
+    ASSERT_EQ(EncryptBody(dir_ / "a.txt", dir_ / "a.~@@", "pass").size, 1);
     // StubSize has 16 bits: a stub of 64 KiB would leave a trailer that lies.
-    EXPECT_EQ(WriteContainer(dir_ / "big.stub", dir_ / "a.~@@", dir_ / "a.exe", dir_ / "a.txt", "pass"), SizeError);
+    EXPECT_EQ(WriteContainer(dir_ / "big.stub", dir_ / "a.~@@", dir_ / "a.exe", dir_ / "a.txt", "pass").status,
+              EngineStatus::NoStubImage);
     EXPECT_EQ(test::IoCodeOf([&] { WriteContainer("", dir_ / "missing.~@@", dir_ / "a.&xt", dir_ / "a.txt", "pass"); }),
               IoFileNotFound);
     EXPECT_FALSE(test::PathExists(dir_ / "a.exe"));
@@ -139,7 +142,7 @@ TEST_F(WriterTest, InputsThatCannotMakeAContainerAreRefusedBeforeWriting) {
 
 TEST_F(WriterTest, PasswordAboveTheLengthByteIsRefused) {
     test::WriteFileBytes(dir_ / "a.txt", {1});
-    EXPECT_EQ(EncryptBody(dir_ / "a.txt", dir_ / "a.~@@", std::string(256, 'x')), PasswordError);
+    EXPECT_EQ(EncryptBody(dir_ / "a.txt", dir_ / "a.~@@", std::string(256, 'x')).status, EngineStatus::PasswordLength);
     EXPECT_FALSE(test::PathExists(dir_ / "a.~@@"));
 }
 
@@ -156,34 +159,33 @@ TEST_F(WriterTest, ProgressIsReportedWithoutChangingTheResult) {
         EXPECT_TRUE(seen.empty() || done > seen.back() || lastAgain);
         seen.push_back(done);
     };
-    ASSERT_EQ(EncryptBody(dir_ / "a.bin", dir_ / "a.~@@", "pass", progress), static_cast<int32_t>(content.size()));
+    ASSERT_EQ(EncryptBody(dir_ / "a.bin", dir_ / "a.~@@", "pass", progress).size, static_cast<int32_t>(content.size()));
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back(), static_cast<int64_t>(content.size()));
     seen.clear();
-    ASSERT_GT(WriteContainer("", dir_ / "a.~@@", dir_ / "a.&in", dir_ / "a.bin", "pass", progress), 0);
+    ASSERT_GT(WriteContainer("", dir_ / "a.~@@", dir_ / "a.&in", dir_ / "a.bin", "pass", progress).size, 0);
     EXPECT_EQ(seen.back(), static_cast<int64_t>(content.size()));
     EXPECT_EQ(test::ReadFileBytes(dir_ / "a.&in"), test::ReferenceContainer("a.bin", "pass", content));
     seen.clear();
-    std::uint8_t format = 0;
-    std::string restored;
     std::remove((dir_ / "a.bin").c_str());
-    EXPECT_EQ(DecryptContainer(dir_ / "a.&in", "pass", format, restored, progress),
-              static_cast<int32_t>(content.size()));
+    const EngineResult restored = DecryptContainer(dir_ / "a.&in", "pass", progress);
+    EXPECT_EQ(restored.size, static_cast<int64_t>(content.size()));
     EXPECT_EQ(seen.back(), static_cast<int64_t>(content.size()));
-    EXPECT_EQ(test::ReadFileBytes(restored), content);
+    EXPECT_EQ(test::ReadFileBytes(restored.outputPath), content);
 }
 
 // The container keeps CP932, so text CP932 cannot hold is refused up front.
 TEST_F(WriterTest, TextThatCp932CannotHoldIsRefused) {
     test::WriteFileBytes(dir_ / "a.txt", {1});
-    EXPECT_EQ(EncryptBody(dir_ / "a.txt", dir_ / "a.~@@", "key\xF0\x9F\x94\x91"), TextEncodingError);
-    EXPECT_EQ(EncryptBody(dir_ / "a.txt", dir_ / "a.~@@", "\xFF\xFE"), TextEncodingError);
-    ASSERT_EQ(EncryptBody(dir_ / "a.txt", dir_ / "a.~@@", "pass"), 1);
+    EXPECT_EQ(EncryptBody(dir_ / "a.txt", dir_ / "a.~@@", "key\xF0\x9F\x94\x91").status,
+              EngineStatus::PasswordNotStorable);
+    EXPECT_EQ(EncryptBody(dir_ / "a.txt", dir_ / "a.~@@", "\xFF\xFE").status, EngineStatus::PasswordNotStorable);
+    ASSERT_EQ(EncryptBody(dir_ / "a.txt", dir_ / "a.~@@", "pass").size, 1);
     test::WriteFileBytes(dir_ / "smile\xF0\x9F\x98\x80.txt", {1});
-    EXPECT_EQ(WriteContainer("", dir_ / "a.~@@", dir_ / "o.&xt", dir_ / "smile\xF0\x9F\x98\x80.txt", "pass"),
-              TextEncodingError);
-    EXPECT_EQ(WriteContainer("", dir_ / "a.~@@", dir_ / "o.&xt", dir_ / "a.txt", "\xF0\x9F\x94\x91"),
-              TextEncodingError);
+    EXPECT_EQ(WriteContainer("", dir_ / "a.~@@", dir_ / "o.&xt", dir_ / "smile\xF0\x9F\x98\x80.txt", "pass").status,
+              EngineStatus::NameNotStorable);
+    EXPECT_EQ(WriteContainer("", dir_ / "a.~@@", dir_ / "o.&xt", dir_ / "a.txt", "\xF0\x9F\x94\x91").status,
+              EngineStatus::PasswordNotStorable);
     EXPECT_FALSE(test::PathExists(dir_ / "o.&xt"));
 }
 
@@ -192,8 +194,10 @@ TEST_F(WriterTest, TextThatCp932CannotHoldIsRefused) {
 TEST_F(WriterTest, NameNoReaderWouldRestoreIsRefused) {
     for (const char* name : {"a\\b.txt", "c:d.txt", "tab\there"}) {
         test::WriteFileBytes(dir_ / name, {1});
-        ASSERT_EQ(EncryptBody(dir_ / name, dir_ / "a.~@@", "pass"), 1);
-        EXPECT_EQ(WriteContainer("", dir_ / "a.~@@", dir_ / "o.&xt", dir_ / name, "pass"), FileNameError) << name;
+        ASSERT_EQ(EncryptBody(dir_ / name, dir_ / "a.~@@", "pass").size, 1);
+        EXPECT_EQ(WriteContainer("", dir_ / "a.~@@", dir_ / "o.&xt", dir_ / name, "pass").status,
+                  EngineStatus::NameRefused)
+            << name;
         EXPECT_FALSE(test::PathExists(dir_ / "o.&xt"));
     }
 }
@@ -224,22 +228,20 @@ TEST_P(RoundTripTest, RestoresTheFileUnderItsName) {
         stubPath = StubTempPath(dir / "kagiroku");
         test::WriteFileBytes(stubPath, stub);
     }
-    ASSERT_EQ(EncryptBody(source, BodyTempPath(output), password), size);
-    const int32_t written = WriteContainer(stubPath, BodyTempPath(output), output, source, password);
+    ASSERT_EQ(EncryptBody(source, BodyTempPath(output), password).size, size);
+    const int32_t written = WriteContainer(stubPath, BodyTempPath(output), output, source, password).size;
     const Bytes expected = test::ReferenceContainer("data.bin", password, content, stub);
     ASSERT_EQ(written, static_cast<int32_t>(expected.size()));
     ASSERT_EQ(test::ReadFileBytes(output), expected);
 
-    std::uint8_t format = 0;
-    std::string name;
-    EXPECT_EQ(ProbeContainer(output, password, format, name), size);
-    EXPECT_EQ(format, 0x0A);
-    EXPECT_EQ(name, "data.bin");
-    EXPECT_EQ(ProbeContainer(output, TestModePassword, format, name), executable ? 1 : 0);
+    const EngineResult probed = ProbeContainer(output, password);
+    EXPECT_EQ(probed.size, size);
+    EXPECT_EQ(probed.name, "data.bin");
+    EXPECT_EQ(ProbeContainer(output, TestModePassword).executable, executable);
     ASSERT_EQ(std::remove(source.c_str()), 0);
-    std::string restored;
-    ASSERT_EQ(DecryptContainer(output, password, format, restored), size);
-    EXPECT_EQ(restored, source);
+    const EngineResult restored = DecryptContainer(output, password);
+    ASSERT_EQ(restored.size, size);
+    EXPECT_EQ(restored.outputPath, source);
     EXPECT_EQ(test::ReadFileBytes(source), content);
 }
 

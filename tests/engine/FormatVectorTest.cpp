@@ -105,11 +105,11 @@ TEST(FormatVectors, FormatTwoContainersAreBuiltAndOpenedByteForByte) {
         StringSource plain(FromHex(v.at("plaintext")));
         StringSink sealed;
         const std::string salt = FromHex(v.at("salt")), prefix = FromHex(v.at("nonce-prefix"));
-        const SealedResult r =
+        const EngineResult r =
             SealStreamWith(plain, sealed, Text(v.at("password")), Text(v.at("name")), std::stoi(v.at("logN")),
                            reinterpret_cast<const std::uint8_t*>(salt.data()),
                            reinterpret_cast<const std::uint8_t*>(prefix.data()), FromHex(v.at("stub")));
-        ASSERT_EQ(r.code, 0);
+        ASSERT_EQ(r.status, EngineStatus::Ok);
         EXPECT_EQ(test::Hex(sealed.bytes), test::Hex(container));
         if (v.count("key")) {
             // scrypt's output split into key and commitment, and the header's check value.
@@ -133,8 +133,8 @@ TEST(FormatVectors, FormatTwoContainersAreBuiltAndOpenedByteForByte) {
         // Back through the file reader, which finds the stub by content.
         test::TempFolder dir;
         test::WriteFileBytes(dir / "box.bin", test::ToBytes(container));
-        const SealedResult opened = DecryptSealed(dir / "box.bin", Text(v.at("password")), dir / "out", false);
-        ASSERT_EQ(opened.code, 0);
+        const EngineResult opened = DecryptSealed(dir / "box.bin", Text(v.at("password")), dir / "out", false);
+        ASSERT_EQ(opened.status, EngineStatus::Ok);
         EXPECT_EQ(test::ReadFileBytes(dir / "out"), test::ToBytes(FromHex(v.at("plaintext"))));
         EXPECT_EQ(ProbeSealed(dir / "box.bin", Text(v.at("password"))).name, Text(v.at("name")));
     }
@@ -149,13 +149,11 @@ TEST(FormatVectors, FormatOneContainersAreBuiltAndOpenedByteForByte) {
         test::TempFolder dir;
         const std::string source = dir / Text(v.at("name"));
         test::WriteFileBytes(source, test::ToBytes(FromHex(v.at("plaintext"))));
-        ASSERT_GT(EncryptBody(source, dir / "body", Text(v.at("password"))), 0);
-        ASSERT_GT(WriteContainer("", dir / "body", dir / "box.k", source, Text(v.at("password"))), 0);
+        ASSERT_GT(EncryptBody(source, dir / "body", Text(v.at("password"))).size, 0);
+        ASSERT_GT(WriteContainer("", dir / "body", dir / "box.k", source, Text(v.at("password"))).size, 0);
         EXPECT_EQ(test::ReadFileBytes(dir / "box.k"), test::ToBytes(FromHex(v.at("container"))));
         std::remove(source.c_str());
-        std::uint8_t format = 0;
-        std::string output;
-        ASSERT_GT(DecryptContainer(dir / "box.k", Text(v.at("password")), format, output), 0);
+        ASSERT_GT(DecryptContainer(dir / "box.k", Text(v.at("password"))).size, 0);
         EXPECT_EQ(test::ReadFileBytes(source), test::ToBytes(FromHex(v.at("plaintext"))));
     }
     EXPECT_GT(seen, 0) << "no vectors found";

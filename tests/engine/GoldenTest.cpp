@@ -37,8 +37,8 @@ TEST(Golden, EveryBuildWritesTheSameBytes) {
             test::WriteFileBytes(stub, test::StandInStub(g.stubSize));
         }
         const std::string output = dir / g.file;
-        ASSERT_EQ(EncryptBody(dir / g.source, BodyTempPath(output), g.password), static_cast<int32_t>(g.size));
-        ASSERT_GT(WriteContainer(stub, BodyTempPath(output), output, dir / g.source, g.password), 0);
+        ASSERT_EQ(EncryptBody(dir / g.source, BodyTempPath(output), g.password).size, static_cast<int32_t>(g.size));
+        ASSERT_GT(WriteContainer(stub, BodyTempPath(output), output, dir / g.source, g.password).size, 0);
         EXPECT_EQ(test::ReadFileBytes(output), test::ReadFileBytes(GoldenPath(g.file)));
     }
 }
@@ -48,11 +48,10 @@ TEST(Golden, EveryBuildRestoresTheGoldenFiles) {
         SCOPED_TRACE(g.file);
         test::TempFolder dir;
         test::WriteFileBytes(dir / g.file, test::ReadFileBytes(GoldenPath(g.file)));
-        std::uint8_t format = 0;
-        std::string output;
-        ASSERT_EQ(DecryptContainer(dir / g.file, g.password, format, output), static_cast<int32_t>(g.size));
-        EXPECT_EQ(output, dir / g.source);
-        EXPECT_EQ(test::ReadFileBytes(output), test::PatternBytes(g.size, 2024));
+        const EngineResult restored = DecryptContainer(dir / g.file, g.password);
+        ASSERT_EQ(restored.size, static_cast<int64_t>(g.size));
+        EXPECT_EQ(restored.outputPath, dir / g.source);
+        EXPECT_EQ(test::ReadFileBytes(restored.outputPath), test::PatternBytes(g.size, 2024));
     }
 }
 

@@ -29,11 +29,11 @@ protected:
     Bytes TwoStep(const std::string& source, bool executable) {
         const std::string body = dir / "two.~@@";
         const std::string stub = dir / "_#_.~@@";
-        EXPECT_GT(EncryptBody(source, body, "password"), 0);
+        EXPECT_GT(EncryptBody(source, body, "password").size, 0);
         if (executable) {
             EXPECT_GT(ExtractResourceToFile(stub, StubResourceName), 0);
         }
-        EXPECT_GT(WriteContainer(executable ? stub : "", body, dir / "two.out", source, "password"), 0);
+        EXPECT_GT(WriteContainer(executable ? stub : "", body, dir / "two.out", source, "password").size, 0);
         const Bytes bytes = test::ReadFileBytes(dir / "two.out");
         std::remove(body.c_str());
         std::remove(stub.c_str());
@@ -54,7 +54,7 @@ TEST_F(OnePassWriter, WritesTheTwoStepBytesAndNoOtherFile) {
             test::WriteFileBytes(dir / "report.txt", test::PatternBytes(size, static_cast<uint32_t>(size)));
             const Bytes expected = TwoStep(dir / "report.txt", executable);
             const int64_t written =
-                EncryptContainer(dir / "report.txt", dir / "box.out", "password", executable, false);
+                EncryptContainer(dir / "report.txt", dir / "box.out", "password", executable, false).size;
             EXPECT_EQ(written, static_cast<int64_t>(expected.size()));
             EXPECT_EQ(test::ReadFileBytes(dir / "box.out"), expected);
             EXPECT_EQ(test::TakeSnapshot(dir.Path()).size(), 2u) << "only the source and the container";
@@ -68,10 +68,26 @@ TEST_F(OnePassWriter, RefusesBeforeWritingAnything) {
     test::WriteFileBytes(dir / "empty.txt", {});
     test::WriteFileBytes(dir / "taken.out", test::ToBytes("keep me"));
     const auto before = test::TakeSnapshot(dir.Path());
-    EXPECT_EQ(EncryptContainer(dir / "a.txt", dir / "taken.out", "password", false, false), TargetExistsError);
-    EXPECT_EQ(EncryptContainer(dir / "a.txt", dir / "a.txt", "password", false, true), SameFileError);
-    EXPECT_EQ(EncryptContainer(dir / "empty.txt", dir / "x.out", "password", false, true), 0);
-    EXPECT_EQ(EncryptContainer(dir / "a.txt", dir / "x.out", std::string(256, 'p'), false, true), PasswordError);
+    const struct {
+        const char* source;
+        const char* output;
+        std::string password;
+        bool replace;
+        EngineStatus status;
+        RunInput input;
+    } cases[] = {
+        {"a.txt", "taken.out", "password", false, EngineStatus::OutputExists, RunInput::None},
+        {"a.txt", "a.txt", "password", true, EngineStatus::OutputIsInput, RunInput::Source},
+        {"empty.txt", "x.out", "password", true, EngineStatus::EmptySource, RunInput::None},
+        {"a.txt", "x.out", std::string(256, 'p'), true, EngineStatus::PasswordLength, RunInput::None},
+        {"a.txt", "x.out", "\xF0\x9F\x94\x91", true, EngineStatus::PasswordNotStorable, RunInput::None},
+    };
+    for (const auto& c : cases) {
+        const EngineResult result = EncryptContainer(dir / c.source, dir / c.output, c.password, false, c.replace);
+        EXPECT_EQ(result.status, c.status) << c.source << " -> " << c.output;
+        EXPECT_EQ(result.input, c.input) << c.source << " -> " << c.output;
+        EXPECT_EQ(result.size, 0) << c.source << " -> " << c.output;
+    }
     EXPECT_EQ(test::IoCodeOf([&] { EncryptContainer(dir / "none.txt", dir / "x.out", "password", false, true); }),
               IoFileNotFound);
     EXPECT_EQ(test::TakeSnapshot(dir.Path()), before);
@@ -87,25 +103,22 @@ TEST_F(OnePassWriter, ACancelLeavesTheOldOutputAndNoTemporaryFile) {
     EXPECT_THROW(EncryptContainer(dir / "big.bin", dir / "box.out", "password", false, true, stop), Cancelled);
     EXPECT_EQ(test::TakeSnapshot(dir.Path()), before);
 
-    ASSERT_GT(EncryptContainer(dir / "big.bin", dir / "box.k", "password", false, false), 0);
+    ASSERT_GT(EncryptContainer(dir / "big.bin", dir / "box.k", "password", false, false).size, 0);
     test::WriteFileBytes(dir / "big.bin", test::ToBytes("changed since"));
     const auto restoring = test::TakeSnapshot(dir.Path());
-    std::uint8_t format = 0;
-    std::string restored;
-    EXPECT_THROW(DecryptContainer(dir / "box.k", "password", format, restored, stop), Cancelled);
+    EXPECT_THROW(DecryptContainer(dir / "box.k", "password", stop), Cancelled);
     EXPECT_EQ(test::TakeSnapshot(dir.Path()), restoring);
 }
 
 TEST_F(OnePassWriter, RestoreReplacesOnlyWhenAsked) {
     test::WriteFileBytes(dir / "note.txt", test::ToBytes("secret note"));
-    ASSERT_GT(EncryptContainer(dir / "note.txt", dir / "note.k", "password", false, false), 0);
+    ASSERT_GT(EncryptContainer(dir / "note.txt", dir / "note.k", "password", false, false).size, 0);
     test::WriteFileBytes(dir / "note.txt", test::ToBytes("newer note"));
-    std::uint8_t format = 0;
-    std::string restored;
-    EXPECT_EQ(DecryptContainer(dir / "note.k", "password", format, restored, {}, false), TargetExistsError);
-    EXPECT_EQ(restored, dir / "note.txt");
+    const EngineResult kept = DecryptContainer(dir / "note.k", "password", {}, false);
+    EXPECT_EQ(kept.status, EngineStatus::OutputExists);
+    EXPECT_EQ(kept.outputPath, dir / "note.txt");
     EXPECT_EQ(test::ReadFileBytes(dir / "note.txt"), test::ToBytes("newer note"));
-    EXPECT_EQ(DecryptContainer(dir / "note.k", "password", format, restored, {}, true), 11);
+    EXPECT_EQ(DecryptContainer(dir / "note.k", "password", {}, true).size, 11);
     EXPECT_EQ(test::ReadFileBytes(dir / "note.txt"), test::ToBytes("secret note"));
     EXPECT_EQ(test::TakeSnapshot(dir.Path()).size(), 2u);
 }
@@ -120,7 +133,7 @@ TEST_F(OnePassWriter, PlantedLinksAreNeverFollowedAndFilesAreOwnerOnly) {
     ASSERT_EQ(symlink((elsewhere / "victim").c_str(), (dir / "a.~@@").c_str()), 0);
     ASSERT_EQ(symlink((elsewhere / "victim").c_str(), (dir / "a.out").c_str()), 0);
     const mode_t old = umask(022);
-    EXPECT_GT(EncryptContainer(dir / "a.txt", dir / "a.out", "password", false, true), 0);
+    EXPECT_GT(EncryptContainer(dir / "a.txt", dir / "a.out", "password", false, true).size, 0);
     umask(old);
     EXPECT_EQ(test::ReadFileBytes(elsewhere / "victim"), test::ToBytes("not yours"));
     struct stat st;
@@ -132,9 +145,7 @@ TEST_F(OnePassWriter, PlantedLinksAreNeverFollowedAndFilesAreOwnerOnly) {
 
     std::remove((dir / "a.txt").c_str());
     ASSERT_EQ(symlink((elsewhere / "victim").c_str(), (dir / "a.txt").c_str()), 0);
-    std::uint8_t format = 0;
-    std::string restored;
-    EXPECT_GT(DecryptContainer(dir / "a.out", "password", format, restored, {}, true), 0);
+    EXPECT_GT(DecryptContainer(dir / "a.out", "password", {}, true).size, 0);
     EXPECT_EQ(test::ReadFileBytes(elsewhere / "victim"), test::ToBytes("not yours"));
     ASSERT_EQ(lstat((dir / "a.txt").c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
@@ -144,9 +155,10 @@ TEST_F(OnePassWriter, PlantedLinksAreNeverFollowedAndFilesAreOwnerOnly) {
 TEST_F(OnePassWriter, AFifoAtTheOutputDoesNotHangTheRun) {
     test::WriteFileBytes(dir / "a.txt", test::PatternBytes(100, 1));
     ASSERT_EQ(mkfifo((dir / "a.out").c_str(), 0600), 0);
-    EXPECT_EQ(EncryptContainer(dir / "a.txt", dir / "a.out", "password", false, false), TargetExistsError);
+    EXPECT_EQ(EncryptContainer(dir / "a.txt", dir / "a.out", "password", false, false).status,
+              EngineStatus::OutputExists);
     ASSERT_EQ(mkfifo((dir / "a.~@@").c_str(), 0600), 0);
-    EXPECT_GT(EncryptContainer(dir / "a.txt", dir / "a.out", "password", false, true), 0);
+    EXPECT_GT(EncryptContainer(dir / "a.txt", dir / "a.out", "password", false, true).size, 0);
     struct stat st;
     ASSERT_EQ(lstat((dir / "a.out").c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
@@ -159,8 +171,8 @@ TEST_F(OnePassWriter, AContainerOfTwoGigabytesIsRefusedBeforeWriting) {
     ASSERT_GE(fd, 0);
     ASSERT_EQ(ftruncate(fd, 0x7FFFFFFF - 20), 0);
     close(fd);
-    EXPECT_EQ(test::IoCodeOf([&] { EncryptContainer(dir / "huge.bin", dir / "huge.out", "password", false, true); }),
-              IoFormatLimit);
+    EXPECT_EQ(EncryptContainer(dir / "huge.bin", dir / "huge.out", "password", false, true).status,
+              EngineStatus::FileTooLarge);
     EXPECT_FALSE(test::PathExists(dir / "huge.out"));
     EXPECT_FALSE(test::PathExists(dir / "huge.~@@"));
 }

@@ -59,8 +59,8 @@ protected:
         SealOptions options;
         options.logN = TestLogN;
         options.executable = executable;
-        const SealedResult r = EncryptSealed(source, output, Password, options, false);
-        EXPECT_EQ(r.code, 0);
+        const EngineResult r = EncryptSealed(source, output, Password, options, false);
+        EXPECT_EQ(r.status, EngineStatus::Ok);
         test::RemoveFile(source);
         return output;
     }
@@ -83,15 +83,15 @@ TEST_F(SealedContainer, RestoresEverySizeAroundTheChunkAndBatchBoundaries) {
         for (const bool executable : {false, true}) {
             const std::string box = Seal(plain, executable);
             SealedHeaderInfo info;
-            ASSERT_EQ(ReadSealedHeader(box, info), 0);
+            ASSERT_EQ(ReadSealedHeader(box, info).status, EngineStatus::Ok);
             EXPECT_EQ(info.plainSize, static_cast<int64_t>(size));
             EXPECT_EQ(info.executable, executable);
-            const SealedResult probe = ProbeSealed(box, Password);
-            EXPECT_EQ(probe.code, 0);
+            const EngineResult probe = ProbeSealed(box, Password);
+            EXPECT_EQ(probe.status, EngineStatus::Ok);
             EXPECT_EQ(probe.name, "source.bin");
             EXPECT_EQ(probe.size, static_cast<int64_t>(size));
-            const SealedResult r = DecryptSealed(box, Password, "", false);
-            ASSERT_EQ(r.code, 0);
+            const EngineResult r = DecryptSealed(box, Password, "", false);
+            ASSERT_EQ(r.status, EngineStatus::Ok);
             EXPECT_EQ(r.outputPath, dir_ / "source.bin");
             EXPECT_EQ(test::ReadFileBytes(dir_ / "source.bin"), plain);
             std::remove((dir_ / "source.bin").c_str());
@@ -104,19 +104,21 @@ TEST_F(SealedContainer, StreamsGiveTheSameBytesAsFiles) {
     const Bytes plain = test::PatternBytes(3 * KR2_CHUNK_SIZE + 11, 7);
     VectorSource in(plain);
     VectorSink sealed;
-    ASSERT_EQ(SealStreamWith(in, sealed, Password, "p.bin", TestLogN, FixedSalt, FixedPrefix, "").code, 0);
+    ASSERT_EQ(SealStreamWith(in, sealed, Password, "p.bin", TestLogN, FixedSalt, FixedPrefix, "").status,
+              EngineStatus::Ok);
 
     test::WriteFileBytes(dir_ / "p.bin", plain);
     SealOptions options;
     options.logN = TestLogN;
-    ASSERT_EQ(EncryptSealedWith(dir_ / "p.bin", dir_ / "p.kgr", Password, options, false, FixedSalt, FixedPrefix).code,
-              0);
+    ASSERT_EQ(
+        EncryptSealedWith(dir_ / "p.bin", dir_ / "p.kgr", Password, options, false, FixedSalt, FixedPrefix).status,
+        EngineStatus::Ok);
     EXPECT_EQ(test::ReadFileBytes(dir_ / "p.kgr"), sealed.bytes);
 
     VectorSource back(sealed.bytes);
     VectorSink restored;
-    const SealedResult r = OpenStream(back, restored, Password);
-    EXPECT_EQ(r.code, 0);
+    const EngineResult r = OpenStream(back, restored, Password);
+    EXPECT_EQ(r.status, EngineStatus::Ok);
     EXPECT_EQ(r.name, "p.bin");
     EXPECT_EQ(restored.bytes, plain);
 }
@@ -129,16 +131,17 @@ TEST_F(SealedContainer, StreamsTakeExecutableContainers) {
     stub += std::string(1, '\x02') + std::string(100, 'x');
     VectorSource in(plain);
     VectorSink sealed;
-    ASSERT_EQ(SealStreamWith(in, sealed, Password, "p.bin", TestLogN, FixedSalt, FixedPrefix, stub).code, 0);
+    ASSERT_EQ(SealStreamWith(in, sealed, Password, "p.bin", TestLogN, FixedSalt, FixedPrefix, stub).status,
+              EngineStatus::Ok);
     struct Case {
         const char* what;
         std::function<void(Bytes&)> change;
-        int32_t code;
+        EngineStatus status;
     } cases[] = {
-        {"as written", [](Bytes&) {}, 0},
-        {"trailer naming another size", [](Bytes& b) { b.back() ^= 1; }, DamagedError},
-        {"no program in front", [](Bytes& b) { b[0] = 'X'; }, NotContainer},
-        {"header damaged", [&](Bytes& b) { b[stub.size() + KR2_SALT_OFFSET] ^= 1; }, NotContainer},
+        {"as written", [](Bytes&) {}, EngineStatus::Ok},
+        {"trailer naming another size", [](Bytes& b) { b.back() ^= 1; }, EngineStatus::Damaged},
+        {"no program in front", [](Bytes& b) { b[0] = 'X'; }, EngineStatus::NotContainer},
+        {"header damaged", [&](Bytes& b) { b[stub.size() + KR2_SALT_OFFSET] ^= 1; }, EngineStatus::NotContainer},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -146,9 +149,9 @@ TEST_F(SealedContainer, StreamsTakeExecutableContainers) {
         c.change(bytes);
         VectorSource back(bytes);
         VectorSink restored;
-        const SealedResult r = OpenStream(back, restored, Password);
-        EXPECT_EQ(r.code, c.code);
-        if (c.code == 0) {
+        const EngineResult r = OpenStream(back, restored, Password);
+        EXPECT_EQ(r.status, c.status);
+        if (c.status == EngineStatus::Ok) {
             EXPECT_EQ(r.name, "p.bin");
             EXPECT_EQ(restored.bytes, plain);
         }
@@ -162,7 +165,8 @@ TEST_F(SealedContainer, StreamsFindTheContainerWhereTheProgramsHeadersEndIt) {
     const Bytes plain = test::PatternBytes(KR2_CHUNK_SIZE + 5, 4);
     VectorSource in(plain);
     VectorSink alone;
-    ASSERT_EQ(SealStreamWith(in, alone, Password, "p.bin", TestLogN, FixedSalt, FixedPrefix, "").code, 0);
+    ASSERT_EQ(SealStreamWith(in, alone, Password, "p.bin", TestLogN, FixedSalt, FixedPrefix, "").status,
+              EngineStatus::Ok);
     // The image carries a whole header of another container in its data.
     std::string image = test::PeImage();
     image.replace(600, KR2_CLEAR_HEADER_SIZE, reinterpret_cast<const char*>(alone.bytes.data()), KR2_CLEAR_HEADER_SIZE);
@@ -174,15 +178,16 @@ TEST_F(SealedContainer, StreamsFindTheContainerWhereTheProgramsHeadersEndIt) {
         image[600 + KR2_HEADER_CHECK_OFFSET + i] = static_cast<char>(check >> (8 * i));
     VectorSource again(plain);
     VectorSink sealed;
-    ASSERT_EQ(SealStreamWith(again, sealed, Password, "p.bin", TestLogN, FixedSalt, FixedPrefix, image).code, 0);
+    ASSERT_EQ(SealStreamWith(again, sealed, Password, "p.bin", TestLogN, FixedSalt, FixedPrefix, image).status,
+              EngineStatus::Ok);
     const std::size_t header = image.size();
     struct Case {
         const char* what;
         std::function<void(Bytes&)> change;
-        int32_t code;
+        EngineStatus status;
     } cases[] = {
-        {"as written", [](Bytes&) {}, 0},
-        {"header damaged", [&](Bytes& b) { b[header + KR2_SALT_OFFSET] ^= 1; }, HeaderDamagedError},
+        {"as written", [](Bytes&) {}, EngineStatus::Ok},
+        {"header damaged", [&](Bytes& b) { b[header + KR2_SALT_OFFSET] ^= 1; }, EngineStatus::HeaderDamaged},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -190,12 +195,12 @@ TEST_F(SealedContainer, StreamsFindTheContainerWhereTheProgramsHeadersEndIt) {
         c.change(bytes);
         VectorSource back(bytes);
         VectorSink restored;
-        EXPECT_EQ(OpenStream(back, restored, Password).code, c.code);
-        if (c.code == 0) {
+        EXPECT_EQ(OpenStream(back, restored, Password).status, c.status);
+        if (c.status == EngineStatus::Ok) {
             EXPECT_EQ(restored.bytes, plain);
         }
         test::WriteFileBytes(dir_ / "p.exe", bytes);
-        EXPECT_EQ(DecryptSealedTo(dir_ / "p.exe", Password, restored).code, c.code) << "from the file";
+        EXPECT_EQ(DecryptSealedTo(dir_ / "p.exe", Password, restored).status, c.status) << "from the file";
     }
 }
 
@@ -203,8 +208,8 @@ TEST_F(SealedContainer, StreamsFindTheContainerWhereTheProgramsHeadersEndIt) {
 struct Tamper {
     const char* what;
     std::function<void(Bytes&)> change;
-    int32_t code;
-    Damage damage;
+    EngineStatus status;
+    DamageKind damage;
     int64_t at;  // -1: not checked
     HeaderField field = HeaderField::None;
 };
@@ -231,62 +236,68 @@ TEST_F(SealedContainer, RefusesEveryTamperingAndLeavesNothing) {
     auto set = [](int offset, int value) {
         return Rechecked([=](Bytes& b) { b[offset] = static_cast<std::uint8_t>(value); });
     };
-    const auto none = Damage::None;
+    const auto none = DamageKind::None;
     const Tamper cases[] = {
-        {"magic", flip(0), NotContainer, none, -1},
-        {"version 3", [](Bytes& b) { b[KR2_VERSION_OFFSET] = 3; }, NewerFormatError, none, -1},
-        {"version 1", [](Bytes& b) { b[KR2_VERSION_OFFSET] = 1; }, HeaderDamagedError, none, -1, HeaderField::Version},
+        {"magic", flip(0), EngineStatus::NotContainer, none, -1},
+        {"version 3", [](Bytes& b) { b[KR2_VERSION_OFFSET] = 3; }, EngineStatus::NewerVersion, none, -1},
+        {"version 1", [](Bytes& b) { b[KR2_VERSION_OFFSET] = 1; }, EngineStatus::HeaderDamaged, none, -1,
+         HeaderField::Version},
         // Every byte the check value covers: damage, never a wrong password.
-        {"flags", flip(KR2_FLAGS_OFFSET), HeaderDamagedError, none, -1, HeaderField::Checksum},
-        {"logN", flip(KR2_LOGN_OFFSET), HeaderDamagedError, none, -1, HeaderField::Checksum},
-        {"salt", flip(KR2_SALT_OFFSET + 5), HeaderDamagedError, none, -1, HeaderField::Checksum},
-        {"nonce prefix", flip(KR2_NONCE_PREFIX_OFFSET), HeaderDamagedError, none, -1, HeaderField::Checksum},
-        {"name block size", flip(KR2_NAME_BLOCK_SIZE_OFFSET), HeaderDamagedError, none, -1, HeaderField::Checksum},
-        {"commitment", flip(KR2_COMMITMENT_OFFSET + 31), HeaderDamagedError, none, -1, HeaderField::Checksum},
-        {"check value", flip(KR2_HEADER_CHECK_OFFSET + 3), HeaderDamagedError, none, -1, HeaderField::Checksum},
-        {"header cut short", [](Bytes& b) { b.resize(KR2_CLEAR_HEADER_SIZE - 1); }, HeaderDamagedError, none, -1,
-         HeaderField::CutShort},
+        {"flags", flip(KR2_FLAGS_OFFSET), EngineStatus::HeaderDamaged, none, -1, HeaderField::Checksum},
+        {"logN", flip(KR2_LOGN_OFFSET), EngineStatus::HeaderDamaged, none, -1, HeaderField::Checksum},
+        {"salt", flip(KR2_SALT_OFFSET + 5), EngineStatus::HeaderDamaged, none, -1, HeaderField::Checksum},
+        {"nonce prefix", flip(KR2_NONCE_PREFIX_OFFSET), EngineStatus::HeaderDamaged, none, -1, HeaderField::Checksum},
+        {"name block size", flip(KR2_NAME_BLOCK_SIZE_OFFSET), EngineStatus::HeaderDamaged, none, -1,
+         HeaderField::Checksum},
+        {"commitment", flip(KR2_COMMITMENT_OFFSET + 31), EngineStatus::HeaderDamaged, none, -1, HeaderField::Checksum},
+        {"check value", flip(KR2_HEADER_CHECK_OFFSET + 3), EngineStatus::HeaderDamaged, none, -1,
+         HeaderField::Checksum},
+        {"header cut short", [](Bytes& b) { b.resize(KR2_CLEAR_HEADER_SIZE - 1); }, EngineStatus::HeaderDamaged, none,
+         -1, HeaderField::CutShort},
         // Fields as a writer with other rules would set them, check value and all.
-        {"flags set", set(KR2_FLAGS_OFFSET, 1), NewerFormatError, none, -1},
-        {"logN below floor", set(KR2_LOGN_OFFSET, KR2_LOGN_MIN - 1), ParameterError, none, -1},
-        {"logN above ceiling", set(KR2_LOGN_OFFSET, 40), ParameterError, none, -1},
-        {"r", set(KR2_R_OFFSET, 16), ParameterError, none, -1},
-        {"p", set(KR2_P_OFFSET, 2), ParameterError, none, -1},
-        {"logN raised", set(KR2_LOGN_OFFSET, TestLogN + 1), SealedPasswordError, none, -1},
+        {"flags set", set(KR2_FLAGS_OFFSET, 1), EngineStatus::NewerVersion, none, -1},
+        {"logN below floor", set(KR2_LOGN_OFFSET, KR2_LOGN_MIN - 1), EngineStatus::UnsupportedParameters, none, -1},
+        {"logN above ceiling", set(KR2_LOGN_OFFSET, 40), EngineStatus::UnsupportedParameters, none, -1},
+        {"r", set(KR2_R_OFFSET, 16), EngineStatus::UnsupportedParameters, none, -1},
+        {"p", set(KR2_P_OFFSET, 2), EngineStatus::UnsupportedParameters, none, -1},
+        {"logN raised", set(KR2_LOGN_OFFSET, TestLogN + 1), EngineStatus::WrongPassword, none, -1},
         // Random bytes rewritten: flipped, so that the change never leaves them as they were.
-        {"salt rewritten", Rechecked(flip(KR2_SALT_OFFSET)), SealedPasswordError, none, -1},
-        {"name block size off the grid", set(KR2_NAME_BLOCK_SIZE_OFFSET, NameBlock + 1), HeaderDamagedError, none, -1,
-         HeaderField::NameBlockSize},
-        {"name block size on the grid", set(KR2_NAME_BLOCK_SIZE_OFFSET, NameBlock + 64), HeaderDamagedError, none, -1,
+        {"salt rewritten", Rechecked(flip(KR2_SALT_OFFSET)), EngineStatus::WrongPassword, none, -1},
+        {"name block size off the grid", set(KR2_NAME_BLOCK_SIZE_OFFSET, NameBlock + 1), EngineStatus::HeaderDamaged,
+         none, -1, HeaderField::NameBlockSize},
+        {"name block size on the grid", set(KR2_NAME_BLOCK_SIZE_OFFSET, NameBlock + 64), EngineStatus::HeaderDamaged,
+         none, -1, HeaderField::NameBlock},
+        {"nonce prefix rewritten", Rechecked(flip(KR2_NONCE_PREFIX_OFFSET)), EngineStatus::HeaderDamaged, none, -1,
          HeaderField::NameBlock},
-        {"nonce prefix rewritten", Rechecked(flip(KR2_NONCE_PREFIX_OFFSET)), HeaderDamagedError, none, -1,
-         HeaderField::NameBlock},
-        {"name block", flip(KR2_CLEAR_HEADER_SIZE + 3), HeaderDamagedError, none, -1, HeaderField::NameBlock},
-        {"name tag", flip(FirstChunk - 1), HeaderDamagedError, none, -1, HeaderField::NameBlock},
-        {"body byte", flip(FirstChunk + Sealed + 5), DamagedError, Damage::Corrupted, FirstChunk + Sealed},
-        {"chunk tag", flip(FirstChunk + Sealed - 1), DamagedError, Damage::Corrupted, FirstChunk},
-        {"last chunk", flip(FirstChunk + 2 * Sealed + 1), DamagedError, Damage::Corrupted, FirstChunk + 2 * Sealed},
-        {"cut at a chunk boundary", [](Bytes& b) { b.resize(FirstChunk + 2 * Sealed); }, DamagedError,
-         Damage::Truncated, FirstChunk + Sealed},
-        {"cut inside a chunk", [](Bytes& b) { b.resize(FirstChunk + Sealed + 500); }, DamagedError, Damage::Corrupted,
-         FirstChunk + Sealed},
-        {"cut inside a tag", [](Bytes& b) { b.resize(b.size() - 3); }, DamagedError, Damage::Corrupted,
+        {"name block", flip(KR2_CLEAR_HEADER_SIZE + 3), EngineStatus::HeaderDamaged, none, -1, HeaderField::NameBlock},
+        {"name tag", flip(FirstChunk - 1), EngineStatus::HeaderDamaged, none, -1, HeaderField::NameBlock},
+        {"body byte", flip(FirstChunk + Sealed + 5), EngineStatus::Damaged, DamageKind::Changed, FirstChunk + Sealed},
+        {"chunk tag", flip(FirstChunk + Sealed - 1), EngineStatus::Damaged, DamageKind::Changed, FirstChunk},
+        {"last chunk", flip(FirstChunk + 2 * Sealed + 1), EngineStatus::Damaged, DamageKind::Changed,
          FirstChunk + 2 * Sealed},
-        {"cut to the name block", [](Bytes& b) { b.resize(FirstChunk); }, DamagedError, Damage::Truncated, FirstChunk},
-        {"cut inside the first tag", [](Bytes& b) { b.resize(FirstChunk + 15); }, DamagedError, Damage::Truncated,
+        {"cut at a chunk boundary", [](Bytes& b) { b.resize(FirstChunk + 2 * Sealed); }, EngineStatus::Damaged,
+         DamageKind::CutShort, FirstChunk + Sealed},
+        {"cut inside a chunk", [](Bytes& b) { b.resize(FirstChunk + Sealed + 500); }, EngineStatus::Damaged,
+         DamageKind::Changed, FirstChunk + Sealed},
+        {"cut inside a tag", [](Bytes& b) { b.resize(b.size() - 3); }, EngineStatus::Damaged, DamageKind::Changed,
+         FirstChunk + 2 * Sealed},
+        {"cut to the name block", [](Bytes& b) { b.resize(FirstChunk); }, EngineStatus::Damaged, DamageKind::CutShort,
          FirstChunk},
+        {"cut inside the first tag", [](Bytes& b) { b.resize(FirstChunk + 15); }, EngineStatus::Damaged,
+         DamageKind::CutShort, FirstChunk},
         {"chunks swapped",
          [](Bytes& b) {
              std::swap_ranges(b.begin() + FirstChunk, b.begin() + FirstChunk + Sealed, b.begin() + FirstChunk + Sealed);
          },
-         DamagedError, Damage::Corrupted, FirstChunk},
+         EngineStatus::Damaged, DamageKind::Changed, FirstChunk},
         {"chunk appended",
          [](Bytes& b) {
              Bytes copy(b.begin() + FirstChunk, b.begin() + FirstChunk + Sealed);
              b.insert(b.end(), copy.begin(), copy.end());
          },
-         DamagedError, Damage::Corrupted, FirstChunk + 2 * Sealed},
-        {"trailing bytes", [](Bytes& b) { b.push_back(0); }, DamagedError, Damage::Corrupted, FirstChunk + 2 * Sealed},
+         EngineStatus::Damaged, DamageKind::Changed, FirstChunk + 2 * Sealed},
+        {"trailing bytes", [](Bytes& b) { b.push_back(0); }, EngineStatus::Damaged, DamageKind::Changed,
+         FirstChunk + 2 * Sealed},
     };
     for (const Tamper& t : cases) {
         SCOPED_TRACE(t.what);
@@ -294,12 +305,12 @@ TEST_F(SealedContainer, RefusesEveryTamperingAndLeavesNothing) {
         t.change(bytes);
         const std::string box = dir_ / "box.kgr";
         test::WriteFileBytes(box, bytes);
-        const SealedResult r = DecryptSealed(box, Password, "", false);
-        EXPECT_EQ(r.code, t.code);
+        const EngineResult r = DecryptSealed(box, Password, "", false);
+        EXPECT_EQ(r.status, t.status);
         EXPECT_EQ(r.damage, t.damage);
         EXPECT_EQ(r.headerField, t.field);
         if (t.at >= 0) {
-            EXPECT_EQ(r.damagedAt, t.at);
+            EXPECT_EQ(r.offset, t.at);
             EXPECT_EQ(r.dataEnd, static_cast<int64_t>(bytes.size()));
         }
         EXPECT_EQ(OthersThan(box), std::vector<std::string>());
@@ -313,14 +324,14 @@ TEST_F(SealedContainer, TellsACutAfterTheLastChunkFromDataBehindIt) {
     Bytes cut(original.begin(), original.begin() + FirstChunk + 2 * Sealed);
     VectorSource in(cut);
     VectorSink out;
-    SealedResult r = OpenStream(in, out, Password);
-    EXPECT_EQ(r.code, DamagedError);
-    EXPECT_EQ(r.damage, Damage::Truncated);
+    EngineResult r = OpenStream(in, out, Password);
+    EXPECT_EQ(r.status, EngineStatus::Damaged);
+    EXPECT_EQ(r.damage, DamageKind::CutShort);
     // Only verified chunks went out, and not the one that failed; the result
     // says how many bytes that was, where the data ends and how far it verified.
     EXPECT_EQ(out.bytes, Bytes(plain.begin(), plain.begin() + KR2_CHUNK_SIZE));
     EXPECT_EQ(r.size, KR2_CHUNK_SIZE);
-    EXPECT_EQ(r.damagedAt, FirstChunk + Sealed);
+    EXPECT_EQ(r.offset, FirstChunk + Sealed);
     EXPECT_EQ(r.dataEnd, static_cast<int64_t>(cut.size()));
     EXPECT_EQ(r.verifiedEnd, static_cast<int64_t>(cut.size()));
 
@@ -330,16 +341,16 @@ TEST_F(SealedContainer, TellsACutAfterTheLastChunkFromDataBehindIt) {
     VectorSource in2(extended);
     VectorSink out2;
     r = OpenStream(in2, out2, Password);
-    EXPECT_EQ(r.code, DamagedError);
-    EXPECT_EQ(r.damage, Damage::TrailingData);
-    EXPECT_EQ(r.damagedAt, static_cast<int64_t>(original.size()));
+    EXPECT_EQ(r.status, EngineStatus::Damaged);
+    EXPECT_EQ(r.damage, DamageKind::BytesAppended);
+    EXPECT_EQ(r.offset, static_cast<int64_t>(original.size()));
 }
 
 TEST_F(SealedContainer, AWrongPasswordIsToldApartAndWritesNothing) {
     const std::string box = Seal(test::PatternBytes(1000, 1));
-    const SealedResult r = DecryptSealed(box, "correct horsE", "", false);
-    EXPECT_EQ(r.code, SealedPasswordError);
-    EXPECT_EQ(ProbeSealed(box, "").code, SealedPasswordError);
+    const EngineResult r = DecryptSealed(box, "correct horsE", "", false);
+    EXPECT_EQ(r.status, EngineStatus::WrongPassword);
+    EXPECT_EQ(ProbeSealed(box, "").status, EngineStatus::WrongPassword);
     EXPECT_EQ(OthersThan(box), std::vector<std::string>());
 }
 
@@ -348,8 +359,8 @@ TEST_F(SealedContainer, KeepsNamesOutsideShiftJis) {
         SCOPED_TRACE(name);
         const Bytes plain = test::PatternBytes(50, 9);
         const std::string box = Seal(plain, false, name);
-        const SealedResult r = DecryptSealed(box, Password, "", false);
-        ASSERT_EQ(r.code, 0);
+        const EngineResult r = DecryptSealed(box, Password, "", false);
+        ASSERT_EQ(r.status, EngineStatus::Ok);
         EXPECT_EQ(test::ReadFileBytes(dir_ / name), plain);
         test::RemoveFile(dir_ / name);
         test::RemoveFile(box);
@@ -363,24 +374,29 @@ TEST_F(SealedContainer, RefusesUnsafeNamesAndPasswordsBeforeWriting) {
     struct Case {
         std::string name, password;
         int logN;
-        int32_t code;
+        EngineStatus status;
+        int nameStatus;
     } cases[] = {
-        {"..", Password, TestLogN, FileNameError},
-        {"a\nb", Password, TestLogN, FileNameError},
-        {"a\\b", Password, TestLogN, FileNameError},
-        {std::string(KR2_MAX_NAME + 1, 'n'), Password, TestLogN, FileNameError},
-        {"a<b>c", Password, TestLogN, FileNameError},  // the same file on every system, or not written
-        {"COM\xc2\xb9", Password, TestLogN, FileNameError},
-        {" CON", Password, TestLogN, FileNameError},
-        {"a.txt", "", TestLogN, PasswordError},
-        {"a.txt", std::string(256, 'p'), TestLogN, PasswordError},
-        {"a.txt", "\xFF\xFE", TestLogN, TextEncodingError},
-        {"a.txt", Password, KR2_LOGN_MAX + 1, ParameterError},
+        {"..", Password, TestLogN, EngineStatus::NameRefused, KR_NAME_DOTS},
+        {"a\nb", Password, TestLogN, EngineStatus::NameRefused, KR_NAME_CONTROL},
+        {"a\\b", Password, TestLogN, EngineStatus::NameRefused, KR_NAME_SEPARATOR},
+        {std::string(KR2_MAX_NAME + 1, 'n'), Password, TestLogN, EngineStatus::NameRefused, KR_NAME_TOO_LONG},
+        // The same file on every system, or not written.
+        {"a<b>c", Password, TestLogN, EngineStatus::NameRefused, KR_NAME_RESERVED},
+        {"COM\xc2\xb9", Password, TestLogN, EngineStatus::NameRefused, KR_NAME_DEVICE},
+        {" CON", Password, TestLogN, EngineStatus::NameRefused, KR_NAME_DEVICE},
+        {"a.txt", "", TestLogN, EngineStatus::PasswordLength, KR_NAME_OK},
+        {"a.txt", std::string(256, 'p'), TestLogN, EngineStatus::PasswordLength, KR_NAME_OK},
+        {"a.txt", "\xFF\xFE", TestLogN, EngineStatus::PasswordNotStorable, KR_NAME_OK},
+        {"a.txt", Password, KR2_LOGN_MAX + 1, EngineStatus::UnsupportedParameters, KR_NAME_OK},
     };
     for (const Case& c : cases) {
         options.storedName = c.name;
         options.logN = c.logN;
-        EXPECT_EQ(EncryptSealed(dir_ / "a.txt", dir_ / "a.kgr", c.password, options, false).code, c.code);
+        const EngineResult refused = EncryptSealed(dir_ / "a.txt", dir_ / "a.kgr", c.password, options, false);
+        EXPECT_EQ(refused.status, c.status) << c.name;
+        EXPECT_EQ(refused.nameStatus, c.nameStatus) << c.name;
+        EXPECT_EQ(refused.size, 0) << c.name;
         EXPECT_FALSE(test::PathExists(dir_ / "a.kgr"));
     }
 }
@@ -393,16 +409,16 @@ TEST_F(SealedContainer, OldNonPortableNamesFollowThisSystemsRule) {
         const Bytes old = test::ToBytes("old");
         VectorSource in(old);
         VectorSink sealed;
-        ASSERT_EQ(SealStreamWithAnyName(in, sealed, Password, name, TestLogN).code, 0);
+        ASSERT_EQ(SealStreamWithAnyName(in, sealed, Password, name, TestLogN).status, EngineStatus::Ok);
         const std::string box = dir_ / "old.kgr";
         test::WriteFileBytes(box, sealed.bytes);
-        const SealedResult r = DecryptSealed(box, Password, "", false);
+        const EngineResult r = DecryptSealed(box, Password, "", false);
 #ifdef _WIN32
-        EXPECT_EQ(r.code, FileNameError);
+        EXPECT_EQ(r.status, EngineStatus::UnsafeStoredName);
         EXPECT_NE(r.nameStatus, KR_NAME_OK);
         EXPECT_EQ(OthersThan(box), std::vector<std::string>());
 #else
-        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.status, EngineStatus::Ok);
         EXPECT_EQ(test::ReadFileBytes(dir_ / name), test::ToBytes("old"));
         test::RemoveFile(dir_ / name);
 #endif
@@ -414,20 +430,18 @@ TEST_F(SealedContainer, NeverReplacesAFileWithoutLeave) {
     const Bytes plain = test::PatternBytes(10, 2);
     const std::string box = Seal(plain);
     test::WriteFileBytes(dir_ / "source.bin", test::ToBytes("mine"));
-    EXPECT_EQ(DecryptSealed(box, Password, "", false).code, TargetExistsError);
+    EXPECT_EQ(DecryptSealed(box, Password, "", false).status, EngineStatus::OutputExists);
     EXPECT_EQ(test::ReadFileBytes(dir_ / "source.bin"), test::ToBytes("mine"));
     EXPECT_EQ(OthersThan(box), std::vector<std::string>{"source.bin"});
-    EXPECT_EQ(DecryptSealed(box, Password, "", true).code, 0);
+    EXPECT_EQ(DecryptSealed(box, Password, "", true).status, EngineStatus::Ok);
     EXPECT_EQ(test::ReadFileBytes(dir_ / "source.bin"), plain);
 }
 
 TEST_F(SealedContainer, FormatOneReadersRefuseItWithoutWriting) {
     for (const bool executable : {false, true}) {
         const std::string box = Seal(test::PatternBytes(100, 4), executable);
-        std::uint8_t format = 0;
-        std::string name, output;
-        EXPECT_EQ(ProbeContainer(box, TestModePassword, format, name), NotContainer);
-        EXPECT_EQ(DecryptContainer(box, Password, format, output), PasswordError);
+        EXPECT_EQ(ProbeContainer(box, TestModePassword).status, EngineStatus::NotContainer);
+        EXPECT_EQ(DecryptContainer(box, Password).status, EngineStatus::WrongPassword);
         EXPECT_EQ(OthersThan(box), std::vector<std::string>());
         bool exe = !executable;
         EXPECT_TRUE(IsSealedContainer(box, exe));

@@ -65,8 +65,8 @@ protected:
 
     // The container and body temp of small.dat, made outside the small disk.
     std::string MakeContainer(const std::string& output) {
-        EXPECT_GT(EncryptBody(in + "small.dat", in + "small.~@@", Password), 0);
-        EXPECT_GT(WriteContainer("", in + "small.~@@", output, in + "small.dat", Password), 0);
+        EXPECT_GT(EncryptBody(in + "small.dat", in + "small.~@@", Password).size, 0);
+        EXPECT_GT(WriteContainer("", in + "small.~@@", output, in + "small.dat", Password).size, 0);
         return test::ReadFile(output);
     }
 
@@ -94,11 +94,8 @@ TEST_F(DiskFaultTest, FullDisk) {
 
     // A 200 KiB container fits, but its restored file does not.
     MakeContainer(disk + "small.&xt");
-    std::uint8_t format = 0;
-    std::string restored;
     Expect(
-        "full disk: DecryptContainer", IoDiskFull,
-        [&] { DecryptContainer(disk + "small.&xt", Password, format, restored); }, "", "");
+        "full disk: DecryptContainer", IoDiskFull, [&] { DecryptContainer(disk + "small.&xt", Password); }, "", "");
     // The one-pass writer on a full disk: nothing left either.
     Expect(
         "full disk: EncryptContainer", IoDiskFull,
@@ -116,11 +113,9 @@ TEST_F(DiskFaultTest, ReadOnlyFolder) {
     Expect(
         "read-only folder: WriteContainer", IoAccessDenied,
         [&] { WriteContainer("", in + "small.~@@", disk + "new.&xt", in + "small.dat", Password); }, "", "");
-    std::uint8_t format = 0;
-    std::string restored;
     Expect(
-        "read-only folder: DecryptContainer", IoAccessDenied,
-        [&] { DecryptContainer(disk + "small.&xt", Password, format, restored); }, "", "");
+        "read-only folder: DecryptContainer", IoAccessDenied, [&] { DecryptContainer(disk + "small.&xt", Password); },
+        "", "");
 }
 
 }  // namespace

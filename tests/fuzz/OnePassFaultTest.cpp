@@ -75,7 +75,7 @@ TEST_F(OnePassFaultTest, EncryptContainerLeavesTheOutputNameAsItWas) {
 #endif
         const std::string name = executable ? "secret.exe" : "secret.&xt";
         const std::string output = out + name;
-        ASSERT_GT(EncryptContainer(in + "source.dat", output, Password, executable, false), 0);
+        ASSERT_GT(EncryptContainer(in + "source.dat", output, Password, executable, false).size, 0);
         const std::string expected = test::ReadFile(output);
         std::remove(output.c_str());
         for (const bool oldFile : {false, true})
@@ -84,22 +84,21 @@ TEST_F(OnePassFaultTest, EncryptContainerLeavesTheOutputNameAsItWas) {
                     std::string("EncryptContainer ") + (executable ? "exe" : "plain") + (oldFile ? ", replacing" : "") +
                         (partial ? ", half writes" : ""),
                     oldFile, partial, "out/" + name,
-                    [&] { return EncryptContainer(in + "source.dat", output, Password, executable, true); }, expected);
+                    [&] { return EncryptContainer(in + "source.dat", output, Password, executable, true).size; },
+                    expected);
     }
 }
 
 TEST_F(OnePassFaultTest, DecryptContainerLeavesTheRestoredNameAsItWas) {
     const std::string container = in + "box.&xt";
-    ASSERT_GT(EncryptContainer(in + "source.dat", container, Password, false, false), 0);
+    ASSERT_GT(EncryptContainer(in + "source.dat", container, Password, false, false).size, 0);
     // The container lies in the watched folder, so that the restore writes there.
     const std::string moved = out + "box.&xt";
     test::WriteFile(moved, test::ReadFile(container));
-    std::uint8_t format = 0;
-    std::string restored;
     for (const bool oldFile : {false, true})
         SweepWrites(
             std::string("DecryptContainer") + (oldFile ? ", replacing" : ""), oldFile, false, "out/source.dat",
-            [&] { return DecryptContainer(moved, Password, format, restored); }, test::ReadFile(in + "source.dat"));
+            [&] { return DecryptContainer(moved, Password).size; }, test::ReadFile(in + "source.dat"));
 }
 
 }  // namespace

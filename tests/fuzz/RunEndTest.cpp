@@ -100,7 +100,7 @@ TEST_F(RunEndTest, DeleteSourceTakesOnlyTheFileThatWasRead) {
             std::remove(output.c_str());
             synced = 0;
             std::string left;
-            EncryptResult result;
+            Outcome result;
             {
                 Armed armed(AtFirstSync([&] { c.meanwhile(source); }));
                 result = RunEncryption(source, output, Password, Deleting(format), nullptr);
@@ -108,7 +108,7 @@ TEST_F(RunEndTest, DeleteSourceTakesOnlyTheFileThatWasRead) {
             }
             EXPECT_EQ(synced, 1);
             // The container is made either way: the run succeeded.
-            EXPECT_EQ(result.status, EncryptStatus::Succeeded);
+            EXPECT_EQ(result.status, Status::Success);
             EXPECT_TRUE(test::PathExists(output));
             EXPECT_EQ(result.sourceKept, c.kept);
             EXPECT_EQ(result.sourceDeleted, c.kept == SourceKept::No);
@@ -143,7 +143,7 @@ TEST_F(RunEndTest, AStopDuringTheLastSyncWinsOverTheRename) {
         SCOPED_TRACE("decrypt, format " + std::to_string(format));
         EncryptOptions options = Deleting(format);
         options.deleteSource = false;
-        ASSERT_EQ(RunEncryption(source, output, Password, options, nullptr).status, EncryptStatus::Succeeded);
+        ASSERT_EQ(RunEncryption(source, output, Password, options, nullptr).status, Status::Success);
         ASSERT_EQ(std::rename(source.c_str(), (root / "kept.dat").c_str()), 0);
         const test::Snapshot made = test::TakeSnapshot(root.Path());
         stopAsked = false;

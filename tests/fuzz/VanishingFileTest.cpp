@@ -50,21 +50,20 @@ protected:
         int32_t bodySize = 0;
         {
             Armed armed(duringEncryption);
-            bodySize = EncryptBody(source, root / "box.~@@", Password);
+            bodySize = EncryptBody(source, root / "box.~@@", Password).size;
         }
-        EXPECT_GT(WriteContainer("", root / "box.~@@", root / "box.&xt", source, Password), 0);
-        std::uint8_t format = 0;
-        std::string restored;
+        EXPECT_GT(WriteContainer("", root / "box.~@@", root / "box.&xt", source, Password).size, 0);
         // The restored file takes the source's name; what is left of the source steps aside.
         if (test::PathExists(source)) std::rename(source.c_str(), (root / "source.dat.keep").c_str());
-        EXPECT_EQ(DecryptContainer(root / "box.&xt", Password, format, restored), bodySize);
-        return test::ReadFile(restored);
+        const EngineResult restored = DecryptContainer(root / "box.&xt", Password);
+        EXPECT_EQ(restored.size, bodySize);
+        return test::ReadFile(restored.outputPath);
     }
 
     // box.&xt from the source, which then steps aside for the file the container restores.
     void MakeContainer() {
-        ASSERT_GT(EncryptBody(source, root / "box.~@@", Password), 0);
-        ASSERT_GT(WriteContainer("", root / "box.~@@", root / "box.&xt", source, Password), 0);
+        ASSERT_GT(EncryptBody(source, root / "box.~@@", Password).size, 0);
+        ASSERT_GT(WriteContainer("", root / "box.~@@", root / "box.&xt", source, Password).size, 0);
         std::rename(source.c_str(), (root / "source.dat.keep").c_str());
     }
 
@@ -110,7 +109,7 @@ TEST_F(VanishingFileTest, SourceGoneBeforeTheRun) {
 }
 
 TEST_F(VanishingFileTest, BodyTempGoneBeforeTheContainerIsWritten) {
-    ASSERT_GT(EncryptBody(source, root / "box.~@@", Password), 0);
+    ASSERT_GT(EncryptBody(source, root / "box.~@@", Password).size, 0);
     std::remove((root / "box.~@@").c_str());
     const test::Snapshot before = test::TakeSnapshot(root.Path());
     EXPECT_EQ(test::IoCodeOf([&] { WriteContainer("", root / "box.~@@", root / "box.&xt", source, Password); }),
@@ -123,7 +122,7 @@ TEST_F(VanishingFileTest, BodyTempGoneBeforeTheContainerIsWritten) {
 }
 
 TEST_F(VanishingFileTest, BodyTempShrinksWhileTheContainerIsWritten) {
-    ASSERT_GT(EncryptBody(source, root / "box.~@@", Password), 0);
+    ASSERT_GT(EncryptBody(source, root / "box.~@@", Password).size, 0);
     const std::string body = test::ReadFile(root / "box.~@@");
     {
         // Read through read() in batches, so that the cut falls inside the copy;
@@ -131,27 +130,26 @@ TEST_F(VanishingFileTest, BodyTempShrinksWhileTheContainerIsWritten) {
         Plan plan = At2ndRead(root / "box.~@@", BlockCut);
         plan.noInSystemCopy = true;
         Armed armed(plan);
-        EXPECT_GT(WriteContainer("", root / "box.~@@", root / "box.&xt", source, Password), 0);
+        EXPECT_GT(WriteContainer("", root / "box.~@@", root / "box.&xt", source, Password).size, 0);
     }
-    std::uint8_t format = 0;
-    std::string restored;
     std::rename(source.c_str(), (root / "source.dat.keep").c_str());
     // The container is whole: its trailer follows the body it got.
-    EXPECT_EQ(DecryptContainer(root / "box.&xt", Password, format, restored), BlockCut);
-    EXPECT_TRUE(test::ReadFile(restored) == original.substr(0, BlockCut));
+    const EngineResult restored = DecryptContainer(root / "box.&xt", Password);
+    EXPECT_EQ(restored.size, BlockCut);
+    EXPECT_TRUE(test::ReadFile(restored.outputPath) == original.substr(0, BlockCut));
     ReportFault("body temp shrinks while WriteContainer copies it", 0, "container of the bytes read", 0);
 }
 
 TEST_F(VanishingFileTest, ContainerRemovedWhileRestored) {
     MakeContainer();
     const test::Snapshot before = test::TakeSnapshot(root.Path());
-    std::uint8_t format = 0;
-    std::string restored;
+    EngineResult restored;
     {
         Armed armed(At2ndRead(root / "box.&xt", -1));
-        EXPECT_EQ(DecryptContainer(root / "box.&xt", Password, format, restored), static_cast<int32_t>(SourceSize));
+        restored = DecryptContainer(root / "box.&xt", Password);
+        EXPECT_EQ(restored.size, static_cast<int64_t>(SourceSize));
     }
-    EXPECT_TRUE(test::ReadFile(restored) == original);
+    EXPECT_TRUE(test::ReadFile(restored.outputPath) == original);
     test::Snapshot bystanders = before;
     bystanders.erase("box.&xt");
     const int lost = LostOrChanged(bystanders, test::TakeSnapshot(root.Path()));
@@ -162,12 +160,10 @@ TEST_F(VanishingFileTest, ContainerRemovedWhileRestored) {
 TEST_F(VanishingFileTest, ContainerShrinksWhileRestored) {
     MakeContainer();
     const test::Snapshot before = test::TakeSnapshot(root.Path());
-    std::uint8_t format = 0;
-    std::string restored;
     int32_t code = 0;
     {
         Armed armed(At2ndRead(root / "box.&xt", ShrunkSize));
-        code = test::IoCodeOf([&] { DecryptContainer(root / "box.&xt", Password, format, restored); });
+        code = test::IoCodeOf([&] { DecryptContainer(root / "box.&xt", Password); });
     }
     // The body ends before the size the header gave: an error, not a short file
     // reported as restored, and the partial file does not stay.

@@ -93,44 +93,42 @@ const Sweep Sweeps[] = {
 
 TEST_F(WriteFaultTest, EncryptBodyFailsAtEveryWritePoint) {
     const std::string body = out + "secret.~@@";
-    ASSERT_GT(EncryptBody(in + "source.dat", body, Password), 0);
+    ASSERT_GT(EncryptBody(in + "source.dat", body, Password).size, 0);
     const std::string expected = test::ReadFile(body);
     std::remove(body.c_str());
     for (const Sweep& sweep : Sweeps)
         SweepWrites(
-            "EncryptBody", sweep, "out/secret.~@@", [&] { return EncryptBody(in + "source.dat", body, Password); },
+            "EncryptBody", sweep, "out/secret.~@@", [&] { return EncryptBody(in + "source.dat", body, Password).size; },
             expected);
 }
 
 TEST_F(WriteFaultTest, WriteContainerFailsAtEveryWritePoint) {
     const std::string body = out + "secret.~@@";
     const std::string stub = out + "_#_.~@@";
-    ASSERT_GT(EncryptBody(in + "source.dat", body, Password), 0);
+    ASSERT_GT(EncryptBody(in + "source.dat", body, Password).size, 0);
     test::WriteFile(stub, "MZ" + test::PatternText(6846, 6848));
     for (const bool executable : {false, true}) {
         const std::string output = out + (executable ? "secret.exe" : "secret.&xt");
         const std::string stubPath = executable ? stub : std::string();
-        ASSERT_GT(WriteContainer(stubPath, body, output, in + "source.dat", Password), 0);
+        ASSERT_GT(WriteContainer(stubPath, body, output, in + "source.dat", Password).size, 0);
         const std::string expected = test::ReadFile(output);
         std::remove(output.c_str());
         for (const Sweep& sweep : Sweeps)
             SweepWrites(
                 executable ? "WriteContainer, executable" : "WriteContainer, plain", sweep,
                 "out/" + output.substr(out.size()),
-                [&] { return WriteContainer(stubPath, body, output, in + "source.dat", Password); }, expected);
+                [&] { return WriteContainer(stubPath, body, output, in + "source.dat", Password).size; }, expected);
     }
 }
 
 TEST_F(WriteFaultTest, DecryptContainerFailsAtEveryWritePoint) {
     const std::string container = out + "box.&xt";
-    ASSERT_GT(EncryptBody(in + "source.dat", in + "box.~@@", Password), 0);
-    ASSERT_GT(WriteContainer("", in + "box.~@@", container, in + "source.dat", Password), 0);
-    std::uint8_t format = 0;
-    std::string restored;
+    ASSERT_GT(EncryptBody(in + "source.dat", in + "box.~@@", Password).size, 0);
+    ASSERT_GT(WriteContainer("", in + "box.~@@", container, in + "source.dat", Password).size, 0);
     for (const Sweep& sweep : Sweeps)
         SweepWrites(
-            "DecryptContainer", sweep, "out/source.dat",
-            [&] { return DecryptContainer(container, Password, format, restored); }, test::ReadFile(in + "source.dat"));
+            "DecryptContainer", sweep, "out/source.dat", [&] { return DecryptContainer(container, Password).size; },
+            test::ReadFile(in + "source.dat"));
 }
 
 #ifdef KAGIROKU_FAULTS_STUB_IMAGE

@@ -60,9 +60,7 @@ TEST(StubDosBoxTest, RestoresWhatTheEngineWroteFromEitherPasswordSource) {
         // The same file is still a container for the main program.
         const fs::path copy = engine / (t.tag + ".EXE");
         fs::copy_file(dos.Drive(t.tag + ".EXE"), copy);
-        uint8_t format = 0;
-        std::string restored;
-        EXPECT_EQ(DecryptContainer(copy.string(), t.password, format, restored), static_cast<int32_t>(t.size));
+        EXPECT_EQ(DecryptContainer(copy.string(), t.password).size, static_cast<int32_t>(t.size));
         EXPECT_TRUE(test::ReadFile(engine / (t.tag + ".BIN")) == data);
     }
 }
@@ -87,8 +85,8 @@ TEST(StubDosBoxTest, AFormat2ContainerIsLeftToWindows) {
     SealOptions options;
     options.logN = KR2_LOGN_MIN;
     options.executable = true;
-    ASSERT_EQ(EncryptSealed(dos.Drive("SRC.TXT").string(), dos.Drive("F2.EXE").string(), "pass", options, false).code,
-              0);
+    ASSERT_EQ(EncryptSealed(dos.Drive("SRC.TXT").string(), dos.Drive("F2.EXE").string(), "pass", options, false).status,
+              EngineStatus::Ok);
     fs::remove(dos.Drive("SRC.TXT"));
     dos.Add("F2", "F2.EXE pass");
     dos.Add("F2P", "F2.EXE < NUL");

@@ -34,8 +34,8 @@ int Make(const std::string& source, const std::string& container, const std::str
     const std::string stubTemp = kagiroku::StubTempPath(ProgramPath());
     const std::string bodyTemp = kagiroku::BodyTempPath(container);
     int32_t result = kagiroku::ExtractResourceToFile(stubTemp, kagiroku::StubResourceName);
-    if (result > 0) result = kagiroku::EncryptBody(source, bodyTemp, password);
-    if (result > 0) result = kagiroku::WriteContainer(stubTemp, bodyTemp, container, source, password);
+    if (result > 0) result = kagiroku::EncryptBody(source, bodyTemp, password).size;
+    if (result > 0) result = kagiroku::WriteContainer(stubTemp, bodyTemp, container, source, password).size;
     DeleteFileA(stubTemp.c_str());
     DeleteFileA(bodyTemp.c_str());
     if (result <= 0) std::fprintf(stderr, "stub_maker: %s failed (%d)\n", container.c_str(), result);
@@ -46,9 +46,10 @@ int MakeSealed(const std::string& source, const std::string& container, const st
     kagiroku::SealOptions options;
     options.logN = KR2_LOGN_MIN;
     options.executable = true;
-    const kagiroku::SealedResult result = kagiroku::EncryptSealed(source, container, password, options, false);
-    if (result.code < 0) std::fprintf(stderr, "stub_maker: %s failed (%d)\n", container.c_str(), result.code);
-    return result.code < 0 ? 1 : 0;
+    const kagiroku::EngineResult result = kagiroku::EncryptSealed(source, container, password, options, false);
+    if (!result.Ok())
+        std::fprintf(stderr, "stub_maker: %s failed (status %d)\n", container.c_str(), static_cast<int>(result.status));
+    return result.Ok() ? 0 : 1;
 }
 
 }  // namespace

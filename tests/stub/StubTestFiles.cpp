@@ -150,8 +150,8 @@ void MakeContainer(const fs::path& containerPath, const std::string& storedName,
     const std::string stubTemp = StubTempPath(work / "program");
     const std::string bodyTemp = BodyTempPath(containerPath.string());
     ASSERT_GT(ExtractResourceToFile(stubTemp, StubResourceName), 0);
-    ASSERT_GT(EncryptBody(source, bodyTemp, password), 0);
-    ASSERT_GT(WriteContainer(stubTemp, bodyTemp, containerPath.string(), source, password), 0);
+    ASSERT_GT(EncryptBody(source, bodyTemp, password).size, 0);
+    ASSERT_GT(WriteContainer(stubTemp, bodyTemp, containerPath.string(), source, password).size, 0);
     fs::remove(bodyTemp);
 }
 
@@ -231,8 +231,8 @@ void MakeSealed(const fs::path& containerPath, const std::string& storedName, co
     SealOptions options;
     options.logN = logN;
     options.executable = true;
-    const SealedResult result = EncryptSealed(work / storedName, containerPath.string(), password, options, true);
-    ASSERT_EQ(result.code, 0) << storedName;
+    const EngineResult result = EncryptSealed(work / storedName, containerPath.string(), password, options, true);
+    ASSERT_EQ(result.status, EngineStatus::Ok) << storedName;
 }
 
 void Patch(const fs::path& path, int64_t offset, const std::string& bytes) {

@@ -73,18 +73,18 @@ std::string BodyTempPath(const std::string& outputPath) { return ChangeFileExt(o
 
 std::string StubTempPath(const std::string& programPath) { return ExtractFilePath(programPath) + "_#_" + ".~@@"; }
 
-int32_t EncryptBody(const std::string& sourcePath, const std::string& bodyTempPath, const std::string& password,
-                    const ProgressCallback& progress) {
+EngineResult EncryptBody(const std::string& sourcePath, const std::string& bodyTempPath, const std::string& password,
+                         const ProgressCallback& progress) {
     WipedBytes secret;
     std::string& key = secret.bytes;
-    if (!ToContainerText(password, key)) return TextEncodingError;
-    if (key.size() > KR1_MAX_PASSWORD) return PasswordError;
+    if (!ToContainerText(password, key)) return Refused(EngineStatus::PasswordNotStorable);
+    if (key.size() > KR1_MAX_PASSWORD) return Refused(EngineStatus::PasswordLength);
     // Creating the body temp file would truncate the source while it is read.
-    if (SameFile(sourcePath, bodyTempPath)) return SameFileError;
+    if (SameFile(sourcePath, bodyTempPath)) return Refused(EngineStatus::OutputIsInput);
     BinaryFile source;
     source.OpenRead(sourcePath);
     const int32_t total = source.Size();
-    if (total <= 0) return 0;
+    if (total <= 0) return Refused(EngineStatus::EmptySource);
     std::vector<std::uint8_t> buffer(BlockSize, 0);
     BinaryFile body;
     body.Create(bodyTempPath);
@@ -96,9 +96,10 @@ int32_t EncryptBody(const std::string& sourcePath, const std::string& bodyTempPa
         done += got;
         if (progress && (blocks % ProgressEvery == 0 || got < BlockSize)) progress(done, total);
     }
-    const int32_t size = body.Size();
+    EngineResult result;
+    result.size = body.Size();
     body.Close();
-    return size;
+    return result;
 }
 
 int32_t ExtractResourceToFile(const std::string& targetPath, const std::string& resourceName) {
@@ -112,25 +113,27 @@ int32_t ExtractResourceToFile(const std::string& targetPath, const std::string& 
     return size;
 }
 
-int32_t WriteContainer(const std::string& stubPath, const std::string& bodyTempPath, const std::string& outputPath,
-                       const std::string& sourcePath, const std::string& password, const ProgressCallback& progress) {
+EngineResult WriteContainer(const std::string& stubPath, const std::string& bodyTempPath, const std::string& outputPath,
+                            const std::string& sourcePath, const std::string& password,
+                            const ProgressCallback& progress) {
     WipedBytes secret;
     std::string& key = secret.bytes;
     std::string name;
-    if (!ToContainerText(password, key) || !StoredName(sourcePath, name)) return TextEncodingError;
-    if (key.size() > KR1_MAX_PASSWORD) return PasswordError;
-    if (!IsSafeStoredName(name)) return FileNameError;
+    if (!ToContainerText(password, key)) return Refused(EngineStatus::PasswordNotStorable);
+    if (!StoredName(sourcePath, name)) return Refused(EngineStatus::NameNotStorable);
+    if (key.size() > KR1_MAX_PASSWORD) return Refused(EngineStatus::PasswordLength);
+    if (!IsSafeStoredName(name)) return Refused(EngineStatus::NameRefused);
     // Creating the output must not truncate one of the files it is made from.
     if (SameFile(outputPath, bodyTempPath) || (!stubPath.empty() && SameFile(outputPath, stubPath)))
-        return SameFileError;
+        return Refused(EngineStatus::OutputIsInput);
     // StubSize has 16 bits, and the whole container stays below 2 GiB. A
     // missing input raises here, so that no empty container is left behind.
     const int64_t stub = stubPath.empty() ? 0 : SizeOfFile(stubPath);
     const int64_t body = SizeOfFile(bodyTempPath);
-    if (stub > KR1_MAX_STUB) return SizeError;
+    if (stub > KR1_MAX_STUB) return Refused(EngineStatus::NoStubImage);
     const int64_t total =
         stub + (stub > 2 ? KR1_EXE_FIXED_SIZE : KR1_FIXED_SIZE) + static_cast<int64_t>(name.size()) + body;
-    if (total > INT32_MAX) throw IoError(IoFormatLimit);
+    if (total > INT32_MAX) return Refused(EngineStatus::FileTooLarge);
     BinaryFile out;
     out.Create(outputPath);
     int32_t stubSize = 0;
@@ -138,7 +141,7 @@ int32_t WriteContainer(const std::string& stubPath, const std::string& bodyTempP
         stubSize = AppendFile(out, stubPath);
         if (stubSize == 0) {
             out.Close();
-            return 0;
+            return Refused(EngineStatus::NoStubImage);
         }
     }
     WriteHeader(out, key, name);
@@ -149,9 +152,10 @@ int32_t WriteContainer(const std::string& stubPath, const std::string& bodyTempP
                                                           static_cast<std::uint8_t>((stubSize >> 8) & 0xFF)};
         out.Write(trailer, KR1_STUB_SIZE_SIZE);
     }
-    const int32_t size = out.Size();
+    EngineResult result;
+    result.size = out.Size();
     out.Close();
-    return size;
+    return result;
 }
 
 }  // namespace kagiroku

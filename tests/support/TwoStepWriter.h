@@ -22,24 +22,25 @@ std::string StubTempPath(const std::string& programPath);
 // Paths and passwords are the program's text (UTF-8 on every platform); the
 // container always keeps CP932. Every file failure raises IoError.
 
-// Enciphers the source into the body temp file. Returns its size, 0 for an
-// empty source (no file created); TextEncodingError, PasswordError (above 255
-// bytes) or SameFileError (the body temp file is the source) before anything
-// is created.
-int32_t EncryptBody(const std::string& sourcePath, const std::string& bodyTempPath, const std::string& password,
-                    const ProgressCallback& progress = {});
+// Enciphers the source into the body temp file; result.size is its size.
+// EmptySource (no file created); PasswordNotStorable, PasswordLength (above
+// 255 bytes) or OutputIsInput (the body temp file is the source) before
+// anything is created.
+EngineResult EncryptBody(const std::string& sourcePath, const std::string& bodyTempPath, const std::string& password,
+                         const ProgressCallback& progress = {});
 // Writes the named program resource to targetPath; its size, or 0 when the
 // resource is missing (Windows: RCDATA of this module; Linux: the linked-in image).
 int32_t ExtractResourceToFile(const std::string& targetPath, const std::string& resourceName);
 // Assembles the container: [stub] header body trailer. stubPath may be empty.
-// Returns its size; 0 for an empty stub file (an empty output is left). Before
-// anything is written: TextEncodingError; FileNameError for a name no reader
-// would restore (a name holding "\", ":" or control bytes); SameFileError when
-// the output is the body or stub temp file; PasswordError for a password above
-// 255 bytes; SizeError for a stub of 64 KiB or more; IoError(IoFormatLimit)
-// when the container would reach 2 GiB.
-int32_t WriteContainer(const std::string& stubPath, const std::string& bodyTempPath, const std::string& outputPath,
-                       const std::string& sourcePath, const std::string& password,
-                       const ProgressCallback& progress = {});
+// result.size is its size; NoStubImage for an empty stub file (an empty
+// output is left). Before anything is written: PasswordNotStorable,
+// NameNotStorable; NameRefused for a name no reader would restore (a name
+// holding "\", ":" or control bytes); OutputIsInput when the output is the
+// body or stub temp file; PasswordLength for a password above 255 bytes;
+// NoStubImage for a stub of 64 KiB or more; FileTooLarge when the container
+// would reach 2 GiB.
+EngineResult WriteContainer(const std::string& stubPath, const std::string& bodyTempPath, const std::string& outputPath,
+                            const std::string& sourcePath, const std::string& password,
+                            const ProgressCallback& progress = {});
 
 }  // namespace kagiroku

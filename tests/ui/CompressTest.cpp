@@ -18,10 +18,9 @@ const std::string Text(3000, 'x');
 
 // The name a container stores, read with the right password.
 std::string StoredName(const std::string& container, const std::string& password) {
-    std::string name;
-    uint8_t format = 0;
-    EXPECT_GE(ProbeContainer(container, password, format, name), 0);
-    return name;
+    const EngineResult probed = ProbeContainer(container, password);
+    EXPECT_TRUE(probed.Ok());
+    return probed.name;
 }
 
 TEST_F(Compress, LibraryIsThere) { ASSERT_TRUE(LhaAvailable()); }
@@ -112,7 +111,7 @@ TEST_F(Compress, ExtractionNeverReplacesAnExistingFile) {
     force.extract = true;
     force.replaceExisting = true;
     force.replaceExtracted = true;
-    const DecryptResult result = RunDecryption(dir / "a.&xt", "pass", force, nullptr);
+    const Outcome result = RunDecryption(dir / "a.&xt", "pass", force, nullptr);
     EXPECT_EQ(result.extract, ExtractStatus::Extracted);
     EXPECT_EQ(ReadFile(source), Text);
 }

@@ -39,7 +39,7 @@ std::string Noise(std::size_t size) {
 std::string SealedOf(const std::string& source, const std::string& output, const std::string& password) {
     SealOptions options;
     options.logN = WorkflowTest::FastKdfCost;
-    EXPECT_EQ(EncryptSealed(source, output, password, options, false).code, 0);
+    EXPECT_EQ(EncryptSealed(source, output, password, options, false).status, EngineStatus::Ok);
     return output;
 }
 
@@ -72,7 +72,7 @@ TEST_F(Formats, TheNewFormatBoxChoosesTheWriterAndBothReadBack) {
         if (c.newFormat) {
             EXPECT_EQ(executable, c.executable);
             SealedHeaderInfo info;
-            ASSERT_EQ(ReadSealedHeader(output, info), 0);
+            ASSERT_EQ(ReadSealedHeader(output, info).status, EngineStatus::Ok);
             EXPECT_EQ(info.logN, FastKdfCost);
             EXPECT_EQ(progress.Statuses(), (std::vector<std::string>{KeyStatus, "暗号化中..."}));
         } else {
@@ -222,7 +222,7 @@ TEST_F(Formats, UnsafeStoredNamesAreRefusedAndNothingIsWritten) {
         SCOPED_TRACE(name);
         StringSource in(Text);
         StringSink out;
-        ASSERT_EQ(SealStreamWithAnyName(in, out, "pass", name, FastKdfCost).code, 0);
+        ASSERT_EQ(SealStreamWithAnyName(in, out, "pass", name, FastKdfCost).status, EngineStatus::Ok);
         const std::string container = File("unsafe.kr2", out.bytes);
         const std::vector<std::string> before = ListFolder(dir.Path());
         boxes.calls.clear();

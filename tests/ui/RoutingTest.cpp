@@ -110,10 +110,10 @@ TEST_F(Routing, FormatTwoContainersAreRecognisedByContent) {
     executable.executable = true;
     // The executable one carries a stub; its name need not end in ".exe".
     const std::string sealed = dir / "a.kr2", sealedExe = dir / "a-exe.&xt";
-    ASSERT_EQ(EncryptSealed(source, sealed, "pass", plain, false).code, 0);
+    ASSERT_EQ(EncryptSealed(source, sealed, "pass", plain, false).status, EngineStatus::Ok);
     std::vector<std::string> containers{sealed};
 #ifdef KAGIROKU_UI_HAS_STUB
-    ASSERT_EQ(EncryptSealed(source, sealedExe, "pass", executable, false).code, 0);
+    ASSERT_EQ(EncryptSealed(source, sealedExe, "pass", executable, false).status, EngineStatus::Ok);
     containers.push_back(sealedExe);
 #endif
     for (const std::string& container : containers) {

@@ -18,8 +18,8 @@ std::string WorkflowTest::File(const std::string& name, const std::string& bytes
 std::string WorkflowTest::Container(const std::string& source, const std::string& output, const std::string& password,
                                     const std::string& stub) {
     const std::string body = dir / "make.~@@";
-    EXPECT_GT(EncryptBody(source, body, password), 0);
-    EXPECT_GT(WriteContainer(stub, body, output, source, password), 0);
+    EXPECT_GT(EncryptBody(source, body, password).size, 0);
+    EXPECT_GT(WriteContainer(stub, body, output, source, password).size, 0);
     std::remove(body.c_str());
     return output;
 }

@@ -31,8 +31,8 @@ const std::string Text = "Quarterly figures: 12, 15, 9.\r\n";
 std::string MakeContainer(UiDriver& ui, const std::string& name, const std::string& password) {
     ui.WriteFile(name + ".txt", Text);
     std::string body = ui.Path(name + ".~@@");
-    EXPECT_GT(EncryptBody(ui.Path(name + ".txt"), body, password), 0);
-    EXPECT_GT(WriteContainer("", body, ui.Path(name + ".&xt"), ui.Path(name + ".txt"), password), 0);
+    EXPECT_GT(EncryptBody(ui.Path(name + ".txt"), body, password).size, 0);
+    EXPECT_GT(WriteContainer("", body, ui.Path(name + ".&xt"), ui.Path(name + ".txt"), password).size, 0);
     DeleteFileA(body.c_str());
     return ui.Path(name + ".&xt");
 }

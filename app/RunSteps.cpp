@@ -2,6 +2,7 @@
 #include "app/RunSteps.h"
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include "archiver/Archiver.h"
@@ -83,6 +84,8 @@ public:
         return LhaRunCommand(owner, LhaUpdateCommand(method), path_, source, progress);
     }
     const std::string& Path() const { return path_; }
+    // The archive as messages name it.
+    std::string Shown() const { return unnamed_ ? folder_.PathOf(name_) : path_; }
     // The name the container keeps: the source's own with ".lzh".
     const std::string& Name() const { return name_; }
 
@@ -97,12 +100,18 @@ private:
 // The engine's report for one stage of the run; empty without a listener, so
 // that the engine copies as it does for nobody.
 
-// The source held open from before the first read to the end of the run,
-// when it is to be deleted: the file that was read, and its state then.
+// The source held open from before the first read to the end of the run: the
+// file that is read (through ReadPath, not its name again) and, when it is to
+// be deleted, its state then. A source to delete is opened without following
+// a link at its name, so that a link swapped in is neither read nor deleted.
 class SourceWatch {
 public:
-    explicit SourceWatch(const std::string& source)
-        : handle_(os::OpenRead(source)), known_(os::StateOf(handle_, opened_)) {}
+    SourceWatch(const std::string& source, bool toDelete)
+        : handle_(NamingFile(
+              source, [&] { return toDelete ? os::OpenReadNoFollow(source) : os::OpenRead(source); },
+              IoOperation::Open)),
+          known_(os::StateOf(handle_, opened_)),
+          reopen_(os::ReopenPath(handle_)) {}
     ~SourceWatch() { os::CloseFile(handle_); }
     SourceWatch(const SourceWatch&) = delete;
     SourceWatch& operator=(const SourceWatch&) = delete;
@@ -122,23 +131,72 @@ public:
         return SourceKept::NotDeleted;
     }
 
+    // The path the run reads the source through: the open file itself where
+    // the system can reopen it, else its name.
+    const std::string& ReadPath(const std::string& source) const { return reopen_.empty() ? source : reopen_; }
+
 private:
     os::Handle handle_;
     os::FileState opened_;
     bool known_;
+    std::string reopen_;
 };
+
+// The folder of the run's output, opened at the start of the run: the paths
+// the engine is given reach that folder whatever becomes of its name (Linux:
+// /proc/self/fd/N/<name>), so a folder swapped for another or for a link
+// meanwhile redirects nothing; on Windows the folder held open cannot be
+// renamed or removed. What the run reports names the folder as given.
+class RunFolder {
+public:
+    explicit RunFolder(const std::string& folder) : folder_(folder), given_(folder) {
+        via_ = os::ReopenPath(folder_.Handle());
+        if (!via_.empty()) via_ += '/';
+    }
+    // The path the engine writes to for name; the folder itself for "".
+    std::string Via(const std::string& name = "") const {
+        if (name.empty()) return via_.empty() ? given_ : via_;
+        return via_.empty() ? InFolder(given_, name) : via_ + name;
+    }
+    // A path as the user named it.
+    std::string Shown(const std::string& path) const {
+        if (via_.empty() || path.compare(0, via_.size(), via_) != 0) return path;
+        return InFolder(given_, path.substr(via_.size()));
+    }
+
+private:
+    Folder folder_;
+    std::string given_;
+    std::string via_;
+};
+
+// Runs step with every path in what it throws named as the user named it.
+template <typename Step>
+auto Showing(const std::function<std::string(const std::string&)>& shown, Step step) -> decltype(step()) {
+    try {
+        return step();
+    } catch (const IoError& e) {
+        throw IoError(e.Code(), shown(e.Path()), e.Operation());
+    }
+}
+
+// The paths of an engine's result as the user named them.
+void ShowPaths(EngineResult& result, const std::function<std::string(const std::string&)>& shown) {
+    result.outputPath = shown(result.outputPath);
+    result.system.path = shown(result.system.path);
+}
 
 // The container is written and synced to disk: the run has succeeded, and
 // the source goes when asked, once the container on disk has the size written.
 void FinishEncryption(const std::string& source, const std::string& output, const EncryptOptions& options,
-                      SourceWatch* watch, Outcome& result) {
-    if (!options.deleteSource || !watch) return;
+                      SourceWatch& watch, Outcome& result) {
+    if (!options.deleteSource) return;
     result.sourceKept = SourceKept::NotDeleted;
     int64_t onDisk = -1;
     std::string modified;
     if (!FileStamp(output, onDisk, modified) || onDisk != result.size) return;
-    if (SameFile(source, output)) return;
-    result.sourceKept = watch->Delete(source);
+    if (SameFile(watch.ReadPath(source), output)) return;
+    result.sourceKept = watch.Delete(source);
     result.sourceDeleted = result.sourceKept == SourceKept::No;
 }
 
@@ -158,13 +216,14 @@ Outcome RunEncryption(const std::string& source, const std::string& output, cons
     Outcome outcome;
     outcome.format = options.format;
     outcome.container = output;
-    // Opened before anything reads the source, so that what is deleted at the
-    // end can be the file that was read.
-    std::unique_ptr<SourceWatch> watch;
-    if (options.deleteSource) watch.reset(new SourceWatch(source));
+    const RunFolder outputFolder(ExtractFilePath(output));
+    const std::string into = outputFolder.Via(ExtractFileName(output));
+    // Opened before anything reads the source, so that what is read and what
+    // is deleted at the end is the file opened here.
+    SourceWatch watch(source, options.deleteSource);
     std::unique_ptr<CompressedArchive> compressed;
-    std::string toEncrypt = source;
-    std::string storedName = options.storedName;
+    std::string toEncrypt = watch.ReadPath(source);
+    std::string storedName = options.storedName.empty() ? ExtractFileName(source) : options.storedName;
     if (options.compressFirst) {
         compressed.reset(new CompressedArchive(source, output));
         outcome.lha = compressed->Make(ArchiveMethodOf(options.format), source, output, owner,
@@ -174,23 +233,32 @@ Outcome RunEncryption(const std::string& source, const std::string& output, cons
             return outcome;
         }
         toEncrypt = compressed->Path();
-        if (storedName.empty()) storedName = compressed->Name();
+        if (options.storedName.empty()) storedName = compressed->Name();
     }
+    const auto shown = [&](const std::string& path) {
+        if (path == toEncrypt) return compressed ? compressed->Shown() : source;
+        return outputFolder.Shown(path);
+    };
     EngineResult written;
     if (options.format == SealedFormat) {
         SealOptions sealing;
         sealing.logN = options.kdfCost;
         sealing.executable = options.makeExecutable;
         sealing.storedName = storedName;
-        written = EncryptSealed(toEncrypt, output, password, sealing, options.replaceExisting,
-                                ForStage(progress, RunStage::Enciphering));
+        written = Showing(shown, [&] {
+            return EncryptSealed(toEncrypt, into, password, sealing, options.replaceExisting,
+                                 ForStage(progress, RunStage::Enciphering));
+        });
     } else {
-        written = EncryptContainer(toEncrypt, output, password, options.makeExecutable, options.replaceExisting,
-                                   ForStage(progress, RunStage::Enciphering), storedName);
+        written = Showing(shown, [&] {
+            return EncryptContainer(toEncrypt, into, password, options.makeExecutable, options.replaceExisting,
+                                    ForStage(progress, RunStage::Enciphering), storedName);
+        });
     }
+    ShowPaths(written, shown);
     FromEngine(written, outcome);
     if (outcome.status == Status::OutputExists) outcome.output = output;
-    if (outcome.Ok()) FinishEncryption(source, output, options, watch.get(), outcome);
+    if (outcome.Ok()) FinishEncryption(source, into, options, watch, outcome);
     return outcome;
 }
 
@@ -206,11 +274,20 @@ Outcome RunDecryption(const std::string& container, const std::string& password,
     const bool isSealed =
         options.knownFormat != 0 ? options.knownFormat == SealedFormat : IsSealedContainer(container, executable);
     const ProgressCallback restoring = ForStage(progress, RunStage::Restoring);
-    FromEngine(
-        isSealed
-            ? DecryptSealed(container, password, options.target, options.replaceExisting, restoring, options.folder)
-            : DecryptContainer(container, password, restoring, options.replaceExisting, options.target, options.folder),
-        outcome);
+    // The restore's folder, opened at the start: the target's, the one asked
+    // for, or the container's.
+    const RunFolder restoreFolder(!options.target.empty()   ? ExtractFilePath(options.target)
+                                  : !options.folder.empty() ? options.folder
+                                                            : ExtractFilePath(container));
+    const std::string target = options.target.empty() ? "" : restoreFolder.Via(ExtractFileName(options.target));
+    const std::string folder = options.target.empty() ? restoreFolder.Via() : options.folder;
+    const auto shown = [&](const std::string& path) { return restoreFolder.Shown(path); };
+    EngineResult restored = Showing(shown, [&] {
+        return isSealed ? DecryptSealed(container, password, target, options.replaceExisting, restoring, folder)
+                        : DecryptContainer(container, password, restoring, options.replaceExisting, target, folder);
+    });
+    ShowPaths(restored, shown);
+    FromEngine(restored, outcome);
     outcome.format = isSealed ? SealedFormat : OriginalFormat;
     if (outcome.Ok() && options.extract && IsLzhName(outcome.output))
         ExtractRestored(outcome, options.replaceExtracted, owner, progress);

@@ -12,6 +12,12 @@ using Handle = std::intptr_t;
 constexpr Handle NoHandle = -1;
 
 Handle OpenRead(const std::string& path);
+// OpenRead, but a symbolic link at the name is refused, never followed
+// (POSIX; Windows opens as OpenRead).
+Handle OpenReadNoFollow(const std::string& path);
+// A path that opens the file or folder behind h again, whatever became of its
+// name since (Linux: /proc/self/fd/N); "" where the system has none.
+std::string ReopenPath(Handle h);
 Handle Create(const std::string& path);
 // Creates a new file for writing and reading, exclusively: an existing name
 // (a link or special file included) raises IoError(IoFileExists) and is left

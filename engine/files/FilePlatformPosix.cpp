@@ -12,6 +12,7 @@
 #include "engine/files/FileNames.h"
 #include "engine/core/IoError.h"
 #include "engine/files/FilePlatform.h"
+#include "engine/files/NewFile.h"
 
 namespace kagiroku {
 namespace os {
@@ -33,10 +34,12 @@ void RefuseDirectory(int fd) {
 
 }  // namespace
 
-Handle OpenRead(const std::string& path) {
+namespace {
+
+Handle OpenReadWith(const std::string& path, int flags) {
     int fd;
     do
-        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) RaiseErrno();
     RefuseDirectory(fd);
@@ -44,6 +47,17 @@ Handle OpenRead(const std::string& path) {
     posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif
     return fd;
+}
+
+}  // namespace
+
+Handle OpenRead(const std::string& path) { return OpenReadWith(path, 0); }
+
+Handle OpenReadNoFollow(const std::string& path) { return OpenReadWith(path, O_NOFOLLOW); }
+
+std::string ReopenPath(Handle h) {
+    if (access("/proc/self/fd", X_OK) != 0) return "";
+    return "/proc/self/fd/" + std::to_string(h);
 }
 
 Handle Create(const std::string& path) {
@@ -176,13 +190,39 @@ bool StateOf(Handle h, FileState& state) {
     return true;
 }
 
-RemoveResult RemoveIfUnchanged(const std::string& path, const FileState& expected) {
+namespace {
+
+// What lies at path, against the file expected.
+RemoveResult Compare(const std::string& path, const FileState& expected) {
     struct stat st;
     if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return RemoveResult::Replaced;
     const FileState now = StateFromStat(st);
     if (now.device != expected.device || now.file != expected.file) return RemoveResult::Replaced;
     if (now.size != expected.size || now.modified != expected.modified) return RemoveResult::Changed;
-    return unlink(path.c_str()) == 0 ? RemoveResult::Removed : RemoveResult::Failed;
+    return RemoveResult::Removed;
+}
+
+bool RenameKeeping(const std::string& from, const std::string& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    return (errno == EINVAL || errno == ENOSYS) && rename(from.c_str(), to.c_str()) == 0;
+}
+
+}  // namespace
+
+RemoveResult RemoveIfUnchanged(const std::string& path, const FileState& expected) {
+    const RemoveResult before = Compare(path, expected);
+    if (before != RemoveResult::Removed) return before;
+    // The name is moved aside under a fresh one and checked there, so that what
+    // is deleted is what was checked, even when the name is swapped between the
+    // check and the deletion; anything else is given its name back.
+    const std::string aside = ExtractFilePath(path) + FreshTempName(ExtractFileName(path));
+    if (!RenameKeeping(path, aside)) return RemoveResult::Failed;
+    const RemoveResult moved = Compare(aside, expected);
+    if (moved != RemoveResult::Removed) {
+        RenameKeeping(aside, path);
+        return moved;
+    }
+    return unlink(aside.c_str()) == 0 ? RemoveResult::Removed : RemoveResult::Failed;
 }
 
 char PathSeparator() { return '/'; }

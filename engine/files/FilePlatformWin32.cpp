@@ -32,6 +32,10 @@ Handle OpenWith(const std::string& path, DWORD access, DWORD disposition) {
 
 Handle OpenRead(const std::string& path) { return OpenWith(path, GENERIC_READ, OPEN_EXISTING); }
 
+Handle OpenReadNoFollow(const std::string& path) { return OpenRead(path); }
+
+std::string ReopenPath(Handle) { return ""; }
+
 // Read access too: GetFileSizeEx needs FILE_READ_ATTRIBUTES.
 Handle Create(const std::string& path) { return OpenWith(path, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS); }
 

@@ -122,7 +122,7 @@ NewFile::NewFile(const Folder& folder, const std::string& finalName) : folder_(f
 
 std::string NewFile::ReopenPath() {
     if (!Unnamed() || done_) return "";
-    return "/proc/self/fd/" + std::to_string(Fd(file_.Handle()));
+    return os::ReopenPath(file_.Handle());
 }
 
 NewFile::~NewFile() {

@@ -8,6 +8,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <map>
 
 extern "C" {
@@ -51,9 +52,24 @@ std::map<int, std::string>& Folders() {
     return folders;
 }
 
+// A path through a file or folder this process holds open (/proc/self/fd/N,
+// /proc/self/fd/N/...), as the file or folder was named when it was opened.
+std::string Resolved(const std::string& path) {
+    static const std::string self = "/proc/self/fd/";
+    if (path.compare(0, self.size(), self) != 0) return path;
+    const std::size_t slash = path.find('/', self.size());
+    const int fd = std::atoi(path.substr(self.size(), slash - self.size()).c_str());
+    if (slash == std::string::npos) {
+        const auto file = S().reading.find(fd);
+        return file == S().reading.end() ? path : file->second.first;
+    }
+    const auto found = Folders().find(fd);
+    return found == Folders().end() ? path : found->second + path.substr(slash + 1);
+}
+
 // The path a call relative to a folder descriptor names.
 std::string PathAt(int folder, const char* path) {
-    if (folder == AT_FDCWD || path == nullptr || path[0] == '/') return path ? path : "";
+    if (folder == AT_FDCWD || path == nullptr || path[0] == '/') return path ? Resolved(path) : "";
     const auto found = Folders().find(folder);
     if (found == Folders().end()) return path;
     return std::string(path) == "." ? found->second : found->second + path;
@@ -101,7 +117,7 @@ using namespace kagiroku::faults;
 
 extern "C" {
 
-int __wrap_open(const char* path, int flags, ...) {
+int __wrap_open(const char* given, int flags, ...) {
     mode_t mode = 0;
     if (flags & (O_CREAT | O_TMPFILE)) {
         va_list args;
@@ -109,6 +125,8 @@ int __wrap_open(const char* path, int flags, ...) {
         mode = static_cast<mode_t>(va_arg(args, int));
         va_end(args);
     }
+    const std::string resolved = Resolved(given);
+    const char* path = resolved.c_str();
     const bool watched = Watched(path);
     static bool inHook = false;
     const bool creates = ((flags & O_CREAT) && (flags & O_EXCL)) || (flags & O_TMPFILE) == O_TMPFILE;
@@ -122,7 +140,7 @@ int __wrap_open(const char* path, int flags, ...) {
         errno = ENOSPC;
         return -1;
     }
-    const int fd = __real_open(path, flags, mode);
+    const int fd = __real_open(given, flags, mode);
     if (fd >= 0 && (flags & O_DIRECTORY) && (flags & O_TMPFILE) != O_TMPFILE) {
         std::string folder = path;
         if (folder.empty() || folder.back() != '/') folder += '/';

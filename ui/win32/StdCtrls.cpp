@@ -73,10 +73,11 @@ bool PaintGreyed(HWND handle, UINT msg, WPARAM wParam, const TPaintInto& system,
     return true;
 }
 
-// After a message that has the system draw a control at once (a new text,
-// check state or font), a greyed one is drawn again through PaintGreyed.
+// After a message that has the system draw a control at once (greyed, a new
+// text, check state or font), a greyed one is drawn again through PaintGreyed.
 void RepaintIfGreyed(HWND handle, UINT msg) {
     switch (msg) {
+    case WM_ENABLE:
     case WM_SETTEXT:
     case WM_SETFONT:
     case WM_UPDATEUISTATE:

@@ -277,10 +277,10 @@ Ink UnclippedInk(const std::string& caption, const TFontLook& look, int dpi, boo
     return InkOf(pixels, width, all, 0xFFFFFF);
 }
 
-// Has the program paint a control anew and waits until it has: the update
-// region goes at the start of its painting, the next message is taken after it.
-void Repaint(UiDriver& ui, HWND control) {
-    RedrawWindow(control, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+// Waits until the program has painted what a control's change (its state
+// set from outside, as the system does) left to paint: the update region goes
+// at the start of its painting, the next message is taken after it.
+void WaitPainted(UiDriver& ui, HWND control) {
     for (int i = 0; i < 200 && GetUpdateRect(control, nullptr, FALSE); ++i)
         Sleep(5);
     ui.Sync();
@@ -340,7 +340,7 @@ void CheckCaptionsAsDrawn(UiDriver& ui, int dpi) {
         for (const bool enabled : {true, false}) {
             SCOPED_TRACE(enabled ? "enabled" : "greyed");
             EnableWindow(control, enabled);
-            Repaint(ui, control);
+            WaitPainted(ui, control);
             const std::vector<DWORD> pixels = SettledPixels(onScreen);
             ASSERT_FALSE(pixels.empty());
             std::vector<bool> frameRows;
@@ -357,7 +357,7 @@ void CheckCaptionsAsDrawn(UiDriver& ui, int dpi) {
                 << "of " << whole.pixels.size() << ", drawn " << ink.box.left << ".." << ink.box.right;
         }
         EnableWindow(control, TRUE);
-        Repaint(ui, control);
+        WaitPainted(ui, control);
         EXPECT_NEAR(seen[1].left, seen[0].left, 1);
         EXPECT_NEAR(seen[1].top, seen[0].top, 1);
         EXPECT_NEAR(seen[1].right, seen[0].right, 1);

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Races against a run, 200 tries each, at moments spread over the run:
+#  - the output folder swapped for a link to another folder: the run writes
+#    into the folder it opened at its start or nowhere, never through the
+#    link, and leaves no temporary file in either;
+#  - a --delete-source source swapped for a link to a secret: the secret is
+#    never encrypted nor deleted, and the link is not deleted either.
+#
+#   race-test.sh KAGIROKU
+set -uo pipefail
+
+kagiroku=$(realpath "$1")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+
+tries=200
+head -c 1000000 /dev/urandom > data.bin
+printf 'the secret\n' > secret.txt
+printf 'abcdefgh\n' > pw && chmod 600 pw
+# The runs raced read their password from a FIFO: once it is written, the run
+# is past its checks and into its work, whatever the machine's load.
+mkfifo -m 600 pf
+k() { "$kagiroku" "$@" -q --password-file pw; }
+raced() {
+    "$kagiroku" "$@" -q --password-file pf >/dev/null 2>&1 &
+    p=$!
+    printf 'abcdefgh\n' > pf
+}
+
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+# Microseconds one whole run takes.
+duration() {
+    local start end
+    start=$(date +%s%N)
+    "$@" >/dev/null 2>&1 || fail "the whole run failed: $*"
+    end=$(date +%s%N)
+    echo "$(((end - start) / 1000))"
+}
+
+# A moment (seconds) for try i, after the password was read: spread from a
+# tenth into the run (its folder and source are open by then, the key not yet
+# derived) to a tenth past its end.
+moment() {
+    local micros=$1 i=$2 at
+    at=$((micros / 10 + micros * i / tries))
+    printf '%d.%06d' $((at / 1000000)) $((at % 1000000))
+}
+
+# The output folder swapped, for encrypt and for decrypt in turn.
+mkdir out elsewhere
+k encrypt --kdf-cost 12 -o c.k data.bin || fail "encrypt for decrypt"
+micros=$(duration k encrypt --kdf-cost 12 -o out/d.k data.bin)
+rm out/d.k
+for ((i = 0; i < tries; i++)); do
+    if ((i % 2 == 0)); then
+        what=encrypt
+        raced encrypt --kdf-cost 12 -o out/d.k data.bin
+    else
+        what=decrypt
+        raced decrypt -o out/ c.k
+    fi
+    sleep "$(moment "$micros" "$i")"
+    mv out moved && ln -s elsewhere out
+    wait "$p"
+    [ -z "$(ls -A elsewhere)" ] || fail "$what try $i wrote through the link: $(ls -A elsewhere | tr '\n' ' ')"
+    for name in $(ls -A moved); do
+        case $name in
+        d.k) "$kagiroku" check --password-file pw moved/d.k >/dev/null 2>&1 || fail "$what try $i: d.k does not check" ;;
+        data.bin) cmp -s data.bin moved/data.bin || fail "$what try $i: a restored file that differs" ;;
+        *) fail "$what try $i left $name" ;;
+        esac
+    done
+    rm -f moved/* out && mv moved out
+done
+
+# A source to delete swapped for a link to the secret.
+micros=$(duration k encrypt --kdf-cost 12 -o out/s.k data.bin)
+rm out/s.k
+for ((i = 0; i < tries; i++)); do
+    cp data.bin s.bin
+    raced encrypt --delete-source --kdf-cost 12 -o out/s.k s.bin
+    sleep "$(moment "$micros" "$i")"
+    ln -s secret.txt link.tmp && mv -T link.tmp s.bin
+    wait "$p"
+    [ "$(cat secret.txt)" = "the secret" ] || fail "try $i: the secret changed or went"
+    [ -L s.bin ] || fail "try $i: the link was deleted"
+    if [ -e out/s.k ]; then
+        k decrypt -o - out/s.k 2>/dev/null | cmp -s - data.bin || fail "try $i: the container does not hold the source"
+    fi
+    [ -z "$(ls -A out | grep -v -x s.k)" ] || fail "try $i left $(ls -A out | tr '\n' ' ')"
+    rm -f out/s.k s.bin
+done
+echo "PASS: $tries folder swaps and $tries source swaps"

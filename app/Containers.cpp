@@ -56,6 +56,7 @@ Status StatusOf(EngineStatus status) {
     case EngineStatus::UnsupportedParameters: return Status::UnsupportedParameters;
     case EngineStatus::OutOfMemory: return Status::OutOfMemory;
     case EngineStatus::UnsafeStoredName: return Status::UnsafeStoredName;
+    case EngineStatus::ExecutableEnd: return Status::ExecutableEnd;
     }
     return Status::Failed;
 }
@@ -130,6 +131,14 @@ void FromEngine(const EngineResult& result, Outcome& outcome) {
     if (result.status == EngineStatus::HeaderDamaged) outcome.headerPart = PartOf(result.headerField);
     if (result.status == EngineStatus::UnsafeStoredName || result.status == EngineStatus::NameRefused)
         outcome.nameFault = FaultOf(result.nameStatus);
+    if (result.status == EngineStatus::ExecutableEnd) {
+        outcome.format = SealedFormat;
+        outcome.endKind = result.damage == DamageKind::CutShort        ? EndKind::CutShort
+                          : result.damage == DamageKind::BytesAppended ? EndKind::Appended
+                                                                       : EndKind::Changed;
+        outcome.offset = result.offset;
+        outcome.appended = result.appended;
+    }
     if (result.status == EngineStatus::Damaged) {
         outcome.offset = result.offset;
         outcome.verifiedEnd = result.verifiedEnd;

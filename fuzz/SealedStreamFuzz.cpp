@@ -67,7 +67,8 @@ bool IsReaderStatus(EngineStatus status) {
     case EngineStatus::UnsupportedParameters:
     case EngineStatus::WrongPassword:
     case EngineStatus::UnsafeStoredName:
-    case EngineStatus::HeaderDamaged: return true;
+    case EngineStatus::HeaderDamaged:
+    case EngineStatus::ExecutableEnd: return true;
     default: return false;
     }
 }
@@ -118,10 +119,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // Only whole verified chunks go out before damage is found, except
         // for an executable stream, whose last two bytes (the stub's size) are
         // checked once its last chunk has verified and gone out.
-        FUZZ_CHECK(result.status == EngineStatus::Damaged
-                       ? out.written % KR2_CHUNK_SIZE == 0 ||
-                             (info.executable && result.damage == DamageKind::BytesAppended)
-                       : out.written == 0);
+        // An executable stream's end is judged once the stream has ended,
+        // after whatever its chunks passed on.
+        if (result.status != EngineStatus::ExecutableEnd)
+            FUZZ_CHECK(result.status == EngineStatus::Damaged
+                           ? out.written % KR2_CHUNK_SIZE == 0 ||
+                                 (info.executable && result.damage == DamageKind::BytesAppended)
+                           : out.written == 0);
+    }
+    if (result.status == EngineStatus::ExecutableEnd) {
+        // Only a program whose own headers give its size, and a place inside the stream.
+        FUZZ_CHECK(size >= 2 && data[0] == 'M' && data[1] == 'Z');
+        FUZZ_CHECK(result.damage != DamageKind::None);
+        FUZZ_CHECK(result.offset >= 0 && result.offset <= static_cast<int64_t>(size));
+        FUZZ_CHECK(result.appended >= 0 && result.offset + result.appended <= static_cast<int64_t>(size));
     }
     if (result.status == EngineStatus::Damaged) {
         // A file cut short before its first chunk names where that chunk

@@ -32,6 +32,10 @@ enum class EngineStatus {
     UnsupportedParameters,  // scrypt parameters outside the accepted range (also when writing)
     OutOfMemory,            // scrypt's working memory cannot be had (either way)
     UnsafeStoredName,       // the stored name is missing, or no plain name here (nameStatus: why, when known)
+    // A self-decrypting program read from a stream, whose end its own headers
+    // judge as a file's would be: cut short, bytes appended or a changed
+    // trailer (damage; offset: where; appended: how many bytes).
+    ExecutableEnd,
 };
 
 // How the chunks are damaged (Damaged): the data ends early, bytes follow
@@ -67,6 +71,7 @@ struct EngineResult {
     // refused before any key.
     int64_t dataEnd = -1;
     int64_t verifiedEnd = -1;
+    int64_t appended = 0;  // ExecutableEnd, BytesAppended: how many bytes follow the trailer
     DamageKind damage = DamageKind::None;
     HeaderField headerField = HeaderField::None;
     int nameStatus = 0;  // NameRefused, UnsafeStoredName: the KrNameStatus (StoredName.h), when known

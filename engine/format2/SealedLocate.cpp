@@ -30,12 +30,16 @@ int ReadFromHead(void* context, uint64_t offset, unsigned char* bytes, uint32_t 
 // then read and told as such, as from a file), else the first offset below
 // 64 KiB where a header passes its version and check value (a stub of
 // another make); -1 for none.
-int64_t FindStreamContainer(const std::vector<std::uint8_t>& head) {
+int64_t FindStreamContainer(const std::vector<std::uint8_t>& head, bool& byHeaders) {
+    byHeaders = false;
     if (head.size() >= KR2_MAGIC_SIZE && StartsWithMagic(head.data())) return 0;
     if (head.size() < 2 || head[0] != 'M' || head[1] != 'Z') return -1;
     // The reader only reads through the context.
     const uint32_t image = kr_image_size(ReadFromHead, const_cast<std::vector<std::uint8_t>*>(&head));
-    if (image > 0 && image + KR2_MAGIC_SIZE <= head.size() && StartsWithMagic(head.data() + image)) return image;
+    if (image > 0 && image + KR2_MAGIC_SIZE <= head.size() && StartsWithMagic(head.data() + image)) {
+        byHeaders = true;
+        return image;
+    }
     for (std::size_t t = 1; t <= 0xFFFF && t + HeaderSize <= head.size(); ++t) {
         const std::uint8_t* h = head.data() + t;
         if (StartsWithMagic(h) && h[KR2_VERSION_OFFSET] == KR2_VERSION && HeaderCheckHolds(h))
@@ -94,7 +98,39 @@ bool HeldSource::Held(std::vector<std::uint8_t>& held) const {
     return true;
 }
 
-int64_t LocateInStream(ByteSource& sealed, std::vector<std::uint8_t>& head) {
+std::size_t TailKeeper::Read(std::uint8_t* buffer, std::size_t count) {
+    const std::size_t got = ended_ ? 0 : inner_.Read(buffer, count);
+    if (got == 0 && count > 0) ended_ = true;
+    const std::size_t keep = std::min<std::size_t>(got, ring_.size());
+    for (std::size_t i = got - keep; i < got; ++i)
+        ring_[(total_ + i) % ring_.size()] = buffer[i];
+    total_ += got;
+    return got;
+}
+
+bool TailKeeper::ReadToEnd(uint64_t limit) {
+    std::uint8_t scrap[4096];
+    while (!ended_ && limit > 0) {
+        const std::size_t got = Read(scrap, static_cast<std::size_t>(std::min<uint64_t>(sizeof scrap, limit)));
+        limit -= got;
+    }
+    if (!ended_) {
+        // A stream that has exactly reached the limit may end right there.
+        std::uint8_t one;
+        Read(&one, 1);
+    }
+    return ended_;
+}
+
+std::vector<std::uint8_t> TailKeeper::Tail() const {
+    const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(total_, ring_.size()));
+    std::vector<std::uint8_t> tail(n);
+    for (std::size_t i = 0; i < n; ++i)
+        tail[i] = ring_[(total_ - n + i) % ring_.size()];
+    return tail;
+}
+
+int64_t LocateInStream(ByteSource& sealed, std::vector<std::uint8_t>& head, bool& byHeaders) {
     // The plain variant starts with the magic; the executable one with the
     // stub: the header is found by content in the first 64 KiB.
     head.assign(KR2_MAGIC_SIZE, 0);
@@ -103,7 +139,7 @@ int64_t LocateInStream(ByteSource& sealed, std::vector<std::uint8_t>& head) {
         head.resize(0xFFFF + HeaderSize);
         head.resize(KR2_MAGIC_SIZE + ReadFull(sealed, head.data() + KR2_MAGIC_SIZE, head.size() - KR2_MAGIC_SIZE));
     }
-    const int64_t start = FindStreamContainer(head);
+    const int64_t start = FindStreamContainer(head, byHeaders);
     if (start >= 0) head.erase(head.begin(), head.begin() + start);
     return start;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/ByteStream.h"
+#include "engine/format/ImageBounds.h"
 #include "engine/core/Progress.h"
 #include "engine/core/SecretMemory.h"
 #include "engine/crypto/Crypto.h"
@@ -185,7 +186,29 @@ private:
 // Reads a stream's first bytes and finds its container in them: the offset
 // of the header (0 for the plain variant, the stub's size for the executable
 // one) with head holding the bytes read from there on; -1 for none.
-int64_t LocateInStream(ByteSource& sealed, std::vector<std::uint8_t>& head);
+// byHeaders: the offset is the image's end by the program's own headers (not
+// found by content), so the stream's end can be judged by it.
+int64_t LocateInStream(ByteSource& sealed, std::vector<std::uint8_t>& head, bool& byHeaders);
+
+// A stream that counts its bytes and keeps the last KR_END_SCAN of them, for
+// judging an executable container's end once the stream has ended.
+class TailKeeper : public ByteSource {
+public:
+    explicit TailKeeper(ByteSource& inner) : inner_(inner) {}
+    std::size_t Read(std::uint8_t* buffer, std::size_t count) override;
+    // Reads on, dropping the bytes, until the stream ends or limit more bytes
+    // came; true when it ended.
+    bool ReadToEnd(uint64_t limit);
+    uint64_t Total() const { return total_; }
+    // The last bytes seen, oldest first (at most KR_END_SCAN).
+    std::vector<std::uint8_t> Tail() const;
+
+private:
+    ByteSource& inner_;
+    std::vector<std::uint8_t> ring_ = std::vector<std::uint8_t>(KR_END_SCAN);
+    uint64_t total_ = 0;
+    bool ended_ = false;
+};
 
 // ---- The entry points (SealedContainer.cpp, SealedStream.cpp) ---------------
 

@@ -11,6 +11,7 @@
 #include "engine/format2/SealedContainer.h"
 #include "engine/testing/SealedTesting.h"
 #include "engine/format/Crc32.h"
+#include "engine/format/ImageBounds.h"
 #include "engine/format/StoredName.h"
 
 namespace kagiroku {
@@ -201,6 +202,54 @@ TEST_F(SealedContainer, StreamsFindTheContainerWhereTheProgramsHeadersEndIt) {
         }
         test::WriteFileBytes(dir_ / "p.exe", bytes);
         EXPECT_EQ(DecryptSealedTo(dir_ / "p.exe", Password, restored).status, c.status) << "from the file";
+    }
+}
+
+int ReadFromBytes(void* context, uint64_t offset, unsigned char* bytes, uint32_t n) {
+    const Bytes& file = *static_cast<const Bytes*>(context);
+    if (offset > file.size() || file.size() - offset < n) return 0;
+    std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(offset), n, bytes);
+    return 1;
+}
+
+// A damaged end through a pipe: judged once the stream ends, as the file's
+// own bounds judge it (kind, place, bytes appended), with a wrong password too.
+TEST_F(SealedContainer, StreamsJudgeAnExecutablesEndAsItsFileIsJudged) {
+    const Bytes plain = test::PatternBytes(2 * KR2_CHUNK_SIZE + 77, 6);
+    VectorSource in(plain);
+    VectorSink sealed;
+    ASSERT_EQ(SealStreamWith(in, sealed, Password, "p.bin", TestLogN, FixedSalt, FixedPrefix, test::PeImage()).status,
+              EngineStatus::Ok);
+    auto cut = [](std::size_t n) { return [n](Bytes& b) { b.resize(b.size() - n); }; };
+    auto add = [](std::size_t n) { return [n](Bytes& b) { b.insert(b.end(), n, 'Z'); }; };
+    struct Case {
+        const char* what;
+        std::function<void(Bytes&)> change;
+        DamageKind damage;
+    } cases[] = {
+        {"cut 1", cut(1), DamageKind::CutShort},
+        {"cut 30", cut(30), DamageKind::CutShort},
+        {"cut 200", cut(200), DamageKind::CutShort},
+        {"1 appended", add(1), DamageKind::BytesAppended},
+        {"100 appended", add(100), DamageKind::BytesAppended},
+        {"trailer changed", [](Bytes& b) { b[b.size() - 2] ^= 0x35; }, DamageKind::Changed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes bytes = sealed.bytes;
+        c.change(bytes);
+        uint32_t image = 0;
+        uint64_t at = 0, count = 0;
+        ASSERT_NE(kr_executable_end(ReadFromBytes, &bytes, bytes.size(), &image, &at, &count), KR_END_IN_PLACE);
+        for (const std::string& password : {std::string(Password), std::string("wrong password")}) {
+            VectorSource back(bytes);
+            VectorSink restored;
+            const EngineResult r = OpenStream(back, restored, password);
+            EXPECT_EQ(r.status, EngineStatus::ExecutableEnd) << password;
+            EXPECT_EQ(r.damage, c.damage);
+            EXPECT_EQ(r.offset, static_cast<int64_t>(at));
+            EXPECT_EQ(r.appended, static_cast<int64_t>(count));
+        }
     }
 }
 

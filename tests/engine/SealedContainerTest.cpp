@@ -124,84 +124,72 @@ TEST_F(SealedContainer, StreamsGiveTheSameBytesAsFiles) {
     EXPECT_EQ(restored.bytes, plain);
 }
 
-// An executable container through a pipe: the header is found by content
-// (not fooled by the magic inside the program), the trailer is checked.
-TEST_F(SealedContainer, StreamsTakeExecutableContainers) {
-    const Bytes plain = test::PatternBytes(KR2_CHUNK_SIZE + 5, 4);
-    std::string stub = "MZ program that names KAGIROKU";
-    stub += std::string(1, '\x02') + std::string(100, 'x');
-    VectorSource in(plain);
-    VectorSink sealed;
-    ASSERT_EQ(SealStreamWith(in, sealed, Password, "p.bin", TestLogN, FixedSalt, FixedPrefix, stub).status,
-              EngineStatus::Ok);
-    struct Case {
-        const char* what;
-        std::function<void(Bytes&)> change;
-        EngineStatus status;
-    } cases[] = {
-        {"as written", [](Bytes&) {}, EngineStatus::Ok},
-        {"trailer naming another size", [](Bytes& b) { b.back() ^= 1; }, EngineStatus::Damaged},
-        {"no program in front", [](Bytes& b) { b[0] = 'X'; }, EngineStatus::NotContainer},
-        {"header damaged", [&](Bytes& b) { b[stub.size() + KR2_SALT_OFFSET] ^= 1; }, EngineStatus::NotContainer},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Bytes bytes = sealed.bytes;
-        c.change(bytes);
-        VectorSource back(bytes);
-        VectorSink restored;
-        const EngineResult r = OpenStream(back, restored, Password);
-        EXPECT_EQ(r.status, c.status);
-        if (c.status == EngineStatus::Ok) {
-            EXPECT_EQ(r.name, "p.bin");
-            EXPECT_EQ(restored.bytes, plain);
-        }
-    }
+// A program with a header's copy inside: a whole header of another
+// container, its check value made to match.
+std::string ProgramWithAHeaderCopy(const Bytes& other) {
+    std::string image = test::PeImage();
+    image.replace(600, KR2_CLEAR_HEADER_SIZE, reinterpret_cast<const char*>(other.data()), KR2_CLEAR_HEADER_SIZE);
+    image[600 + KR2_SALT_OFFSET] ^= 1;
+    const unsigned long check =
+        kr_crc32(reinterpret_cast<const unsigned char*>(image.data()) + 600, KR2_HEADER_CHECK_OFFSET);
+    for (int i = 0; i < KR2_HEADER_CHECK_SIZE; ++i)
+        image[600 + KR2_HEADER_CHECK_OFFSET + i] = static_cast<char>(check >> (8 * i));
+    return image;
 }
 
-// A program whose own headers give its size: a pipe finds the container
-// where a file does, so a damaged header is told as damage and a header's
-// copy inside the program does not mislead it.
-TEST_F(SealedContainer, StreamsFindTheContainerWhereTheProgramsHeadersEndIt) {
+// An executable container through a pipe. Behind a program whose own
+// headers give its size (a PE image), the container is found where a file's
+// is: a damaged header is told as damage, a header's copy inside the program
+// does not mislead, the end is judged by the image's size. Behind a program
+// of another make the header is found by content (not fooled by the magic
+// inside the program) and the trailer is checked.
+TEST_F(SealedContainer, StreamsTakeExecutableContainers) {
     const Bytes plain = test::PatternBytes(KR2_CHUNK_SIZE + 5, 4);
     VectorSource in(plain);
     VectorSink alone;
     ASSERT_EQ(SealStreamWith(in, alone, Password, "p.bin", TestLogN, FixedSalt, FixedPrefix, "").status,
               EngineStatus::Ok);
-    // The image carries a whole header of another container in its data.
-    std::string image = test::PeImage();
-    image.replace(600, KR2_CLEAR_HEADER_SIZE, reinterpret_cast<const char*>(alone.bytes.data()), KR2_CLEAR_HEADER_SIZE);
-    image[600 + KR2_SALT_OFFSET] ^= 1;
-    image.replace(600 + KR2_HEADER_CHECK_OFFSET, KR2_HEADER_CHECK_SIZE, std::string(KR2_HEADER_CHECK_SIZE, '\0'));
-    const unsigned long check =
-        kr_crc32(reinterpret_cast<const unsigned char*>(image.data()) + 600, KR2_HEADER_CHECK_OFFSET);
-    for (int i = 0; i < KR2_HEADER_CHECK_SIZE; ++i)
-        image[600 + KR2_HEADER_CHECK_OFFSET + i] = static_cast<char>(check >> (8 * i));
-    VectorSource again(plain);
-    VectorSink sealed;
-    ASSERT_EQ(SealStreamWith(again, sealed, Password, "p.bin", TestLogN, FixedSalt, FixedPrefix, image).status,
-              EngineStatus::Ok);
-    const std::size_t header = image.size();
+    const std::string otherMake = "MZ program that names KAGIROKU" + std::string(1, '\x02') + std::string(100, 'x');
+    const std::string stubs[] = {otherMake, ProgramWithAHeaderCopy(alone.bytes)};
+    using S = EngineStatus;
     struct Case {
         const char* what;
-        std::function<void(Bytes&)> change;
-        EngineStatus status;
+        std::function<void(Bytes&, std::size_t header)> change;
+        EngineStatus otherMake, byHeaders;
+        bool asFromAFile;  // behind a PE image, the file's reader answers alike
     } cases[] = {
-        {"as written", [](Bytes&) {}, EngineStatus::Ok},
-        {"header damaged", [&](Bytes& b) { b[header + KR2_SALT_OFFSET] ^= 1; }, EngineStatus::HeaderDamaged},
+        {"as written", [](Bytes&, std::size_t) {}, S::Ok, S::Ok, true},
+        {"trailer naming another size", [](Bytes& b, std::size_t) { b.back() ^= 1; }, S::Damaged, S::ExecutableEnd,
+         false},
+        {"no program in front", [](Bytes& b, std::size_t) { b[0] = 'X'; }, S::NotContainer, S::NotContainer, false},
+        {"header damaged", [](Bytes& b, std::size_t header) { b[header + KR2_SALT_OFFSET] ^= 1; }, S::NotContainer,
+         S::HeaderDamaged, true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Bytes bytes = sealed.bytes;
-        c.change(bytes);
-        VectorSource back(bytes);
-        VectorSink restored;
-        EXPECT_EQ(OpenStream(back, restored, Password).status, c.status);
-        if (c.status == EngineStatus::Ok) {
-            EXPECT_EQ(restored.bytes, plain);
+    for (const std::string& stub : stubs) {
+        const bool byHeaders = &stub != &stubs[0];
+        SCOPED_TRACE(byHeaders ? "PE image" : "program of another make");
+        VectorSource again(plain);
+        VectorSink sealed;
+        ASSERT_EQ(SealStreamWith(again, sealed, Password, "p.bin", TestLogN, FixedSalt, FixedPrefix, stub).status,
+                  EngineStatus::Ok);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            Bytes bytes = sealed.bytes;
+            c.change(bytes, stub.size());
+            VectorSource back(bytes);
+            VectorSink restored;
+            const EngineResult r = OpenStream(back, restored, Password);
+            const EngineStatus expected = byHeaders ? c.byHeaders : c.otherMake;
+            EXPECT_EQ(r.status, expected);
+            if (expected == EngineStatus::Ok) {
+                EXPECT_EQ(r.name, "p.bin");
+                EXPECT_EQ(restored.bytes, plain);
+            }
+            if (byHeaders && c.asFromAFile) {
+                test::WriteFileBytes(dir_ / "p.exe", bytes);
+                EXPECT_EQ(DecryptSealedTo(dir_ / "p.exe", Password, restored).status, expected) << "from the file";
+            }
         }
-        test::WriteFileBytes(dir_ / "p.exe", bytes);
-        EXPECT_EQ(DecryptSealedTo(dir_ / "p.exe", Password, restored).status, c.status) << "from the file";
     }
 }
 

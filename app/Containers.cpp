@@ -543,19 +543,14 @@ Outcome Check(const CheckRequest& request, const RunProgress& progress) {
             outcome.size = probed.executable ? 1 : 0;
             return;
         }
-        if (!probed.Ok()) {
-            outcome.status = StatusOf(probed.status);
-            return;
-        }
+        FromEngine(probed, outcome);
         // A name no reader restores is refused as Decrypt refuses it.
         std::string stored;
-        if (!ToContainerText(probed.name, stored) || !IsSafeStoredName(stored)) {
+        if (outcome.Ok() && (!ToContainerText(probed.name, stored) || !IsSafeStoredName(stored))) {
             outcome.status = Status::UnsafeStoredName;
-            return;
+            outcome.storedName.clear();
+            outcome.size = 0;
         }
-        outcome.status = Status::Success;
-        outcome.storedName = probed.name;
-        outcome.size = probed.size;
     });
     return outcome;
 }

@@ -115,10 +115,11 @@ EngineResult ProbeContainer(const std::string& path, const std::string& password
     std::string stored, name;
     result.status = ReadName(file, key, nameLength, stored, name);
     if (!result.Ok()) return result;
-    result.name = name;
     // A header without a body is no container this program wrote.
-    result.size = BodySize(layout, nameLength);
-    if (result.size < 1) result.status = EngineStatus::LengthMismatch;
+    const int32_t bodySize = BodySize(layout, nameLength);
+    if (bodySize < 1) return Refused(EngineStatus::LengthMismatch);
+    result.name = name;
+    result.size = bodySize;
     return result;
 }
 

@@ -224,7 +224,10 @@ TEST_F(ReaderTest, RandomFilesChangeNothing) {
 TEST_F(ReaderTest, HeaderWithoutABodyIsALengthMismatch) {
     const std::string path = Craft("p.&xt", "a.txt", "pass", {});
     const auto before = test::TakeSnapshot(dir_.Path());
-    EXPECT_EQ(Probe(path, "pass").status, EngineStatus::LengthMismatch);
+    const EngineResult probed = Probe(path, "pass");
+    EXPECT_EQ(probed.status, EngineStatus::LengthMismatch);
+    EXPECT_EQ(probed.size, 0) << "a refusal carries no size";
+    EXPECT_EQ(probed.name, "");
     EXPECT_EQ(Decrypt(path, "pass").status, EngineStatus::LengthMismatch);
     EXPECT_EQ(test::TakeSnapshot(dir_.Path()), before);
 }

@@ -25,10 +25,8 @@ namespace kagiroku {
 
 namespace {
 
-// A format-1 container is below 2 GiB, and holds at least its header, one
-// name byte and one body byte; an executable one adds its stub and the two
-// bytes of the stub's size.
-constexpr int64_t Format1Limit = int64_t{1} << 31;
+// A format-1 container holds at least its header, one name byte and one body
+// byte; an executable one adds its stub and the two bytes of the stub's size.
 constexpr int64_t Format1Smallest = KR1_FIXED_SIZE + 2;
 constexpr int64_t StubSizeBytes = KR1_STUB_SIZE_SIZE;
 
@@ -258,10 +256,6 @@ void DecryptStream(const DecryptRequest& request, const RunProgress& progress, O
 
 }  // namespace
 
-int DefaultKdfCost() { return KR2_LOGN_DEFAULT; }
-int MinKdfCost() { return KR2_LOGN_MIN; }
-int MaxKdfCost() { return KR2_LOGN_MAX; }
-
 // ---- Inspect ----------------------------------------------------------------
 
 namespace {
@@ -316,7 +310,7 @@ ContainerInfo Inspect(const std::string& path) {
     if (IsSealedContainer(path, executable)) {
         info.format = SealedFormat;
         info.executable = executable;
-        info.derivesKey = FormatDerivesKey(SealedFormat);
+        info.derivesKey = TraitsOf(SealedFormat).derivesKey;
         SealedHeaderInfo header;
         const EngineResult read = ReadSealedHeader(path, header);
         info.status = Status::Success;
@@ -338,7 +332,7 @@ ContainerInfo Inspect(const std::string& path) {
     file.OpenRead(path);
     const int64_t size = file.Size64();
     info.status = Status::NotContainer;
-    if (size >= Format1Limit) {
+    if (size > TraitsOf(OriginalFormat).sizeLimit) {
         info.outOfRange = true;
         return info;
     }
@@ -378,35 +372,6 @@ ContainerInfo Inspect(const std::string& path) {
 
 // ---- Format rules -------------------------------------------------------
 
-PasswordRule PasswordRuleOf(int format) {
-    PasswordRule rule;
-    rule.minBytes = 4;
-    rule.maxBytes = format == SealedFormat ? int{KR2_MAX_PASSWORD} : int{KR1_MAX_PASSWORD};
-    rule.shiftJis = format != SealedFormat;
-    return rule;
-}
-
-int PasswordByteLength(const std::string& password, int format) {
-    if (format == SealedFormat) return IsValidUtf8(password) ? static_cast<int>(password.size()) : -1;
-    WipedBytes cp932;
-    return ToContainerText(password, cp932.bytes) ? static_cast<int>(cp932.bytes.size()) : -1;
-}
-
-PasswordFit FitPassword(const std::string& password, int format, bool forNew) {
-    const PasswordRule rule = PasswordRuleOf(format);
-    const int length = PasswordByteLength(password, format);
-    if (length < 0) return PasswordFit::NotStorable;
-    if (length > rule.maxBytes) return PasswordFit::TooLong;
-    if (forNew && length < rule.minBytes) return PasswordFit::TooShort;
-    return PasswordFit::Fits;
-}
-
-bool NameFits(const std::string& name, int format) {
-    if (format == SealedFormat) return IsValidUtf8(name);
-    std::string cp932;
-    return ToContainerText(name, cp932);
-}
-
 NameFault StoredNameFault(const std::string& name, int format) {
     const auto bytes = [](const std::string& text) { return reinterpret_cast<const unsigned char*>(text.data()); };
     // A name written from now on is the same file on every system.
@@ -415,10 +380,6 @@ NameFault StoredNameFault(const std::string& name, int format) {
     if (!ToContainerText(name, cp932)) return NameFault::Encoding;
     return FaultOf(kr_stored_name_status_cp932(bytes(cp932), cp932.size(), KR1_MAX_NAME));
 }
-
-int WarnKdfCost() { return KR2_LOGN_WARN; }
-
-int MaxExecutableKdfCost() { return KR2_LOGN_EXE_MAX; }
 
 double GuessSeconds(int kdfCost) {
     const std::uint8_t salt[KR2_SALT_SIZE] = {};
@@ -430,18 +391,10 @@ double GuessSeconds(int kdfCost) {
 
 bool IsExecutableName(const std::string& path) { return IsExecutableContainerName(path); }
 
-bool FormatStreams(int format) { return format == SealedFormat; }
-
-bool StoresChosenName(int format) { return format == SealedFormat; }
-
-bool FormatDerivesKey(int format) { return format == SealedFormat; }
-
 bool StubImageAvailable() {
     std::string image;
     return LoadStubImage(image);
 }
-
-bool CheckVerifiesData(int format) { return format == SealedFormat; }
 
 // ---- Runs ---------------------------------------------------------------
 
@@ -451,7 +404,7 @@ Outcome Encrypt(const EncryptRequest& request, const RunProgress& progress) {
     outcome.container = request.sink ? std::string() : request.output;
     if (RefusedInputs(request, outcome)) return outcome;
     if (request.input || request.sink) {
-        if (!FormatStreams(request.format)) {
+        if (!TraitsOf(request.format).streams) {
             outcome.status = Status::Unsupported;
             return outcome;
         }
@@ -489,7 +442,7 @@ Outcome Decrypt(const DecryptRequest& request, const RunProgress& progress) {
                 outcome.status = Status::NotContainer;
                 return;
             }
-            if (!FormatStreams(format)) {
+            if (!TraitsOf(format).streams) {
                 outcome.status = Status::Unsupported;
                 return;
             }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Formats.h"
 #include "archiver/Archiver.h"
 #include "engine/core/ByteStream.h"
 #include "engine/core/Progress.h"
@@ -21,16 +22,6 @@
 namespace kagiroku {
 
 // ---- What a file is ---------------------------------------------------------
-
-// The formats a container can have: 1 the original container, 2 the sealed
-// one (scrypt, AES-256-GCM). The format a new container gets is the caller's
-// choice; everything else about formats is answered here.
-constexpr int OriginalFormat = 1;
-constexpr int SealedFormat = 2;
-// scrypt's cost for format 2 (N = 2^cost): the default and the accepted range.
-int DefaultKdfCost();
-int MinKdfCost();
-int MaxKdfCost();
 
 // How a run ended, or what a file is.
 enum class Status {
@@ -173,43 +164,15 @@ bool ExecutableEndDamaged(const std::string& path, Outcome& outcome);
 
 // ---- Format rules -------------------------------------------------------
 
-struct PasswordRule {
-    int minBytes = 4;  // for a new container
-    int maxBytes = 255;
-    bool shiftJis = false;  // counted in Shift-JIS (CP932) bytes; otherwise UTF-8 bytes
-};
-PasswordRule PasswordRuleOf(int format);
-
-enum class PasswordFit { Fits, TooShort, TooLong, NotStorable };
-// The password against the format's rule; forNew: for a new container (the
-// minimum applies), otherwise only the maximum.
-PasswordFit FitPassword(const std::string& password, int format, bool forNew);
-// The password's length as a container of that format counts it; -1 when the
-// format cannot hold it.
-int PasswordByteLength(const std::string& password, int format);
-
-// Whether a file's name can be kept by a container of that format: format 1
-// keeps names in Shift-JIS (CP932), format 2 in UTF-8.
-bool NameFits(const std::string& name, int format);
+// The formats' rules themselves (TraitsOf, FitPassword, NameFits) are in app/Formats.h.
 // The stored-name rule for a name that fits the format: None when a reader
 // would restore it under that name.
 NameFault StoredNameFault(const std::string& name, int format);
-// Below this scrypt cost a new format-2 container is cheap to attack.
-int WarnKdfCost();
-// The highest cost a self-decrypting program asks of Windows.
-int MaxExecutableKdfCost();
 // Seconds one password guess takes at that cost on this computer (one core).
 double GuessSeconds(int kdfCost);
 // True when the path's extension, ASCII lower-cased, is ".exe": the name of
 // a self-decrypting container.
 bool IsExecutableName(const std::string& path);
-// Whether the format may be written to or read from a pipe (format 1 may not).
-bool FormatStreams(int format);
-// Whether the format can keep a name other than the source's own (format 1 cannot).
-bool StoresChosenName(int format);
-// Whether writing or opening the format first derives a key from the password
-// (format 2: about a second at the default cost).
-bool FormatDerivesKey(int format);
 // Whether this program carries the self-decrypting stub image.
 bool StubImageAvailable();
 
@@ -282,9 +245,5 @@ struct CheckRequest {
 // nothing) checks the password and that the file's length fits the header.
 // On success storedName and size (the plaintext's) are set.
 Outcome Check(const CheckRequest& request, const RunProgress& progress = {});
-
-// Whether a check of a container of this format verifies its data (format 2)
-// or only its password and length (format 1).
-bool CheckVerifiesData(int format);
 
 }  // namespace kagiroku

@@ -1,4 +1,4 @@
-// The operating-system side of the LHA binding: load, look up, free, and the missing-entry report.
+// The operating-system side of the LHA binding: load, look up, free.
 #pragma once
 
 #include <string>
@@ -18,8 +18,6 @@ public:
     // The library's function of that name, or nullptr when it does not export it.
     virtual LhaProc Find(void* module, const char* name) = 0;
     virtual void Close(void* module) = 0;
-    // Shows a guard's report: a message box on Windows, a line on stderr elsewhere.
-    virtual void ReportMissing(const std::string& text) = 0;
 };
 
 // The real thing. On Windows the library is loaded from the program's own
@@ -32,7 +30,6 @@ public:
     void* Open() override;
     LhaProc Find(void* module, const char* name) override;
     void Close(void* module) override;
-    void ReportMissing(const std::string& text) override;
 
 private:
     std::string libraryName_;

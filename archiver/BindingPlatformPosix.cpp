@@ -2,7 +2,6 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -43,8 +42,6 @@ LhaProc SystemBindingPlatform::Find(void* module, const char* name) {
 }
 
 void SystemBindingPlatform::Close(void* module) { dlclose(module); }
-
-void SystemBindingPlatform::ReportMissing(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
 
 bool ToLibraryLine(const std::string& utf8, std::string& line) {
     line = utf8;

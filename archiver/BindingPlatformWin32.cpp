@@ -37,11 +37,6 @@ LhaProc SystemBindingPlatform::Find(void* module, const char* name) {
 
 void SystemBindingPlatform::Close(void* module) { FreeLibrary(static_cast<HMODULE>(module)); }
 
-// No owner window, the default caption; task-modal, so the program's windows wait for it.
-void SystemBindingPlatform::ReportMissing(const std::string& text) {
-    MessageBoxW(nullptr, Wide(text).c_str(), nullptr, MB_OK | MB_ICONERROR | MB_TASKMODAL);
-}
-
 // Without best fit: a character the code page lacks refuses the line rather
 // than naming another file.
 bool ToLibraryLine(const std::string& utf8, std::string& line) {

@@ -112,6 +112,11 @@ bool loaded = false;
 std::array<LhaProc, kLhaEntryCount> entries = Guards();
 BindingPlatform* chosenPlatform = nullptr;
 
+LhaMissingEntryNotice& Notice() {
+    static LhaMissingEntryNotice notice;
+    return notice;
+}
+
 BindingPlatform& Platform() {
     static SystemBindingPlatform system;
     return chosenPlatform != nullptr ? *chosenPlatform : system;
@@ -146,7 +151,15 @@ void UnloadLha() {
     libraryHandle = nullptr;
 }
 
-void LhaEntryMissing(const char* name) { Platform().ReportMissing(std::string(name) + ": UnLha32.DLL not Loaded."); }
+void LhaEntryMissing(const char* name) {
+    if (Notice()) Notice()(name);
+}
+
+LhaMissingEntryNotice SetLhaMissingEntryNotice(LhaMissingEntryNotice notice) {
+    LhaMissingEntryNotice previous = std::move(Notice());
+    Notice() = std::move(notice);
+    return previous;
+}
 
 LhaProc LhaEntry(std::size_t index) { return entries[index]; }
 

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
 
 // The library's entry points and their calling convention (UNLHA_CALL); the
 // types below are taken from their declarations, never called by name.
@@ -40,8 +42,14 @@ void LoadLha();
 bool LhaLoaded();
 // Frees the library. No entry may be called afterwards, until the next LoadLha.
 void UnloadLha();
-// The report of a guard: the entry point `name` is not in the library.
+// A guard was called: the entry point `name` is not in the library. The
+// notice set below hears of it; the guard then returns 0 to its caller.
 void LhaEntryMissing(const char* name);
+// Who hears of a missing entry: the front end, which words it and shows it
+// before the guard returns. None is set at first: a guard then only yields 0.
+using LhaMissingEntryNotice = std::function<void(const std::string& entry)>;
+// Sets the notice and returns the one set before.
+LhaMissingEntryNotice SetLhaMissingEntryNotice(LhaMissingEntryNotice notice);
 
 // The table's current reference for an entry: the library's function or its guard.
 LhaProc LhaEntry(std::size_t index);

@@ -1,5 +1,5 @@
 // The commands: the checks a terminal user expects before anything is
-// written, then the run steps the window's run command uses as well.
+// written, then the run through the container service the window uses too.
 #include "cli/Commands.h"
 
 #include <dirent.h>
@@ -269,7 +269,7 @@ std::string RequireStorableName(const std::string& source, int format, const Opt
     const std::string name = given ? options.name : ExtractFileName(source);
     const std::string what = NameSubject(source, name, given);
     if (!NameFits(name, format)) {
-        if (PasswordRuleOf(format).shiftJis) throw NameNotShiftJis(what);
+        if (TraitsOf(format).namesInShiftJis) throw NameNotShiftJis(what);
         if (given) throw GivenNameNotUtf8();
         throw NameNotUtf8(what);
     }
@@ -281,10 +281,9 @@ std::string RequireStorableName(const std::string& source, int format, const Opt
 // A cost that is cheap to attack, or too dear for the self-decrypting program.
 // Format 1 is written only on request, and never without a word about it.
 void CheckKdfCost(const Options& options, bool executable) {
-    if (options.format != SealedFormat) {
-        if (!options.quiet) Warn(Format1Warning());
-        return;
-    }
+    const FormatTraits& traits = TraitsOf(options.format);
+    if (!traits.authenticated && !options.quiet) Warn(Format1Warning());
+    if (!traits.derivesKey) return;
     if (executable && options.kdfCost > MaxExecutableKdfCost())
         throw KdfCostTooHighForExe(options.kdfCost, MaxExecutableKdfCost());
     if (options.kdfCost >= WarnKdfCost() || options.quiet) return;
@@ -342,11 +341,11 @@ int64_t SizeOf(int fd) {
 }
 
 int EncryptFromStdin(const Options& options) {
-    if (!FormatStreams(options.format)) throw Format1NoStdin();
+    if (!TraitsOf(options.format).streams) throw Format1NoStdin();
     if (!options.hasName) throw StdinNeedsName();
     if (StandardInputClosed()) throw StandardInputIsClosed();
     if (options.compress || options.deleteSource || options.makeExecutable) throw StdinNeedsSourceFile();
-    RequireStorableName("", SealedFormat, options);
+    RequireStorableName("", options.format, options);
     CheckKdfCost(options, false);
     const bool toStdout = IsStreamOutput(options);
     if (!options.hasOutput) throw StdinNeedsOutput("encrypt");
@@ -382,7 +381,7 @@ int EncryptFromStdin(const Options& options) {
 // A source file sealed to standard output.
 int EncryptToStdout(const Options& options) {
     const std::string& source = options.operand;
-    if (!FormatStreams(options.format)) throw Format1NoStdout(true);
+    if (!TraitsOf(options.format).streams) throw Format1NoStdout(true);
     if (options.compress || options.deleteSource || options.makeExecutable) throw StdoutNeedsOutputFile();
     const int64_t size = RequireFile(source, true);
     const std::string name = RequireStorableName(source, options.format, options);
@@ -410,7 +409,7 @@ int Encrypt(const Options& options) {
     const std::string& source = options.operand;
     if (source == "-") return EncryptFromStdin(options);
     if (IsStreamOutput(options)) return EncryptToStdout(options);
-    if (options.hasName && !StoresChosenName(options.format)) throw Format1NoName();
+    if (options.hasName && !TraitsOf(options.format).storesChosenName) throw Format1NoName();
     int64_t size = RequireFile(source, true);
     const std::string folder = OutputFolder(options);
     std::string output = options.hasOutput ? options.output : MakeOutputName(source, options.makeExecutable);
@@ -509,9 +508,9 @@ int Decrypt(const Options& options) {
     if (fromStdin && !options.hasOutput) throw StdinNeedsOutput("decrypt");
     if (fromStdin && StandardInputClosed()) throw StandardInputIsClosed();
     int64_t size = 0;
-    const int format = fromStdin ? SealedFormat : RequireContainer(container, size).format;
+    const int format = fromStdin ? StreamedFormat() : RequireContainer(container, size).format;
     const bool toStdout = IsStreamOutput(options);
-    if (toStdout && !FormatStreams(format)) throw Format1NoStdout(false);
+    if (toStdout && !TraitsOf(format).streams) throw Format1NoStdout(false);
     if (options.extract && (fromStdin || toStdout)) throw ExtractNeedsFile();
     RequireTools(options.extract, false);
     const std::string folder = toStdout ? std::string() : OutputFolder(options);
@@ -575,7 +574,7 @@ int Check(const Options& options) {
     if (!result.Ok() && result.status != Status::Cancelled && !Interrupted()) throw ExplainCheck(result, container);
     Require(result, container);
     PrintOut(CheckResult(result.storedName, result.size));
-    if (!CheckVerifiesData(result.format)) Note(Format1CheckNote);
+    if (!TraitsOf(result.format).checkVerifiesData) Note(Format1CheckNote);
     return ExitSuccess;
 }
 
@@ -583,7 +582,7 @@ int Info(const Options& options) {
     const std::string& container = options.operand;
     int64_t size = 0;
     const ContainerInfo info = RequireContainer(container, size);
-    if (CheckVerifiesData(info.format)) {
+    if (TraitsOf(info.format).derivesKey) {
         if (info.status != Status::Success) {
             PrintOut(InfoFormat2Header(info.executable));
             // info restores nothing: what a run would add about its output does not apply.

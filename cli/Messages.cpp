@@ -4,6 +4,11 @@
 
 #include <cmath>
 #include <cstdio>
+#include <new>
+#include <system_error>
+
+#include "engine/core/CryptoError.h"
+#include "engine/core/Progress.h"
 
 namespace kagiroku {
 namespace cli {
@@ -221,7 +226,7 @@ Failure Explain(const Outcome& outcome, const std::string& subject) {
     case Status::NoStubImage:
         return Make("this kagiroku has no self-decrypting stub image built in", "encrypt without --exe");
     case Status::FileTooLarge:
-        if (outcome.format != OriginalFormat) return Make(file + ": too large for a container" + nothing, "");
+        if (TraitsOf(outcome.format).sizeLimit == 0) return Make(file + ": too large for a container" + nothing, "");
         return Make(file + ": too large for format 1" + nothing,
                     "format 1 holds files below 2 GiB; format 2 (the default) has no such limit");
     case Status::OutOfMemory:
@@ -596,6 +601,33 @@ Failure InterruptedRun(bool toStdout) {
 }
 
 Failure OutOfMemory() { return Make("out of memory", ""); }
+
+Failure ExplainError(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const Failure& failure) {
+        return failure;
+    } catch (const Cancelled&) {
+        return InterruptedRun(true);
+    } catch (const IoError& failure) {
+        return ExplainIo({failure.Code(), failure.Path(), failure.Operation()}, std::string());
+    } catch (const CryptoError&) {
+        return Make("the system's cryptography (OpenSSL) refused the run; what it was writing was removed",
+                    "this should not happen: check the system's OpenSSL and its random source");
+    } catch (const std::bad_alloc&) {
+        return OutOfMemory();
+    } catch (const std::system_error& failure) {
+        // A thread or a lock the system could not give.
+        return SystemRefused(failure.code().value());
+    } catch (...) {
+        return Make("an unexpected internal error ended the run; what it was writing was removed",
+                    "please report it, with the command that was run");
+    }
+}
+
+std::string LhaEntryMissing(const std::string& entry) {
+    return "the LHA library has no entry point " + entry + " (UnLha32.DLL not Loaded.)";
+}
 
 Failure SystemRefused(int code) {
     return Make("the system would not start a thread: system error " + std::to_string(code),

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,13 @@ std::string StageLabel(RunStage stage);
 std::string CheckingLabel();
 Failure InterruptedRun(bool toStdout);
 Failure OutOfMemory();
+// What an error that reached the top of a command says, by its type: our own
+// Failure as it is, a stop, a file failure, the system's cryptography
+// refusing, memory, a thread the system would not give; any other as an
+// internal error.
+Failure ExplainError(const std::exception_ptr& error);
+// The LHA library lacks an entry point the program called.
+std::string LhaEntryMissing(const std::string& entry);
 // The system would not give a thread or a lock (a limit on processes or memory).
 Failure SystemRefused(int code);
 

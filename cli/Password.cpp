@@ -61,7 +61,7 @@ void ReadFromStdin(std::string& password) {
 }
 
 void CheckLength(const std::string& password, bool forEncrypt, int format) {
-    const PasswordRule rule = PasswordRuleOf(format);
+    const PasswordRule& rule = TraitsOf(format).password;
     switch (FitPassword(password, format, forEncrypt)) {
     case PasswordFit::Fits: return;
     case PasswordFit::NotStorable:

@@ -1,16 +1,14 @@
 // kagiroku: the command line's entry; the one place that reports failures and exits.
 #include <sys/prctl.h>
 
-#include <cstdio>
-#include <new>
-#include <system_error>
+#include <exception>
+#include <string>
 
+#include "archiver/LhaBinding.h"
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/Messages.h"
 #include "cli/Terminal.h"
-#include "engine/core/Progress.h"
-#include "engine/core/IoError.h"
 
 using namespace kagiroku;
 using namespace kagiroku::cli;
@@ -23,25 +21,15 @@ int main(int argc, char** argv) {
     // No core dump and no debugger of the same user reads the password or
     // the plaintext from this process's memory.
     prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+    SetLhaMissingEntryNotice([](const std::string& entry) { Warn(LhaEntryMissing(entry)); });
+    // Every error is caught here, whatever its type, so that the stack unwinds
+    // and what the run was writing is removed; ExplainError words each type.
     try {
         return RunCommand(ParseCommandLine(argc, argv));
-    } catch (const Failure& failure) {
+    } catch (...) {
+        const Failure failure = ExplainError(std::current_exception());
         ReportFailure(failure);
         // A write that failed because a signal came (a pipe closed) ends as the signal does.
         return Interrupted() && failure.status == ExitFailure ? ExitInterrupted : failure.status;
-    } catch (const Cancelled&) {
-        ReportFailure(InterruptedRun(true));
-        return ExitInterrupted;
-    } catch (const IoError& error) {
-        ReportFailure(ExplainIo({error.Code(), error.Path(), error.Operation()}, std::string()));
-        return Interrupted() ? ExitInterrupted : ExitFailure;
-    } catch (const std::bad_alloc&) {
-        ReportFailure(OutOfMemory());
-        return ExitFailure;
-    } catch (const std::system_error& error) {
-        // A thread or a lock the system could not give: caught here, so that
-        // the stack unwinds and what the run was writing is removed.
-        ReportFailure(SystemRefused(error.code().value()));
-        return ExitFailure;
     }
 }

@@ -1,5 +1,5 @@
 // Compressing one member's data by the cheapest path: every match the tree finds is weighed at the
-// prices of the block's own codes, in blocks that end where the data's statistics change.
+// prices of the codes written last, in blocks cut where the data's statistics change.
 #pragma once
 #include "engine/core/ByteStream.h"
 #include "lha/MemberEncoder.h"

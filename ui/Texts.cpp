@@ -2,7 +2,12 @@
 // made from it.
 #include "ui/Texts.h"
 
+#include <new>
+#include <system_error>
+
+#include "engine/core/CryptoError.h"
 #include "engine/core/IoError.h"
+#include "engine/core/Progress.h"
 
 namespace kagiroku {
 
@@ -12,10 +17,10 @@ Language current = Language::Japanese;
 
 const char* const* TableOf(Language language) {
     switch (language) {
-    case Language::Japanese: return JapaneseTexts;
-    case Language::English: return EnglishTexts;
+    case Language::Japanese: return JapaneseTexts.data();
+    case Language::English: return EnglishTexts.data();
     }
-    return JapaneseTexts;
+    return JapaneseTexts.data();
 }
 
 }  // namespace
@@ -62,6 +67,24 @@ std::string IoText(int32_t code) {
     // Every random temporary name tried was taken: someone else is making them.
     case IoNamesTaken: return Text(Msg::FileNamesTaken);
     default: return Format(Msg::FileOther, {std::to_string(code)});
+    }
+}
+
+std::string ErrorText(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const IoError& failure) {
+        return IoText(failure.Code()) + ".";
+    } catch (const Cancelled&) {
+        return std::string(Text(Msg::Cancelled)) + Text(Msg::NothingWritten);
+    } catch (const CryptoError&) {
+        return Text(Msg::CryptoFailed);
+    } catch (const std::bad_alloc&) {
+        return Text(Msg::OutOfMemory);
+    } catch (const std::system_error& failure) {
+        return Format(Msg::SystemRefused, {std::to_string(failure.code().value())});
+    } catch (...) {
+        return Text(Msg::InternalError);
     }
 }
 

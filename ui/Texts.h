@@ -5,7 +5,10 @@
 // lives outside them.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <initializer_list>
 #include <string>
 
@@ -158,6 +161,13 @@ enum class Msg {
     // the Explorer box's hints
     HintSendTo,
     HintContextMenu,
+    // a guard of the LHA binding: the entry point the library lacks
+    LhaEntryMissing,
+    // errors that end a command of the window: the system's cryptography, a
+    // thread the system would not give, anything unforeseen
+    CryptoFailed,
+    SystemRefused,
+    InternalError,
     Count  // not a message: the size of every table
 };
 
@@ -174,9 +184,20 @@ const char* Text(Msg id);
 std::string Format(Msg id, std::initializer_list<std::string> values);
 
 // The texts of one language, in the order of Msg.
-using Catalogue = const char* const[static_cast<int>(Msg::Count)];
-extern Catalogue JapaneseTexts;
-extern Catalogue EnglishTexts;
+constexpr std::size_t MessageCount = static_cast<std::size_t>(Msg::Count);
+using Catalogue = std::array<const char*, MessageCount>;
+// A catalogue from its texts in the order of Msg: a table one text short (or
+// one over) does not compile.
+template <std::size_t N>
+constexpr Catalogue MakeCatalogue(const char* const (&texts)[N]) {
+    static_assert(N == MessageCount, "a catalogue holds one text for each message");
+    Catalogue table{};
+    for (std::size_t i = 0; i < N; ++i)
+        table[i] = texts[i];
+    return table;
+}
+extern const Catalogue JapaneseTexts;
+extern const Catalogue EnglishTexts;
 
 // A caption without its accelerator: "&T.name" gives "name" (Japanese
 // captions), "Na&me" gives "Name"; "&&" stays one "&".
@@ -184,5 +205,9 @@ std::string PlainCaption(const std::string& caption);
 
 // The text for a file failure's code (IoError.h), without a closing ".".
 std::string IoText(int32_t code);
+// The text of the box for an error that ended a command, by its type: a file
+// failure, a stop, the system's cryptography, memory, a thread the system
+// would not give; any other as an internal error (never its own what()).
+std::string ErrorText(const std::exception_ptr& error);
 
 }  // namespace kagiroku

@@ -4,7 +4,9 @@
 
 namespace kagiroku {
 
-Catalogue EnglishTexts = {
+namespace {
+
+constexpr const char* Texts[] = {
     "KagiRoku - Error",  // BoxCaptionError
     "KagiRoku",          // BoxCaptionConfirm
     // the field's text, the field's name, the reason
@@ -146,6 +148,14 @@ Catalogue EnglishTexts = {
     "{0}\r\rKagiRoku takes one file at a time: {1} more not taken.",               // FilesLeft
     "Puts KagiRoku in Explorer's Send To menu (for you only)",                     // HintSendTo
     "Puts \"Encrypt or decrypt with KagiRoku\" on the right-click menu of files (for you only)",  // HintContextMenu
+    "{0}: UnLha32.DLL not Loaded.",                                                               // LhaEntryMissing
+    "The system's cryptography (CNG) failed. Nothing was written.",                               // CryptoFailed
+    "The system would not start a thread (error {0}). Nothing was written.",                      // SystemRefused
+    "An unexpected error ended the command. Nothing was written.",                                // InternalError
 };
+
+}  // namespace
+
+extern const Catalogue EnglishTexts = MakeCatalogue(Texts);
 
 }  // namespace kagiroku

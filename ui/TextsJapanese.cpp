@@ -4,7 +4,9 @@
 
 namespace kagiroku {
 
-Catalogue JapaneseTexts = {
+namespace {
+
+constexpr const char* Texts[] = {
     // the caption of an error box
     "《 エラー 》",  // BoxCaptionError
     // the caption of every other box
@@ -178,6 +180,14 @@ Catalogue JapaneseTexts = {
     "{0}\r\r一度に扱えるのは 1 ﾌｧｲﾙです！ ほかの {1} 個は取り込んでいません",               // FilesLeft
     "エクスプローラーの「送る」に KagiRoku を入れます (このユーザーだけ)",                  // HintSendTo
     "ﾌｧｲﾙの右クリックメニューに「KagiRoku で暗号化/復号化」を入れます (このユーザーだけ)",  // HintContextMenu
+    "{0}: UnLha32.DLL not Loaded.",                                                         // LhaEntryMissing
+    "システムの暗号機能 (CNG) がエラーを返しました。ﾌｧｲﾙは作成していません",                // CryptoFailed
+    "システムがスレッドを開始できません (エラー {0})。ﾌｧｲﾙは作成していません",              // SystemRefused
+    "予期しないエラーで中止しました。ﾌｧｲﾙは作成していません",                               // InternalError
 };
+
+}  // namespace
+
+extern const Catalogue JapaneseTexts = MakeCatalogue(Texts);
 
 }  // namespace kagiroku

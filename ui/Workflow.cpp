@@ -43,8 +43,8 @@ std::string FieldErrorReason(FieldError error, const std::string& passwordHint) 
     case FieldError::MustNotBeExe: return Text(Msg::FieldMustNotBeExe);
     case FieldError::PasswordLength: return passwordHint;
     case FieldError::SameAsSource: return Text(Msg::FieldSameAsSource);
-    case FieldError::NameOutsideCp932: return std::string(Text(Msg::FieldNameNotStorable)) + Text(Msg::ChooseNewFormat);
-    case FieldError::PasswordOutsideCp932: return Text(Msg::PasswordNotStorable);
+    case FieldError::NameNotStorable: return std::string(Text(Msg::FieldNameNotStorable)) + Text(Msg::ChooseNewFormat);
+    case FieldError::PasswordNotStorable: return Text(Msg::PasswordNotStorable);
     case FieldError::PasswordMismatch: return Text(Msg::PasswordMismatch);
     }
     return std::string();
@@ -80,7 +80,8 @@ RunProgress DialogProgress(ProgressReport& report, bool derivesKey) {
 std::string FailureText(const Outcome& outcome) {
     switch (outcome.status) {
     case Status::WrongPassword:
-        return Text(outcome.format == SealedFormat ? Msg::SealedWrongPassword : Msg::WrongPassword);
+        // Only an authenticated format tells a wrong password apart from a changed check value.
+        return Text(TraitsOf(outcome.format).authenticated ? Msg::SealedWrongPassword : Msg::WrongPassword);
     case Status::HeaderDamaged: return Text(Msg::HeaderDamaged);
     case Status::Damaged:
     case Status::CutShort:
@@ -198,13 +199,13 @@ bool Workflow::ValidateRun() {
     if (!encrypt) InspectedContainer();
     const int format = RunFormat();
     if (encrypt && !NameFits(ExtractFileName(inputName), format)) {
-        ReportFieldError(input, window_.LabelCaption(input), FieldError::NameOutsideCp932);
+        ReportFieldError(input, window_.LabelCaption(input), FieldError::NameNotStorable);
         return false;
     }
     WipedBytes password(window_.Text(Field::Password));
     switch (FitPassword(password.bytes, format, true)) {
     case PasswordFit::NotStorable:
-        ReportFieldError(Field::Password, std::string(), FieldError::PasswordOutsideCp932);
+        ReportFieldError(Field::Password, std::string(), FieldError::PasswordNotStorable);
         return false;
     case PasswordFit::TooShort:
     case PasswordFit::TooLong:
@@ -223,15 +224,16 @@ bool Workflow::ValidateRun() {
     return encrypt ? CheckOutputName() : true;
 }
 
-// The format a run on the active tab writes or reads: the new-format box on
-// the encrypt tab, the container's own on the decrypt tab (format 1 for a
-// file that is no container: the run will say so).
+// The format a run on the active tab writes or reads: the user's choice on
+// the encrypt tab, the container's own on the decrypt tab (none for a file
+// that is no container: the run will say so).
 int Workflow::RunFormat() {
-    if (window_.ActiveTab() == Tab::Encrypt)
-        return window_.Checked(CheckTag::NewFormat) ? SealedFormat : OriginalFormat;
-    const ContainerInfo& kind = InspectedContainer();
-    return kind.IsContainer() ? kind.format : OriginalFormat;
+    if (window_.ActiveTab() == Tab::Encrypt) return ChosenFormat();
+    return InspectedContainer().format;
 }
+
+// The format the new-format box chooses for a new container.
+int Workflow::ChosenFormat() const { return window_.Checked(CheckTag::NewFormat) ? SealedFormat : OriginalFormat; }
 
 const ContainerInfo& Workflow::InspectedContainer() {
     if (!inspected_) inspected_ = Inspect(window_.Text(Field::Container));
@@ -301,7 +303,7 @@ void Workflow::ReportFieldError(Field field, const std::string& labelCaption, Fi
         shown = window_.Text(field);
     }
     std::string reason = FieldErrorReason(error, window_.PasswordHint());
-    if (error == FieldError::PasswordOutsideCp932 && window_.ActiveTab() == Tab::Encrypt)
+    if (error == FieldError::PasswordNotStorable && window_.ActiveTab() == Tab::Encrypt)
         reason += Text(Msg::ChooseNewFormat);
     const std::string text = Format(Msg::FieldErrorBox, {shown, FieldName(labelCaption), reason});
     ShowErrorBox(boxes_, window_.Handle(), text);
@@ -332,7 +334,7 @@ void Workflow::EncryptRun() {
     request.kdfCost = kdfCost_;
     // The user was asked before an existing output is replaced.
     request.replace = true;
-    const bool derivesKey = FormatDerivesKey(request.format);
+    const bool derivesKey = TraitsOf(request.format).derivesKey;
     const std::string firstStatus = request.compress ? StageStatus(RunStage::Compressing)
                                     : derivesKey     ? Text(Msg::StatusKey)
                                                      : StageStatus(RunStage::Enciphering);
@@ -451,7 +453,7 @@ void Workflow::CheckContainerPassword() {
         return;
     }
     Outcome checked;
-    if (CheckVerifiesData(kind.format) || kind.derivesKey) {
+    if (TraitsOf(kind.format).checkVerifiesData || kind.derivesKey) {
         // A check that reads every chunk (and first derives the key) runs
         // under the progress view, with Cancel.
         RunUnderProgress(request.container, Text(Msg::StatusCheck), checked, [&](ProgressReport& report) {
@@ -514,13 +516,12 @@ void Workflow::FileNameChanged(Field box) {
         window_.SetText(Field::Output, MakeOutputName(text, executable));
     }
     // Short as the run would count it; the container's own format is not
-    // looked at here, so the decrypt tab counts as format 1 does.
+    // looked at here, so the decrypt tab counts by the strictest rules.
     const WipedBytes password(window_.Text(Field::Password));
-    const bool newFormat = window_.ActiveTab() == Tab::Encrypt && window_.Checked(CheckTag::NewFormat);
-    const int format = newFormat ? SealedFormat : OriginalFormat;
+    const int format = window_.ActiveTab() == Tab::Encrypt ? ChosenFormat() : UnknownFormat;
     int length = PasswordByteLength(password.bytes, format);
     if (length < 0) length = static_cast<int>(password.bytes.size());
-    if (length < PasswordRuleOf(format).minBytes) window_.Focus(Field::Password);
+    if (length < TraitsOf(format).password.minBytes) window_.Focus(Field::Password);
 }
 
 void Workflow::Browse(Field box) {

@@ -20,15 +20,15 @@ namespace kagiroku {
 
 // What a field error tells the user about a field.
 enum class FieldError {
-    Missing,               // the file does not exist
-    Invalid,               // the output name has no file name or no extension
-    NeedsExe,              // executable container: the output must end in .exe
-    MustNotBeExe,          // plain container: the output must not end in .exe
-    PasswordLength,        // outside 4 to 255 bytes (the password hint says so)
-    SameAsSource,          // the output is the source itself
-    NameOutsideCp932,      // format 1 keeps names in Shift-JIS (CP932)
-    PasswordOutsideCp932,  // format 1 keeps passwords in Shift-JIS (CP932)
-    PasswordMismatch,      // the confirmation differs from the password
+    Missing,              // the file does not exist
+    Invalid,              // the output name has no file name or no extension
+    NeedsExe,             // executable container: the output must end in .exe
+    MustNotBeExe,         // plain container: the output must not end in .exe
+    PasswordLength,       // outside 4 to 255 bytes (the password hint says so)
+    SameAsSource,         // the output is the source itself
+    NameNotStorable,      // the chosen format cannot keep the source's name
+    PasswordNotStorable,  // the format cannot keep the password's characters
+    PasswordMismatch,     // the confirmation differs from the password
 };
 
 // The window (TForm1) owns one Workflow and forwards its events to it:
@@ -137,6 +137,7 @@ private:
     void DecryptRun();
     bool CheckOutputName();
     int RunFormat();
+    int ChosenFormat() const;
     // What the container on the decrypt tab is: looked at once per run or
     // check, and kept for the rest of it.
     const ContainerInfo& InspectedContainer();

@@ -27,6 +27,9 @@ enum {
     KR1_BLOCK_SIZE = 10240   /* the body's cipher blocks */
 };
 #define KR1_MAGIC "KagiRoku"
+/* A whole container, stub included, is at most this many bytes: its readers
+ * seek with signed 32-bit positions. */
+#define KR1_MAX_SIZE 0x7FFFFFFFL
 
 /* ---- Format 2 ----------------------------------------------------------
  * [Stub] Magic Version Flags LogN R P Salt NoncePrefix NameBlockSize

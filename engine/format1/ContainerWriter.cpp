@@ -57,7 +57,7 @@ void CheckSize(int64_t stub, const std::string& name, int64_t body) {
     // The trailer's StubSize follows a stub of more than two bytes.
     const int64_t total =
         stub + (stub > 2 ? KR1_EXE_FIXED_SIZE : KR1_FIXED_SIZE) + static_cast<int64_t>(name.size()) + body;
-    if (total > INT32_MAX) throw TooLarge();
+    if (total > KR1_MAX_SIZE) throw TooLarge();
 }
 
 // The key (the password's CP932 bytes) and the stored name, or what refuses

@@ -5,6 +5,7 @@
 
 #include "app/Containers.h"
 #include "engine/format/ContainerLayout.h"
+#include "tests/support/StringStreams.h"
 #include "tests/support/TestSupport.h"
 
 namespace kagiroku::test {
@@ -131,8 +132,7 @@ TEST_F(Containers, FormatOneCheckTriesThePasswordAndTheLength) {
     const Outcome ok = Checked(one, "secret");
     EXPECT_EQ(ok.status, Status::Success);
     EXPECT_EQ(ok.size, 300);
-    EXPECT_FALSE(CheckVerifiesData(ok.format));
-    EXPECT_TRUE(CheckVerifiesData(SealedFormat));
+    EXPECT_FALSE(TraitsOf(ok.format).checkVerifiesData);
 }
 
 TEST_F(Containers, ATakenNameIsAnOutcomeAndReplaceWritesOverIt) {
@@ -222,11 +222,64 @@ TEST_F(Containers, FormatRules) {
         EXPECT_EQ(FitPassword(c.password, c.format, true), c.fit) << c.password << " " << c.format;
     EXPECT_EQ(FitPassword(std::string(256, 'x'), SealedFormat, false), PasswordFit::TooLong);
     EXPECT_EQ(FitPassword("abc", OriginalFormat, false), PasswordFit::Fits);
-    EXPECT_TRUE(PasswordRuleOf(OriginalFormat).shiftJis);
-    EXPECT_FALSE(PasswordRuleOf(SealedFormat).shiftJis);
+    EXPECT_TRUE(TraitsOf(OriginalFormat).password.shiftJis);
+    EXPECT_FALSE(TraitsOf(SealedFormat).password.shiftJis);
     EXPECT_TRUE(NameFits("caf\xC3\xA9.txt", SealedFormat));
     EXPECT_FALSE(NameFits("smile\xF0\x9F\x98\x80.txt", OriginalFormat));
     EXPECT_TRUE(NameFits("\xE6\x97\xA5\xE6\x9C\xAC.txt", OriginalFormat));
+}
+
+}  // namespace
+}  // namespace kagiroku::test
+
+namespace kagiroku::test {
+namespace {
+
+// Each format's record against what the service does with that format: a
+// record that promised more or less than the format keeps would steer the
+// front ends wrong.
+TEST_F(Containers, EachFormatsRecordTellsWhatTheServiceDoes) {
+    for (const int format : {OriginalFormat, SealedFormat}) {
+        SCOPED_TRACE(format);
+        const FormatTraits& traits = TraitsOf(format);
+        EXPECT_EQ(traits.format, format);
+        const std::string container = Make(format, 3000, "c" + std::to_string(format) + ".k");
+        EXPECT_EQ(Inspect(container).derivesKey, traits.derivesKey);
+
+        // A changed byte of the data is found by a check only where it verifies the data.
+        std::string bytes = ReadFile(container);
+        bytes[bytes.size() - 100] ^= 0x01;
+        const std::string changed = File("changed.k", bytes);
+        EXPECT_EQ(Checked(changed, "secret").Ok(), !traits.checkVerifiesData);
+
+        EncryptRequest request;
+        request.source = File("empty.txt", "");
+        request.output = dir / "empty.k";
+        request.password.bytes = "secret";
+        request.format = format;
+        request.kdfCost = FastKdfCost;
+        EXPECT_EQ(Encrypt(request).status, traits.holdsEmptyFile ? Status::Success : Status::EmptySource);
+
+        StringSink sink;
+        request.source = File("b.txt", "through a pipe");
+        request.sink = &sink;
+        request.storedName = "b.txt";
+        EXPECT_EQ(Encrypt(request).status, traits.streams ? Status::Success : Status::Unsupported);
+    }
+    EXPECT_TRUE(TraitsOf(StreamedFormat()).streams);
+}
+
+// What is not known is held to the strictest rules: Shift-JIS for text, and
+// an edit measures a password by the format that counts it shortest.
+TEST(Formats, AnUnknownFormatHoldsTextStrictly) {
+    const FormatTraits& unknown = TraitsOf(UnknownFormat);
+    EXPECT_EQ(unknown.format, UnknownFormat);
+    EXPECT_TRUE(unknown.namesInShiftJis);
+    EXPECT_FALSE(NameFits("smile\xF0\x9F\x98\x80.txt", UnknownFormat));
+    EXPECT_EQ(PasswordByteLength("\xE6\x97\xA5\xE6\x9C\xAC", UnknownFormat), 4);
+    EXPECT_EQ(ShortestPasswordLength("\xE6\x97\xA5\xE6\x9C\xAC"), 4u);
+    EXPECT_EQ(ShortestPasswordLength("smile\xF0\x9F\x98\x80"), 9u);
+    EXPECT_EQ(unknown.sizeLimit, 0);
 }
 
 }  // namespace

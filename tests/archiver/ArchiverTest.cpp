@@ -75,11 +75,11 @@ TEST(LhaOperations, WithoutUnlhaGetVersionOneReportAndVersionZero) {
     ScopedBindingPlatform use(&platform);
     fake.State().subVersion = 7;
     EXPECT_EQ(LhaVersionText(), "0.00.07");
-    EXPECT_EQ(platform.reports, std::vector<std::string>{MissingText("UnlhaGetVersion")});
+    EXPECT_EQ(platform.reports, std::vector<std::string>{std::string("UnlhaGetVersion")});
 
     platform.reports.clear();
     EXPECT_FALSE(LhaCommand(kWindow, "u", "a.lzh", "a.txt"));
-    EXPECT_EQ(platform.reports, std::vector<std::string>{MissingText("UnlhaGetVersion")});
+    EXPECT_EQ(platform.reports, std::vector<std::string>{std::string("UnlhaGetVersion")});
     EXPECT_EQ(fake.State().unlhaCalls, 0);
 }
 
@@ -88,7 +88,7 @@ TEST(LhaOperations, WithoutUnlhaTheCommandIsReportedAndFails) {
     RecordingPlatform platform(kFakeNoUnlha);
     ScopedBindingPlatform use(&platform);
     EXPECT_FALSE(LhaCommand(kWindow, "u", "a.lzh", "a.txt"));
-    EXPECT_EQ(platform.reports, std::vector<std::string>{MissingText("Unlha")});
+    EXPECT_EQ(platform.reports, std::vector<std::string>{std::string("Unlha")});
 }
 
 struct RefusalCase {

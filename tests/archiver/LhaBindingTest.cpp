@@ -48,7 +48,7 @@ TEST(LhaBinding, EveryGuardReportsItsOwnEntryAndYieldsZero) {
         EXPECT_FALSE(LhaEntryFound(i));
         EXPECT_EQ(CallEntry(i), 0) << LhaEntryName(i);
         ASSERT_EQ(platform.reports.size(), 1u) << LhaEntryName(i);
-        EXPECT_EQ(platform.reports[0], MissingText(LhaEntryName(i)));
+        EXPECT_EQ(platform.reports[0], LhaEntryName(i));
     }
     UnloadLha();
 }
@@ -89,7 +89,7 @@ TEST(LhaBinding, AMissingEntryIsReportedOnlyWhenItIsCalled) {
     EXPECT_TRUE(platform.reports.empty());
 
     EXPECT_EQ(CallUnlhaGetVersion(), 0);
-    EXPECT_EQ(platform.reports, std::vector<std::string>{MissingText("UnlhaGetVersion")});
+    EXPECT_EQ(platform.reports, std::vector<std::string>{std::string("UnlhaGetVersion")});
     EXPECT_EQ(fake.State().versionCalls, 0);
     UnloadLha();
 }
@@ -120,17 +120,22 @@ TEST(LhaBinding, UnloadFreesTheHandleThatWasLoaded) {
 }
 
 #ifndef _WIN32
-// Outside Windows the report is a line on stderr.
-TEST(LhaBinding, SystemReportIsALineOnStderr) {
+// The binding holds no words: with no notice set a guard says nothing and
+// only yields 0; the front ends word what a notice hears.
+TEST(LhaBinding, AGuardWithoutANoticeSaysNothing) {
     SystemBindingPlatform system(kFakeNoUnlha);
     ScopedBindingPlatform use(&system);
+    const LhaMissingEntryNotice before = SetLhaMissingEntryNotice(nullptr);
     LoadLha();
     ASSERT_TRUE(LhaLoaded());
     testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
     EXPECT_EQ(CallUnlhaGetVersion(), 152);
-    CallUnlha(nullptr, "e a.lzh ./", nullptr, 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), MissingText("Unlha") + "\n");
+    EXPECT_EQ(CallUnlha(nullptr, "e a.lzh ./", nullptr, 0), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     UnloadLha();
+    SetLhaMissingEntryNotice(before);
 }
 #endif
 

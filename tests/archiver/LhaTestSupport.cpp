@@ -11,6 +11,12 @@
 
 namespace kagiroku {
 
+RecordingPlatform::RecordingPlatform(const char* libraryName)
+    : system_(libraryName),
+      previousNotice_(SetLhaMissingEntryNotice([this](const std::string& entry) { reports.push_back(entry); })) {}
+
+RecordingPlatform::~RecordingPlatform() { SetLhaMissingEntryNotice(std::move(previousNotice_)); }
+
 void* RecordingPlatform::Open() {
     ++opens;
     void* module = system_.Open();
@@ -45,7 +51,5 @@ bool FakeResident(const char* fileName) {
     return module != nullptr;
 #endif
 }
-
-std::string MissingText(const std::string& name) { return name + ": UnLha32.DLL not Loaded."; }
 
 }  // namespace kagiroku

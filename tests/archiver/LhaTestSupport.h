@@ -20,15 +20,17 @@ constexpr const char* kNoSuchLibrary = "no_such_unlha.dll";
 constexpr const char* kNoSuchLibrary = "libno_such_unlha.so";
 #endif
 
-// Loads through the real system calls, counts them, and keeps the guards'
-// reports instead of showing them.
+// Loads through the real system calls, counts them, and keeps the entries
+// the guards tell of while it lives (the binding's notice).
 class RecordingPlatform : public BindingPlatform {
 public:
-    explicit RecordingPlatform(const char* libraryName) : system_(libraryName) {}
+    explicit RecordingPlatform(const char* libraryName);
+    ~RecordingPlatform() override;
+    RecordingPlatform(const RecordingPlatform&) = delete;
+    RecordingPlatform& operator=(const RecordingPlatform&) = delete;
     void* Open() override;
     LhaProc Find(void* module, const char* name) override;
     void Close(void* module) override;
-    void ReportMissing(const std::string& text) override { reports.push_back(text); }
 
     int opens = 0;
     int finds = 0;
@@ -38,6 +40,7 @@ public:
 
 private:
     SystemBindingPlatform system_;
+    LhaMissingEntryNotice previousNotice_;
 };
 
 // Makes the binding use a platform for the lifetime of this object.
@@ -70,8 +73,5 @@ private:
 
 // True while the fake of that file name is in the process's memory.
 bool FakeResident(const char* fileName);
-
-// The text of a guard's report for the entry `name`.
-std::string MissingText(const std::string& name);
 
 }  // namespace kagiroku

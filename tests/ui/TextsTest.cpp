@@ -2,7 +2,15 @@
 // and the texts made from it.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
+#include <stdexcept>
+#include <system_error>
+
+#include "engine/core/CryptoError.h"
 #include "engine/core/IoError.h"
+#include "engine/core/Progress.h"
+#include "tests/support/Raised.h"
 #include "engine/text/TextCodec.h"
 #include "ui/Texts.h"
 
@@ -122,6 +130,52 @@ TEST(Texts, AnIoErrorCarriesNoTextButItsCodeFileAndOperation) {
     EXPECT_EQ(error.Operation(), IoOperation::Create);
     for (unsigned char c : std::string(error.what()))
         EXPECT_LT(c, 0x80);
+}
+
+// Every type of error that can end a command of the window is told from the
+// catalogue of the language shown, never in an error's own (English) words.
+TEST(Texts, EveryErrorTypeIsToldInTheWindowsWords) {
+    const struct {
+        const char* type;
+        std::function<void()> raise;
+        const char* japanese;
+        const char* english;
+    } cases[] = {
+        {"IoError", [] { throw IoError(IoDiskFull, "a.txt", IoOperation::Write); }, "ﾃﾞｨｽｸがいっぱいです.",
+         "The disk is full."},
+        {"Cancelled", [] { throw Cancelled(); }, "中止しました！\rﾌｧｲﾙは作成していません",
+         "Cancelled.\rNo file was written."},
+        {"CryptoError", [] { throw CryptoError("engine words"); },
+         "システムの暗号機能 (CNG) がエラーを返しました。ﾌｧｲﾙは作成していません",
+         "The system's cryptography (CNG) failed. Nothing was written."},
+        {"bad_alloc", [] { throw std::bad_alloc(); }, "ﾒﾓﾘが足りません!", "Out of memory!"},
+        {"system_error",
+         [] { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)); },
+         "システムがスレッドを開始できません (エラー 11)。ﾌｧｲﾙは作成していません",
+         "The system would not start a thread (error 11). Nothing was written."},
+        {"runtime_error", [] { throw std::runtime_error("engine words"); },
+         "予期しないエラーで中止しました。ﾌｧｲﾙは作成していません",
+         "An unexpected error ended the command. Nothing was written."},
+        {"int", [] { throw 7; }, "予期しないエラーで中止しました。ﾌｧｲﾙは作成していません",
+         "An unexpected error ended the command. Nothing was written."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        SetLanguage(Language::Japanese);
+        EXPECT_EQ(ErrorText(test::Raised(c.raise)), c.japanese);
+        SetLanguage(Language::English);
+        EXPECT_EQ(ErrorText(test::Raised(c.raise)), c.english);
+    }
+    SetLanguage(Language::Japanese);
+}
+
+// The guard's text of the LHA binding, as the window shows it in either language.
+TEST(Texts, AMissingLhaEntryIsToldAsSpecified) {
+    for (const Language language : {Language::Japanese, Language::English}) {
+        SetLanguage(language);
+        EXPECT_EQ(Format(Msg::LhaEntryMissing, {"UnlhaGetVersion"}), "UnlhaGetVersion: UnLha32.DLL not Loaded.");
+    }
+    SetLanguage(Language::Japanese);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 
 #include <commctrl.h>
 
-#include "engine/core/IoError.h"
 #include "engine/text/WideText.h"
 #include "ui/Texts.h"
 #include "ui/win32/Form.h"
@@ -82,11 +81,10 @@ void TApplication::Run() {
     CancelHint();
 }
 
-void TApplication::HandleException(const std::exception& error) {
+void TApplication::HandleException(const std::exception_ptr& error) {
     CancelHint();
-    // A file failure in the window's words; anything else as it says itself.
-    const auto* io = dynamic_cast<const IoError*>(&error);
-    std::string text = (io ? IoText(io->Code()) : std::string(error.what())) + ".";
+    // Every error in the window's words, by its type.
+    const std::string text = ErrorText(error);
     HWND owner = GetActiveWindow();
     MessageBoxW(owner, Wide(text).c_str(), Wide(ErrorTitle.empty() ? Title : ErrorTitle).c_str(), MB_OK | MB_ICONERROR);
 }

@@ -50,8 +50,8 @@ public:
     TForm* MainForm() const { return mainForm_; }
     // Shows the main form and runs the message loop until it is closed.
     void Run();
-    // The general error box: error icon, OK, the error's text + ".", the title.
-    void HandleException(const std::exception& error);
+    // The general error box: error icon, OK, the error in the window's words (ErrorText), the title.
+    void HandleException(const std::exception_ptr& error);
     void CancelHint();
 
 private:

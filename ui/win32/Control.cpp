@@ -111,8 +111,9 @@ LRESULT CALLBACK TControl::Dispatch(HWND handle, UINT msg, WPARAM wParam, LPARAM
     if (!control) return DefWindowProcW(handle, msg, wParam, lParam);
     try {
         return control->WndProc(msg, wParam, lParam);
-    } catch (const std::exception& error) {
-        Application->HandleException(error);
+    } catch (...) {
+        // No error leaves a window procedure: the system's caller cannot unwind.
+        Application->HandleException(std::current_exception());
         return 0;
     }
 }

@@ -232,8 +232,8 @@ void TForm1::RouteCommandLineFiles() {
     // window still opens.
     try {
         workflow_.RouteCommandLineFiles(commandLineFiles_);
-    } catch (const std::exception& error) {
-        Application->HandleException(error);
+    } catch (...) {
+        Application->HandleException(std::current_exception());
     }
 }
 

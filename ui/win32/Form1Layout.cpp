@@ -19,13 +19,9 @@ std::string Words(Msg id) { return Text(id); }
 const COLORREF clBlue = RGB(0, 0, 255);
 const COLORREF clNavy = RGB(0, 0, 128);
 
-// A password fits the edit while one of the formats can take it: format 1
-// counts the bytes of its CP932 form, format 2 those of its UTF-8 form (never
-// fewer). The run checks the count of the format it uses.
-std::size_t PasswordMeasure(const std::string& text) {
-    const int cp932 = PasswordByteLength(text, OriginalFormat);
-    return cp932 < 0 ? text.size() : std::min(static_cast<std::size_t>(cp932), text.size());
-}
+// A password fits the edit while one of the formats can take it, counted as
+// that format counts it. The run checks the count of the format it uses.
+std::size_t PasswordMeasure(const std::string& text) { return ShortestPasswordLength(text); }
 
 }  // namespace
 

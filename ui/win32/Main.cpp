@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "archiver/LhaBinding.h"
 #include "engine/text/WideText.h"
 #include "ui/CommandLine.h"
 #include "ui/Language.h"
@@ -74,6 +75,13 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     app.SetShowHint(true);
     app.Initialize();
     ChooseWindowLanguage();
+    // An entry the LHA library lacks, told when its guard is called: no owner
+    // window, the system's default caption, task-modal so that the program's
+    // windows wait for it.
+    SetLhaMissingEntryNotice([](const std::string& entry) {
+        const std::wstring text = Wide(Format(Msg::LhaEntryMissing, {entry}));
+        MessageBoxW(nullptr, text.c_str(), nullptr, MB_OK | MB_ICONERROR | MB_TASKMODAL);
+    });
 
     // The arguments, taken in UTF-16 so that any name arrives whole: file names, or a switch alone.
     std::vector<std::string> args;

@@ -23,25 +23,28 @@ constexpr int32_t ProgressEvery = 100;
 // AppendFile copies in steps of this size when someone watches the progress.
 constexpr int64_t ProgressStep = 8 << 20;
 
-// The stored name: the name part of the source, in CP932, cut to 255 bytes.
+// The stored name as the original program took it: the source's name in
+// CP932, its first 255 bytes.
 bool StoredName(const std::string& sourcePath, std::string& name) {
-    if (!ToContainerText(ExtractFileName(sourcePath), name)) return false;
-    if (name.size() > KR1_MAX_NAME) name.resize(KR1_MAX_NAME);
+    std::string whole;
+    if (!ToContainerText(ExtractFileName(sourcePath), whole)) return false;
+    name = whole.substr(0, KR1_MAX_NAME);
     return true;
 }
 
-void WriteByte(BinaryFile& file, std::uint8_t value) { file.Write(&value, 1); }
-
-// Writes Magic, FormatByte, KeyCheck, NameLength and Name.
-void WriteHeader(BinaryFile& out, const std::string& key, const std::string& name) {
-    out.Write(KR1_MAGIC, KR1_MAGIC_SIZE);
-    WriteByte(out, KR1_FORMAT_BYTE);
-    std::uint8_t keyCheck[KR1_KEYCHECK_SIZE];
-    std::copy_n(KR1_MAGIC, KR1_MAGIC_SIZE, keyCheck);
-    EncipherAndWrite(out, key, keyCheck, KR1_KEYCHECK_SIZE);
-    WriteByte(out, static_cast<std::uint8_t>(name.size()));
-    std::vector<std::uint8_t> copy(name.begin(), name.end());
-    EncipherAndWrite(out, key, copy.data(), static_cast<int32_t>(copy.size()));
+// The header assembled whole at its offsets, by the byte-at-a-time reference
+// cipher (not the writer's own steps): Magic, FormatByte, KeyCheck (the magic,
+// enciphered as a block of its own), NameLength, Name (one block of its own).
+std::vector<std::uint8_t> Header(const std::string& key, const std::string& name) {
+    std::vector<std::uint8_t> header(KR1_NAME_OFFSET + name.size());
+    std::copy_n(KR1_MAGIC, KR1_MAGIC_SIZE, header.begin());
+    header[KR1_FORMAT_BYTE_OFFSET] = KR1_FORMAT_BYTE;
+    std::copy_n(KR1_MAGIC, KR1_KEYCHECK_SIZE, header.begin() + KR1_KEYCHECK_OFFSET);
+    EncipherBlockScalar(key, header.data() + KR1_KEYCHECK_OFFSET, KR1_KEYCHECK_SIZE);
+    header[KR1_NAME_LENGTH_OFFSET] = static_cast<std::uint8_t>(name.size());
+    std::copy(name.begin(), name.end(), header.begin() + KR1_NAME_OFFSET);
+    EncipherBlockScalar(key, header.data() + KR1_NAME_OFFSET, static_cast<int32_t>(name.size()));
+    return header;
 }
 
 int64_t SizeOfFile(const std::string& path) {
@@ -144,14 +147,14 @@ EngineResult WriteContainer(const std::string& stubPath, const std::string& body
             return Refused(EngineStatus::NoStubImage);
         }
     }
-    WriteHeader(out, key, name);
+    const std::vector<std::uint8_t> header = Header(key, name);
+    out.Write(header.data(), static_cast<int32_t>(header.size()));
     AppendFile(out, bodyTempPath, progress);
-    WriteByte(out, static_cast<std::uint8_t>(key.size() & 0xFF));
-    if (stubSize > 2) {
-        const std::uint8_t trailer[KR1_STUB_SIZE_SIZE] = {static_cast<std::uint8_t>(stubSize & 0xFF),
-                                                          static_cast<std::uint8_t>((stubSize >> 8) & 0xFF)};
-        out.Write(trailer, KR1_STUB_SIZE_SIZE);
-    }
+    // PasswordLength, then StubSize behind a stub of more than two bytes.
+    const std::uint8_t trailer[KR1_EXE_TRAILER_SIZE] = {static_cast<std::uint8_t>(key.size() & 0xFF),
+                                                        static_cast<std::uint8_t>(stubSize & 0xFF),
+                                                        static_cast<std::uint8_t>((stubSize >> 8) & 0xFF)};
+    out.Write(trailer, stubSize > 2 ? KR1_EXE_TRAILER_SIZE : KR1_TRAILER_SIZE);
     EngineResult result;
     result.size = out.Size();
     out.Close();

@@ -10,7 +10,7 @@
 set -uo pipefail
 
 kagiroku=$(realpath "$1")
-work=$(mktemp -d)
+work=$(realpath "$(mktemp -d)")
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 
@@ -26,6 +26,20 @@ raced() {
     "$kagiroku" "$@" -q --password-file pf >/dev/null 2>&1 &
     p=$!
     printf 'abcdefgh\n' > pf
+}
+
+# Waits until the raced run holds the file or folder open (one of its
+# descriptors leads to it), or has ended: a swap before that moment cannot
+# be told from a link the user gave, however loaded the machine is.
+holding() {
+    local target=$1 n fd
+    for ((n = 0; n < 5000; n++)); do
+        for fd in /proc/"$p"/fd/*; do
+            [ "$(readlink "$fd" 2>/dev/null)" = "$target" ] && return 0
+        done
+        kill -0 "$p" 2>/dev/null || return 0
+        sleep 0.002
+    done
 }
 
 fail() {
@@ -64,6 +78,7 @@ for ((i = 0; i < tries; i++)); do
         what=decrypt
         raced decrypt -o out/ c.k
     fi
+    holding "$work/out"
     sleep "$(moment "$micros" "$i")"
     mv out moved && ln -s elsewhere out
     wait "$p"
@@ -84,6 +99,7 @@ rm out/s.k
 for ((i = 0; i < tries; i++)); do
     cp data.bin s.bin
     raced encrypt --delete-source --kdf-cost 12 -o out/s.k s.bin
+    holding "$work/s.bin"
     sleep "$(moment "$micros" "$i")"
     ln -s secret.txt link.tmp && mv -T link.tmp s.bin
     wait "$p"

@@ -122,7 +122,7 @@ void FromEngine(const EngineResult& result, Outcome& outcome) {
     outcome.concerns = InputOf(result.input);
     if (!result.system.path.empty() || result.system.code != 0)
         outcome.io = IoFailure{result.system.code, result.system.path, result.system.operation};
-    if (result.Ok() || result.status == EngineStatus::OutputExists) {
+    if (result.Ok() || result.status == EngineStatus::OutputExists || result.status == EngineStatus::OutputIsInput) {
         if (!result.outputPath.empty()) outcome.output = result.outputPath;
         return;
     }

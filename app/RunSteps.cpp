@@ -282,9 +282,14 @@ Outcome RunDecryption(const std::string& container, const std::string& password,
     const std::string target = options.target.empty() ? "" : restoreFolder.Via(ExtractFileName(options.target));
     const std::string folder = options.target.empty() ? restoreFolder.Via() : options.folder;
     const auto shown = [&](const std::string& path) { return restoreFolder.Shown(path); };
+    // The other input, when there is one, is the password file: a stored name
+    // that leads to it is refused, --force or not, before anything is written.
+    const std::string passwordFile = options.otherInputs.empty() ? "" : options.otherInputs.front();
     EngineResult restored = Showing(shown, [&] {
-        return isSealed ? DecryptSealed(container, password, target, options.replaceExisting, restoring, folder)
-                        : DecryptContainer(container, password, restoring, options.replaceExisting, target, folder);
+        return isSealed ? DecryptSealed(container, password, target, options.replaceExisting, restoring, folder,
+                                        passwordFile)
+                        : DecryptContainer(container, password, restoring, options.replaceExisting, target, folder,
+                                           passwordFile);
     });
     ShowPaths(restored, shown);
     FromEngine(restored, outcome);

@@ -211,6 +211,15 @@ Failure Explain(const Outcome& outcome, const std::string& subject) {
     case Status::PasswordLength: return Make("the password is empty or longer than 255 bytes", "");
     case Status::OutputExists: return OutputExists(outcome.output);
     case Status::OutputIsInput:
+        switch (outcome.concerns) {
+        case InputKind::PasswordFile:
+        case InputKind::Container:
+            return Make(Quoted(outcome.output) + ": the restored file would replace " +
+                            (outcome.concerns == InputKind::PasswordFile ? "the password file" : "the container") +
+                            ", one of the run's own inputs" + nothing,
+                        "choose another name or folder with -o");
+        default: break;
+        }
         return Make(file + ": the output would replace one of the run's own inputs", "choose another name with -o");
     case Status::EmptySource:
         return Make(file + ": the source is empty" + nothing, "format 1 cannot hold an empty file; use format 2");

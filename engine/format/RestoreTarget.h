@@ -9,9 +9,11 @@
 namespace kagiroku {
 
 // The target of a restore (FileNames.h, RestoredPath) into result.outputPath:
-// Ok; OutputIsInput when it is the container itself; OutputExists when it is
+// Ok; OutputIsInput when it is the container itself or the run's password
+// file (result.input says which), replace or not; OutputExists when it is
 // taken and replace is false.
 EngineStatus TakeRestoreTarget(const std::string& container, const std::string& targetPath, const std::string& folder,
-                               const std::string& name, bool replace, EngineResult& result);
+                               const std::string& name, bool replace, EngineResult& result,
+                               const std::string& passwordFile = {});
 
 }  // namespace kagiroku

@@ -52,9 +52,11 @@ EngineResult ProbeContainer(const std::string& path, const std::string& password
 // into a temporary file beside the target, renamed onto it after the last
 // one; a file of that name is replaced only with replace (OutputExists
 // otherwise, before anything is written; OutputIsInput when it is the
-// container). result.size is the restored size; a refusal, an IoError or a
-// Cancelled thrown by progress never leaves a file created or changed.
+// container or passwordFile, the run's other input). result.size is the
+// restored size; a refusal, an IoError or a Cancelled thrown by progress
+// never leaves a file created or changed.
 EngineResult DecryptContainer(const std::string& path, const std::string& password,
                               const ProgressCallback& progress = {}, bool replace = true,
-                              const std::string& targetPath = {}, const std::string& folder = {});
+                              const std::string& targetPath = {}, const std::string& folder = {},
+                              const std::string& passwordFile = {});
 }  // namespace kagiroku

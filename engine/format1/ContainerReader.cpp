@@ -160,7 +160,8 @@ void RestoreBody(BinaryFile& container, BinaryFile& file, const std::string& key
 }  // namespace
 
 EngineResult DecryptContainer(const std::string& path, const std::string& password, const ProgressCallback& progress,
-                              bool replace, const std::string& targetPath, const std::string& folder) {
+                              bool replace, const std::string& targetPath, const std::string& folder,
+                              const std::string& passwordFile) {
     EngineResult result;
     WipedBytes secret;
     secret.Lock(KR1_MAX_PASSWORD + 1);
@@ -183,7 +184,7 @@ EngineResult DecryptContainer(const std::string& path, const std::string& passwo
     if (targetPath.empty() && !IsSafeStoredName(stored)) return Refused(EngineStatus::UnsafeStoredName);
     const int32_t bodySize = BodySize(layout, nameLength);
     if (bodySize < 1) return Refused(EngineStatus::LengthMismatch);
-    result.status = TakeRestoreTarget(path, targetPath, folder, name, replace, result);
+    result.status = TakeRestoreTarget(path, targetPath, folder, name, replace, result, passwordFile);
     if (!result.Ok()) return result;
     PendingFile out(result.outputPath);
     RestoreBody(container, out.File(), key, bodySize, progress);

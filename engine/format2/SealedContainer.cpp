@@ -132,7 +132,8 @@ EngineResult EncryptSealed(const std::string& sourcePath, const std::string& out
 }
 
 EngineResult DecryptSealed(const std::string& path, const std::string& password, const std::string& targetPath,
-                           bool replace, const ProgressCallback& progress, const std::string& folder) {
+                           bool replace, const ProgressCallback& progress, const std::string& folder,
+                           const std::string& passwordFile) {
     EngineResult result;
     OpenedFile f;
     OpenFileToName(path, password, f, result, targetPath.empty());
@@ -142,7 +143,7 @@ EngineResult DecryptSealed(const std::string& path, const std::string& password,
         result.nameStatus = KR_NAME_TOO_LONG;
     }
     if (!result.Ok()) return result;
-    result.status = TakeRestoreTarget(path, targetPath, folder, result.name, replace, result);
+    result.status = TakeRestoreTarget(path, targetPath, folder, result.name, replace, result, passwordFile);
     if (!result.Ok()) return result;
     PendingFile pending(result.outputPath);
     FileSink sink(pending.File());

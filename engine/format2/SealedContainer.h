@@ -54,9 +54,11 @@ EngineResult EncryptSealed(const std::string& sourcePath, const std::string& out
 // file beside the target that takes its name only after the last chunk has
 // verified; on any failure it is removed and nothing else changes. replace
 // as for EncryptSealed; without it a taken name gives OutputExists before
-// anything is written; OutputIsInput when the target is the container.
+// anything is written; OutputIsInput when the target is the container or
+// passwordFile (the run's other input), replace or not.
 EngineResult DecryptSealed(const std::string& path, const std::string& password, const std::string& targetPath,
-                           bool replace, const ProgressCallback& progress = {}, const std::string& folder = {});
+                           bool replace, const ProgressCallback& progress = {}, const std::string& folder = {},
+                           const std::string& passwordFile = {});
 
 // Restores the file's container into out (a pipe), chunk by chunk as each
 // verifies; result.size is the bytes passed on. Here, as for DecryptSealed

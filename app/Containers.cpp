@@ -344,7 +344,7 @@ ContainerInfo Inspect(const std::string& path) {
         unsigned char trailer[StubSizeBytes];
         file.Seek(size - StubSizeBytes);
         file.ReadExact(trailer, StubSizeBytes);
-        const int64_t stub = trailer[0] | (trailer[1] << 8);
+        const int64_t stub = kr_stub_size(trailer);
         if (stub == 0 || stub >= size) {
             info.status = Status::NotContainerProgram;
             return info;

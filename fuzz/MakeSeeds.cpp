@@ -22,6 +22,7 @@
 #include "settings/OptionWords.h"
 #include "settings/SettingsStore.h"
 #include "tests/support/TwoStepWriter.h"
+#include "settings/SettingsTesting.h"
 
 using namespace kagiroku;
 using namespace kagiroku::fuzz;

@@ -20,6 +20,7 @@
 #include "settings/OptionWords.h"
 #include "settings/ProfilePlatform.h"
 #include "settings/SettingsStore.h"
+#include "settings/SettingsTesting.h"
 
 using namespace kagiroku;
 using namespace kagiroku::fuzz;

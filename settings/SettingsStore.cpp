@@ -5,6 +5,7 @@
 
 #include "engine/files/FileNames.h"
 #include "settings/ProfilePlatform.h"
+#include "settings/SettingsTesting.h"
 
 namespace kagiroku {
 namespace {

@@ -64,8 +64,7 @@ constexpr std::size_t SettingTextMax = 254;
 
 // The settings file is the program's own path with the extension ".INI", and
 // the program's section is the program's file name without its extension.
-// Tests and tools may set another program path here ("" returns to the real one).
-void OverrideProgramPath(const std::string& programPath);
+// Tests and tools may set another program path (SettingsTesting.h).
 
 // An empty name becomes the settings file's path; any other is kept.
 // Returns true when a file of that name exists.

@@ -19,6 +19,12 @@ enum {
     KR_END_SCAN = 512
 };
 
+/* The StubSize that closes an executable container of either format: the
+   stub image's size, its two bytes little-endian at the file's end. */
+static inline uint32_t kr_stub_size(const unsigned char* trailer) {
+    return (uint32_t)trailer[0] | ((uint32_t)trailer[1] << 8);
+}
+
 /* Reads n bytes at offset into bytes; nonzero when all n arrived. */
 typedef int (*KrImageRead)(void* context, uint64_t offset, unsigned char* bytes, uint32_t n);
 

@@ -6,6 +6,7 @@
 
 #include "engine/format1/Cipher.h"
 #include "engine/format/ContainerLayout.h"
+#include "engine/format/ImageBounds.h"
 #include "engine/format/RestoreTarget.h"
 #include "engine/core/SecretMemory.h"
 #include "engine/files/FileNames.h"
@@ -43,7 +44,7 @@ EngineStatus ReadTrailer(BinaryFile& file, const std::string& path, Layout& layo
         file.Seek(static_cast<int64_t>(layout.size) - KR1_EXE_TRAILER_SIZE);
         file.ReadExact(&layout.passwordLength, 1);
         file.ReadExact(stubSize, KR1_STUB_SIZE_SIZE);
-        layout.stubSize = stubSize[0] | (stubSize[1] << 8);
+        layout.stubSize = static_cast<int32_t>(kr_stub_size(stubSize));
         if (layout.stubSize == 0 || layout.stubSize >= layout.size) return EngineStatus::LengthMismatch;
         file.Seek(layout.stubSize);
     } else {

@@ -60,7 +60,7 @@ bool Locate(BinaryFile& file, Span& span) {
     std::uint8_t trailer[KR2_STUB_SIZE_SIZE];
     file.Seek(size - KR2_STUB_SIZE_SIZE);
     file.ReadExact(trailer, KR2_STUB_SIZE_SIZE);
-    const int64_t stub = trailer[0] | (trailer[1] << 8);
+    const int64_t stub = kr_stub_size(trailer);
     if (stub == 0 || stub + static_cast<int64_t>(HeaderSize) + KR2_STUB_SIZE_SIZE > size) return false;
     if (!HasMagicAt(file, stub)) return false;
     span = {true, stub, size - KR2_STUB_SIZE_SIZE};

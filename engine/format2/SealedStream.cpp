@@ -81,7 +81,7 @@ EngineResult OpenAnyStream(ByteSource& sealed, ByteSink& out, const std::string*
     if (byHeaders && JudgedByItsEnd(kept, static_cast<uint32_t>(start), chunks)) return chunks;
     std::vector<std::uint8_t> trailer;
     if (chunks.Ok() && start > 0 &&
-        (!source.Held(trailer) || (trailer[0] | (trailer[1] << 8)) != static_cast<int>(start))) {
+        (!source.Held(trailer) || static_cast<int64_t>(kr_stub_size(trailer.data())) != start)) {
         // The chunks ended where the stream's last two bytes do not name the stub.
         chunks.status = EngineStatus::Damaged;
         chunks.damage = DamageKind::BytesAppended;

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "tests/settings/SettingsTestFiles.h"
+#include "settings/SettingsTesting.h"
 
 namespace kagiroku {
 namespace {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "tests/settings/SettingsTestFiles.h"
+#include "settings/SettingsTesting.h"
 
 namespace kagiroku {
 namespace {

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "engine/text/WideText.h"
+#include "settings/SettingsTesting.h"
 
 namespace kagiroku {
 namespace {

@@ -7,6 +7,7 @@
 #include "app/PasswordGenerator.h"
 #include "settings/SettingsStore.h"
 #include "ui/Language.h"
+#include "settings/SettingsTesting.h"
 
 namespace kagiroku::test {
 namespace {

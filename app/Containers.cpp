@@ -493,7 +493,7 @@ Outcome Check(const CheckRequest& request, const RunProgress& progress) {
         if (request.password.bytes == TestModePassword && probed.Ok()) {
             // The probe's test mode: the password was not looked at.
             outcome.status = Status::PasswordUncheckable;
-            outcome.size = probed.executable ? 1 : 0;
+            outcome.executable = probed.executable;
             return;
         }
         FromEngine(probed, outcome);

@@ -50,7 +50,7 @@ enum class Status {
     OutOfMemory,            // the key derivation's working memory cannot be had
     CompressFailed,         // the LHA library could not compress the source (lha: what it said)
     Unsupported,            // the format cannot do what was asked (format 1 through a pipe)
-    PasswordUncheckable,    // format 1: this password cannot be checked without restoring (size: executable 1, plain 0)
+    PasswordUncheckable,    // format 1: this password cannot be checked without restoring (executable: which variant)
     Cancelled,              // stopped by the progress report; nothing was written
     IoFailure,              // a file operation failed (io: which, on what, why)
     Failed,                 // any other failure
@@ -111,6 +111,7 @@ struct Outcome {
     EndKind endKind = EndKind::None;  // ExecutableEnd: cut short (offset: where the data ends), bytes appended
     int64_t appended = 0;             // (offset: where they start; appended: how many) or a changed byte (offset)
     int format = 0;                   // the container's format, when known
+    bool executable = false;          // PasswordUncheckable: the container is the self-decrypting variant
     int64_t offset = -1;              // Damaged, CutShort, TrailingData: the byte in the container
     int64_t dataEnd = -1;             // Damaged, CutShort: where the container's data ends, when known
     int64_t verifiedEnd = -1;         // CutShort: how far the data verified, when known

@@ -472,7 +472,7 @@ void Workflow::CheckContainerPassword() {
         told = Tells::Notice;
     } else if (checked.status == Status::PasswordUncheckable) {
         // The probe's test mode: it tells the variant only.
-        text = Format(Msg::CheckResult, {request.container, std::to_string(checked.size)});
+        text = Format(Msg::CheckResult, {request.container, checked.executable ? "1" : "0"});
     } else if (!checked.Ok()) {
         text = FailureText(checked);
         told = Tells::Failure;

@@ -199,45 +199,6 @@ void BinaryFile::Sync() {
     });
 }
 
-int64_t BinaryFile::CopyFrom(BinaryFile& source, int64_t limit) {
-    impl_->Require();
-    source.impl_->Require();
-    Impl& in = *source.impl_;
-    Impl& out = *impl_;
-    in.FlushWrites();
-    int64_t copied = 0;
-    auto left = [&] { return limit < 0 ? INT32_MAX : std::min<int64_t>(INT32_MAX, limit - copied); };
-    // What the source has read ahead goes first, through the write batch.
-    if (in.readTo > in.readFrom) {
-        const auto n = static_cast<int32_t>(std::min<int64_t>(in.readTo - in.readFrom, left()));
-        out.WriteBatched(in.batch.get() + in.readFrom, n);
-        in.readFrom += n;
-        in.position += n;
-        copied += n;
-        if (in.readTo > in.readFrom) return copied;  // the limit was reached
-    }
-    in.readFrom = in.readTo = 0;
-    out.DropReadAhead();
-    out.FlushWrites();
-    const int64_t rest = limit < 0 ? -1 : limit - copied;
-    const int64_t inSystem = rest == 0 ? 0 : os::CopyInSystem(in.handle, out.handle, rest);
-    if (inSystem >= 0) {
-        in.position += inSystem;
-        out.position += inSystem;
-        return copied + inSystem;
-    }
-    std::uint8_t* batch = in.Batch();
-    for (;;) {
-        const auto want = static_cast<int32_t>(std::min<int64_t>(BatchSize, left()));
-        const int32_t got = want > 0 ? os::ReadSome(in.handle, batch, want) : 0;
-        if (got == 0) return copied;
-        in.position += got;
-        os::WriteAll(out.handle, batch, got);
-        out.position += got;
-        copied += got;
-    }
-}
-
 void BinaryFile::Close() {
     Impl& f = *impl_;
     if (f.handle == os::NoHandle) return;

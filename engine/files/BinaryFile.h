@@ -53,10 +53,6 @@ public:
     int64_t Size64();
     // Writes what is gathered and pushes the file's data to the disk.
     void Sync();
-    // Appends everything from the current position of source to the end of
-    // source at this file's position; returns the byte count. This is the
-    // batched form of a read/write loop (in-kernel copy where available).
-    int64_t CopyFrom(BinaryFile& source, int64_t limit = -1);
 
     // Flushes and closes; a failing flush raises IoError. Closing twice is fine.
     void Close();

@@ -32,10 +32,6 @@ void SeekTo(Handle h, int64_t offset);
 int64_t FileSize(Handle h);
 // Closes; returns 0, or the IoError code of the system's failure.
 int32_t CloseFile(Handle h);
-// Copies up to `limit` bytes (or to the end when limit < 0) from `from`'s
-// offset to `to`'s offset inside the system. Returns the bytes copied, or -1
-// when the system cannot do it for this pair before anything was copied.
-int64_t CopyInSystem(Handle from, Handle to, int64_t limit);
 
 // Gives the file `from` the name `to`. With replace, a file already under `to`
 // is replaced (a link at `to` is replaced, never followed); without it an

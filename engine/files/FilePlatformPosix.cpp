@@ -123,26 +123,6 @@ int32_t CloseFile(Handle h) {
     return IoCodeFromErrno(errno);
 }
 
-int64_t CopyInSystem(Handle from, Handle to, int64_t limit) {
-    int64_t total = 0;
-    for (;;) {
-        size_t chunk = 1 << 30;
-        if (limit >= 0 && static_cast<int64_t>(chunk) > limit - total) chunk = static_cast<size_t>(limit - total);
-        if (chunk == 0) return total;
-        const ssize_t n = copy_file_range(Fd(from), nullptr, Fd(to), nullptr, chunk, 0);
-        if (n == 0) return total;
-        if (n > 0) {
-            total += n;
-            continue;
-        }
-        if (errno == EINTR) continue;
-        const bool unsupported = errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
-                                 errno == EBADF || errno == ETXTBSY;
-        if (unsupported && total == 0) return -1;
-        RaiseErrno();
-    }
-}
-
 namespace {
 
 // Makes a finished rename durable: the folder that holds the new name.

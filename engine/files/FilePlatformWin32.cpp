@@ -79,8 +79,6 @@ int64_t FileSize(Handle h) {
 
 int32_t CloseFile(Handle h) { return CloseHandle(H(h)) ? 0 : static_cast<int32_t>(GetLastError()); }
 
-int64_t CopyInSystem(Handle, Handle, int64_t) { return -1; }
-
 void Rename(const std::string& from, const std::string& to, bool replace) {
     const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
     if (!MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), flags)) {

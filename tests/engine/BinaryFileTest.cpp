@@ -126,24 +126,5 @@ TEST_F(BinaryFileTest, WritesAndSeeksMatchAModel) {
     EXPECT_EQ(test::ReadFileBytes(dir_ / "w"), model);
 }
 
-TEST_F(BinaryFileTest, CopyFromContinuesAtBothPositions) {
-    const Bytes content = test::PatternBytes(900000, 3);
-    BinaryFile in, out;
-    in.OpenRead(Make("in", content));
-    out.Create(dir_ / "out");
-    std::uint8_t head[10];
-    in.ReadExact(head, 10);
-    out.Write(head, 10);
-    EXPECT_EQ(out.CopyFrom(in, 5), 5);
-    EXPECT_EQ(out.CopyFrom(in, 400000), 400000);
-    EXPECT_EQ(out.CopyFrom(in), static_cast<int64_t>(content.size()) - 400015);
-    EXPECT_EQ(out.CopyFrom(in), 0);
-    out.Write("end", 3);
-    out.Close();
-    Bytes expected = content;
-    expected.insert(expected.end(), {'e', 'n', 'd'});
-    EXPECT_EQ(test::ReadFileBytes(dir_ / "out"), expected);
-}
-
 }  // namespace
 }  // namespace kagiroku

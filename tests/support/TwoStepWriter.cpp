@@ -57,15 +57,22 @@ int64_t SizeOfFile(const std::string& path) {
 int32_t AppendFile(BinaryFile& output, const std::string& sourcePath, const ProgressCallback& progress = {}) {
     BinaryFile source;
     source.OpenRead(sourcePath);
-    if (!progress) {
-        output.CopyFrom(source);
-    } else {
-        const int64_t total = source.Size();
-        int64_t done = 0;
-        while (const int64_t n = output.CopyFrom(source, ProgressStep)) {
-            done += n;
-            progress(done, total);
+    const int64_t total = source.Size();
+    // Read and written in pieces of a batch, reported every ProgressStep.
+    std::vector<std::uint8_t> piece(64 << 10);
+    int64_t done = 0;
+    for (;;) {
+        int64_t step = 0;
+        while (step < ProgressStep) {
+            const auto want = static_cast<int32_t>(std::min<int64_t>(piece.size(), ProgressStep - step));
+            const int32_t n = source.Read(piece.data(), want);
+            if (n == 0) break;
+            output.Write(piece.data(), n);
+            step += n;
         }
+        if (step == 0) break;
+        done += step;
+        if (progress) progress(done, total);
     }
     return output.Size();
 }

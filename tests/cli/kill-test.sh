@@ -6,6 +6,7 @@
 #
 #   kill-test.sh KAGIROKU     (our LHA library beside the program)
 set -uo pipefail
+here=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
 
 kagiroku=$(realpath "$1")
 work=$(mktemp -d)
@@ -34,19 +35,8 @@ mkdir e z d x
 k() { "$kagiroku" "$@" -q --password-file pw; }
 checks() { "$kagiroku" check --password-file pw "$1" >/dev/null 2>&1; }
 
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
-
-# Seconds, with fractions, that one whole run of the command line takes.
-duration() {
-    local start end
-    start=$(date +%s%N)
-    "$@" >/dev/null 2>&1 || fail "the whole run failed: $*"
-    end=$(date +%s%N)
-    echo "$(((end - start) / 1000))"
-}
+# fail, duration
+. "$here/run-timing.sh"
 
 # Kills the command at `points` moments spread over its measured run; after
 # each, CHECK fails on anything in FOLDER but inputs and whole outputs (and

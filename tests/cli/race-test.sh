@@ -8,6 +8,7 @@
 #
 #   race-test.sh KAGIROKU
 set -uo pipefail
+here=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
 
 kagiroku=$(realpath "$1")
 work=$(realpath "$(mktemp -d)")
@@ -42,19 +43,8 @@ holding() {
     done
 }
 
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
-
-# Microseconds one whole run takes.
-duration() {
-    local start end
-    start=$(date +%s%N)
-    "$@" >/dev/null 2>&1 || fail "the whole run failed: $*"
-    end=$(date +%s%N)
-    echo "$(((end - start) / 1000))"
-}
+# fail, duration
+. "$here/run-timing.sh"
 
 # A moment (seconds) for try i, after the password was read: spread from a
 # tenth into the run (its folder and source are open by then, the key not yet

@@ -578,7 +578,7 @@ TEST(DpiLayout, TheProgressDialogLaysItselfOutAgain) {
     UiDriver ui("DpiProgress");
     SpeakAtStart(ui, English);
     // Large enough that the run is still going after the checks.
-    ui.WriteFile("a.txt", std::string(96 << 20, 't'));
+    ui.WriteFile("a.txt", std::string(400 << 20, 't'));
     ui.Start({ui.Path("a.txt")});
     ui.MainWindow();
     ui.TypePassword("secret");

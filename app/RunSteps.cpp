@@ -102,8 +102,10 @@ private:
 
 // The source held open from before the first read to the end of the run: the
 // file that is read (through ReadPath, not its name again) and, when it is to
-// be deleted, its state then. A source to delete is opened without following
-// a link at its name, so that a link swapped in is neither read nor deleted.
+// be deleted, its state then and its folder, opened now: the deletion goes
+// through that folder, not through the name of it again. A source to delete
+// is opened without following a link at its name, so that a link swapped in
+// is neither read nor deleted.
 class SourceWatch {
 public:
     SourceWatch(const std::string& source, bool toDelete)
@@ -111,7 +113,14 @@ public:
               source, [&] { return toDelete ? os::OpenReadNoFollow(source) : os::OpenRead(source); },
               IoOperation::Open)),
           known_(os::StateOf(handle_, opened_)),
-          reopen_(os::ReopenPath(handle_)) {}
+          reopen_(os::ReopenPath(handle_)) {
+        if (!toDelete) return;
+        try {
+            folder_.reset(new Folder(ExtractFilePath(source)));
+        } catch (const IoError&) {
+            // A folder that cannot be opened here keeps the source (NotDeleted).
+        }
+    }
     ~SourceWatch() { os::CloseFile(handle_); }
     SourceWatch(const SourceWatch&) = delete;
     SourceWatch& operator=(const SourceWatch&) = delete;
@@ -120,9 +129,9 @@ public:
     // wrote to it since; otherwise why it stays.
     SourceKept Delete(const std::string& source) {
         os::FileState now;
-        if (!known_ || !os::StateOf(handle_, now)) return SourceKept::NotDeleted;
+        if (!known_ || !folder_ || !os::StateOf(handle_, now)) return SourceKept::NotDeleted;
         if (now.size != opened_.size || now.modified != opened_.modified) return SourceKept::Changed;
-        switch (os::RemoveIfUnchanged(source, now)) {
+        switch (os::RemoveIfUnchanged(folder_->Handle(), source, now)) {
         case os::RemoveResult::Removed: return SourceKept::No;
         case os::RemoveResult::Replaced: return SourceKept::Replaced;
         case os::RemoveResult::Changed: return SourceKept::Changed;
@@ -140,6 +149,7 @@ private:
     os::FileState opened_;
     bool known_;
     std::string reopen_;
+    std::unique_ptr<Folder> folder_;  // to delete: the source's folder
 };
 
 // The folder of the run's output, opened at the start of the run: the paths

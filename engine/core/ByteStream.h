@@ -22,4 +22,15 @@ public:
     virtual void Write(const uint8_t* data, size_t n) = 0;
 };
 
+// Reads until count bytes or the end; the bytes read.
+inline std::size_t ReadFull(ByteSource& source, std::uint8_t* buffer, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+        const std::size_t got = source.Read(buffer + done, count - done);
+        if (got == 0) break;
+        done += got;
+    }
+    return done;
+}
+
 }  // namespace kagiroku

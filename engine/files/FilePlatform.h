@@ -60,9 +60,10 @@ enum class RemoveResult {
     Failed,    // the system refused to delete it
 };
 // Deletes the file at path only when it is still the file `expected` was
-// taken from, unchanged. Windows checks and deletes through one handle;
-// POSIX checks the name (lstat) right before unlinking it.
-RemoveResult RemoveIfUnchanged(const std::string& path, const FileState& expected);
+// taken from, unchanged. folder: path's folder, opened at the run's start.
+// Windows checks and deletes through one handle; POSIX moves the name aside
+// and checks and deletes it there, every step relative to folder.
+RemoveResult RemoveIfUnchanged(Handle folder, const std::string& path, const FileState& expected);
 
 // The separator this system puts between a folder and a name ('\\' on
 // Windows, '/' elsewhere).

@@ -172,37 +172,40 @@ bool StateOf(Handle h, FileState& state) {
 
 namespace {
 
-// What lies at path, against the file expected.
-RemoveResult Compare(const std::string& path, const FileState& expected) {
+// What lies at name in folder, against the file expected.
+RemoveResult Compare(int folder, const std::string& name, const FileState& expected) {
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return RemoveResult::Replaced;
+    if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+        return RemoveResult::Replaced;
     const FileState now = StateFromStat(st);
     if (now.device != expected.device || now.file != expected.file) return RemoveResult::Replaced;
     if (now.size != expected.size || now.modified != expected.modified) return RemoveResult::Changed;
     return RemoveResult::Removed;
 }
 
-bool RenameKeeping(const std::string& from, const std::string& to) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-    return (errno == EINVAL || errno == ENOSYS) && rename(from.c_str(), to.c_str()) == 0;
+bool RenameKeeping(int folder, const std::string& from, const std::string& to) {
+    if (renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    return (errno == EINVAL || errno == ENOSYS) && renameat(folder, from.c_str(), folder, to.c_str()) == 0;
 }
 
 }  // namespace
 
-RemoveResult RemoveIfUnchanged(const std::string& path, const FileState& expected) {
-    const RemoveResult before = Compare(path, expected);
+RemoveResult RemoveIfUnchanged(Handle folderHandle, const std::string& path, const FileState& expected) {
+    const int folder = Fd(folderHandle);
+    const std::string name = ExtractFileName(path);
+    const RemoveResult before = Compare(folder, name, expected);
     if (before != RemoveResult::Removed) return before;
     // The name is moved aside under a fresh one and checked there, so that what
     // is deleted is what was checked, even when the name is swapped between the
     // check and the deletion; anything else is given its name back.
-    const std::string aside = ExtractFilePath(path) + FreshTempName(ExtractFileName(path));
-    if (!RenameKeeping(path, aside)) return RemoveResult::Failed;
-    const RemoveResult moved = Compare(aside, expected);
+    const std::string aside = FreshTempName(name);
+    if (!RenameKeeping(folder, name, aside)) return RemoveResult::Failed;
+    const RemoveResult moved = Compare(folder, aside, expected);
     if (moved != RemoveResult::Removed) {
-        RenameKeeping(aside, path);
+        RenameKeeping(folder, aside, name);
         return moved;
     }
-    return unlink(aside.c_str()) == 0 ? RemoveResult::Removed : RemoveResult::Failed;
+    return unlinkat(folder, aside.c_str(), 0) == 0 ? RemoveResult::Removed : RemoveResult::Failed;
 }
 
 char PathSeparator() { return '/'; }

@@ -110,7 +110,7 @@ bool StateOf(Handle h, FileState& state) {
     return true;
 }
 
-RemoveResult RemoveIfUnchanged(const std::string& path, const FileState& expected) {
+RemoveResult RemoveIfUnchanged(Handle, const std::string& path, const FileState& expected) {
     // Opened for deletion without following a link: what is checked is what goes.
     HANDLE h = CreateFileW(Wide(path).c_str(), DELETE | FILE_READ_ATTRIBUTES, ShareAll, nullptr, OPEN_EXISTING,
                            FILE_FLAG_OPEN_REPARSE_POINT, nullptr);

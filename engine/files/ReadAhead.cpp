@@ -9,21 +9,6 @@
 
 namespace kagiroku {
 
-namespace {
-
-// Reads until count bytes or the end; the bytes read.
-std::size_t ReadFull(ByteSource& source, std::uint8_t* buffer, std::size_t count) {
-    std::size_t done = 0;
-    while (done < count) {
-        const std::size_t got = source.Read(buffer + done, count - done);
-        if (got == 0) break;
-        done += got;
-    }
-    return done;
-}
-
-}  // namespace
-
 ReadAhead::ReadAhead(ByteSource& source, std::size_t pieceSize, bool ahead, std::size_t slots)
     : source_(source),
       pieceSize_(pieceSize),

@@ -47,17 +47,6 @@ inline void MakeNonce(const std::uint8_t* prefix, std::uint64_t counter, std::ui
     nonce[11] = kind;
 }
 
-// Reads until count bytes or the end; the bytes read.
-inline std::size_t ReadFull(ByteSource& source, std::uint8_t* buffer, std::size_t count) {
-    std::size_t done = 0;
-    while (done < count) {
-        const std::size_t got = source.Read(buffer + done, count - done);
-        if (got == 0) break;
-        done += got;
-    }
-    return done;
-}
-
 // A password is keyed with its UTF-8 bytes, which the program's text already
 // is: it is checked, never copied, so that the caller's (locked) bytes stay
 // the only copy. False when it is no valid UTF-8.

@@ -115,6 +115,33 @@ bool Fired() { return S().fired; }
 
 using namespace kagiroku::faults;
 
+// What open and openat share before the call: the hook before a file is
+// made, and the planned failure of a write point (false, errno set).
+bool BeforeOpen(const std::string& path, int flags) {
+    if (!Watched(path.c_str())) return true;
+    static bool inHook = false;
+    const bool creates = ((flags & O_CREAT) && (flags & O_EXCL)) || (flags & O_TMPFILE) == O_TMPFILE;
+    if (!inHook && creates && S().plan.beforeCreate) {
+        inHook = true;
+        S().plan.beforeCreate(path);
+        inHook = false;
+    }
+    if ((flags & O_ACCMODE) != O_RDONLY && FailHere()) {
+        errno = ENOSPC;
+        return false;
+    }
+    return true;
+}
+
+// ... and after it: a watched file opened is followed by its descriptor.
+void AfterOpen(const std::string& path, int flags, int fd) {
+    if (fd < 0 || !Watched(path.c_str())) return;
+    if ((flags & O_ACCMODE) != O_RDONLY)
+        S().writing[fd] = path;
+    else
+        S().reading[fd] = {path, 0};
+}
+
 extern "C" {
 
 int __wrap_open(const char* given, int flags, ...) {
@@ -125,33 +152,15 @@ int __wrap_open(const char* given, int flags, ...) {
         mode = static_cast<mode_t>(va_arg(args, int));
         va_end(args);
     }
-    const std::string resolved = Resolved(given);
-    const char* path = resolved.c_str();
-    const bool watched = Watched(path);
-    static bool inHook = false;
-    const bool creates = ((flags & O_CREAT) && (flags & O_EXCL)) || (flags & O_TMPFILE) == O_TMPFILE;
-    if (watched && !inHook && creates && S().plan.beforeCreate) {
-        inHook = true;
-        S().plan.beforeCreate(path);
-        inHook = false;
-    }
-    const bool forWriting = (flags & O_ACCMODE) != O_RDONLY;
-    if (watched && forWriting && FailHere()) {
-        errno = ENOSPC;
-        return -1;
-    }
+    const std::string path = Resolved(given);
+    if (!BeforeOpen(path, flags)) return -1;
     const int fd = __real_open(given, flags, mode);
     if (fd >= 0 && (flags & O_DIRECTORY) && (flags & O_TMPFILE) != O_TMPFILE) {
         std::string folder = path;
         if (folder.empty() || folder.back() != '/') folder += '/';
         Folders()[fd] = folder;
     }
-    if (watched && fd >= 0) {
-        if (forWriting)
-            S().writing[fd] = path;
-        else
-            S().reading[fd] = {path, 0};
-    }
+    AfterOpen(path, flags, fd);
     return fd;
 }
 
@@ -166,26 +175,9 @@ int __wrap_openat(int folder, const char* name, int flags, ...) {
         va_end(args);
     }
     const std::string path = PathAt(folder, name);
-    const bool watched = Watched(path.c_str());
-    static bool inHook = false;
-    const bool creates = ((flags & O_CREAT) && (flags & O_EXCL)) || (flags & O_TMPFILE) == O_TMPFILE;
-    if (watched && !inHook && creates && S().plan.beforeCreate) {
-        inHook = true;
-        S().plan.beforeCreate(path);
-        inHook = false;
-    }
-    const bool forWriting = (flags & O_ACCMODE) != O_RDONLY;
-    if (watched && forWriting && FailHere()) {
-        errno = ENOSPC;
-        return -1;
-    }
+    if (!BeforeOpen(path, flags)) return -1;
     const int fd = __real_openat(folder, name, flags, mode);
-    if (watched && fd >= 0) {
-        if (forWriting)
-            S().writing[fd] = path;
-        else
-            S().reading[fd] = {path, 0};
-    }
+    AfterOpen(path, flags, fd);
     return fd;
 }
 

@@ -91,7 +91,7 @@ public:
     OptimalParser(const LhaMethod& method, ByteSource& in, BlockEncoder& out, const OptimalTuning& tuning)
         : method_(method),
           tuning_(tuning),
-          finder_(in, method.dictionaryBits, tuning.depth, tuning.nice),
+          finder_(in, method.dictionaryBits, tuning.depth, tuning.nice, tuning.skipNice),
           out_(out),
           maxBlock_(std::min<unsigned>(tuning.maxBlock, TreeMatchFinder::kBlockRoom)),
           room_(maxBlock_ + kMaxMatch + 1),

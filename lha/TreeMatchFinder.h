@@ -1,6 +1,6 @@
 // Listing every useful earlier occurrence of the bytes ahead: a binary search tree of the
-// positions in the dictionary, sorted by the bytes that follow them, rooted per 4-byte hash, and
-// the nearest position with the same three bytes. Positions are counted in 32 bits.
+// positions in the dictionary, sorted by the bytes that follow them, rooted per 8-byte hash, and
+// the nearest position with the same 3, 4, 5 and 6 bytes. Positions are counted in 32 bits.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -18,9 +18,14 @@ public:
     // buffer, the rest holding the dictionary and the bytes read ahead.
     static constexpr uint32_t kBlockRoom = 1u << 19;
 
+    // Matches of this many bytes or more come from the tree; shorter ones from the nearest
+    // positions with the same first bytes.
+    static constexpr unsigned kTreeBytes = 8;
+
     // Distances reach up to one less than the dictionary's size. `depth` bounds the tree nodes
-    // visited per position; a match of `nice` bytes ends the search.
-    TreeMatchFinder(ByteSource& in, int dictionaryBits, int depth, unsigned nice);
+    // visited per position; a match of `nice` bytes ends the search, and one of `skipNice` bytes
+    // the entering of a position whose matches are not wanted.
+    TreeMatchFinder(ByteSource& in, int dictionaryBits, int depth, unsigned nice, unsigned skipNice);
 
     // Reads more input behind the data, first dropping what lies before `keepFrom` when the buffer
     // is full. Returns false once the input has ended. Counts and checksums what it reads.
@@ -48,9 +53,9 @@ private:
     ByteSource& in_;
     const uint32_t maxDistance_, mask_;
     const int depth_;
-    const unsigned nice_;
+    const unsigned nice_, skipNice_;
     std::vector<uint8_t> buffer_;
-    std::vector<uint32_t> head_, shortHead_, children_;
+    std::vector<uint32_t> head_, nearest_, children_;
     uint32_t base_ = kFirstPosition, end_ = kFirstPosition;
     uint64_t total_ = 0;
     uint16_t crc_ = 0;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "LhaTestSupport.h"
 #include "lha/MatchFinder.h"
@@ -42,7 +44,7 @@ void CheckTreeLists(const Bytes& data, int dictionaryBits, const char* what) {
     constexpr uint32_t kTreeStart = TreeMatchFinder::kFirstPosition;
     const size_t maxDistance = (size_t{1} << dictionaryBits) - 1;
     MemorySource in(data, 70001);
-    TreeMatchFinder finder(in, dictionaryBits, 1 << 20, kMaxMatch);  // no depth limit
+    TreeMatchFinder finder(in, dictionaryBits, 1 << 20, kMaxMatch, kMaxMatch);  // no depth limit
     bool more = finder.Fill(kTreeStart);
     uint32_t list[kMaxMatch];
     for (size_t i = 0; i < data.size(); ++i) {
@@ -62,7 +64,8 @@ void CheckTreeLists(const Bytes& data, int dictionaryBits, const char* what) {
             previous = length;
             previousDistance = distance;
         }
-        // Four bytes or more: the tree holds them all.
+        // Eight bytes or more: the tree holds them all (shorter ones come from hashed tables of
+        // the latest position per prefix, which may have lost a position to another prefix).
         size_t longest = 0;
         for (size_t d = 1; d <= std::min(i, maxDistance) && longest < left; ++d) {
             size_t l = 0;
@@ -70,10 +73,30 @@ void CheckTreeLists(const Bytes& data, int dictionaryBits, const char* what) {
                 ++l;
             longest = std::max(longest, l);
         }
-        if (longest >= 4 && left >= 4) {
+        if (longest >= TreeMatchFinder::kTreeBytes) {
             ASSERT_EQ(previous, longest) << what << " at " << i;
         }
     }
+}
+
+TEST(LhaTreeFinder, ListsTheNearestShortRepeatsBelowTheTreesLongerOnes) {
+    // "abcdefgh" at 0, "abcd" at 10, "abcdefg" at 20: at 20 the nearest four bytes (10 back), then
+    // seven bytes 20 back; at 30 "abcdefgh" again: seven bytes 10 back, eight from the tree 30 back.
+    const Bytes data = ToBytes("abcdefghYZabcdWVUTSRabcdefgQPOabcdefghNMLKJIHGFEDCBA");
+    constexpr uint32_t kTreeStart = TreeMatchFinder::kFirstPosition;
+    MemorySource in(data);
+    TreeMatchFinder finder(in, 16, 48, kMaxMatch, kMaxMatch);
+    while (finder.Fill(kTreeStart)) {}
+    uint32_t list[kMaxMatch];
+    std::vector<std::pair<unsigned, unsigned>> at20, at30;
+    for (uint32_t i = 0; i <= 30; ++i) {
+        const unsigned n = finder.Matches(kTreeStart + i, list);
+        for (unsigned k = 0; k < n && (i == 20 || i == 30); ++k)
+            (i == 20 ? at20 : at30)
+                .emplace_back(TreeMatchFinder::LengthOf(list[k]), TreeMatchFinder::DistanceOf(list[k]));
+    }
+    EXPECT_EQ(at20, (std::vector<std::pair<unsigned, unsigned>>{{4, 10}, {7, 20}}));
+    EXPECT_EQ(at30, (std::vector<std::pair<unsigned, unsigned>>{{7, 10}, {8, 30}}));
 }
 
 TEST(LhaTreeFinder, ListsTrueMatchesUpToTheLongestWithinTheDictionary) {

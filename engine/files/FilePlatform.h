@@ -15,6 +15,9 @@ Handle OpenRead(const std::string& path);
 // OpenRead, but a symbolic link at the name is refused, never followed
 // (POSIX; Windows opens as OpenRead).
 Handle OpenReadNoFollow(const std::string& path);
+// Another handle of this process's on the file open as h, with h's access
+// (dup, DuplicateHandle). It shares h's file position.
+Handle Duplicate(Handle h);
 // A path that opens the file or folder behind h again, whatever became of its
 // name since (Linux: /proc/self/fd/N); "" where the system has none.
 std::string ReopenPath(Handle h);
@@ -52,6 +55,8 @@ struct FileState {
 };
 // The state of an open file; false when the system cannot tell.
 bool StateOf(Handle h, FileState& state);
+// Whether path leads (links followed) to the very file open as h.
+bool IsFileAt(Handle h, const std::string& path);
 
 enum class RemoveResult {
     Removed,

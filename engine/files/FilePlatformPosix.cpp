@@ -55,6 +55,12 @@ Handle OpenRead(const std::string& path) { return OpenReadWith(path, 0); }
 
 Handle OpenReadNoFollow(const std::string& path) { return OpenReadWith(path, O_NOFOLLOW); }
 
+Handle Duplicate(Handle h) {
+    const int fd = fcntl(Fd(h), F_DUPFD_CLOEXEC, 3);
+    if (fd < 0) RaiseErrno();
+    return fd;
+}
+
 std::string ReopenPath(Handle h) {
     if (access("/proc/self/fd", X_OK) != 0) return "";
     return "/proc/self/fd/" + std::to_string(h);
@@ -168,6 +174,12 @@ bool StateOf(Handle h, FileState& state) {
     if (fstat(Fd(h), &st) != 0) return false;
     state = StateFromStat(st);
     return true;
+}
+
+bool IsFileAt(Handle h, const std::string& path) {
+    struct stat open, named;
+    return fstat(Fd(h), &open) == 0 && stat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+           open.st_ino == named.st_ino;
 }
 
 namespace {

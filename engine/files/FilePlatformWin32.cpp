@@ -34,6 +34,13 @@ Handle OpenRead(const std::string& path) { return OpenWith(path, GENERIC_READ, O
 
 Handle OpenReadNoFollow(const std::string& path) { return OpenRead(path); }
 
+Handle Duplicate(Handle h) {
+    HANDLE copy = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), H(h), GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS))
+        RaiseLastError();
+    return reinterpret_cast<Handle>(copy);
+}
+
 std::string ReopenPath(Handle) { return ""; }
 
 // Read access too: GetFileSizeEx needs FILE_READ_ATTRIBUTES.
@@ -108,6 +115,19 @@ bool StateOf(Handle h, FileState& state) {
     if (!GetFileInformationByHandle(H(h), &info)) return false;
     state = StateFromInfo(info);
     return true;
+}
+
+bool IsFileAt(Handle h, const std::string& path) {
+    FileState open;
+    BY_HANDLE_FILE_INFORMATION info;
+    HANDLE named = CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES, ShareAll, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (named == INVALID_HANDLE_VALUE) return false;
+    const bool known = GetFileInformationByHandle(named, &info) != 0;
+    CloseHandle(named);
+    if (!known || !StateOf(h, open)) return false;
+    const FileState there = StateFromInfo(info);
+    return there.device == open.device && there.file == open.file;
 }
 
 RemoveResult RemoveIfUnchanged(Handle, const std::string& path, const FileState& expected) {

@@ -19,6 +19,8 @@ class Folder {
 public:
     // Opens the folder ("" : the current one); IoError when it cannot be.
     explicit Folder(const std::string& path);
+    // Opens the folder name in parent, never through a link at that name.
+    Folder(const Folder& parent, const std::string& name);
     ~Folder();
     Folder(const Folder&) = delete;
     Folder& operator=(const Folder&) = delete;
@@ -33,6 +35,13 @@ public:
     // Deletes a file of the run's own in the folder (a link itself, never its
     // target); false when it could not.
     bool Remove(const std::string& name) const;
+    // Makes a folder in this one, owner-only (POSIX 0700); false when the
+    // name is taken. Any other failure raises IoError.
+    bool MakeFolder(const std::string& name) const;
+    // Deletes an empty folder of the run's own in this one; false when it could not.
+    bool RemoveFolder(const std::string& name) const;
+    // Opens a file in the folder for reading, never through a link at its name.
+    os::Handle OpenRead(const std::string& name) const;
 
 private:
     std::string path_;

@@ -102,9 +102,11 @@ public:
         }
         named_.reset(new PrivateFolder(folder_));
         shown_ = named_->Opened().PathOf(name_);
-        LhaCommandResult made = LhaRunCommand(owner, LhaUpdateCommand(method), named_->PathFor(name_), source, progress);
+        LhaCommandResult made =
+            LhaRunCommand(owner, LhaUpdateCommand(method), named_->PathFor(name_), source, progress);
         if (made.outcome == LhaOutcome::Succeeded)
-            handle_ = NamingFile(shown_, [&] { return named_->Opened().OpenRead(name_); }, IoOperation::Open);
+            handle_ = NamingFile(
+                shown_, [&] { return named_->Opened().OpenRead(name_); }, IoOperation::Open);
         return made;
     }
     // The archive made, for the engine.

@@ -84,9 +84,9 @@ bool Folder::MakeFolder(const std::string& name) const {
 bool Folder::RemoveFolder(const std::string& name) const { return RemoveDirectoryW(Wide(PathOf(name)).c_str()) != 0; }
 
 os::Handle Folder::OpenRead(const std::string& name) const {
-    HANDLE h = CreateFileW(Wide(PathOf(name)).c_str(), GENERIC_READ,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    HANDLE h =
+        CreateFileW(Wide(PathOf(name)).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE) throw IoError(static_cast<int32_t>(GetLastError()), PathOf(name), IoOperation::Open);
     return reinterpret_cast<os::Handle>(h);
 }

@@ -36,14 +36,6 @@ int64_t FileSize(Handle h);
 // Closes; returns 0, or the IoError code of the system's failure.
 int32_t CloseFile(Handle h);
 
-// Gives the file `from` the name `to`. With replace, a file already under `to`
-// is replaced (a link at `to` is replaced, never followed); without it an
-// existing `to` stays and IoError(IoFileExists) is raised. POSIX: the folder
-// is synced after the move. Windows: MOVEFILE_WRITE_THROUGH.
-void Rename(const std::string& from, const std::string& to, bool replace);
-// Deletes a file (a link itself, not its target); false when it could not.
-bool Remove(const std::string& path);
-
 // What tells one file from another and shows that it changed: the file itself
 // (device and inode; volume serial and file index), its size and the time of
 // its last write (as finely as the system keeps it).
@@ -82,11 +74,6 @@ bool IsReservedName(const std::string& name);
 // Whether a file name (UTF-8) is longer than this system keeps: 255 UTF-16
 // units on Windows (a character beyond U+FFFF takes two), 255 bytes elsewhere.
 bool NameTooLong(const std::string& name);
-// Creates a folder (POSIX: owner-only, 0700); false when something of that
-// name exists already. Any other failure raises IoError.
-bool CreateFolder(const std::string& path);
-// Deletes a folder if it is empty; false when it could not.
-bool RemoveFolder(const std::string& path);
 
 }  // namespace os
 }  // namespace kagiroku

@@ -131,33 +131,6 @@ int32_t CloseFile(Handle h) {
 
 namespace {
 
-// Makes a finished rename durable: the folder that holds the new name.
-void SyncFolderOf(const std::string& path) {
-    const std::string folder = ExtractFilePath(path);
-    const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
-}
-
-}  // namespace
-
-void Rename(const std::string& from, const std::string& to, bool replace) {
-    if (replace) {
-        if (rename(from.c_str(), to.c_str()) != 0) RaiseErrno();
-    } else if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
-        // File systems without RENAME_NOREPLACE: a hard link is exclusive too.
-        if (errno != EINVAL && errno != ENOSYS) RaiseErrno();
-        if (link(from.c_str(), to.c_str()) != 0) RaiseErrno();
-        unlink(from.c_str());
-    }
-    SyncFolderOf(to);
-}
-
-bool Remove(const std::string& path) { return unlink(path.c_str()) == 0; }
-
-namespace {
-
 FileState StateFromStat(const struct stat& st) {
     FileState state;
     state.device = static_cast<std::uint64_t>(st.st_dev);
@@ -221,14 +194,6 @@ RemoveResult RemoveIfUnchanged(Handle folderHandle, const std::string& path, con
 }
 
 char PathSeparator() { return '/'; }
-
-bool CreateFolder(const std::string& path) {
-    if (mkdir(path.c_str(), 0700) == 0) return true;
-    if (errno == EEXIST) return false;
-    RaiseErrno();
-}
-
-bool RemoveFolder(const std::string& path) { return rmdir(path.c_str()) == 0; }
 
 const char* PathDelimiters() { return "/"; }
 

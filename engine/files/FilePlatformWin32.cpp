@@ -86,16 +86,6 @@ int64_t FileSize(Handle h) {
 
 int32_t CloseFile(Handle h) { return CloseHandle(H(h)) ? 0 : static_cast<int32_t>(GetLastError()); }
 
-void Rename(const std::string& from, const std::string& to, bool replace) {
-    const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
-    if (!MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), flags)) {
-        if (GetLastError() == ERROR_ALREADY_EXISTS) throw IoError(IoFileExists);
-        RaiseLastError();
-    }
-}
-
-bool Remove(const std::string& path) { return DeleteFileW(Wide(path).c_str()) != 0; }
-
 namespace {
 
 FileState StateFromInfo(const BY_HANDLE_FILE_INFORMATION& info) {
@@ -156,14 +146,6 @@ RemoveResult RemoveIfUnchanged(Handle, const std::string& path, const FileState&
 }
 
 char PathSeparator() { return '\\'; }
-
-bool CreateFolder(const std::string& path) {
-    if (CreateDirectoryW(Wide(path).c_str(), nullptr)) return true;
-    if (GetLastError() == ERROR_ALREADY_EXISTS) return false;
-    RaiseLastError();
-}
-
-bool RemoveFolder(const std::string& path) { return RemoveDirectoryW(Wide(path).c_str()) != 0; }
 
 const char* PathDelimiters() { return "\\:"; }
 

@@ -77,9 +77,6 @@ public:
     // Whether the file has no name while it is written (false: the named
     // form, on Windows and where unnamed files are refused).
     bool Unnamed() const { return tempName_.empty(); }
-    // A path that opens this very file again while it has no name (Linux:
-    // /proc/self/fd/N), for a reader of its own; "" for the named form.
-    std::string ReopenPath();
 
     // Syncs the file and gives it the final name. With replace, a file
     // already there is replaced (a link at the name is replaced, never

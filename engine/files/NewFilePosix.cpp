@@ -148,11 +148,6 @@ NewFile::NewFile(const Folder& folder, const std::string& finalName) : folder_(f
         IoOperation::Create);
 }
 
-std::string NewFile::ReopenPath() {
-    if (!Unnamed() || done_) return "";
-    return os::ReopenPath(file_.Handle());
-}
-
 NewFile::~NewFile() {
     try {
         Abandon();

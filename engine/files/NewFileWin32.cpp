@@ -124,8 +124,6 @@ NewFile::NewFile(const Folder& folder, const std::string& finalName) : folder_(f
         IoOperation::Create);
 }
 
-std::string NewFile::ReopenPath() { return ""; }
-
 NewFile::~NewFile() {
     try {
         Abandon();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -28,7 +29,7 @@ TEST(DeleteSource, KeepsASourceThatChangedWhileItWasRead) {
         // rename over a file that is open).
         {"replaced",
          [](const std::string& source) {
-             os::Rename(source, source + ".old", false);
+             ASSERT_EQ(std::rename(source.c_str(), (source + ".old").c_str()), 0);
              WriteFile(source, "another file");
          },
          SourceKept::Replaced},

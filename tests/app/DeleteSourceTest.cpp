@@ -11,6 +11,10 @@
 #include "engine/files/FilePlatform.h"
 #include "tests/support/TestSupport.h"
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 namespace kagiroku::test {
 namespace {
 
@@ -58,6 +62,48 @@ TEST(DeleteSource, KeepsASourceThatChangedWhileItWasRead) {
         EXPECT_EQ(PathExists(source), c.kept != SourceKept::No);
         EXPECT_TRUE(PathExists(output));
     }
+}
+
+// Compress first with the source swapped once the run has opened it, at the library's first
+// report, before it reads a byte (Linux: for a link to another file; Windows: for another file):
+// the archive holds the file opened, and what was put at the name is neither read nor deleted.
+TEST(DeleteSource, CompressFirstReadsTheSourceOpenedNotTheFileAtItsName) {
+    TempFolder dir("compress-swap");
+    const std::string source = dir / "s.dat";
+    const std::string output = dir / "s.&at";
+    const std::string opened = PatternText(300 * 1024 + 5, 9);
+    WriteFile(source, opened);
+    EncryptOptions options;
+    options.format = 2;
+    options.kdfCost = 10;
+    options.deleteSource = true;
+    options.compressFirst = true;
+    bool swapped = false;
+    const Outcome result =
+        RunEncryption(source, output, "delete-me", options, nullptr, [&](RunStage stage, int64_t, int64_t) {
+            if (stage != RunStage::Compressing || swapped) return;
+            swapped = true;
+            ASSERT_EQ(std::rename(source.c_str(), (dir / "aside.dat").c_str()), 0);
+#ifdef _WIN32
+            WriteFile(source, "another file");
+#else
+            WriteFile(dir / "other.dat", "another file");
+            ASSERT_EQ(::symlink((dir / "other.dat").c_str(), source.c_str()), 0);
+#endif
+        });
+    ASSERT_TRUE(swapped);
+    EXPECT_EQ(result.status, Status::Success);
+    EXPECT_EQ(result.sourceKept, SourceKept::Replaced);
+    EXPECT_EQ(ReadFile(source), "another file");
+
+    DecryptOptions restoring;
+    restoring.extract = true;
+    restoring.folder = dir / "out";
+    ASSERT_TRUE(MakeFolder(restoring.folder));
+    const Outcome restored = RunDecryption(output, "delete-me", restoring, nullptr);
+    ASSERT_EQ(restored.status, Status::Success);
+    EXPECT_EQ(restored.extract, ExtractStatus::Extracted);
+    EXPECT_TRUE(ReadFile(dir / "out/s.dat") == opened) << "the archive holds another file than the one opened";
 }
 
 }  // namespace

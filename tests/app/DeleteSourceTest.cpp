@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "Extracted.h"
 #include "app/RunSteps.h"
 #include "engine/files/FilePlatform.h"
 #include "tests/support/TestSupport.h"
@@ -95,15 +96,8 @@ TEST(DeleteSource, CompressFirstReadsTheSourceOpenedNotTheFileAtItsName) {
     EXPECT_EQ(result.status, Status::Success);
     EXPECT_EQ(result.sourceKept, SourceKept::Replaced);
     EXPECT_EQ(ReadFile(source), "another file");
-
-    DecryptOptions restoring;
-    restoring.extract = true;
-    restoring.folder = dir / "out";
-    ASSERT_TRUE(MakeFolder(restoring.folder));
-    const Outcome restored = RunDecryption(output, "delete-me", restoring, nullptr);
-    ASSERT_EQ(restored.status, Status::Success);
-    EXPECT_EQ(restored.extract, ExtractStatus::Extracted);
-    EXPECT_TRUE(ReadFile(dir / "out/s.dat") == opened) << "the archive holds another file than the one opened";
+    EXPECT_TRUE(Extracted(output, "delete-me", dir / "out", "s.dat") == opened)
+        << "the archive holds another file than the one opened";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #endif
 
+#include "Extracted.h"
 #include "app/RunSteps.h"
 #include "archiver/BindingPlatform.h"
 #include "tests/support/TestSupport.h"
@@ -79,15 +80,7 @@ TEST(NamedArchive, ALibraryThatTakesNamesOnlyWritesInAPrivateFolderThatGoes) {
     EXPECT_EQ(inside, std::vector<std::string>{"s.lzh"});
     EXPECT_TRUE(ownerOnly);
     EXPECT_EQ(ListFolder(dir / "out"), std::vector<std::string>{"s.&at"});
-
-    DecryptOptions restoring;
-    restoring.extract = true;
-    restoring.folder = dir / "back";
-    ASSERT_TRUE(MakeFolder(restoring.folder));
-    const Outcome restored = RunDecryption(output, "named", restoring, nullptr);
-    ASSERT_EQ(restored.status, Status::Success);
-    EXPECT_EQ(restored.extract, ExtractStatus::Extracted);
-    EXPECT_TRUE(ReadFile(dir / "back/s.dat") == text);
+    EXPECT_TRUE(Extracted(output, "named", dir / "back", "s.dat") == text);
 }
 
 }  // namespace

@@ -48,12 +48,11 @@ bool IsPrivateFolder(const std::string& name) { return name.rfind("~kagiroku-", 
 // owner-only, which holds it while the container is written and goes with
 // the run; the container holds the source.
 TEST(NamedArchive, ALibraryThatTakesNamesOnlyWritesInAPrivateFolderThatGoes) {
-    TempFolder dir("named-archive");
+    TempFolder dir("named-archive"), outs("named-archive-out");
     const std::string source = dir / "s.dat";
     const std::string text = PatternText(200 * 1024 + 3, 5);
     WriteFile(source, text);
-    ASSERT_TRUE(MakeFolder(dir / "out"));
-    const std::string output = dir / "out/s.&at";
+    const std::string output = outs / "s.&at";
     EncryptOptions options;
     options.format = 2;
     options.kdfCost = 10;
@@ -66,12 +65,12 @@ TEST(NamedArchive, ALibraryThatTakesNamesOnlyWritesInAPrivateFolderThatGoes) {
         UsingNamesOnly names;
         result = RunEncryption(source, output, "named", options, nullptr, [&](RunStage stage, int64_t, int64_t) {
             if (stage != RunStage::Enciphering || !made.empty()) return;
-            for (const std::string& name : ListFolder(dir / "out"))
+            for (const std::string& name : ListFolder(outs.Path()))
                 if (IsPrivateFolder(name)) made = name;
-            inside = ListFolder(dir / ("out/" + made));
+            inside = ListFolder(outs / made);
 #ifndef _WIN32
             struct stat st;
-            ownerOnly = stat((dir / ("out/" + made)).c_str(), &st) == 0 && (st.st_mode & 0777) == 0700;
+            ownerOnly = stat((outs / made).c_str(), &st) == 0 && (st.st_mode & 0777) == 0700;
 #endif
         });
     }
@@ -79,7 +78,7 @@ TEST(NamedArchive, ALibraryThatTakesNamesOnlyWritesInAPrivateFolderThatGoes) {
     EXPECT_TRUE(IsPrivateFolder(made));
     EXPECT_EQ(inside, std::vector<std::string>{"s.lzh"});
     EXPECT_TRUE(ownerOnly);
-    EXPECT_EQ(ListFolder(dir / "out"), std::vector<std::string>{"s.&at"});
+    EXPECT_EQ(ListFolder(outs.Path()), std::vector<std::string>{"s.&at"});
     EXPECT_TRUE(Extracted(output, "named", dir / "back", "s.dat") == text);
 }
 

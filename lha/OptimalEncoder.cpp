@@ -7,8 +7,13 @@
 #include "lha/OptimalEncoder.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "lha/BitWriter.h"
 #include "lha/BlockEncoder.h"
@@ -56,6 +61,52 @@ int64_t Log2(uint32_t x) {
 
 constexpr unsigned LengthCode(unsigned length) { return length - kMinMatch + 256; }
 
+// The least of price[l] + after[l] for l in [from, last], and the first l that gives it. Both
+// arrays must be readable three entries past last. Four lengths at a time where the processor
+// can: a match's run of new lengths is most of a parse's work.
+uint32_t Cheapest(const uint32_t* price, const uint32_t* after, unsigned from, unsigned last, unsigned* at) {
+#if defined(__SSE2__)
+    // Prices stay below 2^31, so the signed compares order them; a lane past last is made
+    // INT_MAX, which no price reaches. Each lane keeps its first least; ties between lanes go
+    // to the shorter length, as one pass in order would.
+    const auto select = [](__m128i take, __m128i a, __m128i b) {
+        return _mm_or_si128(_mm_and_si128(take, a), _mm_andnot_si128(take, b));
+    };
+    const __m128i end = _mm_set1_epi32(static_cast<int>(last));
+    __m128i length = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(from)), _mm_setr_epi32(0, 1, 2, 3));
+    __m128i least = _mm_set1_epi32(INT_MAX), leastLength = _mm_setzero_si128();
+    for (unsigned l = from; l <= last; l += 4) {
+        __m128i c = _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(price + l)),
+                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(after + l)));
+        c = _mm_or_si128(c, _mm_srli_epi32(_mm_cmpgt_epi32(length, end), 1));
+        const __m128i less = _mm_cmplt_epi32(c, least);
+        least = select(less, c, least);
+        leastLength = select(less, length, leastLength);
+        length = _mm_add_epi32(length, _mm_set1_epi32(4));
+    }
+    for (int half = 0; half < 2; ++half) {
+        const __m128i otherLeast = half == 0 ? _mm_shuffle_epi32(least, 0x4E) : _mm_shuffle_epi32(least, 0xB1);
+        const __m128i otherLength =
+            half == 0 ? _mm_shuffle_epi32(leastLength, 0x4E) : _mm_shuffle_epi32(leastLength, 0xB1);
+        const __m128i take =
+            _mm_or_si128(_mm_cmplt_epi32(otherLeast, least),
+                         _mm_and_si128(_mm_cmpeq_epi32(otherLeast, least), _mm_cmplt_epi32(otherLength, leastLength)));
+        least = select(take, otherLeast, least);
+        leastLength = select(take, otherLength, leastLength);
+    }
+    *at = static_cast<unsigned>(_mm_cvtsi128_si32(leastLength));
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(least));
+#else
+    uint32_t least = ~0u;
+    for (unsigned l = from; l <= last; ++l) {
+        const uint32_t c = price[l] + after[l];
+        *at = c < least ? l : *at;
+        least = c < least ? c : least;
+    }
+    return least;
+#endif
+}
+
 int BitLength(uint32_t v) { return v == 0 ? 0 : 32 - __builtin_clz(v); }
 
 // The prices of a table's symbols from their counts: the lengths a code for those counts would
@@ -75,8 +126,8 @@ void PricesFromCounts(const uint32_t* counts, int n, uint32_t* prices) {
 }
 
 struct Prices {
-    uint32_t code[kLiteralCodes];
-    uint32_t position[kPositionSymbols];  // with the extra bits
+    uint32_t code[kLiteralCodes + 3] = {};  // and three past the longest length, for Cheapest
+    uint32_t position[kPositionSymbols];    // with the extra bits
 
     void FromCounts(const uint32_t* codeCounts, const uint32_t* positionCounts, int positionSymbols) {
         PricesFromCounts(codeCounts, kLiteralCodes, code);
@@ -97,7 +148,7 @@ public:
           room_(maxBlock_ + kMaxMatch + 1),
           matchStart_(room_ + 1),
           matches_(size_t{room_} * 3),
-          cost_(room_ + 1),
+          cost_(room_ + 4),
           choice_(room_ + 1),
           chunkCounts_((size_t{room_} / kChunk + 2) * kSymbols) {}
 
@@ -283,13 +334,8 @@ private:
                 // The cheapest length of this match's new ones, then its distance on top.
                 const uint32_t* lengthPrice = prices_.code + LengthCode(0);
                 const uint32_t* after = cost_.data() + i;
-                uint32_t cheapest = ~0u;
                 unsigned cheapestLength = 0;
-                for (unsigned l = from; l <= length; ++l) {
-                    const uint32_t c = lengthPrice[l] + after[l];
-                    cheapestLength = c < cheapest ? l : cheapestLength;
-                    cheapest = c < cheapest ? c : cheapest;
-                }
+                const uint32_t cheapest = Cheapest(lengthPrice, after, from, length, &cheapestLength);
                 const uint32_t c = cheapest + prices_.position[BlockEncoder::PositionSymbol(p)];
                 if (c < best) {
                     best = c;

@@ -77,6 +77,7 @@ unsigned TreeMatchFinder::Search(uint32_t pos, uint32_t* out) {
     const uint8_t* here = At(pos);
     const uint32_t lowest = pos - maxDistance_;
     unsigned count = 0, best = kMinMatch - 1;
+    uint32_t checked = 0;  // the last of them compared
 
     // The nearest positions with the same first 3 to 6 bytes, nearest first: each is listed where
     // it reaches further than those before it.
@@ -84,7 +85,10 @@ unsigned TreeMatchFinder::Search(uint32_t pos, uint32_t* out) {
         uint32_t& latest = nearest_[(size_t{t} << kNearestBits) + HashOf(here, kNearestBytes[t], kNearestBits)];
         const uint32_t near = latest;
         latest = pos;
-        if (out == nullptr || near < lowest) continue;
+        if (out == nullptr || near < lowest || near == checked) continue;
+        checked = near;
+        // Only a position that agrees at the byte after the longest match so far can reach further.
+        if (At(near)[best] != here[best]) continue;
         const unsigned len = CommonLength(At(near), here, limit);
         if (len > best) {
             if (count > 0 && (out[count - 1] & 0xFFFF) == pos - near - 1) --count;

@@ -36,15 +36,6 @@ bool NativeFile::OpenRead(const std::string& path, bool followLink) {
     return true;
 }
 
-NativeFile::CreateResult NativeFile::CreateNew(const std::string& path) {
-    Close();
-    // O_EXCL with O_CREAT also refuses a symbolic link at that name, dangling or not.
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd_ >= 0) return kCreated;
-    if (errno == EEXIST) return kCreateExists;
-    return IsDiskFull(errno) ? kCreateDiskFull : kCreateFailed;
-}
-
 NativeFile::CreateResult NativeFile::CreateTemporaryIn(const NativeFolder& folder, const std::string& name) {
     Close();
     fd_ = ::openat(folder.fd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -239,23 +230,6 @@ bool IsDirectoryPath(const std::string& path) {
 }
 
 bool MakeDirectory(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0 || IsDirectoryPath(path); }
-
-int RenameReplacing(const std::string& from, const std::string& to) {
-    if (::rename(from.c_str(), to.c_str()) == 0) return kLhaOk;
-    return IsDiskFull(errno) ? kLhaDiskFull : kLhaCannotWrite;
-}
-
-int RenameKeeping(const std::string& from, const std::string& to) {
-    // link() never replaces; file systems without hard links fall back to a checked rename.
-    if (::link(from.c_str(), to.c_str()) == 0) {
-        ::unlink(from.c_str());
-        return kLhaOk;
-    }
-    if (errno == EEXIST || PathExists(to)) return kLhaMoreFresh;
-    if (IsDiskFull(errno)) return kLhaDiskFull;
-    if (::rename(from.c_str(), to.c_str()) == 0) return kLhaOk;
-    return IsDiskFull(errno) ? kLhaDiskFull : kLhaCannotWrite;
-}
 
 void RemoveFile(const std::string& path) { ::unlink(path.c_str()); }
 

@@ -82,17 +82,6 @@ bool NativeFile::OpenRead(const std::string& path, bool followLink) {
     return IsOpen();
 }
 
-NativeFile::CreateResult NativeFile::CreateNew(const std::string& path) {
-    Close();
-    // CREATE_NEW refuses any existing name, links and junctions included.
-    handle_ = CreateFileW(W(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                          nullptr);
-    if (IsOpen()) return kCreated;
-    const DWORD err = GetLastError();
-    if (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) return kCreateExists;
-    return IsDiskFull(err) ? kCreateDiskFull : kCreateFailed;
-}
-
 NativeFile::CreateResult NativeFile::CreateTemporaryIn(const NativeFolder& folder, const std::string& name) {
     Close();
     // DELETE access: the deletion and the name are set through this handle.
@@ -279,18 +268,6 @@ bool IsDirectoryPath(const std::string& path) {
 
 bool MakeDirectory(const std::string& path) {
     return CreateDirectoryW(W(path).c_str(), nullptr) || IsDirectoryPath(path);
-}
-
-int RenameReplacing(const std::string& from, const std::string& to) {
-    if (MoveFileExW(W(from).c_str(), W(to).c_str(), MOVEFILE_REPLACE_EXISTING)) return kLhaOk;
-    return IsDiskFull(GetLastError()) ? kLhaDiskFull : kLhaCannotWrite;
-}
-
-int RenameKeeping(const std::string& from, const std::string& to) {
-    if (MoveFileExW(W(from).c_str(), W(to).c_str(), 0)) return kLhaOk;
-    const DWORD err = GetLastError();
-    if (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) return kLhaMoreFresh;
-    return IsDiskFull(err) ? kLhaDiskFull : kLhaCannotWrite;
 }
 
 void RemoveFile(const std::string& path) { DeleteFileW(W(path).c_str()); }

@@ -29,6 +29,21 @@ bool HasTemporaryFile(const std::string& folder) {
     return false;
 }
 
+// A temporary file the library has begun to write: its deletion was set before the first
+// byte, so a kill from here on tests the disposition, not the instant between the create and
+// the setting of it.
+bool HasTemporaryFileBeingWritten(const std::string& folder) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(Wide(folder + "/~lh*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    bool writing = false;
+    do
+        writing = found.nFileSizeLow != 0 || found.nFileSizeHigh != 0;
+    while (!writing && FindNextFileW(search, &found));
+    FindClose(search);
+    return writing;
+}
+
 std::wstring BesideThisProgram(const wchar_t* name) {
     wchar_t self[MAX_PATH + 1];
     const DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH + 1);
@@ -37,8 +52,8 @@ std::wstring BesideThisProgram(const wchar_t* name) {
 }
 
 // Runs unlha_run (which loads the library as the program does) on `line` and kills it
-// (TerminateProcess) the moment a temporary file shows in `folder`. False when the run ended
-// before one showed.
+// (TerminateProcess) the moment a temporary file in `folder` has data. False when the run ended
+// before one had.
 bool KilledWhileWriting(const std::string& line, const std::string& folder) {
     std::wstring command = L"\"" + BesideThisProgram(L"unlha_run.exe") + L"\" " + Wide(line);
     STARTUPINFOW startup{};
@@ -48,7 +63,7 @@ bool KilledWhileWriting(const std::string& line, const std::string& folder) {
         return false;
     bool killed = false;
     while (WaitForSingleObject(child.hProcess, 0) == WAIT_TIMEOUT) {
-        if (HasTemporaryFile(folder)) {
+        if (HasTemporaryFileBeingWritten(folder)) {
             killed = TerminateProcess(child.hProcess, 9) != 0;
             break;
         }

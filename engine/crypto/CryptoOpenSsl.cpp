@@ -108,6 +108,8 @@ Aead::~Aead() {
     delete impl_;
 }
 
+std::unique_ptr<Aead> Aead::Twin() const { return std::unique_ptr<Aead>(new Aead(impl_->key)); }
+
 void Aead::Seal(const std::uint8_t nonce[NonceSize], const std::uint8_t* aad, std::size_t aadSize,
                 const std::uint8_t* in, std::size_t size, std::uint8_t* out, std::uint8_t tag[TagSize]) {
     EVP_CIPHER_CTX* c = impl_->context;

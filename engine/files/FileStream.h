@@ -35,6 +35,7 @@ private:
 class FileSink : public ByteSink {
 public:
     explicit FileSink(BinaryFile& file) : file_(file) {}
+    BinaryFile& File() { return file_; }
     void Write(const std::uint8_t* buffer, std::size_t count) override {
         while (count > 0) {
             const auto n = static_cast<int32_t>(std::min<std::size_t>(count, std::size_t{1} << 30));

@@ -1,0 +1,83 @@
+// The piece run: the source is read under a lock, one piece at a time, and
+// each piece is worked by the thread that read it.
+#include "engine/files/PieceRun.h"
+
+#include <system_error>
+#include <thread>
+
+#include "engine/core/SecretMemory.h"
+
+namespace kagiroku {
+
+PieceRun::PieceRun(ByteSource& source, std::size_t pieceSize) : source_(source), pieceSize_(pieceSize) {
+    // One byte past the piece tells whether it is the last.
+    for (std::vector<std::uint8_t>& buffer : buffers_)
+        buffer.resize(pieceSize + 1);
+}
+
+PieceRun::~PieceRun() {
+    // The buffers may hold plaintext.
+    for (std::vector<std::uint8_t>& buffer : buffers_)
+        Wipe(buffer.data(), buffer.size());
+}
+
+void PieceRun::Run(const std::function<void(const Piece&)>& work) {
+    // The caller takes the first piece, so that a run of one piece is the
+    // caller's alone (and its progress is told from the caller's thread).
+    Piece first{};
+    if (!Take(0, first)) return;
+    std::thread second;
+    if (!first.last) {
+        try {
+            second = std::thread([this, &work] {
+                try {
+                    for (Piece piece{}; Take(1, piece);)
+                        work(piece);
+                } catch (...) {
+                    Fail();
+                }
+            });
+        } catch (const std::system_error&) {
+            // A limit on processes or memory: the caller works every piece, slower but alike.
+        }
+    }
+    try {
+        work(first);
+        for (Piece piece{}; Take(0, piece);)
+            work(piece);
+    } catch (...) {
+        Fail();
+    }
+    if (second.joinable()) second.join();
+    if (failure_) std::rethrow_exception(failure_);
+}
+
+void PieceRun::StopAfter(std::uint64_t index) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (index < stopAfter_) stopAfter_ = index;
+}
+
+void PieceRun::Fail() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!failure_) failure_ = std::current_exception();
+}
+
+bool PieceRun::Take(int worker, Piece& piece) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (ended_ || failure_ || next_ > stopAfter_) return false;
+    std::uint8_t* data = buffers_[worker].data();
+    std::size_t have = 0;
+    if (carried_) data[have++] = carry_;
+    have += ReadFull(source_, data + have, pieceSize_ + 1 - have);
+    piece.index = next_++;
+    piece.data = data;
+    piece.worker = worker;
+    piece.last = have <= pieceSize_;
+    piece.size = piece.last ? have : pieceSize_;
+    carried_ = !piece.last;
+    carry_ = data[pieceSize_];
+    ended_ = piece.last;
+    return true;
+}
+
+}  // namespace kagiroku

@@ -21,9 +21,8 @@ PieceRun::~PieceRun() {
         Wipe(buffer.data(), buffer.size());
 }
 
-void PieceRun::Run(const std::function<void(const Piece&)>& work) {
-    // The caller takes the first piece, so that a run of one piece is the
-    // caller's alone (and its progress is told from the caller's thread).
+void PieceRun::Run(const Work& work, const Report& report) {
+    // The caller takes the first piece: a run of one piece is the caller's alone.
     Piece first{};
     if (!Take(0, first)) return;
     std::thread second;
@@ -32,7 +31,7 @@ void PieceRun::Run(const std::function<void(const Piece&)>& work) {
             second = std::thread([this, &work] {
                 try {
                     for (Piece piece{}; Take(1, piece);)
-                        work(piece);
+                        Worked(work(piece));
                 } catch (...) {
                     Fail();
                 }
@@ -42,14 +41,42 @@ void PieceRun::Run(const std::function<void(const Piece&)>& work) {
         }
     }
     try {
-        work(first);
-        for (Piece piece{}; Take(0, piece);)
-            work(piece);
+        Worked(work(first));
+        Tell(report);
+        for (Piece piece{}; Take(0, piece);) {
+            Worked(work(piece));
+            Tell(report);
+        }
     } catch (...) {
         Fail();
     }
     if (second.joinable()) second.join();
+    if (!failure_) {
+        // The pieces the second thread worked after the caller's last one.
+        try {
+            Tell(report);
+        } catch (...) {
+            Fail();
+        }
+    }
     if (failure_) std::rethrow_exception(failure_);
+}
+
+void PieceRun::Worked(std::size_t bytes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    done_ += static_cast<std::int64_t>(bytes);
+    untold_.push_back(done_);
+}
+
+void PieceRun::Tell(const Report& report) {
+    std::vector<std::int64_t> told;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        told.swap(untold_);
+    }
+    if (!report) return;
+    for (const std::int64_t done : told)
+        report(done);
 }
 
 void PieceRun::StopAfter(std::uint64_t index) {

@@ -34,17 +34,28 @@ public:
     PieceRun(const PieceRun&) = delete;
     PieceRun& operator=(const PieceRun&) = delete;
 
+    // What work does with a piece: the bytes done by it, for progress.
+    using Work = std::function<std::size_t(const Piece&)>;
+    // Progress: the bytes done by all pieces worked so far.
+    using Report = std::function<void(std::int64_t done)>;
+
     // Calls work for every piece of the source, on the caller's thread and on
     // a second one at once (on the caller's alone where the system will not
     // start a thread); each thread takes the next piece when it is done with
-    // its own. Returns once both stopped; then raises the first failure of a
-    // read or of work, if any (after one, no piece more is taken).
-    void Run(const std::function<void(const Piece&)>& work);
+    // its own. report, when given, is called once for every piece worked,
+    // always on the caller's thread (what it raises stops the run as a
+    // failure of work does). Returns once both threads stopped; then raises
+    // the first failure of a read, of work or of report, if any (after one,
+    // no piece more is taken).
+    void Run(const Work& work, const Report& report = {});
     // No piece after index is taken any more (those taken are still worked).
     void StopAfter(std::uint64_t index);
 
 private:
     bool Take(int worker, Piece& piece);
+    void Worked(std::size_t bytes);
+    // Tells report what was worked since it was last told.
+    void Tell(const Report& report);
     void Fail();
 
     ByteSource& source_;
@@ -57,6 +68,8 @@ private:
     bool ended_ = false;
     bool carried_ = false;  // the byte read past the last piece taken, first of the next
     std::uint8_t carry_ = 0;
+    std::int64_t done_ = 0;
+    std::vector<std::int64_t> untold_;  // done_ after each piece worked since report was last called
     std::exception_ptr failure_;
 };
 

@@ -137,16 +137,19 @@ void RestoreBody(BinaryFile& container, BinaryFile& file, const std::string& key
     FileSource body(container, bodySize);
     PieceRun pieces(body, BlocksPerWrite * BlockSize);
     std::atomic<int64_t> done{0};
-    pieces.Run([&](const PieceRun::Piece& piece) {
-        for (std::size_t at = 0; at < piece.size; at += BlockSize)
-            DecipherBlock(key, piece.data + at,
-                          static_cast<int32_t>(std::min<std::size_t>(BlockSize, piece.size - at)));
-        file.WriteAt(piece.data, static_cast<int32_t>(piece.size),
-                     static_cast<int64_t>(piece.index * BlocksPerWrite * BlockSize));
-        const int64_t now = done += static_cast<int64_t>(piece.size);
-        // Progress is told from the caller's thread only.
-        if (progress && piece.worker == 0) progress(now, bodySize);
-    });
+    pieces.Run(
+        [&](const PieceRun::Piece& piece) {
+            for (std::size_t at = 0; at < piece.size; at += BlockSize)
+                DecipherBlock(key, piece.data + at,
+                              static_cast<int32_t>(std::min<std::size_t>(BlockSize, piece.size - at)));
+            file.WriteAt(piece.data, static_cast<int32_t>(piece.size),
+                         static_cast<int64_t>(piece.index * BlocksPerWrite * BlockSize));
+            done += static_cast<int64_t>(piece.size);
+            return piece.size;
+        },
+        [&](int64_t now) {
+            if (progress) progress(now, bodySize);
+        });
     // The body ends before the size the file had when it was opened: it
     // shrank while being read, and a short file must not pass as restored.
     if (done < bodySize) throw IoError(IoReadBeyondEnd, std::string(), IoOperation::Read);

@@ -17,24 +17,6 @@ namespace sealed {
 
 namespace {
 
-// The bytes already read, then the rest of the source.
-class AfterLead : public ByteSource {
-public:
-    AfterLead(const std::uint8_t* lead, std::size_t size, ByteSource& rest) : lead_(lead), size_(size), rest_(rest) {}
-    std::size_t Read(std::uint8_t* buffer, std::size_t count) override {
-        if (at_ == size_) return rest_.Read(buffer, count);
-        const std::size_t n = std::min(count, size_ - at_);
-        std::copy(lead_ + at_, lead_ + at_ + n, buffer);
-        at_ += n;
-        return n;
-    }
-
-private:
-    const std::uint8_t* lead_;
-    std::size_t size_, at_ = 0;
-    ByteSource& rest_;
-};
-
 class CountingSink : public ByteSink {
 public:
     explicit CountingSink(ByteSink& out) : out_(out) {}
@@ -114,19 +96,21 @@ int64_t WriteChunksAt(ByteSource& plain, BinaryFile& file, int64_t at, crypto::A
     const std::unique_ptr<crypto::Aead> twin = aead.Twin();
     crypto::Aead* aeads[2] = {&aead, twin.get()};
     WorkerBuffers sealed(BatchChunks * SealedChunkSize);
-    std::atomic<int64_t> done{0}, written{0};
+    std::atomic<int64_t> written{0};
     file.Handle();  // what was written before goes out before the pieces
     PieceRun run(plain, BatchChunks * ChunkSize);
-    run.Run([&](const PieceRun::Piece& piece) {
-        const std::size_t n = SealPiece(*aeads[piece.worker], prefix, piece.index * BatchChunks, piece.data, piece.size,
-                                        piece.last, sealed[piece.worker]);
-        const int64_t place = at + static_cast<int64_t>(piece.index * BatchChunks * SealedChunkSize);
-        file.WriteAt(sealed[piece.worker], static_cast<int32_t>(n), place);
-        written += static_cast<int64_t>(n);
-        const int64_t now = done += static_cast<int64_t>(piece.size);
-        // Progress is told from the caller's thread only.
-        if (progress && piece.worker == 0) progress(now, total < 0 ? now : total);
-    });
+    run.Run(
+        [&](const PieceRun::Piece& piece) {
+            const std::size_t n = SealPiece(*aeads[piece.worker], prefix, piece.index * BatchChunks, piece.data,
+                                            piece.size, piece.last, sealed[piece.worker]);
+            const int64_t place = at + static_cast<int64_t>(piece.index * BatchChunks * SealedChunkSize);
+            file.WriteAt(sealed[piece.worker], static_cast<int32_t>(n), place);
+            written += static_cast<int64_t>(n);
+            return piece.size;
+        },
+        [&](int64_t done) {
+            if (progress) progress(done, total < 0 ? done : total);
+        });
     file.Seek(at + written);
     return written;
 }
@@ -243,25 +227,29 @@ EngineResult Opener::OpenChunksAt(ByteSource& source, BinaryFile& file, int64_t 
     EngineResult result;
     AfterLead chunks(lead_, leadSize_, source);
     PieceRun run(chunks, BatchChunks * SealedChunkSize);
-    run.Run([&](const PieceRun::Piece& piece) {
-        std::size_t plainLen = 0;
-        EngineResult damaged;
-        if (!OpenPiece(*aeads[piece.worker], piece.index, piece.data, piece.size, piece.last, plain[piece.worker],
-                       plainLen, damaged)) {
-            // The pieces before it are still opened, and may hold damage found first.
-            run.StopAfter(piece.index);
-            std::lock_guard<std::mutex> lock(found);
-            if (piece.index < damagedPiece) {
-                damagedPiece = piece.index;
-                result = damaged;
+    run.Run(
+        [&](const PieceRun::Piece& piece) -> std::size_t {
+            std::size_t plainLen = 0;
+            EngineResult damaged;
+            if (!OpenPiece(*aeads[piece.worker], piece.index, piece.data, piece.size, piece.last, plain[piece.worker],
+                           plainLen, damaged)) {
+                // The pieces before it are still opened, and may hold damage found first.
+                run.StopAfter(piece.index);
+                std::lock_guard<std::mutex> lock(found);
+                if (piece.index < damagedPiece) {
+                    damagedPiece = piece.index;
+                    result = damaged;
+                }
+                return 0;
             }
-            return;
-        }
-        file.WriteAt(plain[piece.worker], static_cast<int32_t>(plainLen),
-                     static_cast<int64_t>(piece.index * BatchChunks * ChunkSize));
-        const int64_t now = done += static_cast<int64_t>(plainLen);
-        if (progress && piece.worker == 0) progress(now, total < 0 ? now : total);
-    });
+            file.WriteAt(plain[piece.worker], static_cast<int32_t>(plainLen),
+                         static_cast<int64_t>(piece.index * BatchChunks * ChunkSize));
+            done += static_cast<int64_t>(plainLen);
+            return plainLen;
+        },
+        [&](int64_t now) {
+            if (progress) progress(now, total < 0 ? now : total);
+        });
     if (damagedPiece == UINT64_MAX) result.size = done;
     return result;
 }

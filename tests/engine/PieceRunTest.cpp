@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "TestFiles.h"
 #include "engine/core/IoError.h"
@@ -19,24 +20,7 @@
 namespace kagiroku {
 namespace {
 
-// Gives data in reads of at most `most` bytes; fails once failAt bytes were given, if set.
-class PatternSource : public ByteSource {
-public:
-    PatternSource(const test::Bytes& data, std::size_t most) : data_(data), most_(most) {}
-    std::size_t Read(std::uint8_t* buffer, std::size_t count) override {
-        if (failAt >= 0 && at_ >= static_cast<std::size_t>(failAt)) throw IoError(IoReadBeyondEnd);
-        const std::size_t n = std::min({count, most_, data_.size() - at_});
-        std::copy(data_.begin() + static_cast<long>(at_), data_.begin() + static_cast<long>(at_ + n), buffer);
-        at_ += n;
-        return n;
-    }
-    long failAt = -1;
-
-private:
-    const test::Bytes& data_;
-    std::size_t most_;
-    std::size_t at_ = 0;
-};
+using test::PatternSource;
 
 struct Seen {
     test::Bytes bytes;
@@ -44,16 +28,25 @@ struct Seen {
     int worker;
 };
 
-// Runs the source through a piece run, keeping every piece by its index.
-std::map<std::uint64_t, Seen> RunAll(PieceRun& run, const std::function<void(const PieceRun::Piece&)>& also = {}) {
+// Runs the source through a piece run, keeping every piece by its index and
+// the reports (each made on the caller's thread).
+std::map<std::uint64_t, Seen> RunAll(PieceRun& run, const std::function<void(const PieceRun::Piece&)>& also = {},
+                                     std::vector<std::int64_t>* reports = nullptr) {
     std::mutex mutex;
     std::map<std::uint64_t, Seen> seen;
-    run.Run([&](const PieceRun::Piece& piece) {
-        if (also) also(piece);
-        std::lock_guard<std::mutex> lock(mutex);
-        EXPECT_EQ(seen.count(piece.index), 0u);
-        seen[piece.index] = Seen{test::Bytes(piece.data, piece.data + piece.size), piece.last, piece.worker};
-    });
+    const std::thread::id caller = std::this_thread::get_id();
+    run.Run(
+        [&](const PieceRun::Piece& piece) {
+            if (also) also(piece);
+            std::lock_guard<std::mutex> lock(mutex);
+            EXPECT_EQ(seen.count(piece.index), 0u);
+            seen[piece.index] = Seen{test::Bytes(piece.data, piece.data + piece.size), piece.last, piece.worker};
+            return piece.size;
+        },
+        [&](std::int64_t done) {
+            EXPECT_EQ(std::this_thread::get_id(), caller);
+            if (reports) reports->push_back(done);
+        });
     return seen;
 }
 
@@ -85,18 +78,23 @@ TEST(PieceRun, EveryPieceOnceInOrderAndOnlyTheLastSaysSo) {
     }
 }
 
-TEST(PieceRun, BothThreadsTakePieces) {
-    const test::Bytes data = test::PatternBytes(40 * 100, 4);
+TEST(PieceRun, BothThreadsTakePiecesAndTheCallerTellsEveryOne) {
+    const test::Bytes data = test::PatternBytes(40 * 100 - 30, 4);
     PatternSource source(data, 100000);
     PieceRun run(source, 100);
     int workers[2] = {0, 0};
-    const std::map<std::uint64_t, Seen> seen =
-        RunAll(run, [](const PieceRun::Piece&) { std::this_thread::sleep_for(std::chrono::milliseconds(2)); });
+    std::vector<std::int64_t> reports;
+    const std::map<std::uint64_t, Seen> seen = RunAll(
+        run, [](const PieceRun::Piece&) { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }, &reports);
     for (const auto& entry : seen)
         ++workers[entry.second.worker];
     EXPECT_EQ(seen.size(), 40u);
     EXPECT_GT(workers[0], 0);
     EXPECT_GT(workers[1], 0);
+    // One report a piece, each of the bytes worked so far, the last of all of them.
+    ASSERT_EQ(reports.size(), 40u);
+    EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
+    EXPECT_EQ(reports.back(), static_cast<std::int64_t>(data.size()));
 }
 
 TEST(PieceRun, FailuresComeOutAfterBothStoppedAndStopTheTaking) {
@@ -120,6 +118,7 @@ TEST(PieceRun, FailuresComeOutAfterBothStoppedAndStopTheTaking) {
                 highest = std::max<std::uint64_t>(highest, piece.index);
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 if (piece.worker == worker && piece.index >= 5) throw std::runtime_error("work failed");
+                return piece.size;
             });
         } catch (const std::runtime_error&) {
             failed = true;

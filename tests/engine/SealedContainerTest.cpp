@@ -65,6 +65,13 @@ protected:
         test::RemoveFile(source);
         return output;
     }
+    // original changed, as box.kgr, restored: the bytes changed and what the restore says.
+    EngineResult RestoreChanged(const Bytes& original, const std::function<void(Bytes&)>& change, Bytes& bytes) {
+        bytes = original;
+        change(bytes);
+        test::WriteFileBytes(dir_ / "box.kgr", bytes);
+        return DecryptSealed(dir_ / "box.kgr", Password, "", false);
+    }
     // Everything in the folder but the container itself.
     std::vector<std::string> OthersThan(const std::string& container) {
         std::vector<std::string> names;
@@ -343,11 +350,8 @@ TEST_F(SealedContainer, RefusesEveryTamperingAndLeavesNothing) {
     };
     for (const Tamper& t : cases) {
         SCOPED_TRACE(t.what);
-        Bytes bytes = original;
-        t.change(bytes);
-        const std::string box = dir_ / "box.kgr";
-        test::WriteFileBytes(box, bytes);
-        const EngineResult r = DecryptSealed(box, Password, "", false);
+        Bytes bytes;
+        const EngineResult r = RestoreChanged(original, t.change, bytes);
         EXPECT_EQ(r.status, t.status);
         EXPECT_EQ(r.damage, t.damage);
         EXPECT_EQ(r.headerField, t.field);
@@ -355,7 +359,7 @@ TEST_F(SealedContainer, RefusesEveryTamperingAndLeavesNothing) {
             EXPECT_EQ(r.offset, t.at);
             EXPECT_EQ(r.dataEnd, static_cast<int64_t>(bytes.size()));
         }
-        EXPECT_EQ(OthersThan(box), std::vector<std::string>());
+        EXPECT_EQ(OthersThan(dir_ / "box.kgr"), std::vector<std::string>());
     }
 }
 
@@ -388,11 +392,8 @@ TEST_F(SealedContainer, AFileTellsTheFirstDamageAsAStreamDoes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Bytes bytes = original;
-        c.change(bytes);
-        const std::string box = dir_ / "box.kgr";
-        test::WriteFileBytes(box, bytes);
-        const EngineResult file = DecryptSealed(box, Password, "", false);
+        Bytes bytes;
+        const EngineResult file = RestoreChanged(original, c.change, bytes);
         VectorSource in(bytes);
         VectorSink out;
         const EngineResult stream = OpenStream(in, out, Password);
@@ -405,7 +406,7 @@ TEST_F(SealedContainer, AFileTellsTheFirstDamageAsAStreamDoes) {
         EXPECT_EQ(file.damage, stream.damage);
         EXPECT_EQ(file.offset, stream.offset);
         EXPECT_EQ(file.verifiedEnd, stream.verifiedEnd);
-        EXPECT_EQ(OthersThan(box), std::vector<std::string>());
+        EXPECT_EQ(OthersThan(dir_ / "box.kgr"), std::vector<std::string>());
     }
 }
 

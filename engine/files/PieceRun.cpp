@@ -9,17 +9,17 @@
 
 namespace kagiroku {
 
-PieceRun::PieceRun(ByteSource& source, std::size_t pieceSize) : source_(source), pieceSize_(pieceSize) {
-    // One byte past the piece tells whether it is the last.
-    for (std::vector<std::uint8_t>& buffer : buffers_)
-        buffer.resize(pieceSize + 1);
+WorkBuffer::~WorkBuffer() {
+    // What it held may be plaintext.
+    if (data_) Wipe(data_.get(), used_);
 }
 
-PieceRun::~PieceRun() {
-    // The buffers may hold plaintext.
-    for (std::vector<std::uint8_t>& buffer : buffers_)
-        Wipe(buffer.data(), buffer.size());
+std::uint8_t* WorkBuffer::Data(std::size_t size) {
+    if (!data_) data_.reset(new std::uint8_t[size]);
+    return data_.get();
 }
+
+PieceRun::PieceRun(ByteSource& source, std::size_t pieceSize) : source_(source), pieceSize_(pieceSize) {}
 
 void PieceRun::Run(const Work& work, const Report& report) {
     // The caller takes the first piece: a run of one piece is the caller's alone.
@@ -92,17 +92,24 @@ void PieceRun::Fail() {
 bool PieceRun::Take(int worker, Piece& piece) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (ended_ || failure_ || next_ > stopAfter_) return false;
-    std::uint8_t* data = buffers_[worker].data();
+    // One byte past the piece tells whether it is the last.
+    std::uint8_t* data = buffers_[worker].Data(pieceSize_ + 1);
     std::size_t have = 0;
     if (carried_) data[have++] = carry_;
-    have += ReadFull(source_, data + have, pieceSize_ + 1 - have);
+    try {
+        have += ReadFull(source_, data + have, pieceSize_ + 1 - have);
+    } catch (...) {
+        buffers_[worker].Used(pieceSize_ + 1);  // whatever the failed read left there
+        throw;
+    }
+    buffers_[worker].Used(have);
     piece.index = next_++;
     piece.data = data;
     piece.worker = worker;
     piece.last = have <= pieceSize_;
     piece.size = piece.last ? have : pieceSize_;
     carried_ = !piece.last;
-    carry_ = data[pieceSize_];
+    if (carried_) carry_ = data[pieceSize_];
     ended_ = piece.last;
     return true;
 }

@@ -8,12 +8,35 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
 #include "engine/core/ByteStream.h"
 
 namespace kagiroku {
+
+// A buffer of one thread's: made on its first use, its bytes not cleared
+// (pages never used are never touched), and wiped when dropped as far as
+// they were used.
+class WorkBuffer {
+public:
+    WorkBuffer() = default;
+    ~WorkBuffer();
+    WorkBuffer(const WorkBuffer&) = delete;
+    WorkBuffer& operator=(const WorkBuffer&) = delete;
+
+    // The buffer, of size bytes (the same size at every call).
+    std::uint8_t* Data(std::size_t size);
+    // Its first count bytes hold what is to be wiped.
+    void Used(std::size_t count) {
+        if (count > used_) used_ = count;
+    }
+
+private:
+    std::unique_ptr<std::uint8_t[]> data_;
+    std::size_t used_ = 0;
+};
 
 class PieceRun {
 public:
@@ -30,7 +53,7 @@ public:
     // Only for a source whose reads end without another program's help (a file).
     PieceRun(ByteSource& source, std::size_t pieceSize);
     // The buffers are wiped.
-    ~PieceRun();
+    ~PieceRun() = default;
     PieceRun(const PieceRun&) = delete;
     PieceRun& operator=(const PieceRun&) = delete;
 
@@ -60,7 +83,7 @@ private:
 
     ByteSource& source_;
     std::size_t pieceSize_;
-    std::vector<std::uint8_t> buffers_[2];  // a piece and the byte read past it
+    WorkBuffer buffers_[2];  // a piece and the byte read past it
 
     std::mutex mutex_;  // the source and everything below
     std::uint64_t next_ = 0;

@@ -6,7 +6,6 @@
 #include <mutex>
 
 #include "engine/core/IoError.h"
-#include "engine/core/SecretMemory.h"
 #include "engine/files/PieceRun.h"
 #include "engine/files/ReadAhead.h"
 #include "engine/files/WriteBehind.h"
@@ -31,19 +30,6 @@ public:
 private:
     ByteSink& out_;
     int64_t written_ = 0;
-};
-
-// A piece's plaintext, or its output, between the workers of a piece run:
-// one buffer each, wiped when dropped.
-struct WorkerBuffers {
-    explicit WorkerBuffers(std::size_t size)
-        : buffers{std::vector<std::uint8_t>(size), std::vector<std::uint8_t>(size)} {}
-    ~WorkerBuffers() {
-        for (std::vector<std::uint8_t>& buffer : buffers)
-            Wipe(buffer.data(), buffer.size());
-    }
-    std::uint8_t* operator[](int worker) { return buffers[worker].data(); }
-    std::vector<std::uint8_t> buffers[2];
 };
 
 // Seals a piece of plaintext, its first chunk numbered counter, into sealed;
@@ -95,16 +81,18 @@ int64_t WriteChunksAt(ByteSource& plain, BinaryFile& file, int64_t at, crypto::A
                       int64_t total, const ProgressCallback& progress) {
     const std::unique_ptr<crypto::Aead> twin = aead.Twin();
     crypto::Aead* aeads[2] = {&aead, twin.get()};
-    WorkerBuffers sealed(BatchChunks * SealedChunkSize);
+    WorkBuffer sealed[2];
     std::atomic<int64_t> written{0};
     file.Handle();  // what was written before goes out before the pieces
     PieceRun run(plain, BatchChunks * ChunkSize);
     run.Run(
         [&](const PieceRun::Piece& piece) {
+            WorkBuffer& out = sealed[piece.worker];
             const std::size_t n = SealPiece(*aeads[piece.worker], prefix, piece.index * BatchChunks, piece.data,
-                                            piece.size, piece.last, sealed[piece.worker]);
+                                            piece.size, piece.last, out.Data(BatchChunks * SealedChunkSize));
+            out.Used(n);
             const int64_t place = at + static_cast<int64_t>(piece.index * BatchChunks * SealedChunkSize);
-            file.WriteAt(sealed[piece.worker], static_cast<int32_t>(n), place);
+            file.WriteAt(out.Data(BatchChunks * SealedChunkSize), static_cast<int32_t>(n), place);
             written += static_cast<int64_t>(n);
             return piece.size;
         },
@@ -220,7 +208,7 @@ EngineResult Opener::OpenChunksAt(ByteSource& source, BinaryFile& file, int64_t 
                                   const ProgressCallback& progress) {
     const std::unique_ptr<crypto::Aead> twin = aead_->Twin();
     crypto::Aead* aeads[2] = {aead_.get(), twin.get()};
-    WorkerBuffers plain(BatchChunks * ChunkSize);
+    WorkBuffer plain[2];
     std::atomic<int64_t> done{0};
     std::mutex found;  // the first damaged piece
     std::uint64_t damagedPiece = UINT64_MAX;
@@ -231,8 +219,12 @@ EngineResult Opener::OpenChunksAt(ByteSource& source, BinaryFile& file, int64_t 
         [&](const PieceRun::Piece& piece) -> std::size_t {
             std::size_t plainLen = 0;
             EngineResult damaged;
-            if (!OpenPiece(*aeads[piece.worker], piece.index, piece.data, piece.size, piece.last, plain[piece.worker],
-                           plainLen, damaged)) {
+            std::uint8_t* out = plain[piece.worker].Data(BatchChunks * ChunkSize);
+            const bool whole = OpenPiece(*aeads[piece.worker], piece.index, piece.data, piece.size, piece.last, out,
+                                         plainLen, damaged);
+            // A chunk that failed may have left what it deciphered behind the verified ones.
+            plain[piece.worker].Used(whole ? plainLen : BatchChunks * ChunkSize);
+            if (!whole) {
                 // The pieces before it are still opened, and may hold damage found first.
                 run.StopAfter(piece.index);
                 std::lock_guard<std::mutex> lock(found);
@@ -242,7 +234,7 @@ EngineResult Opener::OpenChunksAt(ByteSource& source, BinaryFile& file, int64_t 
                 }
                 return 0;
             }
-            file.WriteAt(plain[piece.worker], static_cast<int32_t>(plainLen),
+            file.WriteAt(out, static_cast<int32_t>(plainLen),
                          static_cast<int64_t>(piece.index * BatchChunks * ChunkSize));
             done += static_cast<int64_t>(plainLen);
             return plainLen;

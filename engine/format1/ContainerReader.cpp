@@ -127,7 +127,7 @@ EngineResult ProbeContainer(const std::string& path, const std::string& password
 namespace {
 
 // The restored body is handed to the file this many blocks at a time.
-constexpr std::size_t BlocksPerWrite = 48;
+constexpr std::size_t BlocksPerWrite = 24;
 
 // Copies the body block by block, each deciphered at the length it was
 // enciphered with: two threads at once each read a piece in turn, decipher

@@ -23,7 +23,7 @@ namespace kagiroku {
 namespace {
 
 // The body is read and handed to the file this many blocks at a time.
-constexpr std::size_t BlocksPerWrite = 48;
+constexpr std::size_t BlocksPerWrite = 24;
 
 // The stored name: the name part of the source, in CP932, cut to 255 bytes.
 bool StoredName(const std::string& sourcePath, std::string& name) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "archiver/Archiver.h"
 #include "engine/format1/Container.h"
@@ -27,81 +28,106 @@ std::string RandomSuffix() {
     return text;
 }
 
-// The folder a compress-first run makes beside the output for its archive
-// where the archive cannot be kept without a name (CompressedArchive). It
-// holds only what this run made, so it goes on every way out.
-class CompressFolder {
+// The folder a compress-first run makes in the output's folder for a library
+// that takes names only (a third-party one): owner-only, made, worked in and
+// removed through the handles of the output's folder and its own, never by
+// path again. It holds only what this run made, so it goes on every way out.
+class PrivateFolder {
 public:
-    CompressFolder() = default;
-    CompressFolder(const CompressFolder&) = delete;
-    CompressFolder& operator=(const CompressFolder&) = delete;
-    ~CompressFolder() {
-        if (!archive_.empty()) os::Remove(archive_);
-        if (!folder_.empty()) os::RemoveFolder(folder_);
-    }
-
-    // Makes the folder beside output and returns the archive's name in it:
-    // the source's own name with ".lzh".
-    std::string Create(const std::string& source, const std::string& output) {
-        const std::string where = ExtractFilePath(ExpandFileName(output));
-        for (int attempt = 0; folder_.empty(); ++attempt) {
-            const std::string candidate = where + "~kagiroku-" + RandomSuffix();
-            if (os::CreateFolder(candidate))
-                folder_ = candidate;
+    explicit PrivateFolder(const Folder& parent) : parent_(parent) {
+        for (int attempt = 0; name_.empty(); ++attempt) {
+            const std::string candidate = "~kagiroku-" + RandomSuffix();
+            if (parent.MakeFolder(candidate))
+                name_ = candidate;
             else if (attempt == 99)
-                throw IoError(IoNamesTaken, where);
+                throw IoError(IoNamesTaken, parent.Path().empty() ? "." : parent.Path());
         }
-        archive_ = folder_ + os::PathSeparator() + ChangeFileExt(ExtractFileName(source), ".lzh");
-        return archive_;
+        try {
+            folder_.reset(new Folder(parent, name_));
+        } catch (...) {
+            parent_.RemoveFolder(name_);
+            throw;
+        }
     }
+    ~PrivateFolder() {
+        for (const std::string& file : files_)
+            folder_->Remove(file);
+        folder_.reset();
+        parent_.RemoveFolder(name_);
+    }
+    PrivateFolder(const PrivateFolder&) = delete;
+    PrivateFolder& operator=(const PrivateFolder&) = delete;
+
+    // The path the library is given for a file of the run's own in the
+    // folder: through the folder held open where the system can name it so
+    // (Linux: /proc/self/fd/N/<name>), else as named. It goes at the end.
+    std::string PathFor(const std::string& file) {
+        files_.push_back(file);
+        const std::string via = os::ReopenPath(folder_->Handle());
+        return via.empty() ? folder_->PathOf(file) : via + "/" + file;
+    }
+    const Folder& Opened() const { return *folder_; }
 
 private:
-    std::string folder_;
-    std::string archive_;
+    const Folder& parent_;
+    std::string name_;
+    std::unique_ptr<Folder> folder_;
+    std::vector<std::string> files_;
 };
 
-// The archive of a compress-first run. Where the system has unnamed files
-// (Linux), the library writes it into one in the output's folder, which the
-// run then reads through its reopen path and never names: a kill leaves
-// nothing of it. Elsewhere it is named, in a private folder (CompressFolder).
+// The archive of a compress-first run, made in the output's folder. Our
+// library writes it by handle into a new file (NewFile: unnamed on Linux,
+// marked for deletion by handle on Windows) that is never named, reading the
+// source by handle too; a kill leaves nothing of it. A library that takes
+// names only writes it named, in a private folder (PrivateFolder), from the
+// source's name. The engine reads it through its handle either way.
 class CompressedArchive {
 public:
-    CompressedArchive(const std::string& source, const std::string& output)
-        : name_(ChangeFileExt(ExtractFileName(source), ".lzh")),
-          folder_(ExtractFilePath(ExpandFileName(output))),
-          unnamed_(new NewFile(folder_, name_)) {
-        path_ = unnamed_->ReopenPath();
-        if (path_.empty()) unnamed_.reset();
+    CompressedArchive(const std::string& source, const Folder& folder)
+        : name_(ChangeFileExt(ExtractFileName(source), ".lzh")), folder_(folder) {}
+    ~CompressedArchive() {
+        if (handle_ != os::NoHandle) os::CloseFile(handle_);
     }
+    CompressedArchive(const CompressedArchive&) = delete;
+    CompressedArchive& operator=(const CompressedArchive&) = delete;
 
-    // Runs the library's "u" command; path() is then the archive to read.
-    LhaCommandResult Make(LhaMethodChoice method, const std::string& source, const std::string& output, void* owner,
+    // Runs the library's "u" command with the source opened as sourceHandle.
+    LhaCommandResult Make(LhaMethodChoice method, const std::string& source, os::Handle sourceHandle, void* owner,
                           const LhaProgress& progress) {
-        if (unnamed_)
-            return LhaRunCommand(owner, LhaUpdateCommand(method, unnamed_->File().Handle()), folder_.PathOf(name_),
+        if (LhaTakesHandles()) {
+            unnamed_.reset(new NewFile(folder_, name_));
+            shown_ = folder_.PathOf(name_);
+            return LhaRunCommand(owner, LhaUpdateCommand(method, unnamed_->File().Handle(), sourceHandle), shown_,
                                  source, progress);
-        path_ = named_.Create(source, output);
-        return LhaRunCommand(owner, LhaUpdateCommand(method), path_, source, progress);
+        }
+        named_.reset(new PrivateFolder(folder_));
+        shown_ = named_->Opened().PathOf(name_);
+        LhaCommandResult made =
+            LhaRunCommand(owner, LhaUpdateCommand(method), named_->PathFor(name_), source, progress);
+        if (made.outcome == LhaOutcome::Succeeded)
+            handle_ = NamingFile(
+                shown_, [&] { return named_->Opened().OpenRead(name_); }, IoOperation::Open);
+        return made;
     }
-    const std::string& Path() const { return path_; }
-    // The archive as messages name it.
-    std::string Shown() const { return unnamed_ ? folder_.PathOf(name_) : path_; }
+    // The archive made, for the engine.
+    InputFile Input() { return InputFile(shown_, unnamed_ ? unnamed_->File().Handle() : handle_); }
     // The name the container keeps: the source's own with ".lzh".
     const std::string& Name() const { return name_; }
 
 private:
     std::string name_;
-    Folder folder_;
+    const Folder& folder_;
+    std::string shown_;
     std::unique_ptr<NewFile> unnamed_;
-    CompressFolder named_;
-    std::string path_;
+    std::unique_ptr<PrivateFolder> named_;
+    os::Handle handle_ = os::NoHandle;  // the named archive, opened once made
 };
 
 // The engine's report for one stage of the run; empty without a listener, so
 // that the engine copies as it does for nobody.
 
 // The source held open from before the first read to the end of the run: the
-// file that is read (through ReadPath, not its name again) and, when it is to
+// file that is read (through its handle, never its name again) and, when it is to
 // be deleted, its state then and its folder, opened now: the deletion goes
 // through that folder, not through the name of it again. A source to delete
 // is opened without following a link at its name, so that a link swapped in
@@ -112,8 +138,7 @@ public:
         : handle_(NamingFile(
               source, [&] { return toDelete ? os::OpenReadNoFollow(source) : os::OpenRead(source); },
               IoOperation::Open)),
-          known_(os::StateOf(handle_, opened_)),
-          reopen_(os::ReopenPath(handle_)) {
+          known_(os::StateOf(handle_, opened_)) {
         if (!toDelete) return;
         try {
             folder_.reset(new Folder(ExtractFilePath(source)));
@@ -140,15 +165,13 @@ public:
         return SourceKept::NotDeleted;
     }
 
-    // The path the run reads the source through: the open file itself where
-    // the system can reopen it, else its name.
-    const std::string& ReadPath(const std::string& source) const { return reopen_.empty() ? source : reopen_; }
+    // The open source, which every step of the run reads.
+    os::Handle Handle() const { return handle_; }
 
 private:
     os::Handle handle_;
     os::FileState opened_;
     bool known_;
-    std::string reopen_;
     std::unique_ptr<Folder> folder_;  // to delete: the source's folder
 };
 
@@ -168,6 +191,7 @@ public:
         if (name.empty()) return via_.empty() ? given_ : via_;
         return via_.empty() ? InFolder(given_, name) : via_ + name;
     }
+    const Folder& Opened() const { return folder_; }
     // A path as the user named it.
     std::string Shown(const std::string& path) const {
         if (via_.empty() || path.compare(0, via_.size(), via_) != 0) return path;
@@ -205,7 +229,7 @@ void FinishEncryption(const std::string& source, const std::string& output, cons
     int64_t onDisk = -1;
     std::string modified;
     if (!FileStamp(output, onDisk, modified) || onDisk != result.size) return;
-    if (SameFile(watch.ReadPath(source), output)) return;
+    if (os::IsFileAt(watch.Handle(), output)) return;
     result.sourceKept = watch.Delete(source);
     result.sourceDeleted = result.sourceKept == SourceKept::No;
 }
@@ -232,23 +256,20 @@ Outcome RunEncryption(const std::string& source, const std::string& output, cons
     // is deleted at the end is the file opened here.
     SourceWatch watch(source, options.deleteSource);
     std::unique_ptr<CompressedArchive> compressed;
-    std::string toEncrypt = watch.ReadPath(source);
+    InputFile toEncrypt(source, watch.Handle());
     std::string storedName = options.storedName.empty() ? ExtractFileName(source) : options.storedName;
     if (options.compressFirst) {
-        compressed.reset(new CompressedArchive(source, output));
-        outcome.lha = compressed->Make(ArchiveMethodOf(options.format), source, output, owner,
+        compressed.reset(new CompressedArchive(source, outputFolder.Opened()));
+        outcome.lha = compressed->Make(ArchiveMethodOf(options.format), source, watch.Handle(), owner,
                                        ForStage(progress, RunStage::Compressing));
         if (outcome.lha.outcome != LhaOutcome::Succeeded) {
             outcome.status = Status::CompressFailed;
             return outcome;
         }
-        toEncrypt = compressed->Path();
+        toEncrypt = compressed->Input();
         if (options.storedName.empty()) storedName = compressed->Name();
     }
-    const auto shown = [&](const std::string& path) {
-        if (path == toEncrypt) return compressed ? compressed->Shown() : source;
-        return outputFolder.Shown(path);
-    };
+    const auto shown = [&](const std::string& path) { return outputFolder.Shown(path); };
     EngineResult written;
     if (options.format == SealedFormat) {
         SealOptions sealing;

@@ -15,13 +15,17 @@
 namespace kagiroku {
 
 // Encryption, in this order:
-//  1. compress first: make a new, uniquely named folder (owner only) beside
-//     the output, where the run must write anyway, never beside a source that
-//     may be read-only ("~kagiroku-" + 8 random hex digits), and run the LHA command
-//     "u <folder>/<source name>.lzh <source>" into it. The archive is thus
-//     stored under the source's name with ".lzh", and no file that existed
-//     before the run is touched, whatever the source's own extension.
-//     A failed command ends the run (CompressFailed), nothing else is done.
+//  1. compress first: the archive is made in the output's folder, where the
+//     run must write anyway, never beside a source that may be read-only,
+//     and holds the source under its own name. With our LHA library it is a
+//     new file that never has a name (Linux; elsewhere a fresh one, deleted
+//     by handle), written by handle from the source opened at the start
+//     ("u -h<archive> -i<source> ..."). A library that takes names only
+//     writes "<source name>.lzh" into a new owner-only folder of the run's
+//     ("~kagiroku-" + 8 random hex digits), made and emptied through the
+//     output folder's handle and its own. No file that existed before the
+//     run is touched, whatever the source's own extension. A failed command
+//     ends the run (CompressFailed), nothing else is done.
 //  2. write the container in one pass (EncryptContainer for format 1,
 //     EncryptSealed for format 2): stub image from memory, header, body,
 //     trailer, into a temporary file beside the output that is renamed onto
@@ -33,8 +37,9 @@ namespace kagiroku {
 //     before the first read), with the same size and last-write time from
 //     then until the deletion. Otherwise it stays, and sourceKept says why;
 //     the run has still succeeded.
-// The compress folder and the archive in it are removed on every way out
-// (success, failure and IoError): they hold only what this run made.
+// The archive (and a private folder) goes on every way out (success, failure
+// and IoError): it holds only what this run made. The engine reads the
+// source and the archive through their handles, never their names again.
 // Every refusal is an outcome (FromEngine); IoError and Cancelled (thrown by
 // progress) propagate unchanged.
 struct EncryptOptions {

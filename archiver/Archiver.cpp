@@ -42,8 +42,13 @@ bool LhaAvailable() {
 
 std::string LhaUpdateCommand(LhaMethodChoice method) { return method == LhaMethodChoice::Lh7 ? "u -m7" : "u"; }
 
-std::string LhaUpdateCommand(LhaMethodChoice method, std::intptr_t into) {
-    return LhaUpdateCommand(method) + " -h" + std::to_string(into);
+std::string LhaUpdateCommand(LhaMethodChoice method, std::intptr_t into, std::intptr_t from) {
+    return LhaUpdateCommand(method) + " -h" + std::to_string(into) + " -i" + std::to_string(from);
+}
+
+bool LhaTakesHandles() {
+    LhaSession session;
+    return LhaLoaded() && FindUnlhaEx() != nullptr;
 }
 
 std::string LhaVersionText() {

@@ -14,10 +14,12 @@ enum class LhaMethodChoice { Lh5, Lh7 };
 
 // The "u" command that adds a file compressed with `method`, for LhaRunCommand.
 std::string LhaUpdateCommand(LhaMethodChoice method);
-// The same, writing a new archive into an open file of this process (a
-// descriptor or handle, left open) instead of at the archive's name. Our own
-// library only.
-std::string LhaUpdateCommand(LhaMethodChoice method, std::intptr_t into);
+// The same, by handle: the new archive is written into the open file `into`
+// of this process (a descriptor or handle, left open) and never made at the
+// archive's name, and the one file added is read from the open file `from`
+// (its name on the line names the member only, and is never opened). Our own
+// library only (LhaTakesHandles).
+std::string LhaUpdateCommand(LhaMethodChoice method, std::intptr_t into, std::intptr_t from);
 
 // The largest file our LHA library adds: its headers keep 32-bit sizes, with
 // room left for a member that grows when compressed.
@@ -25,6 +27,10 @@ constexpr std::int64_t LhaMemberLimit = 0xFFF00000;
 
 // True if the LHA library can be loaded. No entry point is called.
 bool LhaAvailable();
+
+// True if the library is our own (it has UnlhaEx), which takes open files
+// for the "u" command (LhaUpdateCommand with handles). No entry point is called.
+bool LhaTakesHandles();
 
 // The library's version as "1.52.03", or "" when the library cannot be loaded.
 std::string LhaVersionText();

@@ -15,7 +15,7 @@ std::atomic<bool> running{false};
 
 int Dispatch(const UnlhaCommandLine& c, const ReplaceQuestion& ask, const LhaProgressCallback& progress,
              std::vector<MemberNote>* notes) {
-    if (c.command == 'u') return UpdateArchive({c.archive, c.folder, c.names, c.method, &progress, c.into});
+    if (c.command == 'u') return UpdateArchive({c.archive, c.folder, c.names, c.method, &progress, c.into, c.from});
     ExtractRequest request;
     request.archive = c.archive;
     request.folder = c.folder;

@@ -76,7 +76,8 @@ public:
     // exFAT, no /proc to name it through); the caller then makes a named one.
     CreateResult CreateUnnamed(const NativeFolder& folder);
     // Opens another handle of this process's on the same file (a descriptor the caller passes
-    // in), for writing; the caller's handle stays open. False when it is not a regular file.
+    // in), with the access the caller's has, sharing its position; the caller's handle stays
+    // open. False when it is not a regular file.
     bool OpenDuplicate(intptr_t handle);
 
     bool IsOpen() const;

@@ -15,6 +15,17 @@ bool IsSwitch(const std::string& word) {
     return word.size() >= 2 && std::string(SwitchStarts()).find(word[0]) != std::string::npos;
 }
 
+// The decimal number of an open file after a switch's letter; false when it is none.
+bool HandleNumber(const std::string& word, intptr_t& n) {
+    if (word.size() == 2 || word.size() > 12) return false;
+    n = 0;
+    for (size_t i = 2; i < word.size(); ++i) {
+        if (word[i] < '0' || word[i] > '9') return false;
+        n = n * 10 + (word[i] - '0');
+    }
+    return true;
+}
+
 // Applies one switch word; false for a switch this library does not know.
 bool ApplySwitch(const std::string& word, UnlhaCommandLine& out) {
     // "-k<file>": the rest of the word is a file name.
@@ -33,17 +44,9 @@ bool ApplySwitch(const std::string& word, UnlhaCommandLine& out) {
             }
         return false;
     }
-    // "-h<N>": the open file to write the archive into, in decimal.
-    if (word[1] == 'h' || word[1] == 'H') {
-        if (word.size() == 2 || word.size() > 12 || out.command != 'u') return false;
-        intptr_t n = 0;
-        for (size_t i = 2; i < word.size(); ++i) {
-            if (word[i] < '0' || word[i] > '9') return false;
-            n = n * 10 + (word[i] - '0');
-        }
-        out.into = n;
-        return true;
-    }
+    // "-h<N>": the open file to write the archive into; "-i<N>": the open file to add.
+    if (word[1] == 'h' || word[1] == 'H') return out.command == 'u' && HandleNumber(word, out.into);
+    if (word[1] == 'i' || word[1] == 'I') return out.command == 'u' && HandleNumber(word, out.from);
     for (size_t i = 1; i < word.size(); ++i) {
         if (word[i] == 'o' || word[i] == 'O')
             out.overwrite = true;
@@ -96,6 +99,8 @@ int ParseCommandLine(const std::string& line, UnlhaCommandLine& out) {
             out.names.push_back(words[i]);
     }
     if (command == 'u' && out.names.empty()) return kLhaCommandName;
+    // An open file to add is one file, named once.
+    if (out.from >= 0 && out.names.size() != 1) return kLhaCommandName;
     return kLhaOk;
 }
 

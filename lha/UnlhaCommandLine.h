@@ -19,6 +19,9 @@ struct UnlhaCommandLine {
     // -h<N>: "u" writes a new archive into the open file N of the calling process (a descriptor
     // or handle, left open) instead of making one at the archive's name; -1 when not given.
     intptr_t into = -1;
+    // -i<N>: "u" reads the one file it adds from the open file N of the calling process (left
+    // open); the file named on the line gives the member's name only and is never opened.
+    intptr_t from = -1;
     const LhaMethod* method = &kMethodLh5;  // -m5, -m6, -m7: the method "u" compresses with
     std::string archive;
     std::string folder;              // base folder of "u", output folder of "e"; "" is the current folder

@@ -27,7 +27,13 @@ struct FileToAdd {
     int64_t modified = 0;
     uint64_t size = 0;
     bool handled = false;
+    intptr_t handle = -1;  // the caller's open file to read instead of path; -1: open path
 };
+
+// Opens a file to add: a duplicate of the caller's handle, or its name.
+bool OpenToAdd(NativeFile& file, const std::string& path, intptr_t handle) {
+    return handle >= 0 ? file.OpenDuplicate(handle) : file.OpenRead(path);
+}
 
 struct ExistingMember {
     uint64_t start = 0, length = 0;
@@ -41,8 +47,9 @@ int CollectFiles(const UpdateRequest& request, std::vector<FileToAdd>& files) {
         f.path = IsAbsolutePath(given) ? given : JoinPath(request.folder, given);
         f.name = NamePart(f.path);
         f.stored = StoredNameOf(f.name);
+        f.handle = request.from;
         NativeFile file;
-        if (f.name.empty() || f.stored.size() > kMaxStoredName || !file.OpenRead(f.path) ||
+        if (f.name.empty() || f.stored.size() > kMaxStoredName || !OpenToAdd(file, f.path, f.handle) ||
             file.Size() > kMaxMemberSize)
             return kLhaFileOpen;
         f.modified = file.ModifiedTime();
@@ -134,7 +141,7 @@ void StoreRaw(NativeFile& source, FileWriter& out, MemberHeader& h, ProgressMete
 // the sizes and CRC now known.
 void WriteMember(const FileToAdd& f, const LhaMethod& method, FileWriter& out, ProgressMeter& meter) {
     NativeFile source;
-    if (!source.OpenRead(f.path)) throw LhaError(kLhaFileOpen);
+    if (!OpenToAdd(source, f.path, f.handle)) throw LhaError(kLhaFileOpen);
     MemberHeader h;
     h.name = f.stored;
     h.modified = f.modified;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/core/IoError.h"
+#include "engine/files/FileNames.h"
 #include "engine/files/FilePlatform.h"
 
 namespace kagiroku {
@@ -107,6 +108,18 @@ void BinaryFile::OpenRead(const std::string& path) {
         path, [&] { return os::OpenRead(path); }, IoOperation::Open);
     impl_->path = path;
     impl_->position = 0;
+}
+
+void BinaryFile::OpenInput(const InputFile& input) {
+    if (input.handle == os::NoHandle) return OpenRead(input.path);
+    Adopt(NamingFile(
+              input.path, [&] { return os::Duplicate(input.handle); }, IoOperation::Open),
+          input.path);
+    Seek(0);
+}
+
+bool IsInputFile(const InputFile& input, const std::string& path) {
+    return input.handle == os::NoHandle ? SameFile(input.path, path) : os::IsFileAt(input.handle, path);
 }
 
 void BinaryFile::Create(const std::string& path) {

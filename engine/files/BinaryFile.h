@@ -6,6 +6,23 @@
 
 namespace kagiroku {
 
+// A file a run reads: its path, which names it in messages, and, where the
+// caller holds it open already, that handle. The file is then read through a
+// duplicate of the handle from its start, and the name is never opened again:
+// what is read is the file the caller opened and checked, whatever became of
+// its name since.
+struct InputFile {
+    InputFile(const std::string& named) : path(named) {}  // opened by its name
+    InputFile(const char* named) : path(named) {}
+    InputFile(const std::string& named, std::intptr_t open) : path(named), handle(open) {}
+    std::string path;
+    std::intptr_t handle = -1;
+};
+
+// Whether path leads to the input's file (SameFile, or the open handle's
+// file itself).
+bool IsInputFile(const InputFile& input, const std::string& path);
+
 // Every failure raises IoError. Files are opened so that other programs may
 // still read, write and delete them (Windows: FILE_SHARE_READ | WRITE | DELETE;
 // POSIX descriptors never lock). Paths are in the platform's encoding.
@@ -25,6 +42,9 @@ public:
 
     // Opens an existing file for reading only.
     void OpenRead(const std::string& path);
+    // Opens an input for reading from its start: a duplicate of its handle,
+    // else its path.
+    void OpenInput(const InputFile& input);
     // Creates a file for writing, truncating an existing file of that name.
     void Create(const std::string& path);
 

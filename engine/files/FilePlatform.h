@@ -15,6 +15,9 @@ Handle OpenRead(const std::string& path);
 // OpenRead, but a symbolic link at the name is refused, never followed
 // (POSIX; Windows opens as OpenRead).
 Handle OpenReadNoFollow(const std::string& path);
+// Another handle of this process's on the file open as h, with h's access
+// (dup, DuplicateHandle). It shares h's file position.
+Handle Duplicate(Handle h);
 // A path that opens the file or folder behind h again, whatever became of its
 // name since (Linux: /proc/self/fd/N); "" where the system has none.
 std::string ReopenPath(Handle h);
@@ -36,14 +39,6 @@ int64_t FileSize(Handle h);
 // Closes; returns 0, or the IoError code of the system's failure.
 int32_t CloseFile(Handle h);
 
-// Gives the file `from` the name `to`. With replace, a file already under `to`
-// is replaced (a link at `to` is replaced, never followed); without it an
-// existing `to` stays and IoError(IoFileExists) is raised. POSIX: the folder
-// is synced after the move. Windows: MOVEFILE_WRITE_THROUGH.
-void Rename(const std::string& from, const std::string& to, bool replace);
-// Deletes a file (a link itself, not its target); false when it could not.
-bool Remove(const std::string& path);
-
 // What tells one file from another and shows that it changed: the file itself
 // (device and inode; volume serial and file index), its size and the time of
 // its last write (as finely as the system keeps it).
@@ -55,6 +50,8 @@ struct FileState {
 };
 // The state of an open file; false when the system cannot tell.
 bool StateOf(Handle h, FileState& state);
+// Whether path leads (links followed) to the very file open as h.
+bool IsFileAt(Handle h, const std::string& path);
 
 enum class RemoveResult {
     Removed,
@@ -80,11 +77,6 @@ bool IsReservedName(const std::string& name);
 // Whether a file name (UTF-8) is longer than this system keeps: 255 UTF-16
 // units on Windows (a character beyond U+FFFF takes two), 255 bytes elsewhere.
 bool NameTooLong(const std::string& name);
-// Creates a folder (POSIX: owner-only, 0700); false when something of that
-// name exists already. Any other failure raises IoError.
-bool CreateFolder(const std::string& path);
-// Deletes a folder if it is empty; false when it could not.
-bool RemoveFolder(const std::string& path);
 
 }  // namespace os
 }  // namespace kagiroku

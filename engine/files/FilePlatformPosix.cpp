@@ -55,6 +55,12 @@ Handle OpenRead(const std::string& path) { return OpenReadWith(path, 0); }
 
 Handle OpenReadNoFollow(const std::string& path) { return OpenReadWith(path, O_NOFOLLOW); }
 
+Handle Duplicate(Handle h) {
+    const int fd = fcntl(Fd(h), F_DUPFD_CLOEXEC, 3);
+    if (fd < 0) RaiseErrno();
+    return fd;
+}
+
 std::string ReopenPath(Handle h) {
     if (access("/proc/self/fd", X_OK) != 0) return "";
     return "/proc/self/fd/" + std::to_string(h);
@@ -138,33 +144,6 @@ int32_t CloseFile(Handle h) {
 
 namespace {
 
-// Makes a finished rename durable: the folder that holds the new name.
-void SyncFolderOf(const std::string& path) {
-    const std::string folder = ExtractFilePath(path);
-    const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
-}
-
-}  // namespace
-
-void Rename(const std::string& from, const std::string& to, bool replace) {
-    if (replace) {
-        if (rename(from.c_str(), to.c_str()) != 0) RaiseErrno();
-    } else if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
-        // File systems without RENAME_NOREPLACE: a hard link is exclusive too.
-        if (errno != EINVAL && errno != ENOSYS) RaiseErrno();
-        if (link(from.c_str(), to.c_str()) != 0) RaiseErrno();
-        unlink(from.c_str());
-    }
-    SyncFolderOf(to);
-}
-
-bool Remove(const std::string& path) { return unlink(path.c_str()) == 0; }
-
-namespace {
-
 FileState StateFromStat(const struct stat& st) {
     FileState state;
     state.device = static_cast<std::uint64_t>(st.st_dev);
@@ -181,6 +160,12 @@ bool StateOf(Handle h, FileState& state) {
     if (fstat(Fd(h), &st) != 0) return false;
     state = StateFromStat(st);
     return true;
+}
+
+bool IsFileAt(Handle h, const std::string& path) {
+    struct stat open, named;
+    return fstat(Fd(h), &open) == 0 && stat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+           open.st_ino == named.st_ino;
 }
 
 namespace {
@@ -222,14 +207,6 @@ RemoveResult RemoveIfUnchanged(Handle folderHandle, const std::string& path, con
 }
 
 char PathSeparator() { return '/'; }
-
-bool CreateFolder(const std::string& path) {
-    if (mkdir(path.c_str(), 0700) == 0) return true;
-    if (errno == EEXIST) return false;
-    RaiseErrno();
-}
-
-bool RemoveFolder(const std::string& path) { return rmdir(path.c_str()) == 0; }
 
 const char* PathDelimiters() { return "/"; }
 

@@ -34,6 +34,13 @@ Handle OpenRead(const std::string& path) { return OpenWith(path, GENERIC_READ, O
 
 Handle OpenReadNoFollow(const std::string& path) { return OpenRead(path); }
 
+Handle Duplicate(Handle h) {
+    HANDLE copy = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), H(h), GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS))
+        RaiseLastError();
+    return reinterpret_cast<Handle>(copy);
+}
+
 std::string ReopenPath(Handle) { return ""; }
 
 // Read access too: GetFileSizeEx needs FILE_READ_ATTRIBUTES.
@@ -94,16 +101,6 @@ int64_t FileSize(Handle h) {
 
 int32_t CloseFile(Handle h) { return CloseHandle(H(h)) ? 0 : static_cast<int32_t>(GetLastError()); }
 
-void Rename(const std::string& from, const std::string& to, bool replace) {
-    const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
-    if (!MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), flags)) {
-        if (GetLastError() == ERROR_ALREADY_EXISTS) throw IoError(IoFileExists);
-        RaiseLastError();
-    }
-}
-
-bool Remove(const std::string& path) { return DeleteFileW(Wide(path).c_str()) != 0; }
-
 namespace {
 
 FileState StateFromInfo(const BY_HANDLE_FILE_INFORMATION& info) {
@@ -123,6 +120,19 @@ bool StateOf(Handle h, FileState& state) {
     if (!GetFileInformationByHandle(H(h), &info)) return false;
     state = StateFromInfo(info);
     return true;
+}
+
+bool IsFileAt(Handle h, const std::string& path) {
+    FileState open;
+    BY_HANDLE_FILE_INFORMATION info;
+    HANDLE named = CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES, ShareAll, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (named == INVALID_HANDLE_VALUE) return false;
+    const bool known = GetFileInformationByHandle(named, &info) != 0;
+    CloseHandle(named);
+    if (!known || !StateOf(h, open)) return false;
+    const FileState there = StateFromInfo(info);
+    return there.device == open.device && there.file == open.file;
 }
 
 RemoveResult RemoveIfUnchanged(Handle, const std::string& path, const FileState& expected) {
@@ -151,14 +161,6 @@ RemoveResult RemoveIfUnchanged(Handle, const std::string& path, const FileState&
 }
 
 char PathSeparator() { return '\\'; }
-
-bool CreateFolder(const std::string& path) {
-    if (CreateDirectoryW(Wide(path).c_str(), nullptr)) return true;
-    if (GetLastError() == ERROR_ALREADY_EXISTS) return false;
-    RaiseLastError();
-}
-
-bool RemoveFolder(const std::string& path) { return RemoveDirectoryW(Wide(path).c_str()) != 0; }
 
 const char* PathDelimiters() { return "\\:"; }
 

@@ -19,6 +19,8 @@ class Folder {
 public:
     // Opens the folder ("" : the current one); IoError when it cannot be.
     explicit Folder(const std::string& path);
+    // Opens the folder name in parent, never through a link at that name.
+    Folder(const Folder& parent, const std::string& name);
     ~Folder();
     Folder(const Folder&) = delete;
     Folder& operator=(const Folder&) = delete;
@@ -33,6 +35,13 @@ public:
     // Deletes a file of the run's own in the folder (a link itself, never its
     // target); false when it could not.
     bool Remove(const std::string& name) const;
+    // Makes a folder in this one, owner-only (POSIX 0700); false when the
+    // name is taken. Any other failure raises IoError.
+    bool MakeFolder(const std::string& name) const;
+    // Deletes an empty folder of the run's own in this one; false when it could not.
+    bool RemoveFolder(const std::string& name) const;
+    // Opens a file in the folder for reading, never through a link at its name.
+    os::Handle OpenRead(const std::string& name) const;
 
 private:
     std::string path_;
@@ -68,9 +77,6 @@ public:
     // Whether the file has no name while it is written (false: the named
     // form, on Windows and where unnamed files are refused).
     bool Unnamed() const { return tempName_.empty(); }
-    // A path that opens this very file again while it has no name (Linux:
-    // /proc/self/fd/N), for a reader of its own; "" for the named form.
-    std::string ReopenPath();
 
     // Syncs the file and gives it the final name. With replace, a file
     // already there is replaced (a link at the name is replaced, never

@@ -94,7 +94,35 @@ Folder::Folder(const std::string& path) : path_(path) {
     handle_ = fd;
 }
 
+Folder::Folder(const Folder& parent, const std::string& name) : path_(parent.PathOf(name)) {
+    int fd;
+    do
+        fd = openat(Fd(parent.Handle()), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) throw IoError(IoCodeFromErrno(errno), path_, IoOperation::Open);
+    handle_ = fd;
+}
+
 Folder::~Folder() { close(Fd(handle_)); }
+
+bool Folder::MakeFolder(const std::string& name) const {
+    if (mkdirat(Fd(handle_), name.c_str(), 0700) == 0) return true;
+    if (errno == EEXIST) return false;
+    throw IoError(IoCodeFromErrno(errno), PathOf(name), IoOperation::Create);
+}
+
+bool Folder::RemoveFolder(const std::string& name) const {
+    return unlinkat(Fd(handle_), name.c_str(), AT_REMOVEDIR) == 0;
+}
+
+os::Handle Folder::OpenRead(const std::string& name) const {
+    int fd;
+    do
+        fd = openat(Fd(handle_), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) throw IoError(IoCodeFromErrno(errno), PathOf(name), IoOperation::Open);
+    return fd;
+}
 
 bool Folder::Taken(const std::string& name) const {
     struct stat st;
@@ -118,11 +146,6 @@ NewFile::NewFile(const Folder& folder, const std::string& finalName) : folder_(f
             file_.Adopt(fd, FinalPath());
         },
         IoOperation::Create);
-}
-
-std::string NewFile::ReopenPath() {
-    if (!Unnamed() || done_) return "";
-    return os::ReopenPath(file_.Handle());
 }
 
 NewFile::~NewFile() {

@@ -59,7 +59,37 @@ Folder::Folder(const std::string& path) : path_(path) {
     handle_ = reinterpret_cast<os::Handle>(h);
 }
 
+Folder::Folder(const Folder& parent, const std::string& name) : path_(parent.PathOf(name)) {
+    // A reparse point at the name is opened itself, and refused: never followed.
+    HANDLE h = CreateFileW(Wide(path_).c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) throw IoError(static_cast<int32_t>(GetLastError()), path_, IoOperation::Open);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(h, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        CloseHandle(h);
+        throw IoError(IoAccessDenied, path_, IoOperation::Open);
+    }
+    handle_ = reinterpret_cast<os::Handle>(h);
+}
+
 Folder::~Folder() { CloseHandle(H(handle_)); }
+
+bool Folder::MakeFolder(const std::string& name) const {
+    if (CreateDirectoryW(Wide(PathOf(name)).c_str(), nullptr)) return true;
+    if (GetLastError() == ERROR_ALREADY_EXISTS) return false;
+    throw IoError(static_cast<int32_t>(GetLastError()), PathOf(name), IoOperation::Create);
+}
+
+bool Folder::RemoveFolder(const std::string& name) const { return RemoveDirectoryW(Wide(PathOf(name)).c_str()) != 0; }
+
+os::Handle Folder::OpenRead(const std::string& name) const {
+    HANDLE h =
+        CreateFileW(Wide(PathOf(name)).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) throw IoError(static_cast<int32_t>(GetLastError()), PathOf(name), IoOperation::Open);
+    return reinterpret_cast<os::Handle>(h);
+}
 
 bool Folder::Taken(const std::string& name) const {
     if (GetFileAttributesW(Wide(PathOf(name)).c_str()) != INVALID_FILE_ATTRIBUTES) return true;
@@ -93,8 +123,6 @@ NewFile::NewFile(const Folder& folder, const std::string& finalName) : folder_(f
         },
         IoOperation::Create);
 }
-
-std::string NewFile::ReopenPath() { return ""; }
 
 NewFile::~NewFile() {
     try {

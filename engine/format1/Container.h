@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/Progress.h"
+#include "engine/files/BinaryFile.h"
 #include "engine/format/ContainerLayout.h"
 #include "engine/format/Result.h"
 
@@ -34,9 +35,9 @@ bool IsExecutableContainerName(const std::string& path);
 // OutputIsInput when the output is the source; OutputExists when the output
 // exists and replace is false; EmptySource. A failure or a Cancelled thrown
 // by progress removes the temporary file and leaves the output name as it was.
-// storedName, when given, is kept instead of the source's own name (a source
-// read through another path).
-EngineResult EncryptContainer(const std::string& sourcePath, const std::string& outputPath, const std::string& password,
+// storedName, when given, is kept instead of the source's own name. A source
+// with an open handle is read through it (InputFile), never by its name.
+EngineResult EncryptContainer(const InputFile& source, const std::string& outputPath, const std::string& password,
                               bool executable, bool replace, const ProgressCallback& progress = {},
                               const std::string& storedName = {});
 

@@ -69,16 +69,16 @@ EngineStatus KeyAndName(const std::string& password, const std::string& namedAs,
     return EngineStatus::Ok;
 }
 
-EngineResult WriteOnePass(const std::string& sourcePath, const std::string& outputPath, const std::string& password,
+EngineResult WriteOnePass(const InputFile& sourceFile, const std::string& outputPath, const std::string& password,
                           bool executable, bool replace, const ProgressCallback& progress,
                           const std::string& storedName) {
     EngineResult result;
     WipedBytes key;
     key.Lock(KR1_MAX_PASSWORD + 1);
     std::string name;
-    result.status = KeyAndName(password, storedName.empty() ? sourcePath : storedName, key.bytes, name);
+    result.status = KeyAndName(password, storedName.empty() ? sourceFile.path : storedName, key.bytes, name);
     if (!result.Ok()) return result;
-    if (SameFile(sourcePath, outputPath)) {
+    if (IsInputFile(sourceFile, outputPath)) {
         result.status = EngineStatus::OutputIsInput;
         result.input = RunInput::Source;
         return result;
@@ -87,7 +87,7 @@ EngineResult WriteOnePass(const std::string& sourcePath, const std::string& outp
     // StubSize has 16 bits.
     if (executable && (!LoadStubImage(stub) || stub.size() > KR1_MAX_STUB)) return Refused(EngineStatus::NoStubImage);
     BinaryFile source;
-    source.OpenRead(sourcePath);
+    source.OpenInput(sourceFile);
     // A file whose size reads 0 may still hold bytes (/proc): it is read to
     // its end, and its size is known only then.
     const int64_t statedSize = source.Size64();
@@ -152,11 +152,11 @@ EngineResult WriteOnePass(const std::string& sourcePath, const std::string& outp
 
 bool IsExecutableContainerName(const std::string& path) { return SameExtension(ExtractFileExt(path), ".exe"); }
 
-EngineResult EncryptContainer(const std::string& sourcePath, const std::string& outputPath, const std::string& password,
+EngineResult EncryptContainer(const InputFile& source, const std::string& outputPath, const std::string& password,
                               bool executable, bool replace, const ProgressCallback& progress,
                               const std::string& storedName) {
     try {
-        return WriteOnePass(sourcePath, outputPath, password, executable, replace, progress, storedName);
+        return WriteOnePass(source, outputPath, password, executable, replace, progress, storedName);
     } catch (const TooLarge&) {
         // The temporary file went as the exception left the writer.
         return Refused(EngineStatus::FileTooLarge);

@@ -69,14 +69,14 @@ void OpenFileToName(const std::string& path, const std::string& password, Opened
     if (result.status == EngineStatus::UnsafeStoredName && !named) result.status = EngineStatus::Ok;
 }
 
-EngineResult SealFile(const std::string& sourcePath, const std::string& outputPath, const std::string& password,
+EngineResult SealFile(const InputFile& source, const std::string& outputPath, const std::string& password,
                       const SealOptions& options, bool replace, const std::uint8_t* salt, const std::uint8_t* prefix,
                       const ProgressCallback& progress) {
     EngineResult result;
     std::string nameUtf8;
-    const std::string name = options.storedName.empty() ? ExtractFileName(sourcePath) : options.storedName;
+    const std::string name = options.storedName.empty() ? ExtractFileName(source.path) : options.storedName;
     result.status = CheckSealInputs(password, name, options.logN, nameUtf8, result);
-    if (result.Ok() && SameFile(sourcePath, outputPath)) {
+    if (result.Ok() && IsInputFile(source, outputPath)) {
         result.status = EngineStatus::OutputIsInput;
         result.input = RunInput::Source;
     }
@@ -87,10 +87,10 @@ EngineResult SealFile(const std::string& sourcePath, const std::string& outputPa
         result.status = EngineStatus::NoStubImage;
     if (!result.Ok()) return result;
 
-    BinaryFile source;
-    source.OpenRead(sourcePath);
-    const int64_t total = source.Size64();
-    FileSource plain(source);
+    BinaryFile input;
+    input.OpenInput(source);
+    const int64_t total = input.Size64();
+    FileSource plain(input);
     PendingFile pending(outputPath);
     FileSink sink(pending.File());
     const SealInputs in{&password, &nameUtf8, options.logN, salt, prefix, options.executable ? &stub : nullptr};
@@ -123,12 +123,12 @@ EngineResult ReadSealedHeader(const std::string& path, SealedHeaderInfo& info) {
     return result;
 }
 
-EngineResult EncryptSealed(const std::string& sourcePath, const std::string& outputPath, const std::string& password,
+EngineResult EncryptSealed(const InputFile& source, const std::string& outputPath, const std::string& password,
                            const SealOptions& options, bool replace, const ProgressCallback& progress) {
     std::uint8_t salt[KR2_SALT_SIZE], prefix[KR2_NONCE_PREFIX_SIZE];
     RandomBytes(salt, sizeof salt);
     RandomBytes(prefix, sizeof prefix);
-    return SealFile(sourcePath, outputPath, password, options, replace, salt, prefix, progress);
+    return SealFile(source, outputPath, password, options, replace, salt, prefix, progress);
 }
 
 EngineResult DecryptSealed(const std::string& path, const std::string& password, const std::string& targetPath,

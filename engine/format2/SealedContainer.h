@@ -8,6 +8,7 @@
 
 #include "engine/core/ByteStream.h"
 #include "engine/core/Progress.h"
+#include "engine/files/BinaryFile.h"
 #include "engine/format/ContainerLayout.h"
 #include "engine/format/Result.h"
 
@@ -38,7 +39,8 @@ bool IsSealedContainer(const std::string& path, bool& executable);
 // the offsets.
 EngineResult ReadSealedHeader(const std::string& path, SealedHeaderInfo& info);
 
-// Enciphers sourcePath into a format-2 container at outputPath, by way of a
+// Enciphers source (through its open handle when it has one, InputFile)
+// into a format-2 container at outputPath, by way of a
 // temporary file beside it that takes the final name only when complete.
 // replace: whether a file already under outputPath may be replaced. Before
 // anything is written: PasswordNotStorable, PasswordLength (empty or above
@@ -46,7 +48,7 @@ EngineResult ReadSealedHeader(const std::string& path, SealedHeaderInfo& info);
 // refuses: result.nameStatus), UnsupportedParameters (also an executable
 // container above KR2_LOGN_EXE_MAX), NoStubImage, OutputIsInput (the output
 // is the source). result.size is the container's size.
-EngineResult EncryptSealed(const std::string& sourcePath, const std::string& outputPath, const std::string& password,
+EngineResult EncryptSealed(const InputFile& source, const std::string& outputPath, const std::string& password,
                            const SealOptions& options, bool replace, const ProgressCallback& progress = {});
 
 // Restores the file. targetPath "" : under the stored name in folder, or

@@ -240,7 +240,7 @@ inline EngineResult WithName(EngineResult chunks, const EngineResult& opened) {
 }
 
 // EncryptSealed with its random bytes given.
-EngineResult SealFile(const std::string& sourcePath, const std::string& outputPath, const std::string& password,
+EngineResult SealFile(const InputFile& source, const std::string& outputPath, const std::string& password,
                       const SealOptions& options, bool replace, const std::uint8_t* salt, const std::uint8_t* prefix,
                       const ProgressCallback& progress);
 // SealStream with its random bytes and stub given; nameRule as for CheckSealInputs.

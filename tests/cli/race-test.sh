@@ -3,8 +3,9 @@
 #  - the output folder swapped for a link to another folder: the run writes
 #    into the folder it opened at its start or nowhere, never through the
 #    link, and leaves no temporary file in either;
-#  - a --delete-source source swapped for a link to a secret: the secret is
-#    never encrypted nor deleted, and the link is not deleted either.
+#  - a --delete-source source swapped for a link to a secret, with and
+#    without -z: the secret is never compressed, encrypted nor deleted, and
+#    the link is not deleted either.
 #
 #   race-test.sh KAGIROKU
 set -uo pipefail
@@ -55,6 +56,14 @@ moment() {
     printf '%d.%06d' $((at / 1000000)) $((at % 1000000))
 }
 
+# For -z: spread over the first tenth of the run from the moment the source is
+# open, where the library reads it (at a name swapped meanwhile, were it
+# given the name).
+early() {
+    local at=$(($1 * $2 / tries / 10))
+    printf '%d.%06d' $((at / 1000000)) $((at % 1000000))
+}
+
 # The output folder swapped, for encrypt and for decrypt in turn.
 mkdir out elsewhere
 k encrypt --kdf-cost 12 -o c.k data.bin || fail "encrypt for decrypt"
@@ -83,22 +92,30 @@ for ((i = 0; i < tries; i++)); do
     rm -f moved/* out && mv moved out
 done
 
-# A source to delete swapped for a link to the secret.
-micros=$(duration k encrypt --kdf-cost 12 -o out/s.k data.bin)
-rm out/s.k
-for ((i = 0; i < tries; i++)); do
-    cp data.bin s.bin
-    raced encrypt --delete-source --kdf-cost 12 -o out/s.k s.bin
-    holding "$work/s.bin"
-    sleep "$(moment "$micros" "$i")"
-    ln -s secret.txt link.tmp && mv -T link.tmp s.bin
-    wait "$p"
-    [ "$(cat secret.txt)" = "the secret" ] || fail "try $i: the secret changed or went"
-    [ -L s.bin ] || fail "try $i: the link was deleted"
-    if [ -e out/s.k ]; then
-        k decrypt -o - out/s.k 2>/dev/null | cmp -s - data.bin || fail "try $i: the container does not hold the source"
-    fi
-    [ -z "$(ls -A out | grep -v -x s.k)" ] || fail "try $i left $(ls -A out | tr '\n' ' ')"
-    rm -f out/s.k s.bin
+# A source to delete swapped for a link to the secret; with -z the archive
+# made first must hold the source opened, never what its name leads to later.
+mkdir restored
+for z in "" -z; do
+    micros=$(duration k encrypt $z --kdf-cost 12 -o out/s.k data.bin)
+    rm out/s.k
+    for ((i = 0; i < tries; i++)); do
+        cp data.bin s.bin
+        raced encrypt $z --delete-source --kdf-cost 12 -o out/s.k s.bin
+        holding "$work/s.bin"
+        if [ -z "$z" ]; then sleep "$(moment "$micros" "$i")"; else sleep "$(early "$micros" "$i")"; fi
+        ln -s secret.txt link.tmp && mv -T link.tmp s.bin
+        wait "$p"
+        [ "$(cat secret.txt)" = "the secret" ] || fail "$z try $i: the secret changed or went"
+        [ -L s.bin ] || fail "$z try $i: the link was deleted"
+        if [ -e out/s.k ] && [ -z "$z" ]; then
+            k decrypt -o - out/s.k 2>/dev/null | cmp -s - data.bin || fail "try $i: the container does not hold the source"
+        elif [ -e out/s.k ]; then
+            k decrypt --extract -o restored/ out/s.k >/dev/null 2>&1 || fail "-z try $i: the archive does not extract"
+            cmp -s restored/s.bin data.bin || fail "-z try $i: the archive does not hold the source"
+            rm -f restored/*
+        fi
+        [ -z "$(ls -A out | grep -v -x s.k)" ] || fail "$z try $i left $(ls -A out | tr '\n' ' ')"
+        rm -f out/s.k s.bin
+    done
 done
-echo "PASS: $tries folder swaps and $tries source swaps"
+echo "PASS: $tries folder swaps and $tries source swaps with and without -z"

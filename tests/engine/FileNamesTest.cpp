@@ -11,7 +11,6 @@
 #include "engine/format1/StoredNameCp932.h"
 
 #ifndef _WIN32
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -114,30 +113,6 @@ TEST(FileNames, SameFileFindsOneFileUnderTwoNames) {
 #endif
     EXPECT_TRUE(FileExists(dir / "one"));
     EXPECT_FALSE(FileExists(dir.Path()));
-}
-
-// The folder calls beneath the run steps: a folder is made only anew, owner-only,
-// and removed only when empty.
-TEST(FileNames, FoldersAreMadeOnlyAnewAndRemovedOnlyWhenEmpty) {
-    test::TempFolder dir("filenames");
-    const std::string folder = dir / "made";
-    const std::string inside = folder + os::PathSeparator() + "inside";
-    ASSERT_TRUE(os::CreateFolder(folder));
-    EXPECT_FALSE(os::CreateFolder(folder));
-    test::WriteFileBytes(dir / "plain", {1});
-    EXPECT_FALSE(os::CreateFolder(dir / "plain"));
-    EXPECT_NE(test::IoCodeOf([&] { os::CreateFolder(dir / "missing" + os::PathSeparator() + "x"); }), 0);
-#ifndef _WIN32
-    struct stat st;
-    ASSERT_EQ(stat(folder.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
-#endif
-    test::WriteFileBytes(inside, {1});
-    EXPECT_FALSE(os::RemoveFolder(folder));
-    EXPECT_TRUE(test::PathExists(inside));
-    EXPECT_TRUE(os::Remove(inside));
-    EXPECT_TRUE(os::RemoveFolder(folder));
-    EXPECT_FALSE(NameTaken(folder));
 }
 
 struct StoredNameCase {

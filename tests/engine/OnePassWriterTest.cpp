@@ -15,6 +15,7 @@
 #include "engine/format1/Container.h"
 #include "engine/files/FileNames.h"
 #include "engine/core/IoError.h"
+#include "engine/files/FilePlatform.h"
 #include "engine/format2/SealedContainer.h"
 #include "tests/support/TwoStepWriter.h"
 
@@ -108,6 +109,45 @@ TEST_F(OnePassWriter, ACancelLeavesTheOldOutputAndNoTemporaryFile) {
     const auto restoring = test::TakeSnapshot(dir.Path());
     EXPECT_THROW(DecryptContainer(dir / "box.k", "password", stop), Cancelled);
     EXPECT_EQ(test::TakeSnapshot(dir.Path()), restoring);
+}
+
+// Both formats read a source given with an open handle through that handle, from its start:
+// the file put at its name after the open is not read, and the output is told apart from the
+// open file itself, not from what its name leads to.
+TEST_F(OnePassWriter, AnOpenSourceIsReadThroughItsHandleNotItsName) {
+    const Bytes opened = test::PatternBytes(3 * BlockSize + 5, 61);
+    const std::string source = dir / "report.txt";
+    const std::string aside = dir / "aside.txt";
+    const std::string box = dir / "box.out";
+    for (const int format : {1, 2}) {
+        SCOPED_TRACE(format);
+        test::WriteFileBytes(source, opened);
+        const os::Handle handle = os::OpenRead(source);
+        char first = 0;
+        ASSERT_EQ(os::ReadSome(handle, &first, 1), 1);  // the caller's position is not where reading starts
+        ASSERT_EQ(std::rename(source.c_str(), aside.c_str()), 0);
+        test::WriteFileBytes(source, test::ToBytes("another file"));
+        const InputFile input(source, handle);
+        SealOptions sealing;
+        sealing.logN = 10;
+        const auto encrypt = [&](const std::string& output) {
+            return format == 1 ? EncryptContainer(input, output, "password", false, false)
+                               : EncryptSealed(input, output, "password", sealing, false);
+        };
+        const EngineResult written = encrypt(box);
+        EXPECT_EQ(encrypt(aside).status, EngineStatus::OutputIsInput);
+        os::CloseFile(handle);
+        ASSERT_TRUE(written.Ok());
+        ASSERT_EQ(std::remove(source.c_str()), 0);
+        ASSERT_EQ(std::remove(aside.c_str()), 0);
+        const EngineResult restored =
+            format == 1 ? DecryptContainer(box, "password") : DecryptSealed(box, "password", "", false);
+        ASSERT_TRUE(restored.Ok());
+        EXPECT_EQ(test::ReadFileBytes(source), opened);
+        EXPECT_EQ(test::TakeSnapshot(dir.Path()).size(), 2u) << "the container and the file restored";
+        ASSERT_EQ(std::remove(source.c_str()), 0);
+        ASSERT_EQ(std::remove(box.c_str()), 0);
+    }
 }
 
 TEST_F(OnePassWriter, RestoreReplacesOnlyWhenAsked) {

@@ -2,6 +2,15 @@
 // what happens to files that exist already.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 #include "LhaTestSupport.h"
 #include "lha/CommandInterpreter.h"
 #include "lha/LhaResult.h"
@@ -103,6 +112,61 @@ TEST(UnlhaCommand, TheArchiveMayBeAddedToItself) {
     ASSERT_EQ(Command("u " + Quoted(dir / "a.lzh") + " " + Quoted(dir / "a.lzh")), kLhaOk);
     ASSERT_EQ(Command("e " + Quoted(dir / "a.lzh") + " " + Quoted(dir / "x/")), kLhaOk);
     EXPECT_EQ(ReadFileBytes(dir / "x/a.lzh"), old);
+}
+
+// A file of this process's opened for reading, its name free to be renamed meanwhile.
+intptr_t OpenToRead(const std::string& path) {
+#ifdef _WIN32
+    return reinterpret_cast<intptr_t>(CreateFileA(path.c_str(), GENERIC_READ,
+                                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                  OPEN_EXISTING, 0, nullptr));
+#else
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+#endif
+}
+
+void CloseOpened(intptr_t handle) {
+#ifdef _WIN32
+    CloseHandle(reinterpret_cast<HANDLE>(handle));
+#else
+    ::close(static_cast<int>(handle));
+#endif
+}
+
+// "-i<N>": the one file added is read from the caller's open file, from its start, with its size
+// and time; the name on the line names the member only and is never opened, so another file put
+// at that name, or none at all, changes nothing.
+TEST(UnlhaCommand, AFileAddedByHandleIsTheOneOpenedNotTheOneAtItsName) {
+    TempFolder dir;
+    const Bytes opened = TextBytes(300000, 31);
+    WriteFileBytes(dir / "notes.txt", opened);
+    SetFileTime(dir / "notes.txt", 1600000000);
+    const intptr_t handle = OpenToRead(dir / "notes.txt");
+    ASSERT_NE(handle, -1);
+    ASSERT_EQ(std::rename((dir / "notes.txt").c_str(), (dir / "aside.txt").c_str()), 0);
+    WriteFileBytes(dir / "notes.txt", ToBytes("another file"));
+    const std::string from = "-i" + std::to_string(handle) + " ";
+    ASSERT_EQ(Command("u " + from + Quoted(dir / "a.lzh") + " " + Quoted(dir / "notes.txt")), kLhaOk);
+    ASSERT_EQ(Command("u -m7 " + from + Quoted(dir / "b.lzh") + " " + Quoted(dir / "nowhere/kept.txt")), kLhaOk);
+    for (const char* bad : {"u -i", "e -i5", "u -i5x"})
+        EXPECT_EQ(Command(std::string(bad) + " " + Quoted(dir / "c.lzh") + " " + Quoted(dir / "notes.txt")),
+                  kLhaCommandName)
+            << bad;
+    EXPECT_EQ(Command("u " + from + Quoted(dir / "c.lzh") + " " + Quoted(dir / "notes.txt") + " " +
+                      Quoted(dir / "aside.txt")),
+              kLhaCommandName)
+        << "one open file names one member";
+    CloseOpened(handle);
+
+    ASSERT_EQ(Command("e " + Quoted(dir / "a.lzh") + " " + Quoted(dir / "out/")), kLhaOk);
+    ASSERT_EQ(Command("e " + Quoted(dir / "b.lzh") + " " + Quoted(dir / "out/")), kLhaOk);
+    EXPECT_EQ(ListFolder(dir / "out"), (std::vector<std::string>{"kept.txt", "notes.txt"}));
+    EXPECT_EQ(ReadFileBytes(dir / "out/notes.txt"), opened);
+    EXPECT_EQ(ReadFileBytes(dir / "out/kept.txt"), opened);
+    NativeFile restored;
+    ASSERT_TRUE(restored.OpenRead(dir / "out/notes.txt"));
+    EXPECT_EQ(restored.ModifiedTime(), 1600000000);
+    EXPECT_FALSE(PathExists(dir / "c.lzh"));
 }
 
 class LhaExistingFiles : public ::testing::Test {

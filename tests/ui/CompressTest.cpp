@@ -7,6 +7,7 @@
 
 #include "app/OutputName.h"
 #include "app/RunSteps.h"
+#include "engine/files/FileNames.h"
 #include "engine/format1/Container.h"
 
 namespace kagiroku::test {
@@ -204,8 +205,8 @@ TEST_F(Compress, CancelDuringExtractionKeepsTheRestoredArchiveAndSaysSo) {
 
 // Compression works beside the output, where the run writes anyway: the
 // source's folder (which may be read-only) gets nothing, not even for a while,
-// and the archive has no name there while it is made and read (Windows: it is
-// named, in a private folder of the run's).
+// and the archive has no name there while it is made and read (Windows: a
+// fresh temporary name, marked for deletion by handle, that it never leaves).
 TEST_F(Compress, CompressesBesideTheOutputNotBesideTheSource) {
     TempFolder sources, outputs;
     const std::string source = sources / "a.txt";
@@ -225,7 +226,8 @@ TEST_F(Compress, CompressesBesideTheOutputNotBesideTheSource) {
     EXPECT_EQ(besideSource, std::vector<std::string>{"a.txt"});
 #ifdef _WIN32
     ASSERT_EQ(besideOutput.size(), 1u);
-    EXPECT_EQ(besideOutput[0].rfind("~kagiroku-", 0), 0u) << besideOutput[0];
+    EXPECT_EQ(besideOutput[0].rfind("a~", 0), 0u) << besideOutput[0];
+    EXPECT_EQ(ExtractFileExt(besideOutput[0]), ".~@@") << besideOutput[0];
 #else
     EXPECT_EQ(besideOutput, std::vector<std::string>{});
 #endif

@@ -38,8 +38,10 @@ public:
         bytes = found->second;
         return Read;
     }
-    bool ReplaceFile(const std::string& path, const std::string& bytes) override {
-        files[path] = bytes;
+    bool UpdateFile(const std::string& path, const std::function<bool(std::string&)>& change) override {
+        std::string bytes;
+        ReadFile(path, bytes);
+        if (change(bytes)) files[path] = bytes;
         return true;
     }
     bool FileExists(const std::string& path) override { return files.count(path) != 0; }

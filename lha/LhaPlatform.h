@@ -18,7 +18,8 @@ class NativeFile;
 
 // A folder held open: files made, named and removed through it stay in it, whatever happens to
 // its path meanwhile (a folder swapped for another or for a link redirects nothing). Windows
-// keeps the path and works by name.
+// works by path and holds the folder without delete sharing instead, so that it cannot be
+// renamed or removed (nor swapped) while it is open.
 class NativeFolder {
 public:
     NativeFolder() = default;
@@ -31,8 +32,14 @@ public:
     // Creates a name for a file of this folder's that has none (NativeFile::CreateUnnamed): 0,
     // kLhaMoreFresh when the name is taken, kLhaDiskFull or kLhaCannotWrite. Never replaces.
     int Link(NativeFile& unnamed, const std::string& name) const;
-    // Renames within the folder; the results of RenameReplacing and RenameKeeping.
-    int Rename(const std::string& from, const std::string& to, bool replace) const;
+    // Closes `file`, a temporary file this folder holds under `from` (NativeFile::CreateTemporaryIn,
+    // or Link), and gives it the name `to`, replacing a file there (the name itself, never what a
+    // link there leads to) only with replace. Returns 0, kLhaMoreFresh (`to` exists and is kept),
+    // kLhaDiskFull or kLhaCannotWrite; on failure the file is gone, and nothing else. Windows
+    // clears its deletion, renames it by handle, and sets its deletion again when that fails.
+    int Commit(NativeFile& file, const std::string& from, const std::string& to, bool replace) const;
+    // Closes and removes a temporary file this folder holds under `name`.
+    void Discard(NativeFile& file, const std::string& name) const;
     void Remove(const std::string& name) const;
     // Anything at the name, dangling links included.
     bool Has(const std::string& name) const;
@@ -45,6 +52,7 @@ private:
     friend class NativeFile;
 #ifdef _WIN32
     std::string path_;
+    void* handle_ = reinterpret_cast<void*>(-1);
 #else
     int fd_ = -1;
 #endif
@@ -63,13 +71,13 @@ public:
     // cannot, and for anything but a regular file (a FIFO or device is never waited on). With
     // followLink false a symbolic link (a reparse point on Windows) at the name is refused too.
     bool OpenRead(const std::string& path, bool followLink = true);
-    // Creates a file that must not exist yet (not even as a link), for writing, readable and
-    // writable by its owner only (0600) on POSIX.
+    // Creates a file that must not exist yet (not even as a link) in a folder held open, for
+    // writing, readable and writable by its owner only (0600) on POSIX, that NativeFolder::Commit
+    // names once it is whole (or Discard removes). Windows: its deletion is set by handle at once,
+    // so that a crash or a kill removes it (a power cut may leave it).
     // Returns 0, kCreateExists when the name is taken, kCreateDiskFull, or kCreateFailed.
     enum CreateResult { kCreated = 0, kCreateExists, kCreateDiskFull, kCreateFailed, kCreateUnsupported };
-    CreateResult CreateNew(const std::string& path);
-    // The same, in a folder held open.
-    CreateResult CreateNewIn(const NativeFolder& folder, const std::string& name);
+    CreateResult CreateTemporaryIn(const NativeFolder& folder, const std::string& name);
     // Creates a file without a name in the folder (O_TMPFILE, owner-only), for reading and
     // writing, that NativeFolder::Link names once it is whole: a crash or a kill leaves nothing.
     // kCreateUnsupported where the system or its file system has no such files (Windows, vfat,
@@ -112,11 +120,6 @@ bool PathExists(const std::string& path);  // anything at that name, dangling li
 bool PathIdentity(const std::string& path, FileIdentity& id);
 bool IsDirectoryPath(const std::string& path);
 bool MakeDirectory(const std::string& path);  // one level; true if it exists afterwards
-// Renames a file; the result is 0, kLhaMoreFresh (RenameKeeping only: `to` exists and is kept),
-// kLhaDiskFull, or kLhaCannotWrite. Neither ever follows a link at `to`: RenameReplacing
-// replaces the name itself.
-int RenameReplacing(const std::string& from, const std::string& to);
-int RenameKeeping(const std::string& from, const std::string& to);
 void RemoveFile(const std::string& path);
 
 // The bytes besides control bytes, ":", "/" and "\\" that no name of this

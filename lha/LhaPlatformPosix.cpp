@@ -36,16 +36,7 @@ bool NativeFile::OpenRead(const std::string& path, bool followLink) {
     return true;
 }
 
-NativeFile::CreateResult NativeFile::CreateNew(const std::string& path) {
-    Close();
-    // O_EXCL with O_CREAT also refuses a symbolic link at that name, dangling or not.
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd_ >= 0) return kCreated;
-    if (errno == EEXIST) return kCreateExists;
-    return IsDiskFull(errno) ? kCreateDiskFull : kCreateFailed;
-}
-
-NativeFile::CreateResult NativeFile::CreateNewIn(const NativeFolder& folder, const std::string& name) {
+NativeFile::CreateResult NativeFile::CreateTemporaryIn(const NativeFolder& folder, const std::string& name) {
     Close();
     fd_ = ::openat(folder.fd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd_ >= 0) return kCreated;
@@ -92,16 +83,34 @@ int NativeFolder::Link(NativeFile& unnamed, const std::string& name) const {
     return errno == EEXIST ? kLhaMoreFresh : WriteFailure(errno);
 }
 
-int NativeFolder::Rename(const std::string& from, const std::string& to, bool replace) const {
-    if (replace) return ::renameat(fd_, from.c_str(), fd_, to.c_str()) == 0 ? kLhaOk : WriteFailure(errno);
-    if (::renameat2(fd_, from.c_str(), fd_, to.c_str(), RENAME_NOREPLACE) == 0) return kLhaOk;
+namespace {
+
+int RenameAt(int folder, const std::string& from, const std::string& to, bool replace) {
+    if (replace) return ::renameat(folder, from.c_str(), folder, to.c_str()) == 0 ? kLhaOk : WriteFailure(errno);
+    if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) return kLhaOk;
     if (errno == EEXIST) return kLhaMoreFresh;
     if (errno != EINVAL && errno != ENOSYS) return WriteFailure(errno);
     // File systems without RENAME_NOREPLACE: a hard link never replaces either.
-    if (::linkat(fd_, from.c_str(), fd_, to.c_str(), 0) != 0)
+    if (::linkat(folder, from.c_str(), folder, to.c_str(), 0) != 0)
         return errno == EEXIST ? kLhaMoreFresh : WriteFailure(errno);
-    ::unlinkat(fd_, from.c_str(), 0);
+    ::unlinkat(folder, from.c_str(), 0);
     return kLhaOk;
+}
+
+}  // namespace
+
+// Closed first: some file systems tell of a failed write only at close, and a file that failed
+// never takes the name.
+int NativeFolder::Commit(NativeFile& file, const std::string& from, const std::string& to, bool replace) const {
+    int result = file.CloseChecked();
+    if (result == kLhaOk) result = RenameAt(fd_, from, to, replace);
+    if (result != kLhaOk) Remove(from);
+    return result;
+}
+
+void NativeFolder::Discard(NativeFile& file, const std::string& name) const {
+    file.Close();
+    Remove(name);
 }
 
 void NativeFolder::Remove(const std::string& name) const { ::unlinkat(fd_, name.c_str(), 0); }
@@ -221,23 +230,6 @@ bool IsDirectoryPath(const std::string& path) {
 }
 
 bool MakeDirectory(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0 || IsDirectoryPath(path); }
-
-int RenameReplacing(const std::string& from, const std::string& to) {
-    if (::rename(from.c_str(), to.c_str()) == 0) return kLhaOk;
-    return IsDiskFull(errno) ? kLhaDiskFull : kLhaCannotWrite;
-}
-
-int RenameKeeping(const std::string& from, const std::string& to) {
-    // link() never replaces; file systems without hard links fall back to a checked rename.
-    if (::link(from.c_str(), to.c_str()) == 0) {
-        ::unlink(from.c_str());
-        return kLhaOk;
-    }
-    if (errno == EEXIST || PathExists(to)) return kLhaMoreFresh;
-    if (IsDiskFull(errno)) return kLhaDiskFull;
-    if (::rename(from.c_str(), to.c_str()) == 0) return kLhaOk;
-    return IsDiskFull(errno) ? kLhaDiskFull : kLhaCannotWrite;
-}
 
 void RemoveFile(const std::string& path) { ::unlink(path.c_str()); }
 

@@ -1,10 +1,11 @@
 // Win32 side of LhaPlatform.h: the wide file API (paths are UTF-8, converted at each call) with full
-// sharing, CREATE_NEW, MoveFileEx and MessageBoxW.
+// sharing, CREATE_NEW, deletion and renaming by handle, MoveFileEx and MessageBoxW.
 #include <windows.h>
 #include <bcrypt.h>
 
 #include <string>
 
+#include "engine/core/FileByHandle.h"
 #include "lha/LhaResult.h"
 #include "lha/LhaPlatform.h"
 #include "lha/Names.h"
@@ -81,19 +82,21 @@ bool NativeFile::OpenRead(const std::string& path, bool followLink) {
     return IsOpen();
 }
 
-NativeFile::CreateResult NativeFile::CreateNew(const std::string& path) {
+NativeFile::CreateResult NativeFile::CreateTemporaryIn(const NativeFolder& folder, const std::string& name) {
     Close();
-    // CREATE_NEW refuses any existing name, links and junctions included.
-    handle_ = CreateFileW(W(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                          nullptr);
-    if (IsOpen()) return kCreated;
-    const DWORD err = GetLastError();
-    if (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) return kCreateExists;
-    return IsDiskFull(err) ? kCreateDiskFull : kCreateFailed;
-}
-
-NativeFile::CreateResult NativeFile::CreateNewIn(const NativeFolder& folder, const std::string& name) {
-    return CreateNew(JoinPath(folder.path_, name));
+    // DELETE access: the deletion and the name are set through this handle.
+    handle_ = CreateFileW(W(JoinPath(folder.path_, name)).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
+                          CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (!IsOpen()) {
+        const DWORD err = GetLastError();
+        if (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) return kCreateExists;
+        return IsDiskFull(err) ? kCreateDiskFull : kCreateFailed;
+    }
+    // From here a crash or a kill removes it.
+    if (SetDeletionByHandle(AsHandle(handle_), true)) return kCreated;
+    Close();
+    folder.Remove(name);
+    return kCreateFailed;
 }
 
 NativeFile::CreateResult NativeFile::CreateUnnamed(const NativeFolder&) { return kCreateUnsupported; }
@@ -110,19 +113,51 @@ bool NativeFile::OpenDuplicate(intptr_t handle) {
     return false;
 }
 
-NativeFolder::~NativeFolder() = default;
+NativeFolder::~NativeFolder() {
+    if (AsHandle(handle_) != INVALID_HANDLE_VALUE) CloseHandle(AsHandle(handle_));
+}
 
 bool NativeFolder::Open(const std::string& path) {
+    if (AsHandle(handle_) != INVALID_HANDLE_VALUE) CloseHandle(AsHandle(handle_));
     path_ = path;
-    return path.empty() || IsDirectoryPath(path);
+    // Held without delete sharing: the folder cannot be renamed or removed (nor swapped for
+    // another) while it is open, so its path leads to it throughout.
+    handle_ = CreateFileW(W(path.empty() ? "." : path).c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (AsHandle(handle_) != INVALID_HANDLE_VALUE && GetFileInformationByHandle(AsHandle(handle_), &info) &&
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return true;
+    if (AsHandle(handle_) != INVALID_HANDLE_VALUE) CloseHandle(AsHandle(handle_));
+    handle_ = INVALID_HANDLE_VALUE;
+    return false;
 }
 
 int NativeFolder::Link(NativeFile&, const std::string&) const { return kLhaCannotWrite; }
 
-int NativeFolder::Rename(const std::string& from, const std::string& to, bool replace) const {
-    const std::string a = JoinPath(path_, from), b = JoinPath(path_, to);
-    return replace ? RenameReplacing(a, b) : RenameKeeping(a, b);
+int NativeFolder::Commit(NativeFile& file, const std::string& from, const std::string& to, bool replace) const {
+    HANDLE h = AsHandle(file.handle_);
+    if (!SetDeletionByHandle(h, false)) {
+        file.Close();  // still marked: gone
+        return kLhaCannotWrite;
+    }
+    if (!RenameByHandle(h, W(JoinPath(path_, to)), replace)) {
+        const DWORD err = GetLastError();
+        if (!SetDeletionByHandle(h, true)) {
+            file.Close();
+            Remove(from);
+        }
+        file.Close();
+        if (!replace && (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS)) return kLhaMoreFresh;
+        return IsDiskFull(err) ? kLhaDiskFull : kLhaCannotWrite;
+    }
+    const int closed = file.CloseChecked();
+    if (closed != kLhaOk) Remove(to);  // the name just given: ours
+    return closed;
 }
+
+// Its deletion is set: closing removes it.
+void NativeFolder::Discard(NativeFile& file, const std::string&) const { file.Close(); }
 
 void NativeFolder::Remove(const std::string& name) const { RemoveFile(JoinPath(path_, name)); }
 
@@ -233,18 +268,6 @@ bool IsDirectoryPath(const std::string& path) {
 
 bool MakeDirectory(const std::string& path) {
     return CreateDirectoryW(W(path).c_str(), nullptr) || IsDirectoryPath(path);
-}
-
-int RenameReplacing(const std::string& from, const std::string& to) {
-    if (MoveFileExW(W(from).c_str(), W(to).c_str(), MOVEFILE_REPLACE_EXISTING)) return kLhaOk;
-    return IsDiskFull(GetLastError()) ? kLhaDiskFull : kLhaCannotWrite;
-}
-
-int RenameKeeping(const std::string& from, const std::string& to) {
-    if (MoveFileExW(W(from).c_str(), W(to).c_str(), 0)) return kLhaOk;
-    const DWORD err = GetLastError();
-    if (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) return kLhaMoreFresh;
-    return IsDiskFull(err) ? kLhaDiskFull : kLhaCannotWrite;
 }
 
 void RemoveFile(const std::string& path) { DeleteFileW(W(path).c_str()); }

@@ -33,8 +33,10 @@ void RefuseUnnamedTemporaryFiles(bool refuse) { g_refuseUnnamed = refuse; }
 }  // namespace testing
 
 TemporaryFile::~TemporaryFile() {
-    file_.Close();
-    if (!name_.empty()) folder_->Remove(name_);
+    if (name_.empty())
+        file_.Close();
+    else
+        folder_->Discard(file_, name_);
 }
 
 int TemporaryFile::Create(const std::string& target) {
@@ -56,7 +58,7 @@ int TemporaryFile::Create(const NativeFolder& folder, const std::string& name) {
     for (int attempt = 0; attempt < kTries; ++attempt) {
         std::string fresh;
         if (!FreshName(fresh)) return kLhaCannotWrite;
-        switch (file_.CreateNewIn(*folder_, fresh)) {
+        switch (file_.CreateTemporaryIn(*folder_, fresh)) {
         case NativeFile::kCreated: name_ = fresh; return kLhaOk;
         case NativeFile::kCreateExists: continue;  // someone else's name: try another
         case NativeFile::kCreateDiskFull: return kLhaDiskFull;
@@ -86,10 +88,9 @@ int TemporaryFile::MoveTo(bool replace) {
         else if (linked != kLhaMoreFresh)
             return linked;
     }
-    if (const int closed = file_.CloseChecked(); closed != kLhaOk) return closed;
-    const int moved = folder_->Rename(name_, target_, replace);
-    if (moved == kLhaOk) name_.clear();
-    return moved;
+    const std::string name = name_;
+    name_.clear();  // from here the file is named or gone
+    return folder_->Commit(file_, name, target_, replace);
 }
 
 }  // namespace kagiroku

@@ -9,7 +9,8 @@ namespace kagiroku {
 // Linux: made without a name (O_TMPFILE) in the folder, held open from the start, and named at
 // MoveTo: a crash or a kill leaves nothing of it. Elsewhere, and on file systems without unnamed
 // files: made exclusively under a fresh random name "~lh<16 hex digits>.tmp" there, removed
-// again unless it is renamed into place.
+// again unless it is renamed into place; on Windows its deletion is set by handle from the start
+// and cleared only to rename it, so that a crash or a kill removes it too.
 class TemporaryFile {
 public:
     TemporaryFile() = default;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace kagiroku {
@@ -54,8 +55,11 @@ public:
     virtual ~ProfileStorage() = default;
     // The file's bytes; Missing when there is none, Unreadable for anything else.
     virtual ReadResult ReadFile(const std::string& path, std::string& bytes) = 0;
-    // Replaces (or creates) the file as a whole; false and the old file kept when it cannot.
-    virtual bool ReplaceFile(const std::string& path, const std::string& bytes) = 0;
+    // Reads the file (a missing one as no bytes) and replaces it as a whole (or creates it) with
+    // what change makes of its bytes, as one save: on disk, through the file's folder opened once.
+    // change returns false when there is nothing to write. False, and the old file kept, when the
+    // file is unreadable or cannot be replaced.
+    virtual bool UpdateFile(const std::string& path, const std::function<bool(std::string&)>& change) = 0;
     virtual bool FileExists(const std::string& path) = 0;
 };
 

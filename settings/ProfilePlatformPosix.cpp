@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,11 +105,11 @@ void SplitLines(const std::string& bytes, IniFile& ini) {
 }
 
 // Reads only a regular file: a link at the name is not followed and a FIFO is never waited on;
-// either makes the file unreadable, so that a write leaves it alone too.
-ProfileStorage::ReadResult ReadFromDisk(const std::string& path, std::string& bytes) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+// either makes the file unreadable, so that a write leaves it alone too. `at`: the folder the
+// name is in (AT_FDCWD: a path); info: the file's.
+ProfileStorage::ReadResult ReadFromDisk(int at, const std::string& name, std::string& bytes, struct stat& info) {
+    int fd = ::openat(at, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return errno == ENOENT ? ProfileStorage::Missing : ProfileStorage::Unreadable;
-    struct stat info;
     bool failed = ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode);
     char buffer[4096];
     while (!failed) {
@@ -205,19 +206,25 @@ bool RemoveSection(IniFile& ini, const std::string& section) {
     return removed;
 }
 
-// Writes bytes to a new file in path's folder (without a name until it is
-// whole, where the file system has such files: NewFile), flushes it to disk
-// and renames it over path, all through the folder opened once. An existing
-// file keeps its permissions (a new one is owner-only); a read-only one is not
-// replaced, nor anything that is no regular file.
-bool ReplaceOnDisk(const std::string& path, const std::string& bytes) {
+// Reads the file and writes what change makes of its bytes to a new file in
+// its folder (without a name until it is whole, where the file system has such
+// files: NewFile), flushes it to disk and renames it over the file: the whole
+// save goes through the folder opened once at its start, so that the folder
+// swapped meanwhile redirects nothing. An existing file keeps its permissions
+// (a new one is owner-only); a read-only one is not replaced, nor anything
+// that is no regular file.
+bool UpdateOnDisk(const std::string& path, const std::function<bool(std::string&)>& change) {
     try {
         const Folder folder(ExtractFilePath(path));
         const std::string name = ExtractFileName(path);
         const int at = static_cast<int>(folder.Handle());
+        std::string bytes;
         struct stat info;
-        const bool exists = ::fstatat(at, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
-        if (exists && (!S_ISREG(info.st_mode) || ::faccessat(at, name.c_str(), W_OK, 0) != 0)) return false;
+        const ProfileStorage::ReadResult read = ReadFromDisk(at, name, bytes, info);
+        if (read == ProfileStorage::Unreadable) return false;
+        if (!change(bytes)) return true;
+        const bool exists = read == ProfileStorage::Read;
+        if (exists && ::faccessat(at, name.c_str(), W_OK, 0) != 0) return false;
         NewFile file(folder, name);
         if (exists && ::fchmod(static_cast<int>(file.File().Handle()), info.st_mode & 07777) != 0) return false;
         file.File().Write(bytes.data(), static_cast<int32_t>(bytes.size()));
@@ -230,8 +237,13 @@ bool ReplaceOnDisk(const std::string& path, const std::string& bytes) {
 
 class DiskStorage : public ProfileStorage {
 public:
-    ReadResult ReadFile(const std::string& path, std::string& bytes) override { return ReadFromDisk(path, bytes); }
-    bool ReplaceFile(const std::string& path, const std::string& bytes) override { return ReplaceOnDisk(path, bytes); }
+    ReadResult ReadFile(const std::string& path, std::string& bytes) override {
+        struct stat info;
+        return ReadFromDisk(AT_FDCWD, path, bytes, info);
+    }
+    bool UpdateFile(const std::string& path, const std::function<bool(std::string&)>& change) override {
+        return UpdateOnDisk(path, change);
+    }
     bool FileExists(const std::string& path) override {
         struct stat info;
         return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
@@ -246,13 +258,6 @@ ProfileStorage*& ChosenStorage() {
 ProfileStorage& Storage() {
     static DiskStorage disk;
     return ChosenStorage() != nullptr ? *ChosenStorage() : disk;
-}
-
-ProfileStorage::ReadResult ReadIniFile(const char* path, IniFile& ini) {
-    std::string bytes;
-    const ProfileStorage::ReadResult result = Storage().ReadFile(path, bytes);
-    if (result == ProfileStorage::Read) SplitLines(bytes, ini);
-    return result;
 }
 
 bool HasLineBreak(const char* text) { return text != nullptr && std::strpbrk(text, "\r\n") != nullptr; }
@@ -333,18 +338,20 @@ uint32_t GetPrivateProfileStringA(const char* section, const char* key, const ch
 }
 
 bool WritePrivateProfileStringA(const char* section, const char* key, const char* value, const char* file) {
-    IniFile ini;
     if (file == nullptr || !Storable(section, key, value)) return false;
-    if (ReadIniFile(file, ini) == ProfileStorage::Unreadable) return false;
-    bool changed = true;
-    if (key == nullptr)
-        changed = RemoveSection(ini, section);
-    else if (value == nullptr)
-        changed = RemoveKey(ini, section, key);
-    else
-        SetKey(ini, section, key, value);
-    if (!changed) return true;
-    return Storage().ReplaceFile(file, JoinLines(ini));
+    return Storage().UpdateFile(file, [&](std::string& bytes) {
+        IniFile ini;
+        SplitLines(bytes, ini);
+        bool changed = true;
+        if (key == nullptr)
+            changed = RemoveSection(ini, section);
+        else if (value == nullptr)
+            changed = RemoveKey(ini, section, key);
+        else
+            SetKey(ini, section, key, value);
+        if (changed) bytes = JoinLines(ini);
+        return changed;
+    });
 }
 
 }  // namespace kagiroku

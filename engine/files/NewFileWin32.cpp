@@ -2,9 +2,7 @@
 // set by handle at once, cleared when whole, then renamed by handle.
 #include <windows.h>
 
-#include <cstring>
-#include <vector>
-
+#include "engine/core/FileByHandle.h"
 #include "engine/core/IoError.h"
 #include "engine/files/NewFile.h"
 #include "engine/text/WideText.h"
@@ -20,26 +18,6 @@ constexpr int MaxTempTries = 100;
 }
 
 HANDLE H(os::Handle h) { return reinterpret_cast<HANDLE>(h); }
-
-// Whether the file goes when its last handle closes. Set by handle, never
-// with FILE_FLAG_DELETE_ON_CLOSE, whose deletion cannot be cleared.
-bool SetDeletion(HANDLE file, bool remove) {
-    FILE_DISPOSITION_INFO info;
-    info.DeleteFile = remove ? TRUE : FALSE;
-    return SetFileInformationByHandle(file, FileDispositionInfo, &info, sizeof info) != 0;
-}
-
-// Renames the open file to path (a full name in its folder).
-bool RenameByHandle(HANDLE file, const std::string& path, bool replace) {
-    const std::wstring name = Wide(path);
-    std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
-    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-    info->ReplaceIfExists = replace ? TRUE : FALSE;
-    info->RootDirectory = nullptr;
-    info->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
-    std::memcpy(info->FileName, name.data(), name.size() * sizeof(wchar_t));
-    return SetFileInformationByHandle(file, FileRenameInfo, info, static_cast<DWORD>(buffer.size())) != 0;
-}
 
 }  // namespace
 
@@ -113,7 +91,7 @@ NewFile::NewFile(const Folder& folder, const std::string& finalName) : folder_(f
                 if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) RaiseLastError();
             }
             // From here a crash removes it.
-            if (!SetDeletion(h, true)) {
+            if (!SetDeletionByHandle(h, true)) {
                 const DWORD error = GetLastError();
                 CloseHandle(h);
                 folder.Remove(tempName_);
@@ -140,10 +118,10 @@ void NewFile::Commit(bool replace, const std::function<void()>& beforeRename) {
             FinalPath(),
             [&] {
                 HANDLE h = H(file_.Handle());
-                if (!SetDeletion(h, false)) RaiseLastError();
-                if (!RenameByHandle(h, FinalPath(), replace)) {
+                if (!SetDeletionByHandle(h, false)) RaiseLastError();
+                if (!RenameByHandle(h, Wide(FinalPath()), replace)) {
                     const DWORD error = GetLastError();
-                    SetDeletion(h, true);
+                    SetDeletionByHandle(h, true);
                     if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) throw IoError(IoFileExists);
                     throw IoError(static_cast<int32_t>(error));
                 }

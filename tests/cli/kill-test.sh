@@ -9,9 +9,9 @@ set -uo pipefail
 here=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
 
 kagiroku=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
+# enter_work_folder, fail, duration, killed_at_points
+. "$here/run-timing.sh"
+enter_work_folder
 
 points=20
 # Text-like data: -z compresses it for a while (about a second), the other
@@ -34,29 +34,6 @@ printf 'abcdefgh\n' > pw && chmod 600 pw
 mkdir e z d x
 k() { "$kagiroku" "$@" -q --password-file pw; }
 checks() { "$kagiroku" check --password-file pw "$1" >/dev/null 2>&1; }
-
-# fail, duration
-. "$here/run-timing.sh"
-
-# Kills the command at `points` moments spread over its measured run; after
-# each, CHECK fails on anything in FOLDER but inputs and whole outputs (and
-# removes the whole outputs).
-killed_at_points() {
-    local what=$1 folder=$2 check=$3
-    shift 3
-    local micros t p i
-    micros=$(duration "$@")
-    $check || fail "$what: after the whole run"
-    for ((i = 1; i <= points; i++)); do
-        t=$(printf '%d.%06d' $((micros * i / (points + 1) / 1000000)) $((micros * i / (points + 1) % 1000000)))
-        "$@" >/dev/null 2>&1 &
-        p=$!
-        sleep "$t"
-        kill -KILL "$p" 2>/dev/null
-        wait "$p" 2>/dev/null
-        $check || fail "$what: killed after ${t}s of ${micros}us (point $i): $(ls -A "$folder" | tr '\n' ' ')"
-    done
-}
 
 # Nothing in the folder but the names given.
 only() {

@@ -12,9 +12,9 @@ set -uo pipefail
 here=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
 
 kagiroku=$(realpath "$1")
-work=$(realpath "$(mktemp -d)")
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
+# enter_work_folder, fail, duration, holding
+. "$here/run-timing.sh"
+enter_work_folder
 
 tries=200
 head -c 1000000 /dev/urandom > data.bin
@@ -29,23 +29,6 @@ raced() {
     p=$!
     printf 'abcdefgh\n' > pf
 }
-
-# Waits until the raced run holds the file or folder open (one of its
-# descriptors leads to it), or has ended: a swap before that moment cannot
-# be told from a link the user gave, however loaded the machine is.
-holding() {
-    local target=$1 n fd
-    for ((n = 0; n < 5000; n++)); do
-        for fd in /proc/"$p"/fd/*; do
-            [ "$(readlink "$fd" 2>/dev/null)" = "$target" ] && return 0
-        done
-        kill -0 "$p" 2>/dev/null || return 0
-        sleep 0.002
-    done
-}
-
-# fail, duration
-. "$here/run-timing.sh"
 
 # A moment (seconds) for try i, after the password was read: spread from a
 # tenth into the run (its folder and source are open by then, the key not yet
@@ -77,7 +60,7 @@ for ((i = 0; i < tries; i++)); do
         what=decrypt
         raced decrypt -o out/ c.k
     fi
-    holding "$work/out"
+    holding "$p" "$work/out"
     sleep "$(moment "$micros" "$i")"
     mv out moved && ln -s elsewhere out
     wait "$p"
@@ -101,7 +84,7 @@ for z in "" -z; do
     for ((i = 0; i < tries; i++)); do
         cp data.bin s.bin
         raced encrypt $z --delete-source --kdf-cost 12 -o out/s.k s.bin
-        holding "$work/s.bin"
+        holding "$p" "$work/s.bin"
         if [ -z "$z" ]; then sleep "$(moment "$micros" "$i")"; else sleep "$(early "$micros" "$i")"; fi
         ln -s secret.txt link.tmp && mv -T link.tmp s.bin
         wait "$p"

@@ -134,6 +134,41 @@ TEST(NewFile, IsMarkedForDeletionUntilWhole) {
     EXPECT_EQ(test::ReadFile(dir / "out.txt"), "new");
 }
 
+// A process killed while it writes (TerminateProcess) leaves nothing: its
+// handles close as it goes, and the deletion set at the start takes the file.
+TEST(NewFile, AKilledWriterLeavesNothing) {
+    test::TempFolder dir;
+    wchar_t self[MAX_PATH + 1];
+    std::wstring path(self, GetModuleFileNameW(nullptr, self, MAX_PATH + 1));
+    std::wstring command =
+        L"\"" + path.substr(0, path.find_last_of(L"\\/") + 1) + L"new_file_writer.exe\" \"" + Wide(dir.Path()) + L".\"";
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE readEnd, writeEnd;
+    ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, &inherit, 0));
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION child{};
+    ASSERT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child));
+    CloseHandle(writeEnd);
+    char ready[5] = {};
+    DWORD got = 0;
+    const bool wrote = ReadFile(readEnd, ready, sizeof ready, &got, nullptr) && got == sizeof ready;
+    CloseHandle(readEnd);
+    EXPECT_TRUE(wrote) << "the writer started its file";
+    EXPECT_EQ(test::ListFolder(dir.Path()).size(), wrote ? 1u : 0u) << "under its temporary name";
+    TerminateProcess(child.hProcess, 9);
+    WaitForSingleObject(child.hProcess, INFINITE);
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+    for (int waited = 0; waited < 5000 && !test::ListFolder(dir.Path()).empty(); waited += 10)
+        Sleep(10);
+    EXPECT_TRUE(test::ListFolder(dir.Path()).empty());
+}
+
 // The folder is held: it cannot be renamed (or swapped) while a run holds it.
 TEST(NewFile, AHeldFolderCannotBeSwapped) {
     test::TempFolder dir;

@@ -330,6 +330,30 @@ TEST_F(LhaProgress, ACancelledExtractionRemovesItsTemporaryFileAndKeepsWholeMemb
     EXPECT_EQ(ReadFileBytes(dir / "out/small.txt"), ToBytes("small"));
 }
 
+// A name someone else takes while the command writes to it is kept: the new archive fails, the
+// member is skipped, and the command's own file goes in both cases.
+TEST_F(LhaProgress, ANameTakenMeanwhileIsKeptAndTheCommandsFileGoes) {
+    const Bytes theirs = ToBytes("theirs");
+    auto takeAtSecondReport = [&](const std::string& path) {
+        return [&theirs, path, calls = 0](uint64_t, uint64_t) mutable {
+            if (++calls == 2) WriteFileBytes(path, theirs);
+            return 0;
+        };
+    };
+    const std::string update = "u " + Quoted(dir / "a.lzh") + " " + Quoted(dir.Path()) + " big.txt noise.bin small.txt";
+    EXPECT_EQ(RunUnlhaCommand(update, nullptr, takeAtSecondReport(dir / "a.lzh")), kLhaCannotWrite);
+    EXPECT_EQ(ListFolder(dir.Path()), (std::vector<std::string>{"a.lzh", "big.txt", "noise.bin", "small.txt"}));
+    EXPECT_EQ(ReadFileBytes(dir / "a.lzh"), theirs);
+
+    RemoveFile(dir / "a.lzh");
+    ASSERT_EQ(RunUnlhaCommand(update, nullptr), kLhaOk);
+    EXPECT_EQ(RunUnlhaCommand("e " + Quoted(dir / "a.lzh") + " " + Quoted(dir / "out/"), nullptr,
+                              takeAtSecondReport(dir / "out/big.txt")),
+              kLhaMoreFresh);
+    EXPECT_EQ(ListFolder(dir / "out"), (std::vector<std::string>{"big.txt", "noise.bin", "small.txt"}));
+    EXPECT_EQ(ReadFileBytes(dir / "out/big.txt"), theirs);
+}
+
 // A small archive whose member unpacks to much more: the callback is asked all along the member,
 // not only at its end, so a stop comes while it is written and takes what was written with it.
 TEST_F(LhaProgress, AMemberThatUnpacksLargeIsReportedAndStoppedAsItIsWritten) {

@@ -74,7 +74,7 @@ int64_t WriteChunks(ByteSource& plain, ByteSink& out, crypto::Aead& aead, const 
     return done;
 }
 
-// The same into a file, at, from offset `at` on, by a piece run: each piece's
+// The same into a file from offset `at` on, by a piece run: each piece's
 // sealed bytes have their place, BatchChunks chunks after the piece before it.
 // The sealed bytes written.
 int64_t WriteChunksAt(ByteSource& plain, BinaryFile& file, int64_t at, crypto::Aead& aead, const std::uint8_t* prefix,

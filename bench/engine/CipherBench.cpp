@@ -1,10 +1,12 @@
-// Cipher throughput on 10240-byte blocks: both directions, vector kernel and byte-by-byte reference.
+// Cipher throughput: format 1's 10240-byte blocks (both directions, vector
+// kernel and byte-by-byte reference) and format 2's 64 KiB chunks.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "engine/crypto/Crypto.h"
 #include "engine/format1/Cipher.h"
 #include "engine/format1/CipherKernels.h"
 #include "engine/format1/Container.h"
@@ -80,6 +82,34 @@ BENCHMARK(BM_EncipherRotateReference)->Arg(8);
 BENCHMARK(BM_DecipherRotateReference)->Arg(8);
 BENCHMARK(BM_EncipherFold)->Arg(9)->Arg(255);
 BENCHMARK(BM_DecipherFold)->Arg(9)->Arg(255);
+
+// AES-256-GCM on whole chunks, each under a nonce of its own as in a container.
+void BM_AeadChunk(benchmark::State& state) {
+    const bool open = state.range(0) != 0;
+    const std::size_t size = 65536;
+    std::uint8_t key[kagiroku::crypto::KeySize] = {1, 2, 3};
+    kagiroku::crypto::Aead aead(key);
+    std::uint8_t nonce[kagiroku::crypto::NonceSize] = {};
+    auto plain = Block(size);
+    std::vector<std::uint8_t> sealed(size), out(size);
+    std::uint8_t tag[kagiroku::crypto::TagSize];
+    aead.Seal(nonce, nullptr, 0, plain.data(), size, sealed.data(), tag);
+    for (auto _ : state) {
+        if (open) {
+            if (!aead.Open(nonce, nullptr, 0, sealed.data(), size, tag, out.data())) {
+                state.SkipWithError("a sealed chunk did not open");
+                return;
+            }
+        } else {
+            ++nonce[11];
+            aead.Seal(nonce, nullptr, 0, plain.data(), size, out.data(), tag);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(size));
+    state.SetLabel(open ? "open" : "seal");
+}
+BENCHMARK(BM_AeadChunk)->Arg(0)->Arg(1);
 
 }  // namespace
 

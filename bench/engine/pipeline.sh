@@ -12,6 +12,10 @@
 # median wall time count. The file lies in /dev/shm unless BENCH_DIR names
 # another folder (e.g. one under the build tree, for the real disk); with
 # BENCH_SYNC=1 every timed command is followed by `sync`, timed with it.
+# On a machine that other sessions keep busy, the kernel shares the cores
+# between sessions, and a run on two threads gets about one: run it in a
+# session of its own whose group weighs more, as on a quiet machine:
+#   setsid sh -c 'echo -15 > /proc/self/autogroup; bench/engine/pipeline.sh'
 # Targets (printed with "met" or "MISSED"), on the best times:
 #   /dev/shm: format-1 encrypt (plain and --exe) <= 1.5x cp, decrypt <= 1.2x cp;
 #             format-2 encrypt and decrypt (N = 2^10) <= 1.1x cp

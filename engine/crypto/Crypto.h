@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/core/CryptoError.h"
@@ -38,10 +39,13 @@ public:
     // false, with out's contents unspecified, when the tag does not verify.
     bool Open(const std::uint8_t nonce[NonceSize], const std::uint8_t* aad, std::size_t aadSize, const std::uint8_t* in,
               std::size_t size, const std::uint8_t tag[TagSize], std::uint8_t* out);
+    // Another Aead under the same key: one Aead serves one thread at a time.
+    std::unique_ptr<Aead> Twin() const;
 
     struct Impl;
 
 private:
+    explicit Aead(Impl* impl) : impl_(impl) {}
     Impl* impl_;
 };
 

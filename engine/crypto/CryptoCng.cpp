@@ -119,8 +119,11 @@ struct Aead::Impl {
     }
 };
 
-Aead::Aead(const std::uint8_t key[KeySize]) {
-    std::unique_ptr<Impl> m(new Impl);
+namespace {
+
+// AES in GCM mode, with room for a key schedule.
+std::unique_ptr<Aead::Impl> OpenGcm() {
+    std::unique_ptr<Aead::Impl> m(new Aead::Impl);
     ULONG got = 0;
     if (!BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(&m->algorithm, BCRYPT_AES_ALGORITHM, nullptr, 0)) ||
         !BCRYPT_SUCCESS(BCryptSetProperty(m->algorithm, BCRYPT_CHAINING_MODE, Bytes(BCRYPT_CHAIN_MODE_GCM),
@@ -129,10 +132,24 @@ Aead::Aead(const std::uint8_t key[KeySize]) {
                                           sizeof m->keyObjectSize, &got, 0)))
         Raise("no AES-GCM in CNG");
     m->keyObject = new UCHAR[m->keyObjectSize];
+    return m;
+}
+
+}  // namespace
+
+Aead::Aead(const std::uint8_t key[KeySize]) {
+    std::unique_ptr<Impl> m = OpenGcm();
     if (!BCRYPT_SUCCESS(
             BCryptGenerateSymmetricKey(m->algorithm, &m->key, m->keyObject, m->keyObjectSize, Bytes(key), KeySize, 0)))
         Raise("no AES-GCM key");
     impl_ = m.release();
+}
+
+std::unique_ptr<Aead> Aead::Twin() const {
+    std::unique_ptr<Impl> m = OpenGcm();
+    if (!BCRYPT_SUCCESS(BCryptDuplicateKey(impl_->key, &m->key, m->keyObject, m->keyObjectSize, 0)))
+        Raise("no AES-GCM key");
+    return std::unique_ptr<Aead>(new Aead(m.release()));
 }
 
 Aead::~Aead() { delete impl_; }

@@ -95,7 +95,9 @@ struct Aead::Impl {
 Aead::Aead(const std::uint8_t key[KeySize]) : impl_(new Impl) {
     std::copy(key, key + KeySize, impl_->key);
     impl_->context = EVP_CIPHER_CTX_new();
-    if (!impl_->context) {
+    // The key is scheduled once; each chunk then sets only its nonce.
+    if (!impl_->context || EVP_CipherInit_ex(impl_->context, EVP_aes_256_gcm(), nullptr, impl_->key, nullptr, 1) != 1) {
+        EVP_CIPHER_CTX_free(impl_->context);
         Wipe(impl_->key, KeySize);
         delete impl_;
         Raise("no cipher context");
@@ -108,11 +110,13 @@ Aead::~Aead() {
     delete impl_;
 }
 
+std::unique_ptr<Aead> Aead::Twin() const { return std::unique_ptr<Aead>(new Aead(impl_->key)); }
+
 void Aead::Seal(const std::uint8_t nonce[NonceSize], const std::uint8_t* aad, std::size_t aadSize,
                 const std::uint8_t* in, std::size_t size, std::uint8_t* out, std::uint8_t tag[TagSize]) {
     EVP_CIPHER_CTX* c = impl_->context;
     int n = 0;
-    if (EVP_EncryptInit_ex(c, EVP_aes_256_gcm(), nullptr, impl_->key, nonce) != 1 ||
+    if (EVP_EncryptInit_ex(c, nullptr, nullptr, nullptr, nonce) != 1 ||
         (aadSize > 0 && EVP_EncryptUpdate(c, nullptr, &n, aad, AsInt(aadSize)) != 1) ||
         (size > 0 && EVP_EncryptUpdate(c, out, &n, in, AsInt(size)) != 1) ||
         EVP_EncryptFinal_ex(c, out + size, &n) != 1 ||
@@ -126,7 +130,7 @@ bool Aead::Open(const std::uint8_t nonce[NonceSize], const std::uint8_t* aad, st
     int n = 0;
     std::uint8_t expected[TagSize];
     std::copy(tag, tag + TagSize, expected);
-    if (EVP_DecryptInit_ex(c, EVP_aes_256_gcm(), nullptr, impl_->key, nonce) != 1 ||
+    if (EVP_DecryptInit_ex(c, nullptr, nullptr, nullptr, nonce) != 1 ||
         (aadSize > 0 && EVP_DecryptUpdate(c, nullptr, &n, aad, AsInt(aadSize)) != 1) ||
         (size > 0 && EVP_DecryptUpdate(c, out, &n, in, AsInt(size)) != 1) ||
         EVP_CIPHER_CTX_ctrl(c, EVP_CTRL_GCM_SET_TAG, static_cast<int>(TagSize), expected) != 1)

@@ -173,6 +173,13 @@ void BinaryFile::Write(const void* buffer, int32_t count) {
         impl_->path, [&] { impl_->WriteBatched(static_cast<const std::uint8_t*>(buffer), count); }, IoOperation::Write);
 }
 
+void BinaryFile::WriteAt(const void* buffer, int32_t count, int64_t offset) {
+    impl_->Require();
+    if (count <= 0) return;
+    NamingFile(
+        impl_->path, [&] { os::WriteAllAt(impl_->handle, buffer, count, offset); }, IoOperation::Write);
+}
+
 void BinaryFile::Seek(int64_t offset) {
     impl_->Require();
     if (offset < 0) throw IoError(IoNegativeSeek, impl_->path, IoOperation::Seek);

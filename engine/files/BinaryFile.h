@@ -65,6 +65,10 @@ public:
     int32_t Read(void* buffer, int32_t count);
     // Writes count bytes; a short write raises IoError.
     void Write(const void* buffer, int32_t count);
+    // Writes count bytes at offset, beside the position (which stays where it
+    // was: Seek before the next Write). Several threads may write so at once
+    // once what Write gathered went out (Handle()), with no other call meanwhile.
+    void WriteAt(const void* buffer, int32_t count, int64_t offset);
     // Moves to an absolute offset; a negative offset raises IoError.
     void Seek(int64_t offset);
     // The file's size; IoError(IoFormatLimit) when it does not fit 32 bits.

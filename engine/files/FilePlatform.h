@@ -31,6 +31,9 @@ void Sync(Handle h);
 // Up to count bytes at the current offset; 0 at the end of the file.
 int32_t ReadSome(Handle h, void* buffer, int32_t count);
 void WriteAll(Handle h, const void* buffer, int32_t count);
+// Writes count bytes at offset, whatever the current offset (which it may move
+// on Windows); several threads may write one file so at once.
+void WriteAllAt(Handle h, const void* buffer, int32_t count, int64_t offset);
 void SeekTo(Handle h, int64_t offset);
 int64_t FileSize(Handle h);
 // Closes; returns 0, or the IoError code of the system's failure.

@@ -114,6 +114,19 @@ void WriteAll(Handle h, const void* buffer, int32_t count) {
     }
 }
 
+void WriteAllAt(Handle h, const void* buffer, int32_t count, int64_t offset) {
+    const auto* p = static_cast<const char*>(buffer);
+    while (count > 0) {
+        const ssize_t put = pwrite(Fd(h), p, static_cast<size_t>(count), static_cast<off_t>(offset));
+        if (put < 0 && errno == EINTR) continue;
+        if (put < 0) RaiseErrno();
+        if (put == 0) throw IoError(IoDiskFull);
+        p += put;
+        offset += put;
+        count -= static_cast<int32_t>(put);
+    }
+}
+
 void SeekTo(Handle h, int64_t offset) {
     if (lseek(Fd(h), static_cast<off_t>(offset), SEEK_SET) < 0) RaiseErrno();
 }

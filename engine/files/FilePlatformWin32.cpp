@@ -72,6 +72,21 @@ void WriteAll(Handle h, const void* buffer, int32_t count) {
     }
 }
 
+void WriteAllAt(Handle h, const void* buffer, int32_t count, int64_t offset) {
+    const auto* p = static_cast<const char*>(buffer);
+    while (count > 0) {
+        OVERLAPPED at = {};
+        at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFF);
+        at.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(offset) >> 32);
+        DWORD put = 0;
+        if (!WriteFile(H(h), p, static_cast<DWORD>(count), &put, &at)) RaiseLastError();
+        if (put == 0) throw IoError(IoDiskFull);
+        p += put;
+        offset += put;
+        count -= static_cast<int32_t>(put);
+    }
+}
+
 void SeekTo(Handle h, int64_t offset) {
     LARGE_INTEGER to;
     to.QuadPart = offset;

@@ -31,10 +31,29 @@ private:
     int64_t left_;
 };
 
+// The bytes already read from a source, then the rest of it.
+class AfterLead : public ByteSource {
+public:
+    AfterLead(const std::uint8_t* lead, std::size_t size, ByteSource& rest) : lead_(lead), size_(size), rest_(rest) {}
+    std::size_t Read(std::uint8_t* buffer, std::size_t count) override {
+        if (at_ == size_) return rest_.Read(buffer, count);
+        const std::size_t n = std::min(count, size_ - at_);
+        std::copy(lead_ + at_, lead_ + at_ + n, buffer);
+        at_ += n;
+        return n;
+    }
+
+private:
+    const std::uint8_t* lead_;
+    std::size_t size_, at_ = 0;
+    ByteSource& rest_;
+};
+
 // Writes at a BinaryFile's position.
 class FileSink : public ByteSink {
 public:
     explicit FileSink(BinaryFile& file) : file_(file) {}
+    BinaryFile& File() { return file_; }
     void Write(const std::uint8_t* buffer, std::size_t count) override {
         while (count > 0) {
             const auto n = static_cast<int32_t>(std::min<std::size_t>(count, std::size_t{1} << 30));

@@ -2,6 +2,7 @@
 #include "engine/format1/Container.h"
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include "engine/format1/Cipher.h"
@@ -14,8 +15,7 @@
 #include "engine/files/FileStream.h"
 #include "engine/files/PendingFile.h"
 #include "engine/text/TextCodec.h"
-#include "engine/files/ReadAhead.h"
-#include "engine/files/WriteBehind.h"
+#include "engine/files/PieceRun.h"
 #include "engine/format1/StoredNameCp932.h"
 
 namespace kagiroku {
@@ -127,34 +127,32 @@ EngineResult ProbeContainer(const std::string& path, const std::string& password
 namespace {
 
 // The restored body is handed to the file this many blocks at a time.
-constexpr std::size_t BlocksPerWrite = 48;
+constexpr std::size_t BlocksPerWrite = 24;
 
 // Copies the body block by block, each deciphered at the length it was
-// enciphered with: read on one thread and written from another while this one
-// deciphers the blocks between them.
+// enciphered with: two threads at once each read a piece in turn, decipher
+// it and write it at its place in the file.
 void RestoreBody(BinaryFile& container, BinaryFile& file, const std::string& key, int32_t bodySize,
                  const ProgressCallback& progress) {
     FileSource body(container, bodySize);
-    ReadAhead pieces(body, BlocksPerWrite * BlockSize, true, 3);
-    FileSink sink(file);
-    WriteBehind out(sink, BlocksPerWrite * BlockSize);
-    int32_t left = bodySize;
-    int32_t blocks = 0;
-    for (bool last = false; !last;) {
-        const ReadAhead::Piece piece = pieces.Next();
-        last = piece.last;
-        for (std::size_t at = 0; at < piece.size; at += BlockSize) {
-            const auto length = static_cast<int32_t>(std::min<std::size_t>(BlockSize, piece.size - at));
-            DecipherBlock(key, piece.data + at, length);
-            left -= length;
-            if (progress && (++blocks % 100 == 0 || left <= 0)) progress(bodySize - left, bodySize);
-        }
-        out.Write(piece.data, piece.size);
-    }
+    PieceRun pieces(body, BlocksPerWrite * BlockSize);
+    std::atomic<int64_t> done{0};
+    pieces.Run(
+        [&](const PieceRun::Piece& piece) {
+            for (std::size_t at = 0; at < piece.size; at += BlockSize)
+                DecipherBlock(key, piece.data + at,
+                              static_cast<int32_t>(std::min<std::size_t>(BlockSize, piece.size - at)));
+            file.WriteAt(piece.data, static_cast<int32_t>(piece.size),
+                         static_cast<int64_t>(piece.index * BlocksPerWrite * BlockSize));
+            done += static_cast<int64_t>(piece.size);
+            return piece.size;
+        },
+        [&](int64_t now) {
+            if (progress) progress(now, bodySize);
+        });
     // The body ends before the size the file had when it was opened: it
     // shrank while being read, and a short file must not pass as restored.
-    if (left > 0) throw IoError(IoReadBeyondEnd, std::string(), IoOperation::Read);
-    out.Finish();
+    if (done < bodySize) throw IoError(IoReadBeyondEnd, std::string(), IoOperation::Read);
 }
 
 }  // namespace

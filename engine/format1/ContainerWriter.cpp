@@ -2,6 +2,7 @@
 #include "engine/format1/Container.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <vector>
 
@@ -14,18 +15,15 @@
 #include "engine/files/PendingFile.h"
 #include "engine/files/Resource.h"
 #include "engine/text/TextCodec.h"
-#include "engine/files/ReadAhead.h"
-#include "engine/files/WriteBehind.h"
+#include "engine/files/PieceRun.h"
 #include "engine/format1/StoredNameCp932.h"
 
 namespace kagiroku {
 
 namespace {
 
-// Progress is reported about once per MiB.
-constexpr int32_t ProgressEvery = 100;
 // The body is read and handed to the file this many blocks at a time.
-constexpr std::size_t BlocksPerWrite = 48;
+constexpr std::size_t BlocksPerWrite = 24;
 
 // The stored name: the name part of the source, in CP932, cut to 255 bytes.
 bool StoredName(const std::string& sourcePath, std::string& name) {
@@ -102,38 +100,42 @@ EngineResult WriteOnePass(const InputFile& sourceFile, const std::string& output
         result.outputPath = outputPath;
         return result;
     }
-    // The body is read on one thread and written from another while this
-    // one enciphers the blocks between them. The first piece is taken
-    // before anything is made: an empty source makes nothing.
+    // The first byte is read before anything is made: an empty source makes nothing.
     FileSource input(source);
-    ReadAhead pieces(input, BlocksPerWrite * BlockSize, true, 3);
-    ReadAhead::Piece piece = pieces.Next();
-    if (piece.size == 0) return Refused(EngineStatus::EmptySource);
+    std::uint8_t first = 0;
+    if (input.Read(&first, 1) == 0) return Refused(EngineStatus::EmptySource);
 
     PendingFile pending(outputPath);
     BinaryFile& out = pending.File();
     if (!stub.empty()) out.Write(stub.data(), static_cast<int32_t>(stub.size()));
     WriteHeader(out, key.bytes, name);
-    FileSink file(out);
-    WriteBehind behind(file, BlocksPerWrite * BlockSize);
-    int64_t done = 0;
-    for (int32_t blocks = 1;; piece = pieces.Next()) {
-        for (std::size_t at = 0; at < piece.size; at += BlockSize, ++blocks) {
-            const auto got = static_cast<int32_t>(std::min<std::size_t>(BlockSize, piece.size - at));
-            EncipherBlock(key.bytes, piece.data + at, got);
-            done += got;
-            if (!sized) CheckSize(static_cast<int64_t>(stub.size()), name, done);
-            const int64_t total = sized ? statedSize : done;
-            if (progress && (blocks % ProgressEvery == 0 || got < BlockSize)) progress(done, total);
-        }
-        behind.Write(piece.data, piece.size);
-        if (piece.last) break;
-    }
-    behind.Finish();
+    // The body: two threads at once each read a piece in turn, encipher it
+    // and write it at its place in the file.
+    const int64_t bodyStart = out.Size64();
+    constexpr std::size_t PieceSize = BlocksPerWrite * BlockSize;
+    AfterLead body(&first, 1, input);
+    PieceRun pieces(body, PieceSize);
+    std::atomic<int64_t> done{0};
+    pieces.Run(
+        [&](const PieceRun::Piece& piece) {
+            const int64_t at = static_cast<int64_t>(piece.index * PieceSize);
+            // Of a source of no stated size, the body up to this piece's end must still fit.
+            if (!sized) CheckSize(static_cast<int64_t>(stub.size()), name, at + static_cast<int64_t>(piece.size));
+            for (std::size_t block = 0; block < piece.size; block += BlockSize)
+                EncipherBlock(key.bytes, piece.data + block,
+                              static_cast<int32_t>(std::min<std::size_t>(BlockSize, piece.size - block)));
+            out.WriteAt(piece.data, static_cast<int32_t>(piece.size), bodyStart + at);
+            done += static_cast<int64_t>(piece.size);
+            return piece.size;
+        },
+        [&](int64_t now) {
+            if (progress) progress(now, sized ? statedSize : now);
+        });
     // A source that changed size while it was read would give a container
     // whose trailer does not match the body.
     if (sized && done != statedSize) throw IoError(IoReadBeyondEnd);
     const int64_t bodySize = done;
+    out.Seek(bodyStart + bodySize);
     WriteByte(out, static_cast<std::uint8_t>(key.bytes.size() & 0xFF));
     if (stub.size() > 2) {
         const std::uint8_t trailer[KR1_STUB_SIZE_SIZE] = {static_cast<std::uint8_t>(stub.size() & 0xFF),

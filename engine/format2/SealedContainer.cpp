@@ -146,8 +146,8 @@ EngineResult DecryptSealed(const std::string& path, const std::string& password,
     result.status = TakeRestoreTarget(path, targetPath, folder, result.name, replace, result, passwordFile);
     if (!result.Ok()) return result;
     PendingFile pending(result.outputPath);
-    FileSink sink(pending.File());
-    EngineResult chunks = WithName(f.opener->OpenChunks(*f.source, sink, f.info.plainSize, progress, true), result);
+    EngineResult chunks =
+        WithName(f.opener->OpenChunksAt(*f.source, pending.File(), f.info.plainSize, progress), result);
     if (!chunks.Ok()) {
         pending.Abandon();
         chunks.size = 0;

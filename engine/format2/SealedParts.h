@@ -86,6 +86,9 @@ void WriteHeaderAndName(ByteSink& out, crypto::Aead& aead, const std::uint8_t* c
 // Seals the plaintext chunk by chunk; the plaintext bytes read.
 int64_t WriteChunks(ByteSource& plain, ByteSink& out, crypto::Aead& aead, const std::uint8_t* prefix, int64_t total,
                     const ProgressCallback& progress, bool readAhead);
+// The same into a file from offset at on, by two threads at once; the sealed bytes written.
+int64_t WriteChunksAt(ByteSource& plain, BinaryFile& file, int64_t at, crypto::Aead& aead, const std::uint8_t* prefix,
+                      int64_t total, const ProgressCallback& progress);
 // A whole container into sink: [stub] header, name block, chunks [StubSize].
 EngineResult Seal(ByteSource& plain, ByteSink& sink, const SealInputs& in, int64_t total,
                   const ProgressCallback& progress, bool readAhead);
@@ -121,6 +124,10 @@ public:
     // readAhead: the source is a file, read on a thread of its own.
     EngineResult OpenChunks(ByteSource& source, ByteSink& out, int64_t total, const ProgressCallback& progress,
                             bool readAhead);
+    // The same from a file into a file, by two threads at once, each opening
+    // pieces of its own and writing them at their place. What is written of a
+    // run that finds damage is not to be used.
+    EngineResult OpenChunksAt(ByteSource& source, BinaryFile& file, int64_t total, const ProgressCallback& progress);
 
 private:
     static EngineStatus HeaderDamaged(EngineResult& result, HeaderField field) {
@@ -128,9 +135,15 @@ private:
         return EngineStatus::HeaderDamaged;
     }
     const std::uint8_t* Prefix() const { return header_ + KR2_NONCE_PREFIX_OFFSET; }
-    bool OpenChunk(std::uint64_t counter, bool last, const std::uint8_t* in, std::size_t size, std::uint8_t* out);
-    DamageKind Classify(std::uint64_t counter, bool last, const std::uint8_t* in, std::size_t size,
+    bool OpenChunk(crypto::Aead& aead, std::uint64_t counter, bool last, const std::uint8_t* in, std::size_t size,
+                   std::uint8_t* out);
+    DamageKind Classify(crypto::Aead& aead, std::uint64_t counter, bool last, const std::uint8_t* in, std::size_t size,
                         std::uint8_t* scratch);
+    // Opens the index-th piece of chunks (BatchChunks of them, fewer when
+    // end) into plain: false at the first damaged chunk, with damaged telling
+    // it, and plainLen the bytes of the chunks before it.
+    bool OpenPiece(crypto::Aead& aead, std::uint64_t index, const std::uint8_t* in, std::size_t size, bool end,
+                   std::uint8_t* plain, std::size_t& plainLen, EngineResult& damaged);
 
     int64_t base_;
     std::uint8_t header_[HeaderSize] = {};

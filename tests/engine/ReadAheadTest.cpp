@@ -14,26 +14,7 @@
 namespace kagiroku {
 namespace {
 
-// Gives data in reads of at most `most` bytes; fails at failAt, if given.
-class PatternSource : public ByteSource {
-public:
-    PatternSource(const test::Bytes& data, std::size_t most) : data_(data), most_(most) {}
-    std::size_t Read(std::uint8_t* buffer, std::size_t count) override {
-        if (failAt >= 0 && at_ >= static_cast<std::size_t>(failAt)) throw IoError(IoReadBeyondEnd);
-        const std::size_t n = std::min({count, most_, data_.size() - at_});
-        std::copy(data_.begin() + static_cast<long>(at_), data_.begin() + static_cast<long>(at_ + n), buffer);
-        at_ += n;
-        read += n;
-        return n;
-    }
-    long failAt = -1;
-    std::atomic<std::size_t> read{0};
-
-private:
-    const test::Bytes& data_;
-    std::size_t most_;
-    std::size_t at_ = 0;
-};
+using test::PatternSource;
 
 TEST(ReadAhead, PiecesComeInOrderAndOnlyTheLastSaysSo) {
     constexpr std::size_t Piece = 1000;

@@ -65,6 +65,13 @@ protected:
         test::RemoveFile(source);
         return output;
     }
+    // original changed, as box.kgr, restored: the bytes changed and what the restore says.
+    EngineResult RestoreChanged(const Bytes& original, const std::function<void(Bytes&)>& change, Bytes& bytes) {
+        bytes = original;
+        change(bytes);
+        test::WriteFileBytes(dir_ / "box.kgr", bytes);
+        return DecryptSealed(dir_ / "box.kgr", Password, "", false);
+    }
     // Everything in the folder but the container itself.
     std::vector<std::string> OthersThan(const std::string& container) {
         std::vector<std::string> names;
@@ -102,26 +109,31 @@ TEST_F(SealedContainer, RestoresEverySizeAroundTheChunkAndBatchBoundaries) {
 }
 
 TEST_F(SealedContainer, StreamsGiveTheSameBytesAsFiles) {
-    const Bytes plain = test::PatternBytes(3 * KR2_CHUNK_SIZE + 11, 7);
-    VectorSource in(plain);
-    VectorSink sealed;
-    ASSERT_EQ(SealStreamWith(in, sealed, Password, "p.bin", TestLogN, FixedSalt, FixedPrefix, "").status,
-              EngineStatus::Ok);
+    // One piece of chunks; two, the last one whole; three, the last one short.
+    for (const std::size_t size : {3 * KR2_CHUNK_SIZE + 11, 32 * KR2_CHUNK_SIZE, 40 * KR2_CHUNK_SIZE + 5}) {
+        SCOPED_TRACE(size);
+        const Bytes plain = test::PatternBytes(size, 7);
+        VectorSource in(plain);
+        VectorSink sealed;
+        ASSERT_EQ(SealStreamWith(in, sealed, Password, "p.bin", TestLogN, FixedSalt, FixedPrefix, "").status,
+                  EngineStatus::Ok);
 
-    test::WriteFileBytes(dir_ / "p.bin", plain);
-    SealOptions options;
-    options.logN = TestLogN;
-    ASSERT_EQ(
-        EncryptSealedWith(dir_ / "p.bin", dir_ / "p.kgr", Password, options, false, FixedSalt, FixedPrefix).status,
-        EngineStatus::Ok);
-    EXPECT_EQ(test::ReadFileBytes(dir_ / "p.kgr"), sealed.bytes);
+        test::WriteFileBytes(dir_ / "p.bin", plain);
+        SealOptions options;
+        options.logN = TestLogN;
+        std::remove((dir_ / "p.kgr").c_str());
+        ASSERT_EQ(
+            EncryptSealedWith(dir_ / "p.bin", dir_ / "p.kgr", Password, options, false, FixedSalt, FixedPrefix).status,
+            EngineStatus::Ok);
+        EXPECT_EQ(test::ReadFileBytes(dir_ / "p.kgr"), sealed.bytes);
 
-    VectorSource back(sealed.bytes);
-    VectorSink restored;
-    const EngineResult r = OpenStream(back, restored, Password);
-    EXPECT_EQ(r.status, EngineStatus::Ok);
-    EXPECT_EQ(r.name, "p.bin");
-    EXPECT_EQ(restored.bytes, plain);
+        VectorSource back(sealed.bytes);
+        VectorSink restored;
+        const EngineResult r = OpenStream(back, restored, Password);
+        EXPECT_EQ(r.status, EngineStatus::Ok);
+        EXPECT_EQ(r.name, "p.bin");
+        EXPECT_EQ(restored.bytes, plain);
+    }
 }
 
 // A program with a header's copy inside: a whole header of another
@@ -338,11 +350,8 @@ TEST_F(SealedContainer, RefusesEveryTamperingAndLeavesNothing) {
     };
     for (const Tamper& t : cases) {
         SCOPED_TRACE(t.what);
-        Bytes bytes = original;
-        t.change(bytes);
-        const std::string box = dir_ / "box.kgr";
-        test::WriteFileBytes(box, bytes);
-        const EngineResult r = DecryptSealed(box, Password, "", false);
+        Bytes bytes;
+        const EngineResult r = RestoreChanged(original, t.change, bytes);
         EXPECT_EQ(r.status, t.status);
         EXPECT_EQ(r.damage, t.damage);
         EXPECT_EQ(r.headerField, t.field);
@@ -350,7 +359,54 @@ TEST_F(SealedContainer, RefusesEveryTamperingAndLeavesNothing) {
             EXPECT_EQ(r.offset, t.at);
             EXPECT_EQ(r.dataEnd, static_cast<int64_t>(bytes.size()));
         }
-        EXPECT_EQ(OthersThan(box), std::vector<std::string>());
+        EXPECT_EQ(OthersThan(dir_ / "box.kgr"), std::vector<std::string>());
+    }
+}
+
+TEST_F(SealedContainer, AFileTellsTheFirstDamageAsAStreamDoes) {
+    // Chunks are opened many to a piece, two pieces at once: the first damage
+    // in the file is the one told, wherever the pieces after it stand.
+    constexpr int64_t Chunks = 40;  // three pieces, the last one short
+    const Bytes original = test::ReadFileBytes(Seal(test::PatternBytes(Chunks * KR2_CHUNK_SIZE - 9, 8)));
+    auto flip = [](int64_t chunk) {
+        return [chunk](Bytes& b) { b[static_cast<std::size_t>(FirstChunk + chunk * Sealed + 7)] ^= 0x10; };
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Bytes&)> change;
+        DamageKind damage;
+        int64_t chunk;  // the one told; -1: as the stream tells it
+    };
+    const Case cases[] = {
+        {"last piece", flip(35), DamageKind::Changed, 35},
+        {"two pieces", [&](Bytes& b) { flip(20)(b), flip(35)(b); }, DamageKind::Changed, 20},
+        {"first piece and the last", [&](Bytes& b) { flip(15)(b), flip(32)(b); }, DamageKind::Changed, 15},
+        {"cut in the last piece", [](Bytes& b) { b.resize(FirstChunk + 34 * Sealed); }, DamageKind::CutShort, 33},
+        {"a piece's first chunks swapped",
+         [](Bytes& b) {
+             std::swap_ranges(b.begin() + FirstChunk + 16 * Sealed, b.begin() + FirstChunk + 17 * Sealed,
+                              b.begin() + FirstChunk + 17 * Sealed);
+         },
+         DamageKind::Changed, 16},
+        {"a chunk appended", [](Bytes& b) { b.insert(b.end(), b.end() - Sealed, b.end()); }, DamageKind::Changed, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes bytes;
+        const EngineResult file = RestoreChanged(original, c.change, bytes);
+        VectorSource in(bytes);
+        VectorSink out;
+        const EngineResult stream = OpenStream(in, out, Password);
+        EXPECT_EQ(file.status, EngineStatus::Damaged);
+        EXPECT_EQ(file.damage, c.damage);
+        if (c.chunk >= 0) {
+            EXPECT_EQ(file.offset, FirstChunk + c.chunk * Sealed);
+        }
+        EXPECT_EQ(file.status, stream.status);
+        EXPECT_EQ(file.damage, stream.damage);
+        EXPECT_EQ(file.offset, stream.offset);
+        EXPECT_EQ(file.verifiedEnd, stream.verifiedEnd);
+        EXPECT_EQ(OthersThan(dir_ / "box.kgr"), std::vector<std::string>());
     }
 }
 

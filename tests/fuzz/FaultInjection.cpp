@@ -10,11 +10,13 @@
 
 #include <cstdlib>
 #include <map>
+#include <mutex>
 
 extern "C" {
 int __real_open(const char* path, int flags, ...);
 ssize_t __real_read(int fd, void* buffer, size_t count);
 ssize_t __real_write(int fd, const void* buffer, size_t count);
+ssize_t __real_pwrite(int fd, const void* buffer, size_t count, off_t offset);
 int __real_close(int fd);
 int __real_fsync(int fd);
 ssize_t __real_copy_file_range(int in, off64_t* inOffset, int out, off64_t* outOffset, size_t count,
@@ -95,6 +97,24 @@ void BeforeRead(int fd) {
     auto found = S().reading.find(fd);
     if (found == S().reading.end() || !S().plan.beforeRead) return;
     S().plan.beforeRead(found->second.first, ++found->second.second);
+}
+
+// Writes come from more than one thread at once (a file written piece by
+// piece at its places): the write points are counted one at a time.
+std::mutex& WriteLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+// How a write fails at a write point: 0 when it does not, -1 when it fails
+// whole, or the bytes to write before the disk is full.
+ssize_t WriteFault(int fd, size_t count) {
+    std::lock_guard<std::mutex> lock(WriteLock());
+    if (!S().armed || !S().writing.count(fd) || !FailHere()) return 0;
+    // A disk that fills up takes part of the last write first.
+    if (S().plan.partialWrite && S().points == S().plan.failAt && count > 1) return static_cast<ssize_t>(count / 2);
+    errno = ENOSPC;
+    return -1;
 }
 
 }  // namespace
@@ -187,14 +207,15 @@ ssize_t __wrap_read(int fd, void* buffer, size_t count) {
 }
 
 ssize_t __wrap_write(int fd, const void* buffer, size_t count) {
-    if (S().armed && S().writing.count(fd) && FailHere()) {
-        // A disk that fills up takes part of the last write first.
-        if (S().plan.partialWrite && S().points == S().plan.failAt && count > 1)
-            return __real_write(fd, buffer, count / 2);
-        errno = ENOSPC;
-        return -1;
-    }
-    return __real_write(fd, buffer, count);
+    const ssize_t fault = WriteFault(fd, count);
+    if (fault < 0) return -1;
+    return __real_write(fd, buffer, fault > 0 ? static_cast<size_t>(fault) : count);
+}
+
+ssize_t __wrap_pwrite(int fd, const void* buffer, size_t count, off_t offset) {
+    const ssize_t fault = WriteFault(fd, count);
+    if (fault < 0) return -1;
+    return __real_pwrite(fd, buffer, fault > 0 ? static_cast<size_t>(fault) : count, offset);
 }
 
 ssize_t __wrap_copy_file_range(int in, off64_t* inOffset, int out, off64_t* outOffset, size_t count,

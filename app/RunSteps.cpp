@@ -100,6 +100,8 @@ public:
             return LhaRunCommand(owner, LhaUpdateCommand(method, unnamed_->File().Handle(), sourceHandle), shown_,
                                  source, progress);
         }
+        // A library that cannot be loaded is said as such, before a folder is made for it.
+        if (!LhaAvailable()) return LhaCommandResult{LhaOutcome::Unavailable, -1, {}};
         named_.reset(new PrivateFolder(folder_));
         shown_ = named_->Opened().PathOf(name_);
         LhaCommandResult made =

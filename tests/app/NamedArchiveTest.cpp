@@ -32,15 +32,32 @@ private:
     SystemBindingPlatform real_;
 };
 
-class UsingNamesOnly {
+// No library at all: nothing loads. Each try notes what the folder `watched`
+// holds at that moment.
+std::string watched;
+std::vector<std::string> seenAtLoad;
+class NoLibrary : public BindingPlatform {
 public:
-    UsingNamesOnly() : before_(SetBindingPlatform(&platform_)) {}
-    ~UsingNamesOnly() { SetBindingPlatform(before_); }
+    void* Open() override {
+        for (const std::string& name : ListFolder(watched))
+            seenAtLoad.push_back(name);
+        return nullptr;
+    }
+    LhaProc Find(void*, const char*) override { return nullptr; }
+    void Close(void*) override {}
+};
+
+template <class Platform>
+class Using {
+public:
+    Using() : before_(SetBindingPlatform(&platform_)) {}
+    ~Using() { SetBindingPlatform(before_); }
 
 private:
-    NamesOnly platform_;
+    Platform platform_;
     BindingPlatform* before_;
 };
+using UsingNamesOnly = Using<NamesOnly>;
 
 bool IsPrivateFolder(const std::string& name) { return name.rfind("~kagiroku-", 0) == 0; }
 
@@ -80,6 +97,29 @@ TEST(NamedArchive, ALibraryThatTakesNamesOnlyWritesInAPrivateFolderThatGoes) {
     EXPECT_TRUE(ownerOnly);
     EXPECT_EQ(ListFolder(outs.Path()), std::vector<std::string>{"s.&at"});
     EXPECT_TRUE(Extracted(output, "named", dir / "back", "s.dat") == text);
+}
+
+// A library that cannot be loaded is said as such, and nothing is made for
+// it in the output's folder.
+TEST(NamedArchive, WithoutALibraryNothingIsMadeAndTheLibraryIsSaidToBeMissing) {
+    TempFolder dir("no-library"), outs("no-library-out");
+    const std::string source = dir / "s.dat";
+    WriteFile(source, PatternText(1000, 6));
+    EncryptOptions options;
+    options.format = 2;
+    options.kdfCost = 10;
+    options.compressFirst = true;
+    Outcome result;
+    watched = outs.Path();
+    seenAtLoad.clear();
+    {
+        Using<NoLibrary> none;
+        result = RunEncryption(source, outs / "s.&at", "named", options, nullptr, {});
+    }
+    EXPECT_EQ(result.status, Status::CompressFailed);
+    EXPECT_EQ(result.lha.outcome, LhaOutcome::Unavailable);
+    EXPECT_TRUE(ListFolder(outs.Path()).empty());
+    EXPECT_TRUE(seenAtLoad.empty()) << "nothing is made before the library is tried";
 }
 
 }  // namespace

@@ -40,8 +40,17 @@ PY
 }
 
 # Killed during saves: the old file, the new one, or one save's worth between.
+# A save replaces the file: its new file is linked to a fresh name and then
+# renamed over the old one, so a kill between those two calls leaves that
+# fresh name holding the whole new file (and nothing less).
 check_saves() {
-    [ "$(ls -A s)" = Saver.INI ] || return 1
+    local name
+    for name in $(ls -A s); do
+        [ "$name" = Saver.INI ] && continue
+        [[ "$name" =~ ^Saver~[0-9a-f]{16}\.~@@$ ]] || return 1
+        whole "s/$name" n o || return 1
+        rm "s/$name"
+    done
     whole s/Saver.INI n o || return 1
     cp old.INI s/Saver.INI
 }

@@ -9,7 +9,7 @@ namespace kagiroku {
 
 struct OptimalTuning {
     int depth = 12;              // tree nodes visited per position
-    unsigned nice = 64;          // a match this long is taken as it is, and its positions are not parsed
+    unsigned nice = 48;          // a match this long is taken as it is, and its positions are not parsed
     unsigned skipNice = 32;      // a position not parsed is entered beside its first match this long
     int passes = 1;              // parses of each part of a block: the first priced by the codes written
                                  // last, each further one by the codes of the one before

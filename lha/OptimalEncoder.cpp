@@ -8,7 +8,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -137,6 +142,16 @@ struct Prices {
     }
 };
 
+// What the gathering hands the parse: a block's bytes (its own copy, since the finder's buffer
+// moves on while the block is parsed) and the matches listed at each of its positions.
+struct GatheredBlock {
+    std::vector<uint8_t> bytes;
+    std::vector<uint32_t> matchStart;  // per position gathered: its first match in matches
+    std::vector<uint32_t> matches;
+    unsigned gathered = 0;
+    uint32_t used = 0;
+};
+
 class OptimalParser {
 public:
     OptimalParser(const LhaMethod& method, ByteSource& in, BlockEncoder& out, const OptimalTuning& tuning)
@@ -146,45 +161,146 @@ public:
           out_(out),
           maxBlock_(std::min<unsigned>(tuning.maxBlock, TreeMatchFinder::kBlockRoom)),
           room_(maxBlock_ + kMaxMatch + 1),
-          matchStart_(room_ + 1),
-          matches_(size_t{room_} * 3),
           cost_(room_ + 4),
           choice_(room_ + 1),
           chunkCounts_((size_t{room_} / kChunk + 2) * kSymbols) {}
 
+    ~OptimalParser() { StopParsing(true); }
+
+    // Gathers on the caller's thread (the reading, and so the progress calls, stay there) and,
+    // from the second block on, parses and writes on a thread of its own, one block behind.
     EncodedMember Run() {
         const uint32_t dictionary = 1u << method_.dictionaryBits;
+        GatheredBlock* block = Fresh(0);
         bool more = finder_.Fill(start_);
         uint32_t pos = start_;
         for (;;) {
             if (more && finder_.End() - pos <= kMaxMatch) more = finder_.Fill(start_ - dictionary);
             if (pos == finder_.End()) break;
-            if (gathered_ >= maxBlock_ || used_ + kMaxMatch + 1 > matches_.size()) {
-                EndBlock();
+            if (block->gathered >= maxBlock_ || block->used + kMaxMatch + 1 > block->matches.size()) {
+                block = Hand(block, pos);
+                if (block == nullptr) break;
                 continue;
             }
-            matchStart_[gathered_] = used_;
-            const unsigned found = finder_.Matches(pos, matches_.data() + used_);
-            const unsigned longest = found ? TreeMatchFinder::LengthOf(matches_[used_ + found - 1]) : 0;
-            used_ += found;
-            ++gathered_;
+            block->matchStart[block->gathered] = block->used;
+            const unsigned found = finder_.Matches(pos, block->matches.data() + block->used);
+            const unsigned longest = found ? TreeMatchFinder::LengthOf(block->matches[block->used + found - 1]) : 0;
+            block->used += found;
+            ++block->gathered;
             ++pos;
             // The rest of a long match is entered but not parsed: the match is taken whole.
             for (unsigned k = 1; k < longest && longest >= tuning_.nice; ++k) {
                 if (more && finder_.End() - pos <= kMaxMatch) more = finder_.Fill(start_ - dictionary);
-                matchStart_[gathered_++] = used_;
+                block->matchStart[block->gathered++] = block->used;
                 finder_.Skip(pos++);
             }
         }
-        if (gathered_ > 0) EndBlock();
+        if (block != nullptr && block->gathered > 0) {
+            Seal(*block, pos);
+            if (parser_.joinable())
+                Post();
+            else
+                EndBlock(*block);
+        }
+        StopParsing();
+        if (failure_) std::rethrow_exception(failure_);
         return {finder_.Total(), finder_.Crc()};
     }
 
 private:
-    // Parses and writes every position gathered.
-    void EndBlock() {
-        const unsigned n = gathered_;
-        matchStart_[n] = used_;
+    GatheredBlock* Fresh(int k) {
+        GatheredBlock& b = blocks_[k];
+        if (b.matchStart.empty()) {
+            b.bytes.resize(room_);
+            b.matchStart.resize(room_ + 1);
+            b.matches.resize(size_t{room_} * 3);
+        }
+        b.gathered = 0;
+        b.used = 0;
+        return &b;
+    }
+
+    // Copies the block's bytes out of the finder's buffer, which ends at pos.
+    void Seal(GatheredBlock& b, uint32_t pos) {
+        std::memcpy(b.bytes.data(), finder_.At(pos - b.gathered), b.gathered);
+        b.matchStart[b.gathered] = b.used;
+        start_ = pos;
+    }
+
+    // Passes a full block on and returns the one to gather into next, or null when the parse has
+    // failed. Without a thread (none could start, or one was not wanted) it parses it here.
+    GatheredBlock* Hand(GatheredBlock* block, uint32_t pos) {
+        Seal(*block, pos);
+        if (!parser_.joinable() && tuning_.twoThreads && !triedThread_) {
+            triedThread_ = true;
+            try {
+                parser_ = std::thread([this] { ParseHanded(); });
+            } catch (const std::system_error&) {}
+        }
+        if (!parser_.joinable()) {
+            EndBlock(*block);
+            return Fresh(0);
+        }
+        Post();
+        // The other block is free once the parse has taken this one up, so has finished the one before.
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return parsed_ + 1 >= handed_ || failure_; });
+        if (failure_) return nullptr;
+        return Fresh(handed_ % 2);
+    }
+
+    // Passes blocks_[handed_ % 2] to the parse thread.
+    void Post() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            ++handed_;
+        }
+        changed_.notify_all();
+    }
+
+    // The parse thread: each block handed, in order, until told that no more will come.
+    void ParseHanded() {
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                changed_.wait(lock, [&] { return parsed_ < handed_ || ended_; });
+                if (parsed_ == handed_ || abandoned_) return;
+            }
+            try {
+                EndBlock(blocks_[parsed_ % 2]);
+            } catch (...) {
+                const std::lock_guard<std::mutex> lock(mutex_);
+                failure_ = std::current_exception();
+            }
+            {
+                const std::lock_guard<std::mutex> lock(mutex_);
+                ++parsed_;
+                if (failure_) ended_ = true;
+            }
+            changed_.notify_all();
+            if (failure_) return;
+        }
+    }
+
+    // Lets the parse thread finish the blocks handed to it and waits for it; once abandoned (an
+    // error on this thread), it stops after the block it is parsing.
+    void StopParsing(bool abandon = false) {
+        if (!parser_.joinable()) return;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            ended_ = true;
+            abandoned_ = abandon;
+        }
+        changed_.notify_all();
+        parser_.join();
+    }
+
+    // Parses and writes every position of the block.
+    void EndBlock(const GatheredBlock& block) {
+        const unsigned n = block.gathered;
+        data_ = block.bytes.data();
+        matchStart_ = block.matchStart.data();
+        matches_ = block.matches.data();
         if (!pricedBefore_) {
             FirstPrices(n);
             Parse(0, n);
@@ -217,9 +333,6 @@ private:
         // The next block is first parsed at the prices of the codes written last.
         prices_.FromCounts(codeCounts_, positionCounts_, method_.positionCodes);
         pricedBefore_ = true;
-        gathered_ = 0;
-        used_ = 0;
-        start_ += n;
     }
 
     static unsigned ChunksOf(unsigned n) { return (n + kChunk - 1) / kChunk; }
@@ -229,7 +342,7 @@ private:
     void CountChunks(unsigned n) {
         const unsigned chunks = ChunksOf(n);
         std::fill_n(chunkCounts_.begin(), size_t{chunks + 1} * kSymbols, 0u);
-        const uint8_t* data = finder_.At(start_);
+        const uint8_t* data = data_;
         for (unsigned i = 0; i < n;) {
             uint32_t* row = &chunkCounts_[size_t{i / kChunk + 1} * kSymbols];
             const uint32_t c = choice_[i];
@@ -309,7 +422,7 @@ private:
     // a rough model of text (the parses that follow correct them).
     void FirstPrices(unsigned n) {
         uint32_t bytes[256] = {};
-        const uint8_t* data = finder_.At(start_);
+        const uint8_t* data = data_;
         for (unsigned i = 0; i < n; ++i)
             ++bytes[data[i]];
         PricesFromCounts(bytes, 256, prices_.code);
@@ -321,7 +434,7 @@ private:
 
     // The cheapest path from each position in [a, b) to b, from b backwards.
     void Parse(unsigned a, unsigned b) {
-        const uint8_t* data = finder_.At(start_);
+        const uint8_t* data = data_;
         cost_[b] = 0;
         for (unsigned i = b; i-- > a;) {
             uint32_t best = prices_.code[data[i]] + cost_[i + 1];
@@ -352,7 +465,7 @@ private:
     void Count(unsigned a, unsigned b) {
         std::fill(std::begin(codeCounts_), std::end(codeCounts_), 0u);
         std::fill(std::begin(positionCounts_), std::end(positionCounts_), 0u);
-        const uint8_t* data = finder_.At(start_);
+        const uint8_t* data = data_;
         codes_ = 0;
         for (unsigned i = a; i < b; ++codes_) {
             const uint32_t c = choice_[i];
@@ -371,7 +484,7 @@ private:
     unsigned Write(unsigned a, unsigned b) {
         const size_t parts = (codes_ + BlockEncoder::kMaxCodes - 1) / BlockEncoder::kMaxCodes;
         const size_t perPart = (codes_ + parts - 1) / parts;
-        const uint8_t* data = finder_.At(start_);
+        const uint8_t* data = data_;
         size_t written = 0;
         unsigned i = a;
         while (i < b) {
@@ -393,13 +506,25 @@ private:
     TreeMatchFinder finder_;
     BlockEncoder& out_;
     const unsigned maxBlock_, room_;
-    std::vector<uint32_t> matchStart_;  // per position gathered: its first match in matches_
-    std::vector<uint32_t> matches_;
     std::vector<uint32_t> cost_;    // cost_[i]: the cheapest path from position i to the block's end
     std::vector<uint32_t> choice_;  // at position i: (length << 16) | (distance - 1), or 0 for a literal
-    uint32_t start_ = TreeMatchFinder::kFirstPosition;  // the block's first position
-    unsigned gathered_ = 0;
-    uint32_t used_ = 0;
+    uint32_t start_ = TreeMatchFinder::kFirstPosition;  // the first position of the block being gathered
+
+    // Shared by the two stages: a block is gathered into one while the other is parsed.
+    GatheredBlock blocks_[2];
+    std::thread parser_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    uint64_t handed_ = 0, parsed_ = 0;  // blocks passed to the parse thread, and parsed by it
+    bool ended_ = false;                // no more blocks come
+    bool abandoned_ = false;            // nor are those handed wanted
+    bool triedThread_ = false;
+    std::exception_ptr failure_;  // what stopped the parse
+
+    // The parse stage's own: the block being parsed, and the prices carried from block to block.
+    const uint8_t* data_ = nullptr;
+    const uint32_t* matchStart_ = nullptr;
+    const uint32_t* matches_ = nullptr;
     std::vector<uint32_t> chunkCounts_;  // running counts of codes by chunk (see CountChunks)
     std::vector<unsigned> parts_;        // the ends of the block's parts, in chunks
     Prices prices_;

@@ -15,6 +15,8 @@ struct OptimalTuning {
                                  // last, each further one by the codes of the one before
     unsigned minBlock = 4096;    // bytes of data in a part of a block at least
     unsigned maxBlock = 262144;  // bytes of data gathered per block at most (up to 512 KiB)
+    bool twoThreads = true;      // parse each block on a second thread while the next is gathered
+                                 // (the output is the same either way)
 };
 
 // Reads `in` to its end and writes the method's stream (-lh5-, -lh6- or -lh7-) to `out`.

@@ -2,7 +2,9 @@
 // streams that are cut short or carry impossible tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <thread>
 
 #include "LhaTestSupport.h"
 #include "lha/BitWriter.h"
@@ -224,6 +226,101 @@ TEST(LhaStream, TheCheapestPathRoundTripsAtEveryTuning) {
         EXPECT_EQ(Decode(kMethodLh7, packed.bytes, data.size(), &crc), data) << c.what;
         EXPECT_EQ(crc, e.crc) << c.what;
     }
+}
+
+// Parsing on a second thread while the next block is gathered must not change a byte.
+TEST(LhaStream, TwoThreadsWriteWhatOneWrites) {
+    const auto encode = [](const LhaMethod& method, const Bytes& data, OptimalTuning tuning, bool twoThreads) {
+        tuning.twoThreads = twoThreads;
+        MemorySource in(data, 65537);
+        MemorySink out;
+        const EncodedMember e = EncodeOptimal(method, in, out, tuning);
+        EXPECT_EQ(e.originalSize, data.size());
+        return out.bytes;
+    };
+    const size_t block = OptimalTuning().maxBlock;
+    Bytes binary;  // records of counters and flags, as in tables of a program
+    for (uint32_t k = 0; binary.size() < 600000; ++k) {
+        const uint32_t record[4] = {k * 16, k % 7, 0x00400000 + (k % 300) * 4, k % 3 ? 0u : 0xFFFFFFFFu};
+        binary.insert(binary.end(), reinterpret_cast<const uint8_t*>(record),
+                      reinterpret_cast<const uint8_t*>(record) + sizeof record);
+    }
+    const Bytes text = TextBytes(3 * block + 1000, 61);
+    const struct {
+        const char* what;
+        Bytes data;
+    } inputs[] = {{"empty", {}},
+                  {"one byte", ToBytes("x")},
+                  {"exactly one block", Bytes(text.begin(), text.begin() + block)},
+                  {"one block and a byte", Bytes(text.begin(), text.begin() + block + 1)},
+                  {"text of several blocks", text},
+                  {"binary", Concatenated({binary, PatternBytes(50000, 62), binary})}};
+    OptimalTuning small;
+    small.minBlock = 1;
+    small.maxBlock = 5000;
+    OptimalTuning threePasses;
+    threePasses.passes = 3;
+    for (const LhaMethod* method : {&kMethodLh5, &kMethodLh6, &kMethodLh7})
+        for (const auto& c : inputs)
+            EXPECT_EQ(encode(*method, c.data, OptimalTuning(), true), encode(*method, c.data, OptimalTuning(), false))
+                << method->name << ", " << c.what;
+    for (const OptimalTuning& tuning : {small, threePasses})
+        for (const Bytes* data : {&text, &inputs[5].data})
+            EXPECT_EQ(encode(kMethodLh7, *data, tuning, true), encode(kMethodLh7, *data, tuning, false))
+                << "passes " << tuning.passes << ", blocks of " << tuning.maxBlock;
+}
+
+struct Stopped {};
+
+// Throws once more than `limit` bytes have passed; a reader also notes which threads read.
+class StoppingSource : public MemorySource {
+public:
+    StoppingSource(const Bytes& data, size_t limit) : MemorySource(data, 4096), limit_(limit) {}
+    size_t Read(uint8_t* out, size_t n) override {
+        readers.push_back(std::this_thread::get_id());
+        const size_t got = MemorySource::Read(out, n);
+        if ((read_ += got) > limit_) throw Stopped();
+        return got;
+    }
+    std::vector<std::thread::id> readers;
+
+private:
+    size_t limit_, read_ = 0;
+};
+
+class StoppingSink : public ByteSink {
+public:
+    explicit StoppingSink(size_t limit) : limit_(limit) {}
+    void Write(const uint8_t*, size_t n) override {
+        if ((written_ += n) > limit_) throw Stopped();
+    }
+
+private:
+    size_t limit_, written_ = 0;
+};
+
+// A stop from the reading (a progress call that cancels) or from the writing (a full disk, a
+// member that grows past its size) ends both stages and reaches the caller, many blocks in.
+TEST(LhaStream, AStopOnEitherSideReachesTheCaller) {
+    const Bytes data = TextBytes(1500000, 63);
+    OptimalTuning small;
+    small.maxBlock = 8192;
+    for (const size_t limit : {size_t{0}, size_t{20000}, size_t{150000}}) {
+        StoppingSource in(data, SIZE_MAX);
+        StoppingSink out(limit);
+        EXPECT_THROW(EncodeOptimal(kMethodLh7, in, out, small), Stopped) << "writing, after " << limit;
+    }
+    for (const size_t limit : {size_t{100000}, size_t{1000000}}) {
+        StoppingSource in(data, limit);
+        MemorySink out;
+        EXPECT_THROW(EncodeOptimal(kMethodLh7, in, out, small), Stopped) << "reading, after " << limit;
+    }
+    // Every read, and so every progress call, is made on the caller's thread.
+    StoppingSource in(data, SIZE_MAX);
+    MemorySink out;
+    EncodeOptimal(kMethodLh7, in, out, small);
+    EXPECT_EQ(std::count(in.readers.begin(), in.readers.end(), std::this_thread::get_id()),
+              static_cast<ptrdiff_t>(in.readers.size()));
 }
 
 TEST(Lh5Stream, CompressesTextAndDecodesWithoutRoomForMore) {

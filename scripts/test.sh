@@ -26,6 +26,7 @@ cmake --preset tsan >/dev/null
 cmake --build --preset tsan -j "$jobs"
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build-tsan/bin/engine_tests --gtest_filter='ReadAhead.*:WriteBehind.*:PieceRun.*:SealedContainer.*:WriterTest.*:ReaderTest.*:OnePassWriter.*:*RoundTripTest.*'
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build-tsan/tests/ui/nolha/ui_tests --gtest_filter='Formats.*:RunCommand.*'
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build-tsan/bin/lha_tests --gtest_filter='LhaStream.AStop*'
 
 # Every fuzzer briefly (30 s each) on the checked-in corpus; a crash fails the run.
 bash scripts/fuzz.sh ci

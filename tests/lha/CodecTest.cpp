@@ -302,15 +302,15 @@ private:
 // A stop from the reading (a progress call that cancels) or from the writing (a full disk, a
 // member that grows past its size) ends both stages and reaches the caller, many blocks in.
 TEST(LhaStream, AStopOnEitherSideReachesTheCaller) {
-    const Bytes data = TextBytes(1500000, 63);
+    const Bytes data = TextBytes(400000, 63);
     OptimalTuning small;
     small.maxBlock = 8192;
-    for (const size_t limit : {size_t{0}, size_t{20000}, size_t{150000}}) {
+    for (const size_t limit : {size_t{0}, size_t{20000}, size_t{60000}}) {
         StoppingSource in(data, SIZE_MAX);
         StoppingSink out(limit);
         EXPECT_THROW(EncodeOptimal(kMethodLh7, in, out, small), Stopped) << "writing, after " << limit;
     }
-    for (const size_t limit : {size_t{100000}, size_t{1000000}}) {
+    for (const size_t limit : {size_t{100000}, size_t{300000}}) {
         StoppingSource in(data, limit);
         MemorySink out;
         EXPECT_THROW(EncodeOptimal(kMethodLh7, in, out, small), Stopped) << "reading, after " << limit;

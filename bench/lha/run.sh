@@ -2,14 +2,16 @@
 # Benchmark of our LHA library against gzip -6, jlha (-lh5-, -lh7-) and Debian's lha (lhasa) on two
 # corpora from this machine, a text one (manual pages and headers) and a binary one (shared
 # libraries), side by side in one run:
-#   -lh7- ("u -m7")  size <= 0.96 x jlha -lh7-, time <= 2 x gzip -6
+#   -lh7- ("u -m7")  size <= 0.96 x jlha -lh7-, wall time <= 2 x gzip -6
 #   -lh5- ("u")      size <= jlha -lh5-,        time <= gzip -6
 #   extraction ("e") of either <= lhasa x of the same archive
 #   peak memory      flat with the file's size (a fifth of the text corpus against all of it)
 # The steps run in interleaved rounds (every step once per round), so that load from elsewhere
 # falls on all of them alike. Times are the best and the median of the rounds, wall clock and CPU
-# (user + system); the checks compare CPU times, which other programs on a busy machine disturb
-# far less than wall clock (every step runs on one core).
+# (user + system). The checks compare CPU times, which other programs on a busy machine disturb
+# far less than wall clock (those steps run on one core), except ours -lh7-'s compression time:
+# it parses on a second core while it searches on the first, so it is judged by its wall clock
+# against gzip -6's (its CPU time is printed beside it).
 #   bench/lha/run.sh [UNLHA_RUN] [WORK_FOLDER]
 # Environment: SIZE (corpus bytes, default 50000000), RUNS (rounds, default 5).
 set -euo pipefail
@@ -93,7 +95,9 @@ times() { awk -v a="$1" -v k="$2" 'BEGIN { printf "%.2f", a * k }'; }
 echo
 for c in text binary; do
   check "$c -lh7- size against 0.96 x jlha -lh7-" "$(bytes "$c ours -lh7-")" "$(times "$(bytes "$c jlha -lh7-")" 0.96)"
-  check "$c -lh7- CPU time against 2 x gzip -6" "$(cpu "$c ours -lh7-")" "$(times "$(cpu "$c gzip -6")" 2)"
+  check "$c -lh7- wall time (two threads) against 2 x gzip -6" "$(best "${walls[$c ours -lh7-]}")" \
+    "$(times "$(best "${walls[$c gzip -6]}")" 2)"
+  echo "        ($c -lh7- CPU time $(cpu "$c ours -lh7-") s, 2 x gzip -6's $(times "$(cpu "$c gzip -6")" 2) s)"
   check "$c -lh5- size against jlha -lh5-" "$(bytes "$c ours -lh5-")" "$(bytes "$c jlha -lh5-")"
   check "$c -lh5- CPU time against gzip -6" "$(cpu "$c ours -lh5-")" "$(cpu "$c gzip -6")"
   check "$c -lh5- extraction CPU time against lhasa x" "$(cpu "$c ours e -lh5-")" "$(cpu "$c lhasa x -lh5-")"

@@ -168,7 +168,7 @@ public:
     ~OptimalParser() { StopParsing(true); }
 
     // Gathers on the caller's thread (the reading, and so the progress calls, stay there) and,
-    // from the second block on, parses and writes on a thread of its own, one block behind.
+    // once the data runs past one block, parses and writes on a thread of its own, a block behind.
     EncodedMember Run() {
         const uint32_t dictionary = 1u << method_.dictionaryBits;
         GatheredBlock* block = Fresh(0);
@@ -242,7 +242,7 @@ private:
             return Fresh(0);
         }
         Post();
-        // The other block is free once the parse has taken this one up, so has finished the one before.
+        // The other block is free once the parse has finished the one before this.
         std::unique_lock<std::mutex> lock(mutex_);
         changed_.wait(lock, [&] { return parsed_ + 1 >= handed_ || failure_; });
         if (failure_) return nullptr;

@@ -68,12 +68,12 @@ TEST(Screenshots, ThreeTabs) { TakeThreeTabs("Screenshots", false); }
 
 TEST(Screenshots, ThreeTabsInEnglish) { TakeThreeTabs("ScreenshotsEn", true); }
 
-// The progress dialog over the window, while a large file is enciphered.
+// The progress dialog over the window, while a file large enough to keep it open is enciphered.
 TEST(Screenshots, ProgressDialog) {
     UiDriver ui("ScreenshotProgress");
     {
         std::ofstream document(std::filesystem::u8path(ui.Path("議事録.txt")), std::ios::binary);
-        document << std::string(160 << 20, 'k');
+        document << std::string(400 << 20, 'k');
     }
     ui.Start({ui.Path("議事録.txt")});
     HWND window = ui.MainWindow();

@@ -754,7 +754,7 @@ TEST(MainWindow, DamagedEndsAreToldAsDamage) {
 // the dialog first says that the key is being made.
 TEST(MainWindow, CancelOnTheProgressDialogLeavesNothing) {
     UiDriver ui("Cancel");
-    ui.WriteFile("big.bin", std::string(192 << 20, 'k'));
+    ui.WriteFile("big.bin", std::string(400 << 20, 'k'));
     ui.WriteFile("big.&in", "the older container");
     // The files of the case's folder but the settings the window keeps.
     const auto files = [&ui] {

@@ -8,10 +8,9 @@
 set -uo pipefail
 here=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
 
-kagiroku=$(realpath "$1")
-# enter_work_folder, fail, duration, killed_at_points
+# enter_work_folder ($program), fail, duration, killed_at_points
 . "$here/run-timing.sh"
-enter_work_folder
+enter_work_folder "$1"
 
 points=20
 # Text-like data: -z compresses it for a while (about a second), the other
@@ -32,8 +31,8 @@ open("small.txt", "w").write(text(1_000_000))
 EOF
 printf 'abcdefgh\n' > pw && chmod 600 pw
 mkdir e z d x
-k() { "$kagiroku" "$@" -q --password-file pw; }
-checks() { "$kagiroku" check --password-file pw "$1" >/dev/null 2>&1; }
+k() { "$program" "$@" -q --password-file pw; }
+checks() { "$program" check --password-file pw "$1" >/dev/null 2>&1; }
 
 # Nothing in the folder but the names given.
 only() {

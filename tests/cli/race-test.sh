@@ -11,10 +11,9 @@
 set -uo pipefail
 here=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
 
-kagiroku=$(realpath "$1")
-# enter_work_folder, fail, duration, holding
+# enter_work_folder ($program), fail, duration, holding
 . "$here/run-timing.sh"
-enter_work_folder
+enter_work_folder "$1"
 
 tries=200
 head -c 1000000 /dev/urandom > data.bin
@@ -23,9 +22,9 @@ printf 'abcdefgh\n' > pw && chmod 600 pw
 # The runs raced read their password from a FIFO: once it is written, the run
 # is past its checks and into its work, whatever the machine's load.
 mkfifo -m 600 pf
-k() { "$kagiroku" "$@" -q --password-file pw; }
+k() { "$program" "$@" -q --password-file pw; }
 raced() {
-    "$kagiroku" "$@" -q --password-file pf >/dev/null 2>&1 &
+    "$program" "$@" -q --password-file pf >/dev/null 2>&1 &
     p=$!
     printf 'abcdefgh\n' > pf
 }
@@ -67,7 +66,7 @@ for ((i = 0; i < tries; i++)); do
     [ -z "$(ls -A elsewhere)" ] || fail "$what try $i wrote through the link: $(ls -A elsewhere | tr '\n' ' ')"
     for name in $(ls -A moved); do
         case $name in
-        d.k) "$kagiroku" check --password-file pw moved/d.k >/dev/null 2>&1 || fail "$what try $i: d.k does not check" ;;
+        d.k) "$program" check --password-file pw moved/d.k >/dev/null 2>&1 || fail "$what try $i: d.k does not check" ;;
         data.bin) cmp -s data.bin moved/data.bin || fail "$what try $i: a restored file that differs" ;;
         *) fail "$what try $i left $name" ;;
         esac

@@ -4,7 +4,10 @@
 # swapped under it.
 
 # Makes a fresh folder, removed at exit, and enters it; `work` is its real path.
+# enter_work_folder PROGRAM: the program under test as $program (a full
+# path), then a fresh work folder, removed on exit, as the current one.
 enter_work_folder() {
+    program=$(realpath "$1")
     work=$(realpath "$(mktemp -d)")
     trap 'rm -rf "$work"' EXIT
     cd "$work" || exit 1

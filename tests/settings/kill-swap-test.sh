@@ -11,17 +11,16 @@
 set -uo pipefail
 here=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
 
-saver=$(realpath "$1")
-# enter_work_folder, fail, duration, killed_at_points, holding
+# enter_work_folder ($program), fail, duration, killed_at_points, holding
 . "$here/../cli/run-timing.sh"
-enter_work_folder
+enter_work_folder "$1"
 
 keys=20
 mkdir s elsewhere
 # Another program's section first, kept by every save: each save writes it again.
 python3 -c 'print("[Other]\n" + "".join("Line%d=%s\n" % (i, "o" * 100) for i in range(2500)), end="")' > other.txt
 cp other.txt s/Saver.INI
-"$saver" "$work/s/Saver" o "$keys" || fail "the first saves"
+"$program" "$work/s/Saver" o "$keys" || fail "the first saves"
 cp s/Saver.INI old.INI
 
 # Whether FILE is the other section and then the saver's keys in order, each
@@ -55,19 +54,19 @@ check_saves() {
     cp old.INI s/Saver.INI
 }
 points=20
-killed_at_points "settings saves" s check_saves "$saver" "$work/s/Saver" n "$keys"
+killed_at_points "settings saves" s check_saves "$program" "$work/s/Saver" n "$keys"
 
 # One save raced by a swap of its folder, once it has begun (it holds the
 # folder or a file in it open), at moments spread over it. A settings file of
 # 4 MB: some swaps land while the save still reads it.
 tries=60
 python3 -c 'print("[Other]\n" + "Line=%s\n" % ("o" * 100) * 40000, end="")' > s/Saver.INI
-"$saver" "$work/s/Saver" o 1 || fail "the first save"
+"$program" "$work/s/Saver" o 1 || fail "the first save"
 cp s/Saver.INI old.INI
-micros=$(duration "$saver" "$work/s/Saver" n 1)
+micros=$(duration "$program" "$work/s/Saver" n 1)
 mv s/Saver.INI new.INI && cp old.INI s/Saver.INI
 for ((i = 0; i < tries; i++)); do
-    "$saver" "$work/s/Saver" n 1 &
+    "$program" "$work/s/Saver" n 1 &
     p=$!
     holding "$p" "$work/s"
     at=$((micros * i / tries))
